@@ -1,0 +1,69 @@
+#pragma once
+// The engine's one way to report trouble, and its trace file.
+//
+// A report names an optional module (where it happened) and a message. It is
+// always written to the debug log; with "DebugOutput" on, a fatal report is
+// shown in a message box and a warning in the game's "ErrorDialog". A fatal
+// error is reported once, then the process ends with a non-zero exit code and
+// one line on stderr.
+
+#include <string>
+#include <string_view>
+
+#include "platform/os/rect.h"
+
+// One log line, "%05d %04d:%02d:%02d.%03d:  %s\n" (line counter, UTC time of
+// day, text), flushed at once. Nothing unless "DebugOutput" is on and the log
+// is open.
+void WriteDebugLog(std::string_view text);
+
+// Either text may be null.
+void ReportError(const char* module, const char* message, bool fatal);
+void ReportWarning(const char* module, const char* message);
+inline void ReportWarning(const std::string& module, const std::string& message) {
+  ReportWarning(module.c_str(), message.c_str());
+}
+// A warning with only a message and no module.
+inline void ReportWarning(const std::string& message) { ReportWarning(message.c_str(), nullptr); }
+
+[[noreturn]] void FatalError(const char* module, const char* message);
+[[noreturn]] inline void FatalError(const std::string& module, const std::string& message) {
+  FatalError(module.c_str(), message.c_str());
+}
+
+// True for a regular file that can be opened for reading.
+bool FileExists(const std::string& path);
+
+// "(%d, %d, %d, %d) - %dx%d": left, top, right, bottom, width, height.
+std::string FormatRect(const platform::IntRect& rect);
+
+// printf-style formatting into a std::string, for messages.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The state the reports depend on. The application sets the switch and opens
+// the log at boot; later modules plug in what they own.
+namespace ErrorReporting {
+
+void SetDebugOutput(bool on);
+bool DebugOutput();
+
+// Creates the log anew; false when it cannot be opened.
+bool OpenLog(const std::string& path);
+void CloseLog();
+bool LogIsOpen();
+
+// The text appended to every report: the scene stack's title.
+void SetTitleSource(std::string (*source)());
+// Shows a warning's text in the game's UI (the "ErrorDialog").
+void SetWarningPresenter(void (*presenter)(const std::string& text));
+// Called before a fatal message box (the renderer leaves full screen).
+void SetBeforeFatalBox(void (*hook)());
+
+// Tests: instead of ending the process, a fatal error calls `handler` after
+// reporting (the handler throws). Null restores the normal end. Also clears
+// the once-only guard so each test sees a first fatal error.
+void SetFatalHandlerForTesting(void (*handler)(const std::string& module, const std::string& message));
+// Tests: back to a fresh process's state (no log, counter 0, switch off, no hooks).
+void ResetForTesting();
+
+}  // namespace ErrorReporting

@@ -1,0 +1,38 @@
+#pragma once
+// File helpers that keep a player's files whole: a write either replaces the
+// old file completely or leaves it as it was.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Writes `data` to a temporary file beside `path`, flushes it to disk and
+// renames it over `path`. On failure the old file is untouched and the
+// temporary file is removed.
+bool ReplaceFileAtomically(const std::string& path, std::string_view data);
+
+// Renames `from` to `to` only when `to` does not exist yet.
+bool RenameWithoutReplace(const std::string& from, const std::string& to);
+
+// Reads a whole regular file. False when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+bool IsRegularFile(const std::string& path);
+bool IsFolder(const std::string& path);
+// Creates a folder and any missing parents; true when it exists afterwards.
+bool MakeFolders(const std::string& path);
+
+struct FolderEntry {
+  std::string name;
+  bool isFolder = false;
+  int64_t modifiedSeconds = 0;  // since the Unix epoch
+  int64_t size = 0;
+};
+// The entries of a folder, "." and ".." left out, sorted by name. Empty when
+// the folder cannot be read.
+std::vector<FolderEntry> ListFolder(const std::string& path);
+
+}  // namespace platform

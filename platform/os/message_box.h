@@ -1,0 +1,20 @@
+#pragma once
+// Message boxes for start-up failures and fatal errors. Texts are code page
+// 1252. Without a display the box becomes one line on stderr.
+
+#include <string>
+
+namespace platform {
+
+enum class MessageBoxIcon { Information, Warning, Error };
+
+void ShowMessageBox(const std::string& title, const std::string& text, MessageBoxIcon icon);
+
+// Shows the box only when there is a display; false when there is none or the
+// box could not be shown. For callers that print their own line instead.
+bool ShowMessageBoxOnDisplay(const std::string& title, const std::string& text, MessageBoxIcon icon);
+
+// The text on one line, for stderr: line breaks become " | ".
+std::string SingleLine(const std::string& text);
+
+}  // namespace platform
