@@ -83,13 +83,20 @@ void ReportWarning(const char* module, const char* message) {
 void FatalError(const char* module, const char* message) {
   if (!g_state.fatalGuard) {
     g_state.fatalGuard = true;
+    // The stderr line comes first so that it is there even when the report
+    // itself fails into another fatal error.
+    if (!g_state.fatalHandler) {
+      std::string line = "Fatal error";
+      if (module) line += std::string(" in ") + module;
+      line += std::string(": ") + (message ? message : "");
+      std::fprintf(stderr, "%s\n", platform::SingleLine(line).c_str());
+      std::fflush(stderr);
+    }
     ReportError(module, message, true);
-    if (g_state.fatalHandler) g_state.fatalHandler(module ? module : "", message ? message : "");
-    std::string line = "Fatal error";
-    if (module) line += std::string(" in ") + module;
-    line += std::string(": ") + (message ? message : "");
-    std::fprintf(stderr, "%s\n", platform::SingleLine(line).c_str());
-    std::fflush(stderr);
+    if (g_state.fatalHandler) {
+      g_state.fatalGuard = false;  // each trapped fatal error is a first one
+      g_state.fatalHandler(module ? module : "", message ? message : "");
+    }
   }
   // The process simply ends: no destructors, no settings or attic written.
   if (g_state.log) std::fflush(g_state.log);

@@ -73,19 +73,24 @@ TEST_F(ErrorsTest, ReportTexts) {
             "00002 0007:05:09.042:  Module: M<n>s12 (MainStream)\n");
 }
 
-TEST_F(ErrorsTest, FatalReportUsesLineBreaksAndIsMadeOnce) {
+TEST_F(ErrorsTest, FatalReportUsesLineBreaks) {
   ErrorReporting::SetDebugOutput(true);
   ASSERT_TRUE(ErrorReporting::OpenLog(logPath));
-  // A second fatal error while the first is reported: the trap throws from
-  // inside the first report, and a later one must not report again.
   EXPECT_FATAL(FatalError("BootGameEngine", "first"), "BootGameEngine", "first");
-  EXPECT_EXIT(FatalError("Again", "second"), ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(Log(), "00000 0007:05:09.042:  Error: first\r\nModule: BootGameEngine\r\n\n");
 }
 
+[[noreturn]] void FailAgain() { FatalError("Nested", "second"); }
+std::string FailingTitle() { FailAgain(); }
+
 TEST(ErrorsDeathTest, FatalErrorEndsWithNonZeroCodeAndOneLine) {
   EXPECT_EXIT(FatalError("PrimaryGameLoop", "Invalid GAMEFLOW.MinGameState"), ::testing::ExitedWithCode(1),
-              "Fatal error in PrimaryGameLoop: Invalid GAMEFLOW.MinGameState");
+              "^Fatal error in PrimaryGameLoop: Invalid GAMEFLOW.MinGameState\n$");
+  // A fatal error raised while the first is reported ends the process
+  // without a second report.
+  ErrorReporting::SetTitleSource(&FailingTitle);
+  EXPECT_EXIT(FatalError("Outer", "first"), ::testing::ExitedWithCode(1), "^Fatal error in Outer: first\n$");
+  ErrorReporting::SetTitleSource(nullptr);
 }
 
 TEST(ErrorsHelpers, FormatRectAndFileExists) {
