@@ -1,0 +1,66 @@
+#pragma once
+// A settings file in the INI format of the Windows profile functions:
+// "[section]" headers, "key=value" lines and ";" comments. Section and key
+// names are matched without regard to ASCII case and the first of duplicates
+// wins; values are trimmed and lose one pair of surrounding quotes.
+//
+// Writing edits the file's lines in place, so comments, unknown keys, order
+// and line endings stay as the file had them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class ProfileFile {
+ public:
+  // Reads the file. False when it cannot be read; the object is then empty
+  // but keeps the path, so that Save can still be asked (and fail or create).
+  bool Load(const std::string& path);
+  // Replaces the contents with `text`, as if read from the current path.
+  void SetText(std::string_view text);
+
+  const std::string& Path() const { return path_; }
+  std::string Text() const;
+
+  // The key's value, or `fallback` when the section or key is missing.
+  std::string GetString(std::string_view section, std::string_view key, std::string_view fallback) const;
+  // The value as an integer: optional sign, decimal digits or "0x" and hex
+  // digits, wrapping modulo 2^32; text without digits is 0. A missing key or
+  // an empty value gives `fallback`. The two differ only in how the 32 bits
+  // are seen: "4294967295" is -1 as a signed value.
+  uint32_t GetUnsigned(std::string_view section, std::string_view key, uint32_t fallback) const;
+  int32_t GetInt(std::string_view section, std::string_view key, int32_t fallback) const;
+
+  // Sets the key's value, adding the key (at the end of its section) or the
+  // section (at the end of the file) when missing. False, and nothing
+  // changed, when the names or the value cannot be written as one line.
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+  // Writes the text over the file atomically. False when the file is
+  // read-only or cannot be written; the old file is then untouched.
+  bool Save() const;
+
+ private:
+  struct Line {
+    std::string text;  // without its line ending
+    std::string end;   // "\r\n", "\n" or "" for a last line without one
+  };
+  struct Found {
+    size_t header = npos;  // the section's header line
+    size_t end = 0;        // one past the section's last line
+    size_t key = npos;     // the key's line
+  };
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
+  Found Find(std::string_view section, std::string_view key) const;
+  const std::string* FindValueLine(std::string_view section, std::string_view key) const;
+  std::string LineEnding() const;
+
+  std::string path_;
+  std::vector<Line> lines_;
+};
+
+}  // namespace platform

@@ -1,0 +1,192 @@
+#include "platform/os/profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/os/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kSample[] =
+    "; shipped settings\r\n"
+    "[Other]\r\n"
+    "Volume=7\r\n"
+    "\r\n"
+    "[ Velmira Data ]\r\n"
+    "  CDDrive = D: \r\n"
+    "cddrive=E:\r\n"
+    "; Commented=1\r\n"
+    "Quoted=\"  spaced  \"\r\n"
+    "Single='x'\r\n"
+    "Unbalanced=\"x\r\n"
+    "Twice=\"\"x\"\"\r\n"
+    "Empty=\r\n"
+    "Mystery line\r\n"
+    "\r\n"
+    "[velmira data]\r\n"
+    "OnlyInSecond=1\r\n";
+
+platform::ProfileFile FromText(std::string_view text) {
+  platform::ProfileFile file;
+  file.SetText(text);
+  return file;
+}
+
+struct StringCase {
+  const char* section;
+  const char* key;
+  const char* expected;
+};
+
+TEST(ProfileFileTest, ReadsStringsLikeTheWindowsProfileFunctions) {
+  platform::ProfileFile file = FromText(kSample);
+  const StringCase cases[] = {
+      {"Velmira Data", "CDDrive", "D:"},       // trimmed; first duplicate wins over "cddrive"
+      {"VELMIRA DATA", "cddrive", "D:"},       // names without regard to case
+      {"Velmira Data", "Quoted", "  spaced  "},  // one pair of quotes removed, inside kept
+      {"Velmira Data", "Single", "x"},
+      {"Velmira Data", "Unbalanced", "\"x"},
+      {"Velmira Data", "Twice", "\"x\""},
+      {"Velmira Data", "Empty", ""},
+      {"Velmira Data", "Commented", "default"},  // a comment is no key
+      {"Velmira Data", "Mystery line", "default"},
+      {"Velmira Data", "Volume", "default"},       // belongs to another section
+      {"Other", "Volume", "7"},
+      {"Velmira Data", "OnlyInSecond", "default"},  // the first of duplicate sections wins
+      {"Missing", "CDDrive", "default"},
+  };
+  for (const StringCase& c : cases)
+    EXPECT_EQ(file.GetString(c.section, c.key, "default"), c.expected) << c.section << " / " << c.key;
+}
+
+struct IntCase {
+  const char* value;
+  uint32_t expectedUnsigned;
+};
+
+TEST(ProfileFileTest, ReadsIntegersLikeTheWindowsProfileFunctions) {
+  const IntCase cases[] = {
+      {"4294967295", 4294967295u},
+      {"4278190080", 0xFF000000u},
+      {"0xFF000000", 0xFF000000u},
+      {"-1", 0xFFFFFFFFu},
+      {"+12abc", 12},
+      {"'24'", 24},
+      {"abc", 0},
+      {"0x", 0},
+      {"99999999999", static_cast<uint32_t>(99999999999ull & 0xFFFFFFFFull)},  // wraps, never overflows
+      {"", 77},  // an empty value takes the default
+  };
+  for (const IntCase& c : cases) {
+    platform::ProfileFile file = FromText(std::string("[S]\nK=") + c.value + "\n");
+    EXPECT_EQ(file.GetUnsigned("s", "k", 77), c.expectedUnsigned) << c.value;
+    EXPECT_EQ(file.GetInt("s", "k", 77), static_cast<int32_t>(c.expectedUnsigned)) << c.value;
+  }
+  EXPECT_EQ(FromText("[S]\n").GetInt("S", "K", -1), -1);
+}
+
+TEST(ProfileFileTest, WritingEditsInPlaceAndKeepsEverythingElse) {
+  platform::ProfileFile file = FromText(kSample);
+  ASSERT_TRUE(file.WriteString("velmira data", "cddrive", "F:"));
+  ASSERT_TRUE(file.WriteString("Velmira Data", "FontScale", "1250"));
+  ASSERT_TRUE(file.WriteString("Other", "Volume", "8"));
+  ASSERT_TRUE(file.WriteString("New", "Key", "v"));
+  EXPECT_EQ(file.Text(),
+            "; shipped settings\r\n"
+            "[Other]\r\n"
+            "Volume=8\r\n"
+            "\r\n"
+            "[ Velmira Data ]\r\n"
+            "  CDDrive = F:\r\n"
+            "cddrive=E:\r\n"
+            "; Commented=1\r\n"
+            "Quoted=\"  spaced  \"\r\n"
+            "Single='x'\r\n"
+            "Unbalanced=\"x\r\n"
+            "Twice=\"\"x\"\"\r\n"
+            "Empty=\r\n"
+            "FontScale=1250\r\n"
+            "Mystery line\r\n"
+            "\r\n"
+            "[velmira data]\r\n"
+            "OnlyInSecond=1\r\n"
+            "[New]\r\n"
+            "Key=v\r\n");
+  EXPECT_EQ(file.GetString("Velmira Data", "FontScale", ""), "1250");
+}
+
+TEST(ProfileFileTest, WritingKeepsLineFeedFilesAndCompletesALastLine) {
+  platform::ProfileFile file = FromText("[A]\nx=1");
+  ASSERT_TRUE(file.WriteString("A", "y", "2"));
+  EXPECT_EQ(file.Text(), "[A]\nx=1\ny=2\n");
+
+  platform::ProfileFile empty;
+  ASSERT_TRUE(empty.WriteString("A", "x", "1"));
+  EXPECT_EQ(empty.Text(), "[A]\nx=1\n");
+}
+
+TEST(ProfileFileTest, WritingRefusesWhatWouldNotStayOneLine) {
+  platform::ProfileFile file = FromText("[A]\nx=1\n");
+  EXPECT_FALSE(file.WriteString("A", "x", "1\r\n[Injected]"));
+  EXPECT_FALSE(file.WriteString("A", "x=y", "1"));
+  EXPECT_FALSE(file.WriteString("A]", "x", "1"));
+  EXPECT_FALSE(file.WriteString("A", "", "1"));
+  EXPECT_FALSE(file.WriteString("A", ";x", "1"));
+  EXPECT_EQ(file.Text(), "[A]\nx=1\n");
+}
+
+class ProfileFileDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("qv_profile_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    path = (dir / "game.INI").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string Read() {
+    std::string s;
+    EXPECT_TRUE(platform::ReadWholeFile(path, s));
+    return s;
+  }
+  fs::path dir;
+  std::string path;
+};
+
+TEST_F(ProfileFileDiskTest, LoadEditSave) {
+  std::ofstream(path, std::ios::binary) << "[A]\r\n; keep\r\nx=1\r\n";
+  platform::ProfileFile file;
+  ASSERT_TRUE(file.Load(path));
+  ASSERT_TRUE(file.WriteString("A", "x", "2"));
+  ASSERT_TRUE(file.Save());
+  EXPECT_EQ(Read(), "[A]\r\n; keep\r\nx=2\r\n");
+}
+
+TEST_F(ProfileFileDiskTest, MissingFileIsReportedAndCanBeCreated) {
+  platform::ProfileFile file;
+  EXPECT_FALSE(file.Load(path));
+  EXPECT_EQ(file.GetInt("A", "x", 5), 5);
+  ASSERT_TRUE(file.WriteString("A", "x", "1"));
+  ASSERT_TRUE(file.Save());
+  EXPECT_EQ(Read(), "[A]\nx=1\n");
+}
+
+TEST_F(ProfileFileDiskTest, ReadOnlyFileIsReadButNotReplaced) {
+  std::ofstream(path, std::ios::binary) << "[A]\nx=1\n";
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  platform::ProfileFile file;
+  ASSERT_TRUE(file.Load(path));
+  EXPECT_EQ(file.GetInt("A", "x", 0), 1);
+  ASSERT_TRUE(file.WriteString("A", "x", "2"));
+  EXPECT_FALSE(file.Save());
+  EXPECT_EQ(Read(), "[A]\nx=1\n");
+}
+
+}  // namespace
