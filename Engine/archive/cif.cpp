@@ -1,0 +1,234 @@
+#include "archive/cif.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "save/mem_iterator.h"
+#include "save/output_buffer.h"
+#include "shell/errors.h"
+#include "shell/names.h"
+
+namespace {
+
+constexpr char kMainTree[] = "CIFTREE";
+constexpr char kSaveTree[] = "LOADSAVE";
+
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<FILE, FileCloser>;
+
+bool ReadExactly(FILE* file, void* out, size_t count) { return std::fread(out, 1, count, file) == count; }
+
+// Bytes from the file's position to its end; -1 when that cannot be told.
+int64_t BytesLeft(FILE* file) {
+  struct stat info;
+  off_t position = ftello(file);
+  if (position < 0 || ::fstat(fileno(file), &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size) - static_cast<int64_t>(position);
+}
+
+uint32_t LittleEndian32(const uint8_t* bytes) {
+  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+uint16_t LittleEndian16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+
+Cif::FileHeader ReadFileHeader(MemIterator& in) {
+  Cif::FileHeader header;
+  in >> header.kind >> header.width >> header.height >> header.flag >> header.dataSize;
+  return header;
+}
+
+bool IsTree(const std::string& name, const char* tree) { return platform::EqualsIgnoringAsciiCase(name, tree); }
+
+// Joins folder and name with one separator, as the folder may or may not end in one.
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+struct Cif::Tree {
+  OwnedFile file;
+  std::map<std::string, uint32_t> offsets;  // entry name -> offset of its archive header
+};
+
+Cif::Cif() = default;
+Cif::~Cif() = default;  // each tree closes its file
+
+void Cif::SetLooseFiles(LooseFiles settings) { loose_ = std::move(settings); }
+void Cif::SetPlayerName(std::string name) { playerName_ = std::move(name); }
+void Cif::SetChunkSource(ChunkSource* source) { chunks_ = source; }
+
+bool Cif::HasTree(const std::string& treeName) const { return trees_.count(MakeUpperCopy(treeName)) != 0; }
+
+bool Cif::CheckHeader(const std::string& name, FILE* file) {
+  uint8_t bytes[kArchiveHeaderSize];
+  if (!ReadExactly(file, bytes, sizeof bytes)) {
+    lastError_ = Format("Unable to read Cif file header - file %s.CIF", name.c_str());
+    return false;
+  }
+  if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || LittleEndian16(bytes + 24) != kMajorVersion ||
+      LittleEndian16(bytes + 26) != kMinorVersion) {
+    lastError_ = "Cif file header contains invalid Id or Version data.";
+    return false;
+  }
+  return true;
+}
+
+bool Cif::LoadTree(const std::string& path, bool required) {
+  const std::string treeName = MakeUpperCopy(platform::StripExtension(platform::BaseName(path)));
+  if (trees_.count(treeName)) return true;
+  if (treeName.size() > kMaxTreeNameLength)
+    FatalError("CIF::Loadtree", Format("Tree file name %s is too long!", treeName.c_str()));
+
+  const std::string resolved = platform::ResolvePath(path);
+  OwnedFile file(platform::IsRegularFile(resolved) ? std::fopen(resolved.c_str(), "rb") : nullptr);
+  if (!file) {
+    if (!required) return false;
+    FatalError("CIF::Loadtree", "Unable to open Cif tree file \"" + path + "\".  Check the path in your .ini file");
+  }
+  if (!CheckHeader(treeName, file.get())) FatalError("Cif::LoadTree", lastError_);
+
+  // The directory sits at the end: entry count, entries, then its own size.
+  // Every size is checked against the file before anything is read or
+  // allocated (64-bit, so a huge count cannot wrap).
+  FILE* f = file.get();
+  if (fseeko(f, -4, SEEK_END) != 0) FatalError("CIF::Loadtree", "Unable to seek to end of Ciftree");
+  const int64_t fileSize = static_cast<int64_t>(ftello(f)) + 4;
+  uint8_t word[4];
+  if (!ReadExactly(f, word, 4)) FatalError("CIF::Loadtree", "Unable to read Ciftree header size");
+  const int64_t directorySize = LittleEndian32(word);
+  const int64_t directoryStart = fileSize - 4 - directorySize;
+  if (directoryStart < 0 || fseeko(f, static_cast<off_t>(directoryStart), SEEK_SET) != 0)
+    FatalError("CIF::Loadtree", "Unable to seek to beginning of Ciftree header");
+  // The count lies inside the directory, so a directory smaller than it is broken.
+  if (directorySize < 4 || !ReadExactly(f, word, 4))
+    FatalError("CIF::Loadtree", "Unable to read number of files in Ciftree");
+  const int64_t count = LittleEndian32(word);
+  if (count * kEntrySize > directorySize - 4) FatalError("CIF::Loadtree", "Unable to read Ciftree file offset table");
+  std::string entries(static_cast<size_t>(count * kEntrySize), '\0');
+  if (!ReadExactly(f, entries.data(), entries.size()))
+    FatalError("CIF::Loadtree", "Unable to read Ciftree file offset table");
+
+  auto tree = std::make_unique<Tree>();
+  // A name field without a NUL is cut at its 64 bytes, never read beyond.
+  MemIterator in(entries.data(), static_cast<uint32_t>(entries.size()), "Ciftree file offset table of " + path);
+  for (int64_t i = 0; i < count; ++i) {
+    std::string name;
+    uint32_t offset;
+    in.Load(name, kNameFieldSize);
+    in >> offset;
+    tree->offsets.emplace(std::move(name), offset);  // a duplicate keeps its first offset
+  }
+  tree->file = std::move(file);
+  trees_.emplace(treeName, std::move(tree));
+  return true;
+}
+
+bool Cif::FindFile(const std::string& fileName, const std::string& treeName, FILE** file, FileHeader& header) {
+  auto tree = trees_.find(MakeUpperCopy(treeName));
+  if (tree == trees_.end()) {
+    lastError_ = Format("File %s was not preloaded", treeName.c_str());
+    return false;
+  }
+  auto entry = tree->second->offsets.find(MakeUpperCopy(fileName));
+  if (entry == tree->second->offsets.end()) {
+    lastError_ = Format("Unable to find file %s in %s", fileName.c_str(), treeName.c_str());
+    return false;
+  }
+  FILE* f = tree->second->file.get();
+  if (fseeko(f, static_cast<off_t>(entry->second), SEEK_SET) != 0) {
+    lastError_ = Format("Unable to read Cif file header - file %s.CIF", fileName.c_str());
+    return false;
+  }
+  if (!CheckHeader(fileName, f)) return false;
+  uint8_t bytes[kFileHeaderSize];
+  if (!ReadExactly(f, bytes, sizeof bytes)) FatalError("Cif::FindFile", "Unable to read file header from tree file");
+  MemIterator in(bytes, sizeof bytes, "Cif file header of " + fileName);
+  header = ReadFileHeader(in);
+  *file = f;
+  return true;
+}
+
+FILE* Cif::OpenLooseFile(const std::string& fileName, const std::string& treeName) {
+  if (!loose_.enabled) return nullptr;
+  auto open = [&](const std::string& tree) -> FILE* {
+    std::string folder = loose_.drive + loose_.archiveFolder;
+    if (!IsTree(tree, kMainTree) && !tree.empty()) folder = JoinPath(folder, tree);
+    const std::string path = platform::ResolvePath(JoinPath(folder, fileName + ".CIF"));
+    return platform::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
+  };
+  FILE* file = open(treeName);
+  if (!file && !IsTree(treeName, kMainTree) && !platform::EqualsIgnoringAsciiCase(treeName, playerName_))
+    file = open(playerName_);
+  return file;
+}
+
+std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const std::string& fileName,
+                                            FileHeader* header) {
+  if (IsTree(treeName, kSaveTree)) return ExtractSavedFile(fileName, header);
+
+  const std::string tree = MakeUpperCopy(treeName);
+  const std::string name = MakeUpperCopy(fileName);
+  FileHeader found;
+  FILE* file = nullptr;
+  OwnedFile loose(OpenLooseFile(name, tree));  // closed on every way out
+  if (loose) {
+    if (!CheckHeader(name, loose.get())) return std::nullopt;
+    uint8_t bytes[kFileHeaderSize];
+    if (!ReadExactly(loose.get(), bytes, sizeof bytes)) {
+      lastError_ = Format("Unable to read Cif file header - file %s.CIF", name.c_str());
+      return std::nullopt;
+    }
+    MemIterator in(bytes, sizeof bytes, "Cif file header of " + name);
+    found = ReadFileHeader(in);
+    file = loose.get();
+  } else {
+    const std::string player = MakeUpperCopy(playerName_);
+    bool ok = FindFile(name, tree, &file, found);
+    if (!ok && tree != player && !player.empty()) ok = FindFile(name, player, &file, found);
+    if (!ok && tree != kMainTree) ok = FindFile(name, kMainTree, &file, found);
+    if (!ok) {
+      lastError_ = Format("Could not find file %s", name.c_str());
+      return std::nullopt;
+    }
+  }
+
+  if (header) *header = found;
+  // A data size beyond the end of the file is refused before allocating it.
+  if (BytesLeft(file) < static_cast<int64_t>(found.dataSize)) {
+    lastError_ = Format("Unable to read Cif data from file %s", name.c_str());
+    return std::nullopt;
+  }
+  std::string data(found.dataSize, '\0');
+  if (!ReadExactly(file, data.data(), data.size())) {
+    lastError_ = Format("Unable to read Cif data from file %s", name.c_str());
+    return std::nullopt;
+  }
+  return data;
+}
+
+std::optional<std::string> Cif::ExtractSavedFile(const std::string& fileName, FileHeader* header) {
+  const OutputBuffer* chunk = chunks_ ? chunks_->GetChunk(fileName) : nullptr;
+  if (!chunk) {
+    lastError_ = Format("Could not find file %s amongst the load/save data", fileName.c_str());
+    return std::nullopt;
+  }
+  MemIterator in(*chunk, Format("Cif::ExtractFile loading file %s", fileName.c_str()));
+  const FileHeader found = ReadFileHeader(in);
+  // Callers trust the header's size, so it must describe exactly the bytes that follow.
+  if (found.dataSize != in.Remaining()) {
+    lastError_ = Format("Saved file %s holds %u bytes of data but its header says %u", fileName.c_str(),
+                        in.Remaining(), found.dataSize);
+    return std::nullopt;
+  }
+  if (header) *header = found;
+  return std::string(reinterpret_cast<const char*>(in.Data() + in.Position()), in.Remaining());
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The game's resource archives: CIF tree files that pack many named files,
+// and loose ".CIF" files of the same per-file format. One Cif keeps every
+// opened tree; ExtractFile looks a name up in a fixed order: saved data (the
+// pseudo-tree "LOADSAVE"), a loose file when the settings allow it, the named
+// tree, the current player's tree, the main tree "CIFTREE".
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class OutputBuffer;
+
+class Cif {
+ public:
+  // The file format, shared with the packing tool. All integers little-endian.
+  static constexpr char kMagic[24] = "CIF FILE Brambletonwick";  // all 24 bytes, the NUL too
+  static constexpr uint16_t kMajorVersion = 3;
+  static constexpr uint16_t kMinorVersion = 0;
+  static constexpr uint32_t kArchiveHeaderSize = 28;  // magic, major, minor
+  static constexpr uint32_t kFileHeaderSize = 20;
+  static constexpr uint32_t kNameFieldSize = 64;      // directory names: at most 63 characters and a NUL
+  static constexpr uint32_t kEntrySize = 68;          // name field, then the packed file's offset
+  static constexpr uint32_t kMaxTreeNameLength = 32;
+  static constexpr uint32_t kPictureKind = 2;
+
+  // The 20 bytes in front of every packed or loose file's data.
+  struct FileHeader {
+    uint32_t kind = 0;  // 2 for pictures
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t flag = 0;
+    uint32_t dataSize = 0;
+  };
+
+  // Where the "LOADSAVE" pseudo-tree's files come from: the chunks of the
+  // game's chunk store. Null when there is no such chunk. A chunk is a file
+  // header followed by exactly its data.
+  class ChunkSource {
+   public:
+    virtual const OutputBuffer* GetChunk(const std::string& name) = 0;
+
+   protected:
+    ~ChunkSource() = default;
+  };
+
+  // Settings that decide where loose files are looked for.
+  struct LooseFiles {
+    bool enabled = false;        // "ExternalCifFileChecking"
+    std::string drive;           // the hard-disk drive ("" here)
+    std::string archiveFolder;   // "CifTreePath", ending in a separator
+  };
+
+  Cif();
+  ~Cif();
+  Cif(const Cif&) = delete;
+  Cif& operator=(const Cif&) = delete;
+
+  // Opens a tree file and reads its directory. A missing file answers false
+  // unless required; a broken tree is a fatal error.
+  bool LoadTree(const std::string& path, bool required);
+  bool HasTree(const std::string& treeName) const;
+
+  // A whole file's bytes, or nothing with LastError() set.
+  std::optional<std::string> ExtractFile(const std::string& treeName, const std::string& fileName,
+                                         FileHeader* header = nullptr);
+
+  void SetLooseFiles(LooseFiles settings);
+  void SetPlayerName(std::string name);  // the current player's tree
+  void SetChunkSource(ChunkSource* source);
+
+  const std::string& LastError() const { return lastError_; }
+
+  // Lower-level steps of ExtractFile, public as the engine's other readers use them.
+  // Names are upper-cased here too.
+  // Positions the tree's file on a packed file's data; the Cif keeps owning it.
+  bool FindFile(const std::string& fileName, const std::string& treeName, FILE** file, FileHeader& header);
+  // The loose "<fileName>.CIF" for the tree, or null; the caller closes it.
+  FILE* OpenLooseFile(const std::string& fileName, const std::string& treeName);
+  // Reads and checks the 28-byte archive header at the file's position.
+  bool CheckHeader(const std::string& name, FILE* file);
+
+ private:
+  struct Tree;
+  std::optional<std::string> ExtractSavedFile(const std::string& fileName, FileHeader* header);
+
+  std::map<std::string, std::unique_ptr<Tree>> trees_;
+  LooseFiles loose_;
+  std::string playerName_;
+  ChunkSource* chunks_ = nullptr;
+  std::string lastError_;
+};

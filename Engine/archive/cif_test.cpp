@@ -1,0 +1,375 @@
+#include "archive/cif.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "cif_writer.h"
+#include "fatal_trap.h"
+#include "save/output_buffer.h"
+
+namespace fs = std::filesystem;
+using cifpack::PackedFile;
+
+namespace {
+
+PackedFile Packed(std::string name, std::string data, Cif::FileHeader header = {}) {
+  return {std::move(name), header, std::move(data)};
+}
+
+std::string TreeOf(const std::vector<PackedFile>& files) {
+  std::string error;
+  std::optional<std::string> bytes = cifpack::TreeBytes(files, error);
+  EXPECT_TRUE(bytes) << error;
+  return bytes.value_or("");
+}
+
+std::string LooseOf(const PackedFile& file) {
+  std::string error;
+  std::optional<std::string> bytes = cifpack::LooseFileBytes(file, error);
+  EXPECT_TRUE(bytes) << error;
+  return bytes.value_or("");
+}
+
+void Put32(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+uint32_t Get32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+  return value;
+}
+
+// Where things are in a tree the writer made.
+size_t DirectoryStart(const std::string& tree) { return tree.size() - 4 - Get32(tree, tree.size() - 4); }
+size_t EntryAt(const std::string& tree, size_t i) { return DirectoryStart(tree) + 4 + Cif::kEntrySize * i; }
+size_t OffsetOf(const std::string& tree, size_t i) { return Get32(tree, EntryAt(tree, i) + Cif::kNameFieldSize); }
+size_t DataSizeAt(const std::string& tree, size_t i) { return OffsetOf(tree, i) + Cif::kArchiveHeaderSize + 16; }
+
+size_t OpenDescriptors() {
+  return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+class CifTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("qv_cif_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Write(const std::string& relative, const std::string& bytes) {
+    fs::path path = dir / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  FatalTrap trap;
+  fs::path dir;
+};
+
+// ---- lookup ----------------------------------------------------------------
+
+TEST_F(CifTest, LookupOrderOverLooseFilesAndTrees) {
+  Write("CIFTREE.DAT", TreeOf({Packed("A", "main-a"), Packed("B", "main-b"), Packed("C", "main-c"),
+                              Packed("D", "main-d")}));
+  Write("Alice.dat", TreeOf({Packed("B", "alice-b"), Packed("C", "alice-c")}));
+  Write("room.dat", TreeOf({Packed("C", "room-c")}));
+  // Loose files, spelled in whatever case: lookups resolve without regard to it.
+  Write("Archive/d.cif", LooseOf(Packed("", "loose-d")));
+  Write("Archive/C.CIF", LooseOf(Packed("", "loose-root-c")));
+  Write("Archive/Room/e.CIF", LooseOf(Packed("", "loose-room-e")));
+  Write("Archive/ALICE/F.cif", LooseOf(Packed("", "loose-alice-f")));
+
+  Cif cif;
+  for (const char* tree : {"ciftree.dat", "ALICE.DAT", "ROOM.DAT"})
+    ASSERT_TRUE(cif.LoadTree((dir / tree).string(), true)) << tree;
+  cif.SetPlayerName("Alice");
+
+  struct Case {
+    bool loose;
+    const char* tree;
+    const char* file;
+    const char* want;  // null: not found
+  } cases[] = {
+      {false, "ROOM", "c", "room-c"},        // the named tree first
+      {false, "room", "B", "alice-b"},       // then the player's tree
+      {false, "ROOM", "a", "main-a"},        // then the main tree
+      {false, "CIFTREE", "b", "main-b"},     // the main tree named itself
+      {false, "ALICE", "a", "main-a"},
+      {false, "", "a", "main-a"},
+      {false, "NOT_LOADED", "c", "alice-c"},
+      {false, "CIFTREE", "d", "main-d"},
+      {false, "ROOM", "zz", nullptr},
+      {true, "CIFTREE", "d", "loose-d"},       // a loose file wins over every tree
+      {true, "CIFTREE", "c", "loose-root-c"},
+      {true, "ROOM", "e", "loose-room-e"},     // another tree: its own sub-folder,
+      {true, "ROOM", "f", "loose-alice-f"},    // then the player's
+      {true, "ROOM", "c", "room-c"},           // the main folder is not for other trees
+      {true, "ROOM", "d", "main-d"},
+  };
+  for (const Case& c : cases) {
+    cif.SetLooseFiles({c.loose, "", (dir / "archive").string() + "/"});
+    std::optional<std::string> got = cif.ExtractFile(c.tree, c.file);
+    SCOPED_TRACE(std::string(c.tree) + "/" + c.file + (c.loose ? " loose" : ""));
+    if (c.want) {
+      EXPECT_EQ(got.value_or("<none>"), c.want);
+    } else {
+      EXPECT_FALSE(got);
+      EXPECT_EQ(cif.LastError(), "Could not find file ZZ");
+    }
+  }
+}
+
+TEST_F(CifTest, ExtractAnswersTheFileHeader) {
+  Write("CIFTREE.DAT", TreeOf({Packed("PIC", "12345", {Cif::kPictureKind, 640, 480, 1, 0})}));
+  Cif cif;
+  ASSERT_TRUE(cif.LoadTree((dir / "CIFTREE.DAT").string(), true));
+  Cif::FileHeader header;
+  ASSERT_EQ(cif.ExtractFile("CIFTREE", "pic", &header), "12345");
+  EXPECT_EQ(header.kind, Cif::kPictureKind);
+  EXPECT_EQ(header.width, 640u);
+  EXPECT_EQ(header.height, 480u);
+  EXPECT_EQ(header.flag, 1u);
+  EXPECT_EQ(header.dataSize, 5u);
+}
+
+TEST_F(CifTest, DirectoryNamesAreTakenAsWritten) {
+  std::string tree = TreeOf({Packed("FIRST", "one"), Packed("FIRST", "two"), Packed("lower", "x"),
+                             Packed("LONG", "long-data")});
+  // A name field that fills all 64 bytes with no NUL is cut at its end.
+  std::fill_n(tree.begin() + static_cast<std::ptrdiff_t>(EntryAt(tree, 3)), Cif::kNameFieldSize, 'N');
+  Write("CIFTREE.DAT", tree);
+  Cif cif;
+  ASSERT_TRUE(cif.LoadTree((dir / "CIFTREE.DAT").string(), true));
+  EXPECT_EQ(cif.ExtractFile("CIFTREE", "FIRST"), "one");  // a duplicate keeps its first
+  EXPECT_FALSE(cif.ExtractFile("CIFTREE", "lower"));      // looked up as "LOWER"
+  EXPECT_EQ(cif.ExtractFile("CIFTREE", std::string(64, 'n')), "long-data");
+}
+
+TEST_F(CifTest, TreeLoading) {
+  const std::string tree = TreeOf({Packed("A", "first")});
+  Write("one/Room.dat", tree);
+  Write("two/ROOM.DAT", TreeOf({Packed("A", "second")}));
+  Write(std::string(32, 'T') + ".DAT", tree);
+  Write(std::string(33, 'T') + ".DAT", tree);
+
+  Cif cif;
+  EXPECT_FALSE(cif.LoadTree((dir / "missing.dat").string(), false));
+  const std::string missing = (dir / "missing.dat").string();
+  EXPECT_FATAL(cif.LoadTree(missing, true), "CIF::Loadtree",
+               "Unable to open Cif tree file \"" + missing + "\".  Check the path in your .ini file");
+
+  // The same base name again keeps the first tree.
+  ASSERT_TRUE(cif.LoadTree((dir / "ONE/room.DAT").string(), true));
+  ASSERT_TRUE(cif.LoadTree((dir / "two/ROOM.DAT").string(), true));
+  EXPECT_TRUE(cif.HasTree("room"));
+  EXPECT_EQ(cif.ExtractFile("ROOM", "A"), "first");
+
+  EXPECT_TRUE(cif.LoadTree((dir / (std::string(32, 't') + ".dat")).string(), true));
+  EXPECT_TRUE(cif.HasTree(std::string(32, 'T')));
+  EXPECT_FATAL(cif.LoadTree((dir / (std::string(33, 'T') + ".DAT")).string(), true), "CIF::Loadtree",
+               "Tree file name " + std::string(33, 'T') + " is too long!");
+}
+
+// ---- saved data ------------------------------------------------------------
+
+class ChunkStub : public Cif::ChunkSource {
+ public:
+  const OutputBuffer* GetChunk(const std::string& name) override {
+    auto found = chunks.find(name);
+    return found == chunks.end() ? nullptr : &found->second;
+  }
+  void Add(const std::string& name, std::vector<uint32_t> header, const std::string& data) {
+    OutputBuffer& chunk = chunks.emplace(name, OutputBuffer(name)).first->second;
+    for (uint32_t field : header) chunk << field;
+    chunk.AppendBytes(data.data(), static_cast<uint32_t>(data.size()));
+  }
+  std::map<std::string, OutputBuffer> chunks;
+};
+
+TEST_F(CifTest, LoadSaveReadsChunksOnly) {
+  Write("CIFTREE.DAT", TreeOf({Packed("PIC", "from-tree"), Packed("ELSEWHERE", "tree-only")}));
+  Cif cif;
+  ASSERT_TRUE(cif.LoadTree((dir / "CIFTREE.DAT").string(), true));
+  EXPECT_FALSE(cif.ExtractFile("LOADSAVE", "PIC"));  // no store yet
+  EXPECT_EQ(cif.LastError(), "Could not find file PIC amongst the load/save data");
+
+  ChunkStub store;
+  store.Add("PIC", {2, 4, 3, 1, 5}, "12345");
+  store.Add("LONGER", {2, 4, 3, 1, 4}, "12345");
+  store.Add("SHORTER", {2, 4, 3, 1, 6}, "12345");
+  store.Add("HUGE", {2, 4, 3, 1, 0xFFFFFFFF}, "12345");
+  store.Add("CUT", {2, 4}, "");
+  cif.SetChunkSource(&store);
+
+  Cif::FileHeader header;
+  EXPECT_EQ(cif.ExtractFile("loadsave", "PIC", &header), "12345");
+  EXPECT_EQ(header.kind, 2u);
+  EXPECT_EQ(header.width, 4u);
+  EXPECT_EQ(header.height, 3u);
+  EXPECT_EQ(header.dataSize, 5u);
+
+  EXPECT_FALSE(cif.ExtractFile("LOADSAVE", "ELSEWHERE"));  // never falls back to the trees
+  EXPECT_EQ(cif.LastError(), "Could not find file ELSEWHERE amongst the load/save data");
+  for (const char* name : {"LONGER", "SHORTER", "HUGE"}) {
+    EXPECT_FALSE(cif.ExtractFile("LOADSAVE", name)) << name;
+    EXPECT_NE(cif.LastError().find(std::string("Saved file ") + name), std::string::npos) << cif.LastError();
+  }
+  EXPECT_FATAL(cif.ExtractFile("LOADSAVE", "CUT"), "MemIterator::operator>>",
+               "Incorrect AR size: Cif::ExtractFile loading file CUT");
+}
+
+// ---- broken files ----------------------------------------------------------
+
+// Two files, so that offsets and sizes can point into each other.
+std::string SampleTree() { return TreeOf({Packed("A", "alpha"), Packed("B", "bravo-data")}); }
+
+bool IsTreeModule(const std::string& module) {
+  return module == "CIF::Loadtree" || module == "Cif::LoadTree" || module == "Cif::FindFile";
+}
+
+TEST_F(CifTest, CorruptTreesFailWithTheirMessage) {
+  struct Case {
+    const char* what;
+    void (*mutate)(std::string&);
+    const char* fatalModule;  // null: the tree loads, extracting `file` answers nothing
+    const char* message;
+    const char* file;
+  } cases[] = {
+      {"magic's zero byte", [](std::string& t) { t[23] = 'X'; }, "Cif::LoadTree",
+       "Cif file header contains invalid Id or Version data.", ""},
+      {"major version", [](std::string& t) { t[24] = 4; }, "Cif::LoadTree",
+       "Cif file header contains invalid Id or Version data.", ""},
+      {"minor version", [](std::string& t) { t[26] = 1; }, "Cif::LoadTree",
+       "Cif file header contains invalid Id or Version data.", ""},
+      {"directory size 0", [](std::string& t) { Put32(t, t.size() - 4, 0); }, "CIF::Loadtree",
+       "Unable to read number of files in Ciftree", ""},
+      {"directory size huge", [](std::string& t) { Put32(t, t.size() - 4, 0xFFFFFFFF); }, "CIF::Loadtree",
+       "Unable to seek to beginning of Ciftree header", ""},
+      {"directory before the start",
+       [](std::string& t) { Put32(t, t.size() - 4, static_cast<uint32_t>(t.size() - 3)); }, "CIF::Loadtree",
+       "Unable to seek to beginning of Ciftree header", ""},
+      {"entry count huge", [](std::string& t) { Put32(t, DirectoryStart(t), 0xFFFFFFFF); }, "CIF::Loadtree",
+       "Unable to read Ciftree file offset table", ""},
+      {"entry count one more", [](std::string& t) { Put32(t, DirectoryStart(t), 3); }, "CIF::Loadtree",
+       "Unable to read Ciftree file offset table", ""},
+      {"offset past the end", [](std::string& t) { Put32(t, EntryAt(t, 0) + 64, 0xFFFFFFF0); }, nullptr,
+       "Could not find file A", "A"},
+      {"offset not on a header",
+       [](std::string& t) { Put32(t, EntryAt(t, 0) + 64, static_cast<uint32_t>(OffsetOf(t, 1) + 50)); }, nullptr,
+       "Could not find file A", "A"},
+      {"data size huge", [](std::string& t) { Put32(t, DataSizeAt(t, 0), 0xFFFFFFFF); }, nullptr,
+       "Unable to read Cif data from file A", "A"},
+      {"data size one past the end",
+       [](std::string& t) {
+         Put32(t, DataSizeAt(t, 1), static_cast<uint32_t>(t.size() - (DataSizeAt(t, 1) + 4) + 1));
+       },
+       nullptr, "Unable to read Cif data from file B", "B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string tree = SampleTree();
+    c.mutate(tree);
+    const std::string path = Write("CIFTREE.DAT", tree);
+    Cif cif;
+    if (c.fatalModule) {
+      EXPECT_FATAL(cif.LoadTree(path, true), c.fatalModule, c.message);
+      continue;
+    }
+    ASSERT_TRUE(cif.LoadTree(path, true));
+    EXPECT_FALSE(cif.ExtractFile("CIFTREE", c.file));
+    EXPECT_EQ(cif.LastError(), c.message);
+  }
+}
+
+TEST_F(CifTest, FindFileReportsAHeaderItCannotRead) {
+  std::string tree = SampleTree();
+  Put32(tree, EntryAt(tree, 0) + 64, static_cast<uint32_t>(tree.size()));
+  Cif cif;
+  ASSERT_TRUE(cif.LoadTree(Write("CIFTREE.DAT", tree), true));
+  FILE* file = nullptr;
+  Cif::FileHeader header;
+  EXPECT_FALSE(cif.FindFile("A", "CIFTREE", &file, header));
+  EXPECT_EQ(cif.LastError(), "Unable to read Cif file header - file A.CIF");
+  EXPECT_FALSE(cif.FindFile("A", "OTHER", &file, header));
+  EXPECT_EQ(cif.LastError(), "File OTHER was not preloaded");
+  EXPECT_FALSE(cif.FindFile("Z", "CIFTREE", &file, header));
+  EXPECT_EQ(cif.LastError(), "Unable to find file Z in CIFTREE");
+  ASSERT_TRUE(cif.FindFile("b", "ciftree", &file, header));
+  char data[10];
+  ASSERT_EQ(std::fread(data, 1, sizeof data, file), sizeof data);  // positioned on the data
+  EXPECT_EQ(std::string(data, sizeof data), "bravo-data");
+}
+
+TEST_F(CifTest, TruncatedTreeNeverCrashes) {
+  const std::string tree = SampleTree();
+  for (size_t length = 0; length < tree.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::string path = Write("CIFTREE.DAT", tree.substr(0, length));
+    Cif cif;
+    try {
+      if (cif.LoadTree(path, true))
+        for (const char* name : {"A", "B"}) cif.ExtractFile("CIFTREE", name);
+    } catch (const FatalErrorRaised& fatal) {
+      EXPECT_TRUE(IsTreeModule(fatal.module)) << fatal.module << ": " << fatal.message;
+    }
+  }
+}
+
+TEST_F(CifTest, TruncatedLooseFileAnswersNothing) {
+  // A broken loose file is not passed over for the tree's copy.
+  Write("CIFTREE.DAT", TreeOf({Packed("A", "in-tree")}));
+  const std::string loose = LooseOf(Packed("A", "loose-data"));
+  const size_t headers = Cif::kArchiveHeaderSize + Cif::kFileHeaderSize;
+  Cif cif;
+  ASSERT_TRUE(cif.LoadTree((dir / "CIFTREE.DAT").string(), true));
+  cif.SetLooseFiles({true, "", dir.string() + "/"});
+  for (size_t length = 0; length < loose.size(); ++length) {
+    SCOPED_TRACE(length);
+    Write("A.CIF", loose.substr(0, length));
+    EXPECT_FALSE(cif.ExtractFile("CIFTREE", "a"));
+    EXPECT_EQ(cif.LastError(), length < headers ? "Unable to read Cif file header - file A.CIF"
+                                                : "Unable to read Cif data from file A");
+  }
+  Write("A.CIF", loose);
+  EXPECT_EQ(cif.ExtractFile("CIFTREE", "a"), "loose-data");
+}
+
+TEST_F(CifTest, FilesAreClosed) {
+  const std::string good = LooseOf(Packed("", "data"));
+  std::string badMagic = good;
+  badMagic[0] = 'X';
+  std::string sizePastEnd = good;
+  Put32(sizePastEnd, Cif::kArchiveHeaderSize + 16, 1000);
+  Write("GOOD.CIF", good);
+  Write("MAGIC.CIF", badMagic);
+  Write("SHORT.CIF", good.substr(0, Cif::kArchiveHeaderSize + 3));
+  Write("PASTEND.CIF", sizePastEnd);
+  Write("CIFTREE.DAT", SampleTree());
+  Write("ROOM.DAT", SampleTree());
+
+  const size_t before = OpenDescriptors();
+  {
+    Cif cif;
+    cif.SetLooseFiles({true, "", dir.string()});  // no trailing separator
+    ASSERT_TRUE(cif.LoadTree((dir / "CIFTREE.DAT").string(), true));
+    ASSERT_TRUE(cif.LoadTree((dir / "ROOM.DAT").string(), true));
+    EXPECT_EQ(OpenDescriptors(), before + 2);  // trees stay open
+    EXPECT_EQ(cif.ExtractFile("CIFTREE", "GOOD"), "data");
+    for (const char* name : {"MAGIC", "SHORT", "PASTEND", "MISSING"}) EXPECT_FALSE(cif.ExtractFile("", name)) << name;
+    EXPECT_EQ(OpenDescriptors(), before + 2);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+}  // namespace
