@@ -1,0 +1,38 @@
+#pragma once
+// "BootInit": the boot script names the autotext files, the include files of
+// scene states, the story time scale and the diagnostics font.
+//   BootInit:Create{ textFiles = { ... }, includeFiles = { ... },
+//                    playerTimeScale = 1.5, diagFontNum = 2, diagFontColor = 3 }
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lua_api.h"
+
+namespace Lua {
+
+class BootInit : public InstanceAPI {
+ public:
+  explicit BootInit(const std::string& stateKey);
+  ~BootInit() override;
+
+  void PushMetatable(lua_State* L) override;
+
+  double PlayerTimeScale() const { return playerTimeScale_; }  // real seconds per story minute
+  int32_t DiagFontNum() const { return diagFontNum_; }
+  int32_t DiagFontColor() const { return diagFontColor_; }
+  const std::vector<std::string>& TextFiles() const { return textFiles_; }
+  const std::vector<std::string>& IncludeFiles() const { return includeFiles_; }
+
+ private:
+  static int Create(lua_State* L);
+
+  double playerTimeScale_ = 0;
+  int32_t diagFontNum_ = 2;
+  int32_t diagFontColor_ = 3;
+  std::vector<std::string> textFiles_;
+  std::vector<std::string> includeFiles_;
+};
+
+}  // namespace Lua

@@ -1,0 +1,42 @@
+#include "script/env_init.h"
+
+#include <utility>
+
+#include "lua_errors.h"
+#include "lua_glue.h"
+#include "shell/names.h"
+
+namespace Lua {
+
+namespace {
+const char* const kMetatable = "QV.EnvInit";
+}
+
+EnvInit::EnvInit(const std::string& stateKey) : InstanceAPI("EnvInit", stateKey.c_str(), true) {}
+
+EnvInit::~EnvInit() = default;
+
+void EnvInit::PushMetatable(lua_State* L) {
+  if (!NewMetatable(L, kMetatable)) return;
+  SetFunctionField(L, &StrictIndex, "__index");
+  SetFunctionField(L, &Create, "Create");
+}
+
+int EnvInit::Create(lua_State* L) {
+  CatchExcept(L, [&] {
+    auto* self = CheckApiObject<EnvInit>(L, 1, kMetatable);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    for (TableIterator it(L, 2, false); !it.Done(); it.Next()) {
+      std::string name = MakeUpperCopy(CheckString(L, -2));
+      if (self->environments_.count(name)) luaL_error(L, "Env %s specified twice", name.c_str());
+      EnvInitEntry entry;
+      if (!lua_istable(L, -1) || !GetStringField(L, "fullName", entry.fullName, -1))
+        luaL_error(L, "Environments must specify the 'fullName' field");
+      GetStringField(L, "sceneName", entry.sceneName, -1);
+      self->environments_.emplace(std::move(name), std::move(entry));
+    }
+  });
+  return 0;
+}
+
+}  // namespace Lua

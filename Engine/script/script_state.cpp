@@ -1,0 +1,130 @@
+#include "script/script_state.h"
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "archive/cif.h"
+#include "lua_api.h"
+#include "lua_errors.h"
+#include "platform/os/paths.h"
+#include "save/mem_iterator.h"
+#include "script/sandbox.h"
+#include "shell/errors.h"
+#include "shell/names.h"
+
+namespace Lua::State {
+
+namespace {
+
+const char* const kAddFile = "Lua::State::AddFile";
+
+Config g_config;
+bool g_firstStateMade = false;
+
+// The UI library reports through the engine.
+void LibraryFatal(const char* module, const char* message) { FatalError(module, message); }
+void LibraryWarning(const char* module, const char* message) { ReportWarning(module, message); }
+
+// An error outside every protected call would otherwise abort silently.
+int Panic(lua_State* L) { FatalError("Lua", "Unprotected script error: " + Lua::ErrorText(L)); }
+
+// drive + folder + name + extension, a separator after a folder that lacks one.
+std::string MakePath(const std::string& drive, const std::string& folder, const std::string& name,
+                     const char* extension) {
+  std::string path = drive + folder;
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') path += '/';
+  return path + name + extension;
+}
+
+// Loads archive bytes as a chunk named by the file.
+int LoadFromArchive(lua_State* L, const std::string& bytes, const std::string& fileName) {
+  if (bytes.size() > UINT32_MAX) {
+    lua_pushliteral(L, "file too large");
+    return LUA_ERRFILE;
+  }
+  MemIterator reader(bytes.data(), static_cast<uint32_t>(bytes.size()), Format("Reader for %s", fileName.c_str()));
+  return lua_load(L, &MemIteratorLuaReader, &reader, fileName.c_str());
+}
+
+}  // namespace
+
+void SetConfig(Config config) { g_config = std::move(config); }
+
+const Config& GetConfig() { return g_config; }
+
+void ResetFirstStateForTesting() { g_firstStateMade = false; }
+
+lua_State* CreateAndInit(bool runIncludes, const std::string& stateKey) {
+  Lua::SetReporters(&LibraryFatal, &LibraryWarning);
+  lua_State* L = luaL_newstate();
+  if (!L) FatalError("Lua::State::CreateAndInit", "Not enough memory for a script state");
+  lua_atpanic(L, &Panic);
+  Sandbox::OpenLibraries(L);
+  if (!g_firstStateMade) {
+    Sandbox::SeedRandomAndSetLocale(L, g_config.locale);
+    g_firstStateMade = true;
+  }
+  Sandbox::InstallOs(L);
+  GlobalAPI::Init(L);
+  InstanceAPI::Init(L, stateKey.c_str());
+  if (runIncludes) {
+    const std::vector<std::string> includes = g_config.includeFiles;
+    for (const std::string& name : includes) RunFile("", L, name);
+  }
+  return L;
+}
+
+bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileName) {
+  if (g_config.fileAddedBefore && g_config.fileAddedBefore(L, MakeUpperCopy(fileName))) return true;
+
+  const std::string& base = g_config.archiveFolder;
+  std::string lastPath;
+  std::optional<int> status;
+  for (const std::string& folder : {base + treeName, base, base + g_config.playerDataName}) {
+    lastPath = platform::ResolvePath(MakePath(g_config.drive, folder, fileName, ".lua"));
+    if (FileExists(lastPath)) {
+      status = luaL_loadfile(L, lastPath.c_str());
+      break;
+    }
+  }
+  if (!status) {
+    std::optional<std::string> bytes;
+    if (g_config.archive) bytes = g_config.archive->ExtractFile(treeName, fileName);
+    if (!bytes) {
+      ReportWarning(kAddFile, Format("Could not find file '%s' as text, cif or in ciftree", fileName.c_str()));
+      return false;
+    }
+    status = LoadFromArchive(L, *bytes, fileName);
+  }
+  if (*status == 0) return true;
+
+  std::string message;
+  if (*status == LUA_ERRFILE) message = Format("Cannot find or read file '%s'", lastPath.c_str());
+  else if (*status == LUA_ERRSYNTAX) message = "Syntax error: " + Lua::ErrorText(L);
+  else message = Format("Unknown error in file '%s'", lastPath.c_str());
+  lua_pop(L, 1);
+  ReportWarning(kAddFile, message);
+  return false;
+}
+
+bool RunFile(const std::string& treeName, lua_State* L, const std::string& fileName) {
+  int height = lua_gettop(L);
+  if (!AddFile(L, treeName, fileName)) return false;
+  if (lua_gettop(L) > height && lua_pcall(L, 0, 0, 0) != 0)
+    Lua::RaiseCallError(L, "Failed initial run-through of script: %s");
+  return true;
+}
+
+lua_State* Create(const std::string& treeName, const std::string& fileName) {
+  lua_State* L = CreateAndInit(false, fileName);
+  if (RunFile(treeName, L, fileName)) return L;
+  lua_close(L);
+  return nullptr;
+}
+
+}  // namespace Lua::State
+
+void FatalMissingFile(const std::string& name) { FatalError(name, "Engine requires the file to run"); }

@@ -1,0 +1,195 @@
+#include "script/script_state.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "archive/cif.h"
+#include "cif_writer.h"
+#include "fatal_trap.h"
+#include "lua_api.h"
+#include "lua_errors.h"
+#include "lua_glue.h"
+#include "lua_script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScriptStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("qv_script_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    config.archive = &cif;
+    config.archiveFolder = (dir / "Archive").string() + "/";
+    config.playerDataName = "Alice";
+    Lua::State::SetConfig(config);
+  }
+  void TearDown() override {
+    Lua::State::SetConfig({});
+    fs::remove_all(dir);
+  }
+
+  void Write(const std::string& relative, const std::string& text) {
+    fs::path path = dir / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  void WriteTree(const std::vector<cifpack::PackedFile>& files) {
+    std::string error;
+    ASSERT_TRUE(cifpack::WriteTree((dir / "CIFTREE.DAT").string(), files, error)) << error;
+    ASSERT_TRUE(cif.LoadTree((dir / "CIFTREE.DAT").string(), true));
+  }
+
+  FatalTrap trap;
+  WarningLog warnings;
+  fs::path dir;
+  Cif cif;
+  Lua::State::Config config;
+};
+
+cifpack::PackedFile Packed(std::string name, std::string data) { return {std::move(name), {}, std::move(data)}; }
+
+TEST_F(ScriptStateTest, FilesAreLookedForLooseFirstThenInTheArchive) {
+  Write("Archive/Room/one.lua", "found = 'tree folder'");
+  Write("Archive/ONE.lua", "found = 'archive folder'");
+  Write("Archive/Alice/one.lua", "found = 'player folder'");
+  Write("Archive/TWO.LUA", "found = 'archive folder'");
+  Write("Archive/Alice/Two.lua", "found = 'player folder'");
+  Write("Archive/Alice/THREE.lua", "found = 'player folder'");
+  WriteTree({Packed("ONE", "found = 'archive'"), Packed("TWO", "found = 'archive'"),
+             Packed("THREE", "found = 'archive'"), Packed("FOUR", "found = 'archive'")});
+
+  ScopedLuaState state(Lua::State::CreateAndInit(false, "Lookup"));
+  const struct {
+    const char* file;
+    const char* expected;
+  } cases[] = {
+      {"one", "tree folder"}, {"Two", "archive folder"}, {"three", "player folder"}, {"four", "archive"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Lua::State::RunFile("ROOM", state.L, c.file)) << c.file;
+    EXPECT_EQ(EvalLua(state.L, "found"), c.expected) << c.file;
+    EXPECT_EQ(lua_gettop(state.L), 0);
+  }
+  EXPECT_TRUE(warnings.Warnings().empty()) << warnings.All();
+
+  EXPECT_FALSE(Lua::State::AddFile(state.L, "ROOM", "five"));
+  EXPECT_EQ(lua_gettop(state.L), 0);
+  EXPECT_NE(warnings.All().find("Could not find file 'five' as text, cif or in ciftree"), std::string::npos)
+      << warnings.All();
+  EXPECT_NE(warnings.All().find("Module: Lua::State::AddFile"), std::string::npos);
+}
+
+TEST_F(ScriptStateTest, AddFileLeavesTheChunkUnrun) {
+  Write("Archive/chunk.lua", "ran = true");
+  ScopedLuaState state(Lua::State::CreateAndInit(false, "Chunk"));
+  ASSERT_TRUE(Lua::State::AddFile(state.L, "", "chunk"));
+  EXPECT_EQ(lua_gettop(state.L), 1);
+  EXPECT_TRUE(lua_isfunction(state.L, -1));
+  EXPECT_EQ(EvalLua(state.L, "ran"), "nil");
+}
+
+TEST_F(ScriptStateTest, SyntaxErrorsAreWarnings) {
+  Write("Archive/bad.lua", "x = = 1");
+  WriteTree({Packed("BADPACKED", "y = = 2")});
+  ScopedLuaState state(Lua::State::CreateAndInit(false, "Syntax"));
+  EXPECT_FALSE(Lua::State::RunFile("", state.L, "bad"));
+  EXPECT_FALSE(Lua::State::AddFile(state.L, "", "BadPacked"));
+  EXPECT_EQ(lua_gettop(state.L), 0);
+  ASSERT_EQ(warnings.Warnings().size(), 2u) << warnings.All();
+  EXPECT_NE(warnings.Warnings()[0].find("Syntax error: "), std::string::npos);
+  EXPECT_NE(warnings.Warnings()[0].find("bad.lua:1:"), std::string::npos) << warnings.Warnings()[0];
+  // An archive chunk is named by the file name.
+  EXPECT_NE(warnings.Warnings()[1].find("Syntax error: [string \"BadPacked\"]:1:"), std::string::npos)
+      << warnings.Warnings()[1];
+}
+
+TEST_F(ScriptStateTest, ScriptErrorsOfTheFirstRunAreFatal) {
+  Write("Archive/fails.lua", "error('no good')");
+  Write("Archive/fails_oddly.lua", "error({})");
+  ScopedLuaState state(Lua::State::CreateAndInit(false, "Fails"));
+  EXPECT_FATAL(Lua::State::RunFile("", state.L, "fails"), "Lua call", "Failed initial run-through of script: ");
+  EXPECT_FATAL(Lua::State::RunFile("", state.L, "fails"), "Lua call", "no good");
+  EXPECT_FATAL(Lua::State::RunFile("", state.L, "fails_oddly"), "Lua call",
+               "Failed initial run-through of script: (error object is not a string)");
+}
+
+// A scene that remembers every file name asked for, as scene contexts do.
+std::set<std::string> g_added;
+lua_State* g_askedState = nullptr;
+bool RememberFile(lua_State* L, const std::string& upperName) {
+  g_askedState = L;
+  return !g_added.insert(upperName).second;
+}
+
+TEST_F(ScriptStateTest, AFileAddedBeforeIsSkippedWhenTheSceneSaysSo) {
+  g_added.clear();
+  config.fileAddedBefore = &RememberFile;
+  Lua::State::SetConfig(config);
+  Write("Archive/counter.lua", "count = (count or 0) + 1");
+  ScopedLuaState state(Lua::State::CreateAndInit(false, "Scene"));
+
+  EXPECT_TRUE(Lua::State::RunFile("", state.L, "counter"));
+  EXPECT_TRUE(Lua::State::RunFile("", state.L, "COUNTER"));
+  EXPECT_EQ(EvalLua(state.L, "count"), "1");
+  EXPECT_EQ(g_askedState, state.L);
+
+  // A file that failed is not tried again.
+  EXPECT_FALSE(Lua::State::RunFile("", state.L, "missing"));
+  EXPECT_TRUE(Lua::State::RunFile("", state.L, "Missing"));
+  EXPECT_EQ(warnings.Warnings().size(), 1u) << warnings.All();
+  EXPECT_EQ(g_added, (std::set<std::string>{"COUNTER", "MISSING"}));
+}
+
+class Probe : public Lua::InstanceAPI {
+ public:
+  explicit Probe(const char* stateKind) : InstanceAPI("Probe", stateKind, false) {}
+  void PushMetatable(lua_State* L) override {
+    if (Lua::NewMetatable(L, "QV.Probe")) Lua::SetFunctionField(L, &Lua::StrictIndex, "__index");
+  }
+};
+
+TEST_F(ScriptStateTest, CreateRunsTheFileInAStateOfItsOwnKind) {
+  Write("Archive/Riru.lua", "seen = type(Probe)");
+  Probe probe("Riru");
+  ScopedLuaState state(Lua::State::Create("", "Riru"));
+  ASSERT_NE(state.L, nullptr);
+  EXPECT_EQ(EvalLua(state.L, "seen"), "userdata");
+
+  EXPECT_EQ(Lua::State::Create("", "Absent"), nullptr);
+  EXPECT_NE(warnings.All().find("Could not find file 'Absent'"), std::string::npos);
+  EXPECT_FATAL(FatalMissingFile("Riru"), "Riru", "Engine requires the file to run");
+}
+
+TEST_F(ScriptStateTest, IncludeFilesRunInOrderIntoStatesThatAskForThem) {
+  Write("Archive/inc1.lua", "order = (order or '') .. '1'");
+  Write("Archive/inc2.lua", "order = (order or '') .. '2'");
+  config.includeFiles = {"inc2", "missing", "inc1"};
+  Lua::State::SetConfig(config);
+
+  ScopedLuaState with(Lua::State::CreateAndInit(true, "Scene"));
+  EXPECT_EQ(EvalLua(with.L, "order"), "21");
+  EXPECT_NE(warnings.All().find("Could not find file 'missing'"), std::string::npos);
+  ScopedLuaState without(Lua::State::CreateAndInit(false, "Scene"));
+  EXPECT_EQ(EvalLua(without.L, "order"), "nil");
+}
+
+TEST_F(ScriptStateTest, TheLibraryReportsThroughTheEngine) {
+  ScopedLuaState state(Lua::State::CreateAndInit(false, "Reports"));
+  Lua::Warn("Library", "a warning");
+  EXPECT_NE(warnings.All().find("Error: a warning<n>Module: Library"), std::string::npos) << warnings.All();
+  EXPECT_FATAL(Lua::ReportFatal("Library", "a fatal error"), "Library", "a fatal error");
+
+  // An error outside every protected call is reported, not a silent abort.
+  lua_pushnil(state.L);
+  EXPECT_FATAL(lua_getfield(state.L, -1, "field"), "Lua", "Unprotected script error: attempt to index a nil value");
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#include "script/window_init.h"
+
+#include <utility>
+
+#include "lua_errors.h"
+#include "lua_glue.h"
+
+namespace Lua {
+
+namespace {
+const char* const kMetatable = "QV.WindowInit";
+}
+
+WindowInit::WindowInit(const std::string& stateKey) : InstanceAPI("WindowInit", stateKey.c_str(), true) {}
+
+WindowInit::~WindowInit() = default;
+
+void WindowInit::PushMetatable(lua_State* L) {
+  if (!NewMetatable(L, kMetatable)) return;
+  SetFunctionField(L, &StrictIndex, "__index");
+  SetFunctionField(L, &Create, "Create");
+}
+
+int WindowInit::Create(lua_State* L) {
+  CatchExcept(L, [&] {
+    auto* self = CheckApiObject<WindowInit>(L, 1, kMetatable);
+    const int table = lua_gettop(L);
+    std::string title;
+    if (!lua_istable(L, table) || !GetStringField(L, "title", title, table))
+      luaL_error(L, "Input table must have a 'title' field");
+    self->title_ = std::move(title);
+  });
+  return 0;
+}
+
+}  // namespace Lua

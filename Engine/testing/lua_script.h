@@ -1,0 +1,55 @@
+#pragma once
+// Script states in tests, and the warnings they caused.
+
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "shell/errors.h"
+#include "testing/lua_run.h"
+
+// Closes the state at the end of the scope.
+struct ScopedLuaState {
+  explicit ScopedLuaState(lua_State* state) : L(state) {}
+  ~ScopedLuaState() {
+    if (L) lua_close(L);
+  }
+  ScopedLuaState(const ScopedLuaState&) = delete;
+  ScopedLuaState& operator=(const ScopedLuaState&) = delete;
+  lua_State* L;
+};
+
+using UI::testing::EvalLua;
+using UI::testing::RunLua;
+
+// While alive, every warning's report text is kept. Make it after a FatalTrap,
+// which resets the reporting state.
+class WarningLog {
+ public:
+  WarningLog() {
+    Texts().clear();
+    ErrorReporting::SetDebugOutput(true);
+    ErrorReporting::SetWarningPresenter(&Add);
+  }
+  ~WarningLog() {
+    ErrorReporting::SetWarningPresenter(nullptr);
+    ErrorReporting::SetDebugOutput(false);
+  }
+  WarningLog(const WarningLog&) = delete;
+  WarningLog& operator=(const WarningLog&) = delete;
+
+  const std::vector<std::string>& Warnings() const { return Texts(); }
+  std::string All() const {
+    std::string all;
+    for (const std::string& text : Texts()) all += text + "\n";
+    return all;
+  }
+
+ private:
+  static std::vector<std::string>& Texts() {
+    static std::vector<std::string> texts;
+    return texts;
+  }
+  static void Add(const std::string& text) { Texts().push_back(text); }
+};
