@@ -13,6 +13,8 @@
 #include "fatal_trap.h"
 #include "save/output_buffer.h"
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 using cifpack::PackedFile;
 
@@ -58,13 +60,6 @@ size_t OpenDescriptors() {
 
 class CifTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("qv_cif_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::string Write(const std::string& relative, const std::string& bytes) {
     fs::path path = dir / relative;
@@ -74,7 +69,8 @@ class CifTest : public ::testing::Test {
   }
 
   FatalTrap trap;
-  fs::path dir;
+  TempFolder temp{"qv_cif"};
+  const fs::path dir = temp.Path();
 };
 
 // ---- lookup ----------------------------------------------------------------

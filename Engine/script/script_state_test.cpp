@@ -15,6 +15,8 @@
 #include "lua_glue.h"
 #include "lua_script.h"
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,10 +24,6 @@ namespace {
 class ScriptStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("qv_script_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     config.archive = &cif;
     config.archiveFolder = (dir / "Archive").string() + "/";
     config.playerDataName = "Alice";
@@ -33,7 +31,6 @@ class ScriptStateTest : public ::testing::Test {
   }
   void TearDown() override {
     Lua::State::SetConfig({});
-    fs::remove_all(dir);
   }
 
   void Write(const std::string& relative, const std::string& text) {
@@ -50,7 +47,8 @@ class ScriptStateTest : public ::testing::Test {
 
   FatalTrap trap;
   WarningLog warnings;
-  fs::path dir;
+  TempFolder temp{"qv_script"};
+  const fs::path dir = temp.Path();
   Cif cif;
   Lua::State::Config config;
 };

@@ -6,25 +6,21 @@
 #include <filesystem>
 #include <fstream>
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("qv_files_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   std::string Read(const fs::path& p) {
     std::string s;
     EXPECT_TRUE(platform::ReadWholeFile(p.string(), s));
     return s;
   }
-  fs::path dir;
+  TempFolder temp{"qv_files"};
+  const fs::path dir = temp.Path();
 };
 
 TEST_F(FilesTest, AtomicReplaceWritesAndLeavesNoTemporary) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -13,14 +15,11 @@ namespace {
 class TempTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("qv_paths_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
     fs::create_directories(root / "Data" / "CifTree");
     std::ofstream(root / "Data" / "CifTree" / "Boot_SC.lua") << "x";
   }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
+  TempFolder temp{"qv_paths"};
+  const fs::path root = temp.Path();
 };
 
 TEST(NormalizePath, BackslashesAndDriveLetters) {
