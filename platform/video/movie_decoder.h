@@ -1,0 +1,82 @@
+#pragma once
+// One open movie file, decoded frame by frame into BGRA pixels.
+//
+// Frame numbers count from 0 (the first frame) to FrameCount() - 1. A frame's
+// number is its presentation time times the frame rate, so a frame missing
+// from the stream shows the frame before it, as a player would.
+//
+// Sound tracks are ignored. Any format the system's FFmpeg reads will do.
+//
+// Cost of moving between frames:
+// - SeekTo(current + 1) decodes one frame: the decoder stays positioned.
+// - The last few frames decoded are kept converted (a ring of at most 16
+//   frames and about 32 MiB, at least 2 frames): going back to one of them
+//   decodes nothing.
+// - Any other frame is decoded from the key frame at or before it, found in
+//   the file's index or among the key frames already read, so it costs at
+//   most the distance to that key frame, never a decode from the start of a
+//   long movie. A step back that misses the ring refills it with the frames
+//   before the asked one, so the following steps back are free again.
+//   Where the container cannot seek to a key frame (some formats always
+//   rewind to the start), the packets before the key frame are read but
+//   skipped, not decoded.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/os/rect.h"
+#include "platform/video/frame_rate.h"
+
+namespace platform {
+
+class MovieDecoder {
+ public:
+  // Opens the movie at `path` (a file system path, no URL) and decodes its
+  // first frame. Null with `error` set when the file is missing, unreadable,
+  // not a movie, has no video or its first frame cannot be decoded.
+  static std::unique_ptr<MovieDecoder> Open(const std::string& path, std::string& error);
+  ~MovieDecoder();
+  MovieDecoder(const MovieDecoder&) = delete;
+  MovieDecoder& operator=(const MovieDecoder&) = delete;
+
+  const std::string& Path() const;
+  int32_t Width() const;
+  int32_t Height() const;
+  int32_t FrameCount() const;
+  FrameRate Rate() const;
+  // True when the movie's pictures carry an alpha plane; otherwise every
+  // pixel's alpha is 255.
+  bool HasAlpha() const;
+
+  // Makes frame `number` the current frame. False with LastError() set when
+  // the number lies outside 0..FrameCount() - 1 or the frame cannot be
+  // decoded; the current frame then stays as it was.
+  bool SeekTo(int32_t number);
+  int32_t CurrentFrame() const;
+  // The current frame: Height() rows of Width() pixels, B, G, R, A bytes each
+  // (0xAARRGGBB as a little-endian 32-bit value), pitch Width() * 4. Valid
+  // until the next SeekTo.
+  const uint8_t* Pixels() const;
+  int32_t Pitch() const { return Width() * 4; }
+  // Copies `source` of the current frame to `destination`, whose rows lie
+  // `destinationPitch` bytes apart. False when `source` is empty or does not
+  // lie inside the frame, or the pitch is too small for a row.
+  bool CopyRect(const IntRect& source, uint8_t* destination, int32_t destinationPitch) const;
+
+  const std::string& LastError() const;
+
+  // Frames the decoder has produced since the movie was opened; tests use it
+  // to check what a seek cost.
+  int64_t DecodedFrameCount() const;
+  // Makes every reposition land on the first frame, as some containers do,
+  // so that tests can check that seeks step forward from wherever they land.
+  void SetRewindOnEverySeekForTesting(bool rewind);
+
+ private:
+  struct Impl;
+  explicit MovieDecoder(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform
