@@ -1,0 +1,372 @@
+#include "save/load_save.h"
+
+#include <cstdio>
+
+#include "platform/os/codepage.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "platform/os/user.h"
+#include "save/output_buffer.h"
+#include "save/savable.h"
+#include "save/save_file.h"
+#include "shell/engine_clock.h"
+#include "shell/errors.h"
+#include "shell/game_flow_record.h"
+
+namespace {
+
+CLoadSave* g_instance = nullptr;
+
+// Clears a busy flag however the work it guards ends.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~BusyScope() { flag_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+bool PathExists(const std::string& path) { return platform::IsRegularFile(path) || platform::IsFolder(path); }
+
+// The last state that a loaded game records, as saves have always had it.
+constexpr int32_t kLastStateAfterLoad = 2;
+
+}  // namespace
+
+CLoadSave::CLoadSave(LoadSaveHost host) : host_(std::move(host)) { g_instance = this; }
+
+CLoadSave::~CLoadSave() {
+  if (attic_.IsDirty() && !WriteAtticFile()) {
+    // Nothing else will tell the player at exit.
+    ReportWarning("CLoadSave::WriteAtticFile", lastError_);
+    std::fprintf(stderr, "%s\n", lastError_.c_str());
+  }
+  if (g_instance == this) g_instance = nullptr;
+}
+
+CLoadSave* CLoadSave::Instance() { return g_instance; }
+
+void CLoadSave::Configure(const LoadSaveConfig& config) {
+  config_ = config;
+  LoadAtticFile();
+}
+
+// ---- savables ---------------------------------------------------------------
+
+void CLoadSave::RegisterSavable(Savable* savable) {
+  const uint64_t id = ++lastId_;
+  savablesById_[id] = savable;
+  idsBySavable_[savable] = id;
+}
+
+void CLoadSave::UnregisterSavable(Savable* savable) {
+  auto found = idsBySavable_.find(savable);
+  if (found == idsBySavable_.end()) return;
+  savablesById_.erase(found->second);
+  idsBySavable_.erase(found);
+}
+
+void CLoadSave::StoreAllSavables(const std::string& saveName) {
+  // Walks by id so that savables made or deleted by a call are handled:
+  // later ones are asked too, deleted ones are not.
+  for (auto it = savablesById_.begin(); it != savablesById_.end();) {
+    const uint64_t id = it->first;
+    it->second->OnSave(saveName);
+    it = savablesById_.upper_bound(id);
+  }
+}
+
+// ---- save and load ------------------------------------------------------------
+
+bool CLoadSave::Fail(std::string error) {
+  lastError_ = std::move(error);
+  WriteDebugLog(lastError_);
+  return false;
+}
+
+std::string CLoadSave::GameTitle() const { return host_.gameTitle ? host_.gameTitle() : std::string(); }
+
+SaveHeader CLoadSave::FillSaveHeader(bool asAutosave) const {
+  SaveHeader header;
+  const std::string title = GameTitle();
+  const std::string user = platform::Utf8ToCp1252(platform::UserName());
+  header.gameName = platform::Cp1252ToUtf16(title);
+  header.saveName = platform::Cp1252ToUtf16(Format("%s's game", user.c_str()));
+  header.levelName = platform::Cp1252ToUtf16(host_.levelName ? host_.levelName() : std::string());
+  if (host_.captureViewport) {
+    if (std::optional<CapturedImage> capture = host_.captureViewport())
+      header.thumbnail = Thumbnail::FromCapture(*capture);
+  }
+  header.title = title;
+  if (host_.fileVersion) {
+    const std::array<uint16_t, 4> version = host_.fileVersion();
+    for (size_t i = 0; i < version.size(); ++i) header.fileVersion[i] = static_cast<int16_t>(version[i]);
+  }
+  header.autosaveMarker = asAutosave ? 1 : 0;
+  return header;
+}
+
+bool CLoadSave::WriteWholeFile(const std::string& path, const OutputBuffer& data) const {
+  const std::string_view bytes(reinterpret_cast<const char*>(data.Data()), data.Length());
+  return host_.writeFile ? host_.writeFile(path, bytes) : platform::ReplaceFileAtomically(path, bytes);
+}
+
+bool CLoadSave::SaveGame(const std::string& name, bool asAutosave) {
+  WriteDebugLog("Attempting to save game '" + name + "'");
+  if (saving_) return Fail(Format("Cannot save game '%s' while another save is being written", name.c_str()));
+  if (!IsValidSaveName(name)) return Fail(Format("Save game file name '%s' is an invalid name", name.c_str()));
+  BusyScope busy(saving_);
+
+  StoreAllSavables(name);
+  SaveHeader header = FillSaveHeader(asAutosave);
+  OutputBuffer file("save file " + name);
+  WriteSaveFile(file, header, host_.gameFlow ? *host_.gameFlow : GAMEFLOW{}, gameStore_);
+
+  const std::string path = ResolvedSavePath(name);
+  if (!WriteWholeFile(path, file)) {
+    WriteDebugLog(Format("Could not open file '%s' for writing", path.c_str()));
+    return Fail(Format("Could not save game: the file '%s' could not be written", path.c_str()));
+  }
+  gameStore_.ClearDirtyMarks();
+  header_ = std::move(header);
+  if (!asAutosave) {
+    unsavedChanges_ = false;
+    if (host_.proceedWithPendingAction) host_.proceedWithPendingAction();
+  }
+  return true;
+}
+
+bool CLoadSave::LoadGame(const std::string& name, bool* wasAutosave) {
+  WriteDebugLog("Attempting to load game '" + name + "'");
+  if (saving_ || loading_)
+    return Fail(Format("Cannot load game '%s' while another save or load is running", name.c_str()));
+  if (!IsValidSaveName(name)) return Fail(Format("Load game file name '%s' is an invalid name", name.c_str()));
+
+  const std::string path = ResolvedSavePath(name);
+  if (!platform::IsRegularFile(path)) {
+    WriteDebugLog("Failed to read saved game header");
+    return Fail(Format("Saved game '%s' does not exist (%s)", name.c_str(), path.c_str()));
+  }
+  std::string bytes;
+  SaveFile file;
+  std::string problem = "the file cannot be read";
+  if (!platform::ReadWholeFile(path, bytes) || !ReadSaveFile(bytes, GameTitle(), file, problem))
+    return Fail(Format("Saved game is corrupted: %s: %s", path.c_str(), problem.c_str()));
+
+  // Everything is known to be whole: from here on the running game is replaced.
+  if (wasAutosave) *wasAutosave = file.header.IsAutosave();
+  if (host_.clearForLoad) host_.clearForLoad();
+  header_ = std::move(file.header);
+  gameStore_.Swap(file.chunks);
+  BusyScope busy(loading_);
+  if (GAMEFLOW* flow = host_.gameFlow) {
+    *flow = file.gameFlow;
+    flow->MinGameState = GAMEFLOW::MAIN;
+    flow->lastState = kLastStateAfterLoad;
+    flow->previousTick = flow->currentTick = static_cast<uint32_t>(GetEngineTime());
+  }
+  if (host_.resetRootTime) host_.resetRootTime();
+
+  for (auto it = savablesById_.begin(); it != savablesById_.end();) {
+    const uint64_t id = it->first;
+    it->second->OnLoad();
+    it = savablesById_.upper_bound(id);
+  }
+  if (host_.startRequestedScenes) host_.startRequestedScenes();
+  unsavedChanges_ = false;
+  return true;
+}
+
+// ---- frame steps ----------------------------------------------------------------
+
+void CLoadSave::RequestLoad(const std::string& name) {
+  pendingName_ = name;
+  loadRequested_ = true;
+}
+
+void CLoadSave::ProcessPendingLoad() {
+  if (!loadRequested_) return;
+  loadRequested_ = false;
+  savingAllowed_ = true;
+  const std::string name = pendingName_;
+  if (!platform::EqualsIgnoringAsciiCase(name, kNewGameName)) {
+    bool wasAutosave = false;
+    if (LoadGame(name, &wasAutosave)) {
+      if (!wasAutosave) currentSaveName_ = name;
+    } else {
+      ReportWarning("CLoadSave::LoadGame", lastError_);
+    }
+  } else {
+    if (host_.startNewGame) host_.startNewGame();
+    currentSaveName_ = pendingName_;  // the default name by now
+  }
+  pendingName_.clear();
+  if (host_.closeLoadDialog) host_.closeLoadDialog();
+}
+
+void CLoadSave::DoAutoSave() {
+  if (!autosavePending_ || !savingAllowed_ || !autoSaveEnabled_) return;
+  const bool flag = host_.flagIsSet && host_.flagIsSet(config_.savePromptFlag);
+  if (flag != config_.savePromptFlagState) return;
+  autosavePending_ = false;
+  if (!SaveGame(config_.autoSaveName, true))
+    WriteDebugLog(Format("Could not save autosave %s", config_.autoSaveName.c_str()));
+}
+
+void CLoadSave::ResetSaveName() {
+  pendingName_ = currentSaveName_ = config_.defaultSaveName;
+  if (host_.showSaveName) host_.showSaveName(config_.defaultSaveName);
+  gameStore_.Clear();
+}
+
+void CLoadSave::NoteSceneStarted() {
+  unsavedChanges_ = true;
+  autosavePending_ = true;
+}
+
+// ---- save files -------------------------------------------------------------------
+
+std::string CLoadSave::MakeSavePath(std::string_view name, std::string_view extension) const {
+  std::string path = host_.savedGamesFolder ? host_.savedGamesFolder() : std::string();
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  path += name;
+  if (!extension.empty()) {
+    if (extension.front() != '.') path += '.';
+    path += extension;
+  }
+  return path;
+}
+
+std::string CLoadSave::ResolvedSavePath(std::string_view name) const {
+  return platform::ResolvePath(MakeSavePath(name, config_.saveExtension));
+}
+
+bool CLoadSave::IsValidSaveName(std::string_view name) const {
+  if (name.find_first_of("<>:*?\"/\\|") != std::string_view::npos) return false;
+  // Control characters (a NUL would cut the path short) never name a file.
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  if (platform::EqualsIgnoringAsciiCase(name, kNewGameName)) return false;
+  return MakeSavePath(name, config_.saveExtension).size() < kMaxPathLength;
+}
+
+bool CLoadSave::SaveExists(const std::string& name) const {
+  return IsValidSaveName(name) && FileExists(ResolvedSavePath(name));
+}
+
+bool CLoadSave::DeleteSave(const std::string& name) {
+  if (!IsValidSaveName(name)) return false;
+  const std::string path = ResolvedSavePath(name);
+  return platform::IsRegularFile(path) && std::remove(path.c_str()) == 0;
+}
+
+bool CLoadSave::RenameSave(const std::string& oldName, const std::string& newName) {
+  if (!IsValidSaveName(oldName) || !IsValidSaveName(newName)) return false;
+  const std::string from = ResolvedSavePath(oldName);
+  if (!platform::IsRegularFile(from)) return false;
+  const std::string to = MakeSavePath(newName, config_.saveExtension);
+  if (to == from) return true;
+  // Another file that matches the new name ignoring case is another save;
+  // the old file itself is not (a rename that only changes case).
+  const std::string existing = platform::ResolvePath(to);
+  if (existing != from && PathExists(existing)) return false;
+  return platform::RenameWithoutReplace(from, to);
+}
+
+bool CLoadSave::SetAutoSaveName(const std::string& name) {
+  if (!IsValidSaveName(name)) return false;
+  config_.autoSaveName = name;
+  return true;
+}
+
+std::optional<SaveHeader> CLoadSave::ReadSaveHeader(const std::string& name) const {
+  if (!IsValidSaveName(name)) return std::nullopt;
+  const std::string path = ResolvedSavePath(name);
+  if (!platform::IsRegularFile(path)) return std::nullopt;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  std::string block(SaveHeader::kBlockSize, '\0');
+  block.resize(std::fread(block.data(), 1, block.size(), file));
+  std::fclose(file);
+  SaveHeader header;
+  std::string problem;
+  if (!ReadSaveHeaderBlock(block, GameTitle(), header, problem)) return std::nullopt;
+  return header;
+}
+
+// ---- pictures -----------------------------------------------------------------------
+
+bool CLoadSave::SavePicture(const std::string& name, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (!host_.captureViewport || !host_.encodePng) return false;
+  const std::optional<CapturedImage> capture = host_.captureViewport();
+  if (!capture || !capture->IsWhole()) return false;
+  const int64_t width = int64_t(right) - left, height = int64_t(bottom) - top;
+  if (width <= 0 || height <= 0 || left < 0 || top < 0 || right > capture->width || bottom > capture->height)
+    return false;
+
+  CapturedImage picture;
+  picture.width = static_cast<int32_t>(width);
+  picture.height = static_cast<int32_t>(height);
+  picture.pixels.resize(size_t(width * height * 4));
+  for (int64_t y = 0; y < height; ++y) {
+    const uint8_t* from = capture->pixels.data() + size_t(((top + y) * capture->width + left) * 4);
+    uint8_t* to = picture.pixels.data() + size_t(y * width * 4);
+    for (int64_t x = 0; x < width; ++x, from += 4, to += 4) {
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+      to[3] = 0xFF;  // the screen has no transparency
+    }
+  }
+  const std::optional<std::string> png = host_.encodePng(picture);
+  if (!png || png->size() > UINT32_MAX - Cif::kFileHeaderSize) return false;
+
+  auto chunk = std::make_unique<OutputBuffer>("Saving picture " + name);
+  *chunk << Cif::kPictureKind << static_cast<uint32_t>(width) << static_cast<uint32_t>(height) << uint32_t(1)
+         << static_cast<uint32_t>(png->size());
+  chunk->AppendBytes(png->data(), static_cast<uint32_t>(png->size()));
+  gameStore_.SetChunk(std::move(chunk), name);
+  return true;
+}
+
+std::vector<std::string> CLoadSave::GetSavedPictureNames() const {
+  std::vector<std::string> names;
+  const std::string_view suffix = kPictureSuffix;
+  for (const std::string& key : gameStore_.Keys())
+    if (key.size() >= suffix.size() &&
+        platform::EqualsIgnoringAsciiCase(std::string_view(key).substr(key.size() - suffix.size()), suffix))
+      names.push_back(key);
+  return names;
+}
+
+// ---- attic ----------------------------------------------------------------------------
+
+std::string CLoadSave::AtticPath() const {
+  return MakeSavePath(config_.atticSaveName, "") + "." + config_.atticExtension;
+}
+
+void CLoadSave::LoadAtticFile() {
+  attic_.Clear();
+  const std::string path = platform::ResolvePath(AtticPath());
+  if (!PathExists(path)) return;  // no attic yet
+  std::string bytes;
+  std::string problem = "the file cannot be read";
+  if (!platform::ReadWholeFile(path, bytes) || !attic_.ReadChunkList(bytes, problem))
+    FatalError("CLoadSave::LoadAtticFile", Format("Attic file is corrupted: %s: %s", path.c_str(), problem.c_str()));
+}
+
+bool CLoadSave::WriteAtticFile() {
+  OutputBuffer file("attic file");
+  attic_.AppendChunkList(file);
+  const std::string path = platform::ResolvePath(AtticPath());
+  if (!WriteWholeFile(path, file)) {
+    WriteDebugLog(Format("Could not open file '%s' for writing", path.c_str()));
+    return Fail(Format("Could not save attic: the file '%s' could not be written", path.c_str()));
+  }
+  attic_.ClearDirtyMarks();
+  return true;
+}

@@ -1,0 +1,168 @@
+#pragma once
+// The save/load manager: one instance, owned by the application. It keeps the
+// game store (the content of a save file) and the attic store (state that
+// outlives one game, in its own attic file), asks every Savable to store its
+// chunk before a save and to read it back after a load, writes and reads save
+// files, the attic file and saved pictures, runs a requested load at the start
+// of the next frame, the autosave at the end of a frame in which a scene
+// started, and tracks whether the game has unsaved changes.
+//
+// Every file lives in the saved-games folder and is found without regard to
+// case. Files are written whole to a temporary file and renamed over the old
+// one: a failed save leaves the old file as it was and answers false with
+// LastError() saying why; it never ends the game. A load reads and checks the
+// whole file before anything of the running game changes.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "save/load_save_config.h"
+#include "save/load_save_host.h"
+#include "save/savable_chunk_store.h"
+#include "save/save_header.h"
+
+class Savable;
+
+class CLoadSave {
+ public:
+  // The pending-load name that starts a new game instead.
+  static constexpr char kNewGameName[] = "_StartNewGame_";
+  // A save path must be shorter than this.
+  static constexpr size_t kMaxPathLength = 260;
+  // Keys of saved pictures end with this.
+  static constexpr char kPictureSuffix[] = "_SSPIC";
+
+  // Becomes the manager that savables register with.
+  explicit CLoadSave(LoadSaveHost host);
+  // Writes the attic file first when the attic store changed.
+  ~CLoadSave();
+  CLoadSave(const CLoadSave&) = delete;
+  CLoadSave& operator=(const CLoadSave&) = delete;
+
+  // The manager savables register with; null when there is none.
+  static CLoadSave* Instance();
+
+  // Takes the boot script's settings, then loads the attic file.
+  void Configure(const LoadSaveConfig& config);
+  const LoadSaveConfig& Config() const { return config_; }
+  // The settings' "AutoSave" switch.
+  void SetAutoSaveEnabled(bool enabled) { autoSaveEnabled_ = enabled; }
+
+  // Asks every savable, in the order of creation, to store its chunk.
+  void StoreAllSavables(const std::string& saveName);
+
+  // Writes the save file `name`. False, with LastError() set and the old file
+  // untouched, when the name is invalid, another save is running (a savable
+  // that saves from its OnSave) or the file cannot be written. A manual save
+  // (not asAutosave) clears the unsaved changes and performs the held-back
+  // action.
+  bool SaveGame(const std::string& name, bool asAutosave);
+  // Reads the save file `name` and restores the game from it. False, with
+  // LastError() set and the running game untouched, when the file is missing,
+  // belongs to another game or is malformed anywhere.
+  bool LoadGame(const std::string& name, bool* wasAutosave = nullptr);
+  // Why the last SaveGame, LoadGame or WriteAtticFile failed.
+  const std::string& LastError() const { return lastError_; }
+
+  // Asks for `name` (or kNewGameName) to be loaded at the start of the next frame.
+  void RequestLoad(const std::string& name);
+  bool LoadRequested() const { return loadRequested_; }
+  // Start of every running frame: performs a requested load. A load that
+  // fails is reported as a warning and the game goes on.
+  void ProcessPendingLoad();
+  // End of every running frame: the autosave, when a scene started, saving
+  // is allowed and enabled, and the save-prompt flag has its configured state.
+  void DoAutoSave();
+  // A new game: both names become the default name, the game store empties.
+  void ResetSaveName();
+  // Every scene start: there are unsaved changes and an autosave is due.
+  void NoteSceneStarted();
+
+  // False for a name with any of < > : * ? " / \ | or a control character,
+  // for the new-game name in any case, and when the save path would be
+  // kMaxPathLength characters or longer.
+  bool IsValidSaveName(std::string_view name) const;
+  bool SaveExists(const std::string& name) const;
+  bool DeleteSave(const std::string& name);
+  // Refuses to replace another save.
+  bool RenameSave(const std::string& oldName, const std::string& newName);
+  // Takes the name when it is valid; answers whether it did.
+  bool SetAutoSaveName(const std::string& name);
+  // The header block of a save of this game, or nothing.
+  std::optional<SaveHeader> ReadSaveHeader(const std::string& name) const;
+  // Folder, name and extension (a '.' is put in front of an extension
+  // without one), as written: not resolved against the disk.
+  std::string MakeSavePath(std::string_view name, std::string_view extension) const;
+
+  // Stores the viewport's rectangle (left, top, right, bottom; right and
+  // bottom exclusive) as a picture chunk under `name`: the archive's 20-byte
+  // file header (kind 2, width, height, 1, byte count), then PNG bytes. False
+  // when there is no capture, the rectangle is empty or not inside it, or
+  // encoding fails.
+  bool SavePicture(const std::string& name, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // The game store's keys that end in kPictureSuffix, in key order.
+  std::vector<std::string> GetSavedPictureNames() const;
+
+  // A missing attic file leaves the attic store empty; one that cannot be
+  // read or is malformed is a fatal error naming the file.
+  void LoadAtticFile();
+  bool WriteAtticFile();
+  std::string AtticPath() const;
+
+  SavableChunkStore& GameStore() { return gameStore_; }
+  SavableChunkStore& AtticStore() { return attic_; }
+  // The header last written or read.
+  const SaveHeader& Header() const { return header_; }
+
+  // True while the savables read their chunks and the scenes start after a load.
+  bool IsLoading() const { return loading_; }
+  bool HasUnsavedChanges() const { return unsavedChanges_; }
+  void SetUnsavedChanges(bool changed) { unsavedChanges_ = changed; }
+  bool SavingAllowed() const { return savingAllowed_; }
+  void SetSavingAllowed(bool allowed) { savingAllowed_ = allowed; }
+  bool AutosavePending() const { return autosavePending_; }
+
+  // The name selected in the load dialog (and of a requested load).
+  const std::string& PendingName() const { return pendingName_; }
+  void SetPendingName(std::string name) { pendingName_ = std::move(name); }
+  // The name the save dialog offers.
+  const std::string& CurrentSaveName() const { return currentSaveName_; }
+  void SetCurrentSaveName(std::string name) { currentSaveName_ = std::move(name); }
+  const std::string& TypedSaveName() const { return typedSaveName_; }
+  void SetTypedSaveName(std::string name) { typedSaveName_ = std::move(name); }
+
+ private:
+  friend class Savable;
+  void RegisterSavable(Savable* savable);
+  void UnregisterSavable(Savable* savable);
+
+  SaveHeader FillSaveHeader(bool asAutosave) const;
+  std::string GameTitle() const;
+  std::string ResolvedSavePath(std::string_view name) const;
+  bool WriteWholeFile(const std::string& path, const OutputBuffer& data) const;
+  bool Fail(std::string error);
+
+  LoadSaveHost host_;
+  LoadSaveConfig config_;
+  SavableChunkStore gameStore_;
+  SavableChunkStore attic_;
+  SaveHeader header_;
+
+  bool autoSaveEnabled_ = true;
+  bool loading_ = false;
+  bool saving_ = false;
+  bool unsavedChanges_ = false;
+  bool savingAllowed_ = true;
+  bool autosavePending_ = false;
+  bool loadRequested_ = false;
+  std::string pendingName_, currentSaveName_, typedSaveName_;
+  std::string lastError_;
+
+  std::map<uint64_t, Savable*> savablesById_;
+  std::map<Savable*, uint64_t> idsBySavable_;
+  uint64_t lastId_ = 0;
+};
