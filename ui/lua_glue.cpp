@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace Lua {
 
@@ -23,6 +24,24 @@ int NumberToInt(lua_Number value) {
 int ToInteger(lua_State* L, int index) { return NumberToInt(lua_tonumber(L, index)); }
 
 int CheckInteger(lua_State* L, int index) { return NumberToInt(luaL_checknumber(L, index)); }
+
+uint32_t NumberToUint32Wrapped(lua_Number value) {
+  if (!std::isfinite(value)) return 0;
+  constexpr lua_Number kModulus = 4294967296.0;
+  // Exact: fmod of an integral double is integral, and |result| < 2^32.
+  lua_Number rest = std::fmod(std::trunc(value), kModulus);
+  if (rest < 0) rest += kModulus;
+  return static_cast<uint32_t>(rest);
+}
+
+float CheckFloat(lua_State* L, int index) {
+  lua_Number value = luaL_checknumber(L, index);
+  // A double beyond the float range has no defined conversion: make it the
+  // infinity it rounds toward.
+  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
 
 int PushNil(lua_State* L) {
   lua_pushnil(L);
@@ -71,6 +90,16 @@ std::string ToString(lua_State* L, int index) {
   size_t length = 0;
   const char* text = lua_tolstring(L, index, &length);
   return text ? std::string(text, length) : std::string();
+}
+
+std::string ValueText(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TSTRING) return ToString(L, index);
+  if (lua_type(L, index) != LUA_TNUMBER) return luaL_typename(L, index);
+  // Converting a copy leaves the number itself a number.
+  lua_pushvalue(L, index);
+  std::string text = ToString(L, -1);
+  lua_pop(L, 1);
+  return text;
 }
 
 std::string CheckString(lua_State* L, int index) {

@@ -7,6 +7,10 @@
 // from the top. Push helpers answer 1, the result count of a native function.
 // Field and index reads go through lua_getfield/lua_gettable, so indexing a
 // value that is not a table is an ordinary script error, never a crash.
+//
+// The helpers of the value types (CheckRectValue, Rect::PushLTRB, PopRect,
+// GetRectField, SetIndexRect, and the same for points and colours) sit with
+// those types: lua_rect.h, lua_point.h, lua_color.h.
 
 #include <lua.hpp>
 
@@ -25,6 +29,13 @@ int ToInteger(lua_State* L, int index);
 // The argument must be a number (luaL_checknumber's error); NumberToInt. Use
 // it in place of luaL_checkinteger.
 int CheckInteger(lua_State* L, int index);
+// A script number as a 32-bit pattern: truncated toward zero, then taken
+// modulo 2^32, so 0xFF102030 and -1 both give the bits they spell. NaN and
+// infinities give 0. For colours and other values that wrap rather than clamp.
+uint32_t NumberToUint32Wrapped(lua_Number value);
+// The argument must be a number (luaL_checknumber's error), rounded to single
+// precision (beyond the float range it becomes an infinity).
+float CheckFloat(lua_State* L, int index);
 
 // --- Push -----------------------------------------------------------------
 int PushNil(lua_State* L);
@@ -44,6 +55,9 @@ inline uintptr_t PointerUdataValue(const void* udata) { return *static_cast<cons
 bool ToBool(lua_State* L, int index);
 // lua_tolstring, unchecked: empty for a value that is neither string nor number.
 std::string ToString(lua_State* L, int index);
+// A string or number as text (numbers as Lua prints them), else the name of
+// the value's type: for messages that name a key.
+std::string ValueText(lua_State* L, int index);
 // The argument must be a string (luaL_checktype; numbers are refused).
 std::string CheckString(lua_State* L, int index);
 bool CheckBool(lua_State* L, int index);

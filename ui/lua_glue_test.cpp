@@ -49,6 +49,8 @@ TEST_F(LuaGlueTest, CheckedArgumentsUseTheLibrarysErrors) {
   Global("int", [](lua_State* L) { return Lua::PushInteger(L, Lua::CheckInteger(L, 1)); });
   Global("str", [](lua_State* L) { return Lua::PushString(L, Lua::CheckString(L, 1)); });
   Global("bool", [](lua_State* L) { return Lua::PushBool(L, Lua::CheckBool(L, 1)); });
+  Global("float", [](lua_State* L) { return Lua::PushNumber(L, Lua::CheckFloat(L, 1)); });
+  Global("text", [](lua_State* L) { return Lua::PushString(L, Lua::ValueText(L, 1) + " " + luaL_typename(L, 1)); });
   const struct {
     const char* expression;
     const char* expected;
@@ -59,9 +61,18 @@ TEST_F(LuaGlueTest, CheckedArgumentsUseTheLibrarysErrors) {
       {"int('12')", "12"},
       {"str('a\\0b') == 'a\\0b'", "true"},
       {"bool(false)", "false"},
+      {"float(0.1) == 0.1", "false"},
+      {"float(0.5)", "0.5"},
+      {"float(1e300) == 1/0", "true"},
+      {"float(-1e300) == -1/0", "true"},
+      {"float(-1e300)", "-inf"},
+      {"text(5)", "5 number"},
+      {"text(1.5)", "1.5 number"},
+      {"text('key')", "key string"},
+      {"text(true)", "boolean boolean"},
   };
   for (const auto& c : cases) EXPECT_EQ(EvalLua(L, c.expression), c.expected) << c.expression;
-  for (const char* bad : {"int('x')", "str(5)", "bool(nil)", "bool(0)"})
+  for (const char* bad : {"int('x')", "str(5)", "bool(nil)", "bool(0)", "float({})"})
     EXPECT_NE(EvalLua(L, bad).find("bad argument #1"), std::string::npos) << bad;
 }
 
