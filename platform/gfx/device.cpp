@@ -1,0 +1,176 @@
+#include "platform/gfx/device.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/gfx/geometry.h"
+
+namespace platform::gfx {
+
+namespace {
+
+void SetError(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+}
+
+std::string SizeText(Size size) { return std::to_string(size.width) + " x " + std::to_string(size.height); }
+
+}  // namespace
+
+Device::Device(Size hardwareMaxTextureSize)
+    : hardwareMax_{std::clamp(hardwareMaxTextureSize.width, 1, kLargestSide),
+                   std::clamp(hardwareMaxTextureSize.height, 1, kLargestSide)},
+      max_(hardwareMax_) {}
+
+Device::~Device() {
+  // The backend has released the native objects; what is left are memory copies.
+  for (Texture* texture : textures_) texture->device_ = nullptr;
+}
+
+void Device::SetMaxTextureSize(Size limit) {
+  max_.width = limit.width <= 0 || limit.width > hardwareMax_.width ? hardwareMax_.width : limit.width;
+  max_.height = limit.height <= 0 || limit.height > hardwareMax_.height ? hardwareMax_.height : limit.height;
+}
+
+std::unique_ptr<Texture> Device::CreateTexture(Size size, Pool pool, std::string* error) {
+  const Size limit = pool == Pool::Scratch ? Size{kLargestSide, kLargestSide} : max_;
+  if (size.width < 1 || size.height < 1 || size.width > limit.width || size.height > limit.height ||
+      int64_t{size.width} * size.height > kLargestArea) {
+    SetError(error, "Texture size " + SizeText(size) + " is outside 1 x 1 to " + SizeText(limit));
+    return nullptr;
+  }
+  std::unique_ptr<Texture> texture(new Texture(this, nextId_, size, pool, false));
+  if (pool != Pool::Scratch && !DoCreateTexture(*texture, error)) {
+    texture->device_ = nullptr;
+    return nullptr;
+  }
+  ++nextId_;
+  textures_.push_back(texture.get());
+  return texture;
+}
+
+std::unique_ptr<Texture> Device::CreateRenderTarget(Size size, std::string* error) {
+  if (size.width < 1 || size.height < 1 || size.width > max_.width || size.height > max_.height ||
+      int64_t{size.width} * size.height > kLargestArea) {
+    SetError(error, "Render target size " + SizeText(size) + " is outside 1 x 1 to " + SizeText(max_));
+    return nullptr;
+  }
+  std::unique_ptr<Texture> texture(new Texture(this, nextId_, size, Pool::Default, true));
+  if (!DoCreateTexture(*texture, error)) {
+    texture->device_ = nullptr;
+    return nullptr;
+  }
+  ++nextId_;
+  textures_.push_back(texture.get());
+  return texture;
+}
+
+void Device::Forget(Texture& texture) {
+  if (target_ == &texture) {
+    target_ = nullptr;
+    DoSetRenderTarget(nullptr);
+  }
+  if (texture.pool_ != Pool::Scratch) DoDestroyTexture(texture);
+  textures_.erase(std::find(textures_.begin(), textures_.end(), &texture));
+}
+
+bool Device::UploadTexture(Texture& texture, const IntRect& rect) {
+  if (texture.pool_ != Pool::Scratch) DoUpload(texture, rect);
+  return true;
+}
+
+bool Device::SetRenderTarget(Texture* target) {
+  if (target && (target->device_ != this || !target->renderTarget_)) return false;
+  target_ = target;
+  DoSetRenderTarget(target);
+  return true;
+}
+
+void Device::Clear(Color color) { DoClear(color); }
+
+bool Device::CanDraw(const Texture& texture) const {
+  return texture.device_ == this && texture.pool_ != Pool::Scratch && &texture != target_;
+}
+
+bool Device::DrawSprite(const Texture& texture, const IntRect* source, const Vec3& position, Color color) {
+  if (!CanDraw(texture)) return false;
+  const IntRect wanted = source ? *source : texture.Bounds();
+  const IntRect cut = IntersectRects(wanted, texture.Bounds());
+  if (cut.Width() <= 0 || cut.Height() <= 0) return false;
+  SpriteDraw draw;
+  draw.texture = &texture;
+  draw.source = cut;
+  draw.position = {position.x + static_cast<float>(cut.left - wanted.left),
+                   position.y + static_cast<float>(cut.top - wanted.top), position.z};
+  draw.transform = sprite_.Transform();
+  draw.color = color;
+  draw.filter = filter_;
+  draw.mode = sprite_.Mode();
+  return DoDrawSprite(draw);
+}
+
+bool Device::DrawPrimitives(PrimitiveType type, std::span<const ColoredVertex> vertices, int32_t primitiveCount) {
+  if (primitiveCount < 0) return false;
+  if (primitiveCount == 0) return true;
+  if (VerticesNeeded(type, primitiveCount) > static_cast<int64_t>(vertices.size())) return false;
+  return DoDrawPrimitives(type, vertices, primitiveCount);
+}
+
+bool Device::DrawIndexedTriangles(const Texture* texture, std::span<const TexturedVertex> vertices,
+                                  int32_t baseVertex, std::span<const uint16_t> indices, const Matrix& transform) {
+  if (baseVertex < 0 || indices.size() % 3 != 0) return false;
+  if (texture && !CanDraw(*texture)) return false;
+  for (uint16_t index : indices)
+    if (int64_t{baseVertex} + index >= static_cast<int64_t>(vertices.size())) return false;
+  if (indices.empty()) return true;
+  return DoDrawIndexedTriangles(texture, vertices, baseVertex, indices, transform);
+}
+
+bool Device::StretchRect(const Texture& source, const IntRect& sourceRect, const IntRect& destRect, Filter filter) {
+  if (!CanDraw(source) || !RectInside(sourceRect, source.size_)) return false;
+  if (destRect.Width() <= 0 || destRect.Height() <= 0) return false;
+  return DoStretchRect(source, sourceRect, destRect, filter);
+}
+
+bool Device::ReadPixels(const Texture* texture, const IntRect& rect, std::vector<uint32_t>& out) {
+  if (texture && texture->device_ != this) return false;
+  if (!RectInside(rect, texture ? texture->size_ : BackBufferSize())) return false;
+  out.resize(static_cast<size_t>(rect.Width()) * static_cast<size_t>(rect.Height()));
+  if (texture && !texture->renderTarget_) {
+    auto* to = out.data();
+    for (int32_t y = rect.top; y < rect.bottom; ++y, to += rect.Width()) {
+      const auto* row = &texture->pixels_[static_cast<size_t>(y) * texture->size_.width];
+      std::copy(row + rect.left, row + rect.right, to);
+    }
+    return true;
+  }
+  return DoReadTarget(texture, rect, out.data());
+}
+
+bool Device::ReadPresentedFrame(std::vector<uint32_t>& out, Size& size) { return DoReadPresentedFrame(out, size); }
+
+bool Device::Present() {
+  if (lost_.load()) return false;
+  return DoPresent();
+}
+
+void Device::SetVerticalSync(bool on) {
+  verticalSync_ = on;
+  DoSetVerticalSync(on);
+}
+
+bool Device::Reset() {
+  lost_.store(true);
+  if (!DoReset()) return false;
+  target_ = nullptr;
+  DoSetRenderTarget(nullptr);
+  for (Texture* texture : textures_) {
+    if (texture->pool_ != Pool::Default) continue;
+    std::fill(texture->pixels_.begin(), texture->pixels_.end(), 0u);
+    DoDropContents(*texture);
+  }
+  lost_.store(false);
+  return true;
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,397 @@
+#include "platform/gfx/sdl/sdl_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/geometry.h"
+
+namespace platform::gfx {
+
+namespace {
+
+// Loss kinds, as bits of SdlDevice::pendingLoss_.
+constexpr int kTargetsLost = 1;
+constexpr int kDeviceLost = 2;
+
+constexpr Color kBlack = 0xFF000000;
+
+SDL_Color ToSdl(Color c) {
+  return {static_cast<Uint8>(ColorRed(c)), static_cast<Uint8>(ColorGreen(c)), static_cast<Uint8>(ColorBlue(c)),
+          static_cast<Uint8>(ColorAlpha(c))};
+}
+
+SDL_Rect ToSdl(const IntRect& r) { return {r.left, r.top, r.Width(), r.Height()}; }
+
+SDL_ScaleMode ToSdl(Filter filter) { return filter == Filter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest; }
+
+// 0..1, and 0 for NaN.
+float UnitClamp(float v) { return v >= 0 ? (v <= 1 ? v : 1) : 0; }
+
+void SetError(std::string* error, const std::string& what) {
+  if (error) *error = what + ": " + SDL_GetError();
+}
+
+// Points the renderer at a target for the life of the object.
+class TargetSwitch {
+ public:
+  TargetSwitch(SDL_Renderer* renderer, SDL_Texture* target)
+      : renderer_(renderer), saved_(SDL_GetRenderTarget(renderer)) {
+    SDL_SetRenderTarget(renderer_, target);
+  }
+  ~TargetSwitch() { SDL_SetRenderTarget(renderer_, saved_); }
+  TargetSwitch(const TargetSwitch&) = delete;
+  TargetSwitch& operator=(const TargetSwitch&) = delete;
+
+ private:
+  SDL_Renderer* renderer_;
+  SDL_Texture* saved_;
+};
+
+class SdlDevice final : public Device {
+ public:
+  // Takes ownership of the renderer and of the surface (headless only).
+  SdlDevice(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surface, const SDL_RendererInfo& info)
+      : Device(Size{info.max_texture_width > 0 ? info.max_texture_width : kLargestSide,
+                    info.max_texture_height > 0 ? info.max_texture_height : kLargestSide}),
+        renderer_(renderer),
+        window_(window),
+        surface_(surface),
+        name_(info.name ? info.name : "unknown") {
+    SDL_AddEventWatch(&SdlDevice::WatchEvents, this);
+  }
+
+  ~SdlDevice() override {
+    SDL_DelEventWatch(&SdlDevice::WatchEvents, this);
+    for (Texture* texture : Textures()) DoDestroyTexture(*texture);
+    if (back_) SDL_DestroyTexture(back_);
+    if (front_) SDL_DestroyTexture(front_);
+    SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+
+  // Makes the back and front buffers; false with `error` set when it cannot.
+  bool MakeBuffers(std::string* error) {
+    if (back_) SDL_DestroyTexture(back_);
+    if (front_) SDL_DestroyTexture(front_);
+    back_ = front_ = nullptr;
+    backSize_ = OutputSize();
+    back_ = NewTexture(backSize_, true, kBlack);
+    front_ = NewTexture(backSize_, true, kBlack);
+    if (!back_ || !front_) {
+      SetError(error, "Could not create the back buffer");
+      return false;
+    }
+    // A window resized without a reset still gets the whole frame.
+    SDL_SetTextureScaleMode(back_, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(front_, SDL_ScaleModeLinear);
+    SDL_SetRenderTarget(renderer_, RenderTarget() ? NativeOf(*RenderTarget()) : back_);
+    return true;
+  }
+
+  std::string Description() const override { return name_; }
+
+ private:
+  static int SDLCALL WatchEvents(void* data, SDL_Event* event) {
+    auto* self = static_cast<SdlDevice*>(data);
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
+      self->pendingLoss_.fetch_or(event->type == SDL_RENDER_DEVICE_RESET ? kDeviceLost : kTargetsLost);
+      self->MarkLost();
+    }
+    return 1;
+  }
+
+  static SDL_Texture* NativeOf(const Texture& texture) { return static_cast<SDL_Texture*>(Native(texture)); }
+
+  // A texture's filter takes effect on the renderer at once, also for draws
+  // still queued: those go out first.
+  void SetFilter(SDL_Texture* texture, Filter filter) {
+    SDL_ScaleMode now;
+    if (SDL_GetTextureScaleMode(texture, &now) == 0 && now == ToSdl(filter)) return;
+    SDL_RenderFlush(renderer_);
+    SDL_SetTextureScaleMode(texture, ToSdl(filter));
+  }
+
+  Size OutputSize() const {
+    if (surface_) return {surface_->w, surface_->h};
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {std::max(w, 1), std::max(h, 1)};
+  }
+
+  // A texture of the renderer's; render targets start filled with `fill`.
+  SDL_Texture* NewTexture(Size size, bool renderTarget, Color fill) {
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                          renderTarget ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, size.width, size.height);
+    if (texture && renderTarget) {
+      TargetSwitch to(renderer_, texture);
+      ClearCurrent(fill);
+    }
+    return texture;
+  }
+
+  void ClearCurrent(Color color) {
+    const SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer_);
+  }
+
+  bool MakeNative(Texture& texture, std::string* error) {
+    SDL_Texture* native = NewTexture(texture.GetSize(), texture.IsRenderTarget(), 0);
+    if (!native) {
+      SetError(error, "Could not create a texture");
+      return false;
+    }
+    SetNative(texture, native);
+    if (!texture.IsRenderTarget()) DoUpload(texture, texture.Bounds());
+    return true;
+  }
+
+  bool DoCreateTexture(Texture& texture, std::string* error) override { return MakeNative(texture, error); }
+
+  void DoDestroyTexture(Texture& texture) override {
+    if (SDL_Texture* native = NativeOf(texture)) SDL_DestroyTexture(native);
+    SetNative(texture, nullptr);
+  }
+
+  void DoUpload(Texture& texture, const IntRect& rect) override {
+    const SDL_Rect r = ToSdl(rect);
+    const uint32_t* first = texture.Pixels() + static_cast<size_t>(rect.top) * texture.Width() + rect.left;
+    SDL_UpdateTexture(NativeOf(texture), &r, first, texture.Width() * 4);
+  }
+
+  void DoSetRenderTarget(Texture* target) override {
+    SDL_SetRenderTarget(renderer_, target ? NativeOf(*target) : back_);
+  }
+
+  void DoClear(Color color) override { ClearCurrent(color); }
+
+  // SDL draws at once; the sprite keeps no state on the renderer.
+  void DoBeginSprite(SpriteMode) override {}
+  void DoEndSprite() override {}
+
+  bool DoDrawSprite(const SpriteDraw& draw) override {
+    std::array<QuadCorner, 4> corners;
+    if (!BuildSpriteQuad(draw.source, draw.texture->GetSize(), draw.position, draw.transform, corners)) return false;
+    const SDL_Color color = ToSdl(draw.color);
+    SDL_Vertex quad[4];
+    for (size_t i = 0; i < 4; ++i) quad[i] = {{corners[i].x, corners[i].y}, color, {corners[i].u, corners[i].v}};
+    // A fan, which SDL's software renderer copies as a rectangle when it is one.
+    static constexpr int kFan[6] = {0, 1, 2, 0, 2, 3};
+    SDL_Texture* texture = NativeOf(*draw.texture);
+    SDL_SetTextureBlendMode(texture, draw.mode == SpriteMode::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SetFilter(texture, draw.filter);
+    return SDL_RenderGeometry(renderer_, texture, quad, 4, kFan, 6) == 0;
+  }
+
+  bool DoDrawPrimitives(PrimitiveType type, std::span<const ColoredVertex> vertices,
+                        int32_t primitiveCount) override {
+    BuildPrimitiveTriangles(type, vertices, primitiveCount, primitiveVertices_, indices_);
+    if (indices_.empty()) return true;
+    vertices_.clear();
+    for (const ColoredVertex& v : primitiveVertices_) vertices_.push_back({{v.x, v.y}, ToSdl(v.color), {0, 0}});
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+                              indices_.data(), static_cast<int>(indices_.size())) == 0;
+  }
+
+  bool DoDrawIndexedTriangles(const Texture* texture, std::span<const TexturedVertex> vertices, int32_t baseVertex,
+                              std::span<const uint16_t> indices, const Matrix& transform) override {
+    // Only the vertices the indices reach are transformed.
+    const auto [low, high] = std::minmax_element(indices.begin(), indices.end());
+    const size_t first = static_cast<size_t>(baseVertex) + *low;
+    const size_t count = static_cast<size_t>(*high) - *low + 1;
+    vertices_.resize(count);
+    usable_.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+      const TexturedVertex& v = vertices[first + i];
+      SDL_Vertex& out = vertices_[i];
+      usable_[i] = ToTargetPixels({v.x, v.y, v.z}, transform, out.position.x, out.position.y);
+      out.color = ToSdl(v.color);
+      // SDL refuses the whole draw for a coordinate outside 0..1.
+      out.tex_coord = {UnitClamp(v.u), UnitClamp(v.v)};
+      if (!usable_[i]) out.position = {0, 0};
+    }
+    indices_.clear();
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+      const int a = indices[t] - *low, b = indices[t + 1] - *low, c = indices[t + 2] - *low;
+      if (!usable_[a] || !usable_[b] || !usable_[c]) continue;
+      indices_.insert(indices_.end(), {a, b, c});
+    }
+    if (indices_.empty()) return true;
+    SDL_Texture* native = texture ? NativeOf(*texture) : nullptr;
+    if (native) {
+      SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
+      SetFilter(native, TextureFilter());
+    } else {
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    return SDL_RenderGeometry(renderer_, native, vertices_.data(), static_cast<int>(count), indices_.data(),
+                              static_cast<int>(indices_.size())) == 0;
+  }
+
+  bool DoStretchRect(const Texture& source, const IntRect& sourceRect, const IntRect& destRect,
+                     Filter filter) override {
+    SDL_Texture* texture = NativeOf(source);
+    const SDL_Rect from = ToSdl(sourceRect), to = ToSdl(destRect);
+    // A plain copy: no blending and no tint left over from the sprite.
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SetFilter(texture, filter);
+    return SDL_RenderCopy(renderer_, texture, &from, &to) == 0;
+  }
+
+  bool ReadCurrent(const IntRect& rect, uint32_t* out) {
+    const SDL_Rect r = ToSdl(rect);
+    return SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, out, rect.Width() * 4) == 0;
+  }
+
+  bool DoReadTarget(const Texture* target, const IntRect& rect, uint32_t* out) override {
+    TargetSwitch to(renderer_, target ? NativeOf(*target) : back_);
+    return ReadCurrent(rect, out);
+  }
+
+  bool DoReadPresentedFrame(std::vector<uint32_t>& out, Size& size) override {
+    out.resize(static_cast<size_t>(backSize_.width) * static_cast<size_t>(backSize_.height));
+    size = backSize_;
+    TargetSwitch to(renderer_, front_);
+    return ReadCurrent({0, 0, backSize_.width, backSize_.height}, out.data());
+  }
+
+  bool DoPresent() override {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureBlendMode(back_, SDL_BLENDMODE_NONE);
+    const bool copied = SDL_RenderCopy(renderer_, back_, nullptr, nullptr) == 0;
+    SDL_RenderPresent(renderer_);
+    // What was shown stays readable; the next frame draws into the other buffer.
+    std::swap(back_, front_);
+    SDL_SetRenderTarget(renderer_, RenderTarget() ? NativeOf(*RenderTarget()) : back_);
+    return copied;
+  }
+
+  void DoSetVerticalSync(bool on) override {
+    // Not every renderer can change it (the software one cannot); drawing goes on regardless.
+    if (window_) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+  }
+
+  bool DoReset() override {
+    const int loss = pendingLoss_.exchange(0);
+    if (loss & kDeviceLost) {
+      // The renderer's textures are gone: make them again from the memory copies.
+      for (Texture* texture : Textures()) {
+        DoDestroyTexture(*texture);
+        if (!MakeNative(*texture, nullptr)) {
+          pendingLoss_.fetch_or(loss);
+          return false;
+        }
+      }
+    }
+    if ((loss & kDeviceLost) || OutputSize() != backSize_) {
+      if (!MakeBuffers(nullptr)) {
+        pendingLoss_.fetch_or(loss);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void DoDropContents(Texture& texture) override {
+    if (!texture.IsRenderTarget()) {
+      DoUpload(texture, texture.Bounds());
+      return;
+    }
+    TargetSwitch to(renderer_, NativeOf(texture));
+    ClearCurrent(0);
+  }
+
+  Size DoBackBufferSize() const override { return backSize_; }
+
+  SDL_Renderer* renderer_;
+  SDL_Window* window_;
+  SDL_Surface* surface_;
+  std::string name_;
+  SDL_Texture* back_ = nullptr;
+  SDL_Texture* front_ = nullptr;
+  Size backSize_;
+  std::atomic<int> pendingLoss_{0};
+  // Reused from draw to draw.
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  std::vector<char> usable_;
+  std::vector<ColoredVertex> primitiveVertices_;
+};
+
+std::unique_ptr<Device> Finish(SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surface, bool verticalSync,
+                               std::string* error) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) {
+    SetError(error, "The renderer cannot draw into textures");
+    SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  auto device = std::make_unique<SdlDevice>(renderer, window, surface, info);
+  if (!device->MakeBuffers(error)) return nullptr;
+  device->SetVerticalSync(verticalSync);
+  return device;
+}
+
+int FindDriver(const char* name) {
+  const int count = SDL_GetNumRenderDrivers();
+  for (int i = 0; i < count; ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, name) == 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<Device> CreateWindowDevice(SDL_Window* window, bool verticalSync, std::string* error) {
+  if (!window) {
+    if (error) *error = "No window to draw into";
+    return nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (verticalSync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  SDL_Renderer* renderer = nullptr;
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (!chosen || !*chosen) {
+    const int opengl = FindDriver("opengl");
+    if (opengl >= 0) renderer = SDL_CreateRenderer(window, opengl, flags | SDL_RENDERER_ACCELERATED);
+  }
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    SetError(error, "Could not create a renderer for the window");
+    return nullptr;
+  }
+  return Finish(renderer, window, nullptr, verticalSync, error);
+}
+
+std::unique_ptr<Device> CreateHeadlessDevice(Size size, std::string* error) {
+  if (size.width < 1 || size.height < 1 || size.width > Device::kLargestSide || size.height > Device::kLargestSide) {
+    if (error) *error = "Headless size out of range";
+    return nullptr;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) {
+    SetError(error, "Could not create the headless surface");
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  if (!renderer) {
+    SetError(error, "Could not create the software renderer");
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return Finish(renderer, nullptr, surface, false, error);
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,85 @@
+#include "platform/image/picture_header.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::string_literals;
+
+#include "platform/image/encode.h"
+#include "platform/image/test_pictures.h"
+
+namespace platform::image {
+namespace {
+
+using testing::MakePicture;
+
+struct HeaderCase {
+  const char* name;
+  std::string data;
+  PictureFormat format;
+  int64_t width, height;
+};
+
+std::string Jpeg(int32_t w, int32_t h) {
+  std::string out;
+  EXPECT_TRUE(EncodeJpeg(MakePicture(w, h, false), 90, out));
+  return out;
+}
+
+std::string Png(int32_t w, int32_t h) {
+  std::string out;
+  EXPECT_TRUE(EncodePng(MakePicture(w, h, true), out));
+  return out;
+}
+
+TEST(PictureHeaderTest, ReadsTheDeclaredSizeOfEachFormat) {
+  const HeaderCase cases[] = {
+      {"PNG", Png(33, 17), PictureFormat::Png, 33, 17},
+      {"JPEG", Jpeg(33, 17), PictureFormat::Jpeg, 33, 17},
+      {"BMP", testing::MakeBmp(MakePicture(5, 3, false)), PictureFormat::Bmp, 5, 3},
+      {"GIF", testing::TinyGif(), PictureFormat::Gif, 1, 1},
+      {"TGA", testing::MakeTga(MakePicture(6, 2, false)), PictureFormat::Tga, 6, 2},
+  };
+  for (const HeaderCase& c : cases) {
+    PictureHeader header;
+    ASSERT_TRUE(ReadPictureHeader(c.data, header)) << c.name;
+    EXPECT_EQ(header.format, c.format) << c.name;
+    EXPECT_EQ(header.width, c.width) << c.name;
+    EXPECT_EQ(header.height, c.height) << c.name;
+  }
+}
+
+TEST(PictureHeaderTest, RefusesCutAndUnknownData) {
+  const std::string png = Png(4, 4), jpeg = Jpeg(4, 4), gif = testing::TinyGif();
+  const std::string tga = testing::MakeTga(MakePicture(4, 4, false));
+  const std::string cases[] = {
+      "",
+      "hello, world: not a picture at all",
+      png.substr(0, 20),
+      jpeg.substr(0, 20),     // ends before the frame header
+      "\xFF\xD8\xFF\xDA"s,    // scan before any frame
+      gif.substr(0, 20),      // ends inside the extension
+      "GIF89a\x01\x00\x01\x00\x00\x00\x00\x3B"s,  // trailer, no image
+      "BM\x10\x00"s,
+      tga.substr(0, tga.size() - 1),  // pixels cut short
+  };
+  for (const std::string& data : cases) {
+    PictureHeader header;
+    EXPECT_FALSE(ReadPictureHeader(data, header)) << "data of " << data.size() << " bytes";
+  }
+}
+
+TEST(PictureHeaderTest, GifReportsItsFirstImageSize) {
+  std::string gif = testing::TinyGif();
+  // The image descriptor starts at 27; its width is at 32.
+  gif[32] = static_cast<char>(0xFF);
+  gif[33] = static_cast<char>(0xFF);
+  PictureHeader header;
+  ASSERT_TRUE(ReadPictureHeader(gif, header));
+  EXPECT_EQ(header.width, 1);
+  EXPECT_EQ(header.frameWidth, 0xFFFF);
+}
+
+}  // namespace
+}  // namespace platform::image
