@@ -1,0 +1,274 @@
+#include "shell/engine_app.h"
+
+#include <lua.hpp>
+
+#include "platform/os/codepage.h"
+#include "platform/os/message_box.h"
+#include "platform/os/paths.h"
+#include "platform/os/single_instance.h"
+#include "scene/color_helper.h"
+#include "scene/key.h"
+#include "scene/matrix.h"
+#include "scene/path_helper.h"
+#include "scene/point_helper.h"
+#include "scene/quaternion.h"
+#include "scene/rect_helper.h"
+#include "scene/vector.h"
+#include "script/script_state.h"
+#include "script/window_init.h"
+#include "shell/command_line.h"
+#include "shell/errors.h"
+#include "shell/game_flow.h"
+#include "shell/main_window.h"
+
+namespace {
+
+CEngineApp* g_app = nullptr;
+
+// How long a second instance waits for the first one's answer.
+constexpr int kActivateTimeoutMs = 200;
+// While no frame may run the loop sleeps in the message wait, waking this
+// often to answer other instances.
+constexpr int32_t kIdleWaitMs = 50;
+
+}  // namespace
+
+CEngineApp::CEngineApp() : fileVersion{1, 0, 0, 0} { g_app = this; }
+
+CEngineApp::~CEngineApp() {
+  // Whatever ExitInstance did not delete (a run without it, as in tests)
+  // still goes in its order.
+  mainFrame.reset();
+  for (auto& object : scriptObjects) object.reset();
+  DeleteManagers();
+  g_app = nullptr;
+}
+
+CEngineApp* CEngineApp::Instance() { return g_app; }
+
+bool CEngineApp::InitInstance(const std::vector<std::string>& arguments) {
+  settings.program = ProgramLocation::Current();
+  // The renderer's libraries are linked in: there is nothing to install first.
+  CreateManagers();
+  CreateGlobalScriptObjects();
+  LoadTitleScript();
+  // No parental controls exist here to deny the program.
+  if (!InitMainWindow()) return false;
+  bool started = InitEngine(*this);
+  if (started && !CreateGameWindow()) {
+    platform::ShowMessageBox(title, "Unable to create window " + title, platform::MessageBoxIcon::Error);
+    started = false;
+  }
+  if (!started) {
+    mainFrame.reset();
+    failed_ = true;
+    return false;
+  }
+  ReadCommandLine(arguments);
+  return true;
+}
+
+void CEngineApp::CreateManagers() {
+  // Objects with a save chunk of their own register with the save/load
+  // manager as they are made, and saves visit them in this order.
+  firstRegistry = std::make_unique<standin::NamedRegistry>();
+  secondRegistry = std::make_unique<standin::NamedRegistry>();
+  d3d9 = std::make_unique<standin::D3D9>();
+  loadSave = std::make_unique<standin::CLoadSave>();
+  uiManager = std::make_unique<standin::UIManager>();
+  stack = std::make_unique<standin::Stack>();
+  movies = std::make_unique<standin::CMovieProcessor>();
+  viewport = std::make_unique<standin::Viewport>();
+  mouse = std::make_unique<MouseState>();
+  cursor = std::make_unique<standin::CCursor>();
+  input = std::make_unique<InputState>(*this, *stack);
+  directSound = std::make_unique<standin::CDirectSound>();
+  sound = std::make_unique<standin::CSound>();
+  cif = std::make_unique<Cif>();
+  autotext = std::make_unique<standin::CAutotext>();
+  players = std::make_unique<standin::PlayerManager>();
+  varTable = std::make_unique<standin::CVarTable>();
+  strTable = std::make_unique<standin::CStrTable>();
+  flags = std::make_unique<standin::EngineFlags>();
+  cheatDialog = std::make_unique<standin::CheatDialogController>();
+  console = std::make_unique<standin::ConsoleController>();
+}
+
+void CEngineApp::DeleteManagers() {
+  flags.reset();
+  cheatDialog.reset();
+  console.reset();
+  varTable.reset();
+  strTable.reset();
+  players.reset();
+  autotext.reset();
+  cif.reset();
+  sound.reset();
+  directSound.reset();
+  input.reset();
+  cursor.reset();
+  mouse.reset();
+  viewport.reset();
+  secondRegistry.reset();
+  firstRegistry.reset();
+  movies.reset();
+  stack.reset();
+  uiManager.reset();
+  loadSave.reset();
+  d3d9.reset();
+}
+
+void CEngineApp::SetScriptObject(ScriptObjectSlot slot, std::unique_ptr<Lua::GlobalAPI> object) {
+  scriptObjects[static_cast<size_t>(slot)] = std::move(object);
+}
+
+void CEngineApp::CreateGlobalScriptObjects() {
+  // In this order; "Z", "SoundChannel", "Game", "Player", "Sound", "Save",
+  // "Load", "Viewport", "Draw", "Autotext", "Log", "UI" and "Partner" come
+  // with the objects they serve. "Flags", "VarTable", "StrTable",
+  // "Inventory" and "Cursor" are made by the boot.
+  SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
+  SetScriptObject(ScriptObjectSlot::Point, std::make_unique<Lua::PointHelper>());
+  SetScriptObject(ScriptObjectSlot::Color, std::make_unique<Lua::ColorHelper>());
+  SetScriptObject(ScriptObjectSlot::Path, std::make_unique<Lua::PathHelper>());
+  SetScriptObject(ScriptObjectSlot::Vector, std::make_unique<Lua::VectorHelper>());
+  SetScriptObject(ScriptObjectSlot::Matrix, std::make_unique<Lua::MatrixHelper>());
+  SetScriptObject(ScriptObjectSlot::Key, std::make_unique<Lua::KeyHelper>());
+  SetScriptObject(ScriptObjectSlot::Quaternion, std::make_unique<Lua::QuaternionHelper>());
+}
+
+bool CEngineApp::LoadTitleScript() {
+  // Until the settings are read, scripts and loose archive files are looked
+  // for in the program's folder.
+  settings.hdDrive.clear();
+  settings.cifTreePath = settings.program.Directory();
+  settings.externalCifFileChecking = 1;
+  cif->SetLooseFiles({true, settings.hdDrive, settings.cifTreePath});
+  Lua::State::Config config;
+  config.archive = cif.get();
+  config.drive = settings.hdDrive;
+  config.archiveFolder = settings.cifTreePath;
+  Lua::State::SetConfig(config);
+
+  Lua::WindowInit windowInit("Riru");
+  lua_State* L = Lua::State::Create("", "Riru");
+  if (!L) FatalMissingFile("Riru");
+  lua_close(L);
+  title = windowInit.Title();
+  return true;
+}
+
+bool CEngineApp::InitMainWindow() {
+  instance_ = std::make_unique<platform::SingleInstance>(kInstanceGuid, platform::UserFolder(title));
+  if (!instance_->IsFirst()) {
+    // The first instance comes to the front; this one ends either way.
+    instance_->AskFirstToComeForward(kActivateTimeoutMs);
+    secondInstance = true;
+    return false;
+  }
+  mainFrame = std::make_unique<CMainFrame>(*this);
+  return true;
+}
+
+bool CEngineApp::CreateGameWindow() {
+  platform::IntRect rect = d3d9->SetGameRect(settings.windowed, settings.windowedRect);
+  viewport->SetScreenRect(d3d9->GameRect());
+  if (mainFrame->HasWindow()) {
+    if (!mainFrame->Window().SetFullScreen(!settings.windowed, rect))
+      ReportWarning("CEngineApp::CreateGameWindow", "The desktop refused to switch the window mode");
+    return true;
+  }
+  std::string error;
+  if (!mainFrame->Create(title, !settings.windowed, rect, error)) {
+    WriteDebugLog("Window creation failed: " + error);
+    return false;
+  }
+  mouse->SetDevice(&mainFrame->Window());
+  return true;
+}
+
+void CEngineApp::SetWindowed(bool windowed) {
+  bool hasWindow = mainFrame && mainFrame->HasWindow();
+  if (hasWindow && settings.windowed) settings.windowedRect = GetClientScreenRect();
+  settings.windowed = windowed;
+  if (!hasWindow) return;
+  d3d9->OnLostDevice();
+  CreateGameWindow();
+  d3d9->OnResetDevice(settings.windowed);
+}
+
+void CEngineApp::ApplyWindowMode(int32_t mode) {
+  WindowSwitch request = ReadWindowModeSettings(settings, mode);
+  if (request != WindowSwitch::None) SetWindowed(request == WindowSwitch::Windowed);
+}
+
+void CEngineApp::ReadCommandLine(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return;
+  // Arguments come as UTF-8; the engine's text is code page 1252.
+  std::string argument = platform::Utf8ToCp1252(arguments.front());
+  WriteDebugLog("Raw save game name from command line: '" + argument + "'");
+  // File names have no short forms here: the long form is the argument.
+  WriteDebugLog("Long save game name from command line: '" + argument + "'");
+  commandLineSaveName = SavedGameNameFromArgument(argument);
+  WriteDebugLog("Command line saved game name: " + commandLineSaveName);
+}
+
+platform::IntRect CEngineApp::GetClientScreenRect() const {
+  if (!mainFrame || !mainFrame->HasWindow()) return {};
+  return mainFrame->Window().ClientRectOnScreen();
+}
+
+bool CEngineApp::CanRunFrame() const {
+  return gameFlow.focus == GAMEFLOW::FOCUS_RECEIVED && gameFlow.MinGameState != GAMEFLOW::STATE_NONE;
+}
+
+void CEngineApp::AnswerOtherInstances() {
+  if (!instance_ || instance_->TakeComeForwardRequests() == 0) return;
+  WriteDebugLog("Another instance asked this one to come forward");
+  if (mainFrame && mainFrame->HasWindow()) mainFrame->Window().BringToFront();
+}
+
+int CEngineApp::Run() {
+  for (;;) {
+    mainFrame->PumpMessages(0);
+    // No frame runs without the focus: wait for messages instead.
+    while (!quitRequested_ && !CanRunFrame()) {
+      AnswerOtherInstances();
+      mainFrame->PumpMessages(kIdleWaitMs);
+    }
+    if (quitRequested_) return ExitInstance();
+    AnswerOtherInstances();
+
+    bool running = gameFlow.MinGameState == GAMEFLOW::MAIN;
+    if (!PrimaryGameLoop(*this)) {
+      failed_ = true;
+      return ExitInstance();
+    }
+    if (running && frameLimit_ != 0 && ++runningFrames_ == frameLimit_) {
+      WriteDebugLog(Format("Quitting after %u running frames", runningFrames_));
+      PostQuit();
+    }
+  }
+}
+
+int CEngineApp::ExitInstance() {
+  if (secondInstance) return 0;
+  if (mainFrame && mainFrame->HasWindow() && settings.windowed) settings.windowedRect = GetClientScreenRect();
+  if (stack) CleanUpEngine(*this);
+  for (auto& object : scriptObjects) object.reset();
+  if (mouse) mouse->SetDevice(nullptr);
+  mainFrame.reset();
+  WriteDebugLog("Exit Memory Status:");
+  WriteDebugLog("ExitInstance(), good exit...");
+  ErrorReporting::CloseLog();
+  DeleteManagers();
+  return failed_ ? 1 : 0;
+}
+
+bool CEngineApp::IsRunning() const { return gameFlow.MinGameState == GAMEFLOW::MAIN; }
+bool CEngineApp::IsStackPaused() const { return stack && stack->IsPaused(); }
+std::string CEngineApp::MainStreamScene() const { return stack ? stack->SceneOf("MainStream") : std::string(); }
+bool CEngineApp::IsCheatDialogOpen() const { return cheatDialog && cheatDialog->IsOpen(); }
+void CEngineApp::CloseCheatDialog() { cheatDialog->Close(); }
+void CEngineApp::OpenLoadDialog() { cheatDialog->OpenLoader(); }
+void CEngineApp::RefreshCurrentPlayer() { players->RefreshCurrentPlayer(); }

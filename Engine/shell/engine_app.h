@@ -1,0 +1,155 @@
+#pragma once
+// The application object: the owner of everything the engine program runs.
+// It starts the game (title script, settings, archive, boot scripts, window),
+// runs the message loop that drives the frame step of the game flow, and
+// cleans up in a fixed order at exit. One exists while the program runs; the
+// rest of the engine reaches the managers through its slots.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/cif.h"
+#include "lua_api.h"
+#include "platform/os/rect.h"
+#include "shell/game_flow_record.h"
+#include "shell/input_host.h"
+#include "shell/input_state.h"
+#include "shell/mouse_state.h"
+#include "shell/settings.h"
+#include "shell/stand_ins.h"
+
+namespace platform {
+class SingleInstance;
+}
+class CMainFrame;
+
+// The slots of the global script objects. Deleted in this order at exit.
+enum class ScriptObjectSlot {
+  Z, Rect, Point, Cursor, Inventory, Flags, SoundChannel, Color, Path, VarTable, StrTable, Game, Player,
+  Sound, Save, Load, Vector, Matrix, Viewport, Draw, Key, Autotext, Quaternion, Log, UI, Partner,
+  Count
+};
+
+class CEngineApp final : public InputHost {
+ public:
+  // With the player's folder, the name of the lock that keeps one instance per player.
+  static constexpr const char* kInstanceGuid = "{3651C1C9-B047-481f-8469-B8C3EDF4D656}";
+
+  CEngineApp();
+  ~CEngineApp() override;
+  CEngineApp(const CEngineApp&) = delete;
+  CEngineApp& operator=(const CEngineApp&) = delete;
+
+  // The application of this process; null before it is made or after it is gone.
+  static CEngineApp* Instance();
+
+  // Start-up; `arguments` are the command line's arguments after the
+  // program. True when the window exists and the frame loop may run; when
+  // false the caller ends with ExitInstance.
+  bool InitInstance(const std::vector<std::string>& arguments);
+  // The message loop with the frame step, until the program is asked to
+  // quit or the boot fails; answers ExitInstance's exit code.
+  int Run();
+  // Clean-up in a fixed order (nothing for a second instance); answers the
+  // process's exit code: 0, or 1 after a failed start or boot.
+  int ExitInstance();
+
+  bool LoadTitleScript();
+  // The single-instance check and the main-window object; false for a second
+  // instance, which has asked the first one to come to the front.
+  bool InitMainWindow();
+  // Creates the window for the current window mode, or switches the existing one.
+  bool CreateGameWindow();
+  // Switches between windowed and full screen (renderer lost and reset).
+  void SetWindowed(bool windowed);
+  // Reads the video keys for `mode` and switches to what it asks for.
+  void ApplyWindowMode(int32_t mode);
+  void ReadCommandLine(const std::vector<std::string>& arguments);
+  // The client area on the desktop; empty without a window.
+  platform::IntRect GetClientScreenRect() const;
+
+  // Ends the loop after the current pass, through the normal exit.
+  void PostQuit() { quitRequested_ = true; }
+  // Posts the quit once `frames` running frames have run; 0 never.
+  void QuitAfterRunningFrames(uint32_t frames) { frameLimit_ = frames; }
+
+  // InputHost: what the debug keys ask of the engine.
+  bool IsRunning() const override;
+  bool IsStackPaused() const override;
+  std::string MainStreamScene() const override;
+  bool IsCheatDialogOpen() const override;
+  void CloseCheatDialog() override;
+  void OpenLoadDialog() override;
+  void RefreshCurrentPlayer() override;
+  int32_t WindowMode() const override { return settings.windowMode; }
+  void SetWindowMode(int32_t mode) override { ApplyWindowMode(mode); }
+  void Quit() override { PostQuit(); }
+
+  // The game-flow record.
+  GAMEFLOW gameFlow;
+  // Boot values: the title from the title script; the rest from "BootInit".
+  std::string title;
+  double secondsPerGameMinute = 0;
+  int32_t diagFontNum = 0;
+  int32_t diagFontColor = 0;
+  std::vector<std::string> includeFiles;
+  // The settings file's values, the program's location, the window mode,
+  // the windowed flag and the window rectangles.
+  Settings settings;
+  // The program's file version: major, minor, build, revision.
+  std::array<uint16_t, 4> fileVersion{};
+
+  // Manager slots, in slot order. The stand-ins are replaced as the real
+  // managers are built.
+  std::unique_ptr<standin::D3D9> d3d9;
+  std::unique_ptr<standin::UIManager> uiManager;
+  std::unique_ptr<standin::CMovieProcessor> movies;
+  std::unique_ptr<standin::CheatDialogController> cheatDialog;
+  std::unique_ptr<standin::CLoadSave> loadSave;
+  std::unique_ptr<standin::Stack> stack;
+  std::unique_ptr<standin::Viewport> viewport;
+  std::unique_ptr<MouseState> mouse;
+  std::unique_ptr<standin::CCursor> cursor;
+  std::unique_ptr<InputState> input;
+  std::unique_ptr<standin::CSound> sound;
+  std::unique_ptr<standin::CDirectSound> directSound;
+  std::unique_ptr<Cif> cif;
+  std::unique_ptr<standin::CAutotext> autotext;
+  std::unique_ptr<standin::PlayerManager> players;
+  std::unique_ptr<standin::CVarTable> varTable;
+  std::unique_ptr<standin::CStrTable> strTable;
+  std::unique_ptr<standin::EngineFlags> flags;
+  std::unique_ptr<standin::ConsoleController> console;
+  std::unique_ptr<standin::NamedRegistry> firstRegistry;
+  std::unique_ptr<standin::NamedRegistry> secondRegistry;
+
+  std::array<std::unique_ptr<Lua::GlobalAPI>, static_cast<size_t>(ScriptObjectSlot::Count)> scriptObjects;
+  void SetScriptObject(ScriptObjectSlot slot, std::unique_ptr<Lua::GlobalAPI> object);
+
+  // Every manager in its order (start-up does this first; tests of the
+  // frame step too).
+  void CreateManagers();
+
+  // The saved game to load after the boot; empty when none.
+  std::string commandLineSaveName;
+  bool secondInstance = false;
+  // The main window; null before InitMainWindow and after the exit.
+  std::unique_ptr<CMainFrame> mainFrame;
+
+ private:
+  void CreateGlobalScriptObjects();
+  void DeleteManagers();
+  // Answers the requests of instances started since the last pass.
+  void AnswerOtherInstances();
+  // True when the frame step may run: the window has the focus and the game a state.
+  bool CanRunFrame() const;
+
+  std::unique_ptr<platform::SingleInstance> instance_;
+  bool quitRequested_ = false;
+  bool failed_ = false;
+  uint32_t frameLimit_ = 0;
+  uint32_t runningFrames_ = 0;
+};

@@ -1,0 +1,262 @@
+#include "shell/game_flow.h"
+
+#include <lua.hpp>
+
+#include <string>
+
+#include "platform/os/clock.h"
+#include "platform/os/message_box.h"
+#include "platform/os/paths.h"
+#include "platform/window/window.h"
+#include "script/boot_init.h"
+#include "script/env_init.h"
+#include "script/fonts_init.h"
+#include "script/script_state.h"
+#include "shell/engine_app.h"
+#include "shell/engine_clock.h"
+#include "shell/errors.h"
+#include "shell/main_window.h"
+#include "shell/names.h"
+#include "shell/random.h"
+#include "shell/story_clock.h"
+
+namespace {
+
+uint32_t EngineTicks() { return static_cast<uint32_t>(GetEngineTime()); }
+
+void ShowAppMessage(const CEngineApp& app, const std::string& text) {
+  platform::ShowMessageBox(app.title.empty() ? app.settings.program.name : app.title, text,
+                           platform::MessageBoxIcon::Error);
+}
+
+// A folder and a name in it, one separator between them.
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
+  return folder + "/" + name;
+}
+
+// Runs one boot script in a state of its own; its boot objects, made by the
+// caller for the script's name, collect what it declares.
+void RunBootScript(const std::string& script, const std::string& shortName) {
+  lua_State* L = Lua::State::Create("", script);
+  if (!L) FatalMissingFile(shortName);
+  lua_close(L);
+}
+
+}  // namespace
+
+bool PrimaryGameLoop(CEngineApp& app) {
+  GAMEFLOW& flow = app.gameFlow;
+  if (flow.MinGameState == GAMEFLOW::MAIN || flow.MinGameState == GAMEFLOW::CHEAT_DIALOG) {
+    flow.previousTick = flow.currentTick;
+    flow.currentTick = EngineTicks();
+    app.stack->AddTime((flow.currentTick - flow.previousTick) / 1000.0);
+  }
+  switch (flow.MinGameState) {
+    case GAMEFLOW::BOOT_GAME:
+      if (!BootGameEngine(app)) return false;
+      break;
+    case GAMEFLOW::MAIN: UpdateMainState(app); break;
+    case GAMEFLOW::CHEAT_DIALOG: app.cheatDialog->UpdateFrozen(); break;
+    case GAMEFLOW::REGAIN_FOCUS:
+      if (app.d3d9->TestCooperativeLevel()) RegainFocus(app);
+      break;
+    default: FatalError("PrimaryGameLoop", "Invalid GAMEFLOW.MinGameState");
+  }
+  app.directSound->UpdateSoundSystem();
+  return true;
+}
+
+bool BootGameEngine(CEngineApp& app) {
+  WriteDebugLog("Begin BootGameEngine()...");
+  platform::Window& window = app.mainFrame->Window();
+  if (!app.sound->InitSoundSystem(window)) {
+    if (!ErrorReporting::DebugOutput())
+      ShowAppMessage(app, "Could not initialize DirectSound.  Please be sure a sound card is installed and all "
+                          "drivers are up to date.");
+    FatalError("BootGameEngine", app.directSound->GetErrorText());
+  }
+  if (!app.d3d9->Init(window, app.settings.windowed, *app.firstRegistry, *app.secondRegistry, *app.uiManager))
+    return false;
+  WriteDebugLog("End BootGameEngine(), go to MAIN MinGameState...");
+  app.gameFlow.lastState = GAMEFLOW::BOOT_GAME;
+  app.gameFlow.MinGameState = GAMEFLOW::MAIN;
+  StartNewGame(app);
+  if (!app.commandLineSaveName.empty()) app.loadSave->LoadGame(app.commandLineSaveName);
+  return true;
+}
+
+void UpdateMainState(CEngineApp& app) {
+  GAMEFLOW& flow = app.gameFlow;
+  InputState& input = *app.input;
+  if (flow.lastState != GAMEFLOW::MAIN) app.stack->SetPaused(false);
+  app.mouse->PollButtons(input);
+  if (input.cheatDialogRequested) {
+    app.cheatDialog->Open();
+    input.cheatDialogRequested = false;
+    return;
+  }
+  app.loadSave->ProcessPendingLoad();
+  app.cursor->Update();
+  AdvanceGameClock(flow, app.secondsPerGameMinute, app.stack->IsPaused());
+  app.directSound->UpdateSoundSystem();
+  app.movies->UpdateAll(app.stack->IsPaused());
+  app.stack->Update();
+  app.directSound->UpdateSoundSystem();
+  if (app.console->IsWatchDialogShown() && !input.watchDialogShown) app.console->HideWatchDialog();
+  else if (!app.console->IsWatchDialogShown() && input.watchDialogShown) app.console->ShowWatchDialog();
+  if (input.screenshotRequested) {
+    input.screenshotRequested = false;
+    app.d3d9->SaveScreenshot();
+  }
+  app.d3d9->RenderFrame();
+  app.loadSave->DoAutoSave();
+}
+
+void StartNewGame(CEngineApp& app) {
+  GAMEFLOW& flow = app.gameFlow;
+  app.stack->SetPaused(false);
+  app.stack->ResetTime();
+  StartStoryClock(flow, app.secondsPerGameMinute, EngineTicks());
+  app.flags->ClearAll();
+  app.sound->StopAndUnloadSceneSpecificSounds();
+  flow.difficulty = 0;
+  flow.reserved[0] = flow.reserved[1] = 0;
+  app.loadSave->ResetSaveName();
+  app.input->Clear();
+  app.varTable->ResetAll();
+  app.cursor->Reset();
+  app.players->ResetAll();
+  app.mouse->Reset(*app.input);
+  flow.lastState = GAMEFLOW::MAIN;
+  app.stack->BeginStream("ManagerStream", "", "ManagerMain_SC", 0);
+  app.stack->BeginStream("MainStream", "", "s0", 0);
+}
+
+bool InitEngine(CEngineApp& app) {
+  SeedRandomNumbers(static_cast<uint32_t>(platform::WallClockSeconds()));
+  StartEngineTimer();
+
+  Settings& settings = app.settings;
+  SelectIniPath(settings, app.title);
+  if (!ReadIniSettings(settings)) return false;
+  if (settings.runEntirelyFromCDDrive) {
+    settings.cifTreeAndFilesOnCD = 1;
+    settings.cdDrive.clear();  // the program's drive: there are no drives here
+  }
+
+  app.cif->SetLooseFiles({settings.externalCifFileChecking != 0, settings.hdDrive, settings.cifTreePath});
+  const std::string& drive = settings.cifTreeAndFilesOnCD ? settings.cdDrive : settings.hdDrive;
+  app.cif->LoadTree(InFolder(drive + settings.cifTreePath, "CIFTREE.DAT"), true);
+
+  Lua::State::Config config;
+  config.archive = app.cif.get();
+  config.drive = settings.hdDrive;
+  config.archiveFolder = settings.cifTreePath;
+  config.locale = settings.locale;
+  Lua::State::SetConfig(config);
+
+  LoadBootData(app);  // a log that cannot be opened does not stop the start
+  WriteDebugLog("Sound System is ACTIVE");
+
+  app.input->Clear();
+  app.mouse->Reset(*app.input);
+  GAMEFLOW& flow = app.gameFlow;
+  flow.focus = GAMEFLOW::FOCUS_NONE;
+  flow.MinGameState = flow.lastState = flow.returnState = GAMEFLOW::STATE_NONE;
+  return true;
+}
+
+bool LoadBootData(CEngineApp& app) {
+  // The boot objects of "FlagsInit", "VarTableInit", "StrTableInit",
+  // "InventoryInit" and "CursorInit" and the global objects "Flags",
+  // "VarTable", "StrTable", "Inventory" and "Cursor" come with their game
+  // state; until then their scripts run with nothing to fill.
+  RunBootScript("Flags_SC", "Flags");
+  app.flags->Load();
+  RunBootScript("Vars_SC", "Vars");
+  app.varTable->Load();
+  RunBootScript("Strs_SC", "Strs");
+  app.strTable->Load();
+  RunBootScript("Inventory_SC", "Inventory");
+  RunBootScript("Cursors_SC", "Cursors");
+  app.cursor->Load();
+
+  std::vector<std::string> textFiles;
+  {
+    Lua::EnvInit environments("Boot_SC");
+    Lua::BootInit boot("Boot_SC");
+    RunBootScript("Boot_SC", "Boot");
+    app.stack->LoadSceneInfo(environments.Environments());
+    app.players->LoadPlayers();
+    app.loadSave->Configure();
+    app.viewport->SetLayout();
+    app.secondsPerGameMinute = boot.PlayerTimeScale();
+    app.diagFontNum = boot.DiagFontNum();
+    app.diagFontColor = boot.DiagFontColor();
+    app.includeFiles = boot.IncludeFiles();
+    textFiles = boot.TextFiles();
+  }
+  Lua::State::Config config = Lua::State::GetConfig();
+  config.includeFiles = app.includeFiles;
+  Lua::State::SetConfig(config);
+
+  // Their "AutotextInit" entries go to the autotext manager once it exists;
+  // each file runs already, so that a missing one stops the start.
+  for (const std::string& name : textFiles) {
+    std::string upper = MakeUpperCopy(name);
+    RunBootScript(upper, upper);
+  }
+
+  if (!ErrorReporting::DebugOutput()) return true;
+  if (!ErrorReporting::OpenLog(InFolder(app.settings.savedGamesFolder, "Debug.LOG"))) {
+    ShowAppMessage(app, "ERROR - Unable to open debug file.");
+    return false;
+  }
+  WriteDebugLog(Format("Boot data: %g seconds per game minute, %zu include files, %zu text files",
+                       app.secondsPerGameMinute, app.includeFiles.size(), textFiles.size()));
+  return true;
+}
+
+void LoadFontData(CEngineApp& app) {
+  // "ColorsInit" comes with the colour sets; the fonts alone go to the UI.
+  Lua::FontsInit fonts("Font_SC");
+  RunBootScript("Font_SC", "Font");
+  const Settings& settings = app.settings;
+  std::vector<std::string> fontFiles;
+  for (const std::string& name : fonts.CustomFonts())
+    fontFiles.push_back(platform::NormalizePath(InFolder(settings.hdDrive + settings.cifTreePath, "..\\" + name)));
+  app.uiManager->InitFonts(fonts.Fonts(), fontFiles);
+}
+
+void CleanUpEngine(CEngineApp& app) {
+  for (const char* line : {" ", " ", " ", "*************************", "**    Begin CleanUp    **",
+                           "*************************", " ", " ", " "})
+    WriteDebugLog(line);
+  app.gameFlow.focus = GAMEFLOW::FOCUS_LOST;
+  app.stack->Clear(true);
+  app.cursor->ReleaseImages();
+  app.movies->DeleteAll();
+  WriteIniSettings(app.settings, LiveSettingsFrom(app.settings));
+  app.sound->CloseSoundSystem();
+  app.d3d9->ReleaseDevice();
+}
+
+void LoseFocus(CEngineApp& app) {
+  if (!app.settings.windowed && app.mainFrame && app.mainFrame->HasWindow()) app.mainFrame->Window().ReleaseMouse();
+  app.input->ReleaseAllKeys();
+  app.cursor->UpdateFromMouse();
+  app.stack->SetPaused(true);
+  app.sound->PauseAllSound();
+}
+
+void RegainFocus(CEngineApp& app) {
+  app.sound->UnpauseAllSound();
+  if (!app.settings.windowed && app.mainFrame && app.mainFrame->HasWindow())
+    app.mainFrame->Window().ConfineMouse(app.d3d9->GameRect());
+  GAMEFLOW& flow = app.gameFlow;
+  flow.lastState = flow.MinGameState;
+  flow.MinGameState = flow.returnState;
+  WriteDebugLog(Format("RegainFocus(), LOST->REGAINED FOCUS - going to previously active MINOR GAME STATE %d ...",
+             flow.MinGameState));
+}

@@ -1,0 +1,89 @@
+#include "shell/game_flow.h"
+
+#include <gtest/gtest.h>
+
+#include "fatal_trap.h"
+#include "platform/os/clock.h"
+#include "shell/engine_app.h"
+#include "shell/engine_clock.h"
+
+namespace {
+
+// The application's managers without a window, on a clock the test moves.
+class GameFlowTest : public ::testing::Test {
+ protected:
+  GameFlowTest() {
+    platform::SetMonotonicSourceForTesting(&Now);
+    now = 50000;
+    StartEngineTimer();
+    app.CreateManagers();
+  }
+  ~GameFlowTest() override { platform::SetMonotonicSourceForTesting(nullptr); }
+
+  static uint32_t Now() { return now; }
+  static inline uint32_t now = 0;
+
+  FatalTrap trap;
+  CEngineApp app;
+  GAMEFLOW& flow = app.gameFlow;
+};
+
+TEST_F(GameFlowTest, ANewGameBeginsThePermanentStreamsOnAFreshClock) {
+  app.secondsPerGameMinute = 2.5;
+  flow.minuteOfDay = 700;
+  flow.difficulty = 2;
+  app.input->debugMode = app.input->shiftHeld = true;
+  now += 1234;
+  StartNewGame(app);
+  EXPECT_EQ(app.stack->SceneOf("ManagerStream"), "ManagerMain_SC");
+  EXPECT_EQ(app.stack->SceneOf("MainStream"), "s0");
+  EXPECT_EQ(flow.lastState, GAMEFLOW::MAIN);
+  EXPECT_EQ(flow.currentTick, 1234u);
+  EXPECT_EQ(flow.previousTick, 1234u);
+  EXPECT_EQ(flow.minuteOfDay, 0);
+  EXPECT_EQ(flow.nextMinuteMark, 2500u);
+  EXPECT_EQ(flow.difficulty, 0);
+  EXPECT_FALSE(app.input->debugMode || app.input->shiftHeld);
+}
+
+TEST_F(GameFlowTest, TimeLostWithTheFocusNeverReachesTheGame) {
+  StartNewGame(app);
+  flow.MinGameState = GAMEFLOW::CHEAT_DIALOG;  // a frame that steps time without drawing
+  now += 100;
+  ASSERT_TRUE(PrimaryGameLoop(app));
+  EXPECT_EQ(flow.currentTick - flow.previousTick, 100u);
+
+  LoseFocus(app);
+  EXPECT_TRUE(app.stack->IsPaused());
+  now += 60000;
+  EXPECT_EQ(GetEngineTime(), 100u) << "the engine clock stands still with the scene stack";
+
+  // The running frame unpauses the stack; its first time step is then empty.
+  app.stack->SetPaused(false);
+  EXPECT_EQ(flow.previousTick, 100u);
+  EXPECT_EQ(flow.currentTick, 100u);
+  now += 20;
+  ASSERT_TRUE(PrimaryGameLoop(app));
+  EXPECT_EQ(flow.currentTick - flow.previousTick, 20u);
+}
+
+TEST_F(GameFlowTest, TheFrameAfterTheFocusReturnsGoesBackWithoutATimeStep) {
+  StartNewGame(app);
+  flow.MinGameState = GAMEFLOW::REGAIN_FOCUS;
+  flow.returnState = GAMEFLOW::CHEAT_DIALOG;
+  const uint32_t tick = flow.currentTick;
+  now += 500;
+  ASSERT_TRUE(PrimaryGameLoop(app));
+  EXPECT_EQ(flow.MinGameState, GAMEFLOW::CHEAT_DIALOG);
+  EXPECT_EQ(flow.lastState, GAMEFLOW::REGAIN_FOCUS);
+  EXPECT_EQ(flow.currentTick, tick);
+}
+
+TEST_F(GameFlowTest, AStateWithoutAFrameIsFatal) {
+  for (int32_t state : {2, 6, -1}) {
+    flow.MinGameState = state;
+    EXPECT_FATAL(PrimaryGameLoop(app), "PrimaryGameLoop", "Invalid GAMEFLOW.MinGameState");
+  }
+}
+
+}  // namespace

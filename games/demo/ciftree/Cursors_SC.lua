@@ -1,0 +1,1 @@
+-- Boot script: the cursors. The engine's default cursor serves for now.

@@ -1,0 +1,1 @@
+-- Boot script: the game's flags. The lighthouse story has none to declare yet.

@@ -1,0 +1,1 @@
+-- Boot script: the inventory items. The keeper carries nothing yet.

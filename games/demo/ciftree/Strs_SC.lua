@@ -1,0 +1,1 @@
+-- Boot script: the game's strings. None are declared yet.

@@ -1,0 +1,1 @@
+-- Boot script: the game's variables. None are declared yet.

@@ -1,0 +1,169 @@
+// The sample game from start to exit: boot, frames, the ways it ends, a
+// second start while it runs, and the start-up errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game_process.h"
+#include "temp_folder.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Generous: sanitizer builds start slowly. A passing run takes far less.
+constexpr auto kTimeout = 60s;
+
+const fs::path kDemo = fs::path(QV_BINARY_DIR) / "demo";
+const char* const kTitle = "The Lantern Keeper";
+
+const char* const kStartUp[] = {
+    "Boot data: 2.5 seconds per game minute",  // Boot_SC ran, from the archive
+    "Sound System is ACTIVE",
+    "End CMainFrame::OnCreate(), go to BOOT_GAME MinGameState...",
+    "OnActivateApp: Activating",
+    "CMainFrame::OnActivateApp(), just RECEIVED focus..",
+    "Begin BootGameEngine()...",
+    "UI fonts: 2 fonts, 0 font files",  // Font_SC ran
+    "End BootGameEngine(), go to MAIN MinGameState...",
+};
+const char* const kShutDown[] = {
+    "**    Begin CleanUp    **",
+    "Exit Memory Status:",
+    "ExitInstance(), good exit...",
+};
+
+// Each marker must come after the one before it, each on a line of its own.
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& markers) {
+  size_t at = 0;
+  for (const std::string& marker : markers) {
+    size_t found = log.find(marker, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << marker << "\nlog:\n" << log;
+    at = found + marker.size();
+  }
+}
+
+std::vector<std::string> Markers(std::initializer_list<std::vector<std::string>> groups) {
+  std::vector<std::string> all;
+  for (const auto& group : groups) all.insert(all.end(), group.begin(), group.end());
+  return all;
+}
+
+const std::vector<std::string> kStartUpMarkers(std::begin(kStartUp), std::end(kStartUp));
+const std::vector<std::string> kShutDownMarkers(std::begin(kShutDown), std::end(kShutDown));
+
+class DemoGame : public ::testing::Test {
+ protected:
+  TempFolder home{"qv_e2e"};
+  const fs::path userFolder = home / "data" / kTitle;
+  const fs::path settings = userFolder / "game.INI";
+  const fs::path log = userFolder / "Debug.LOG";
+
+  // The sample game copied to a folder of its own, to be changed by a test.
+  fs::path CopyOfDemo() {
+    fs::path copy = home / "game";
+    fs::copy(kDemo, copy, fs::copy_options::recursive);
+    return copy;
+  }
+};
+
+TEST_F(DemoGame, BootsStepsFramesAndEndsThroughTheNormalExit) {
+  GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "3"}});
+  ASSERT_TRUE(game.WaitForExit(kTimeout));
+  EXPECT_EQ(game.ExitCode(), 0);
+  EXPECT_EQ(game.Stderr(), "");
+
+  // First start: the shipped settings were copied into the player's folder.
+  ASSERT_TRUE(fs::exists(settings));
+  EXPECT_EQ(ReadFile(settings), ReadFile(kDemo / "game.INI"));
+  ExpectInOrder(ReadFile(log), Markers({kStartUpMarkers, {"Quitting after 3 running frames"}, kShutDownMarkers}));
+}
+
+TEST_F(DemoGame, TerminationRequestEndsCleanlyAndWritesTheSettingsBack) {
+  // The player's copy lacks a key that the exit writes.
+  fs::create_directories(userFolder);
+  std::string shipped = ReadFile(kDemo / "game.INI");
+  size_t key = shipped.find("ClosedCaptioning=1\n");
+  ASSERT_NE(key, std::string::npos);
+  std::string copy = shipped;
+  copy.erase(key, std::string("ClosedCaptioning=1\n").size());
+  { std::ofstream(settings, std::ios::binary) << copy; }
+
+  GameProcess game(kDemo / "game", home.Path());
+  ASSERT_TRUE(WaitForText(log, "End BootGameEngine(), go to MAIN MinGameState...", kTimeout));
+  game.RequestTermination();
+  ASSERT_TRUE(game.WaitForExit(kTimeout));
+  EXPECT_EQ(game.ExitCode(), 0);
+  EXPECT_EQ(game.Stderr(), "");
+
+  EXPECT_NE(ReadFile(settings).find("ClosedCaptioning=1"), std::string::npos) << ReadFile(settings);
+  ExpectInOrder(ReadFile(log), Markers({kStartUpMarkers, kShutDownMarkers}));
+}
+
+TEST_F(DemoGame, SecondStartBringsTheFirstForwardAndTouchesNothing) {
+  fs::create_directories(userFolder);
+  GameProcess first(kDemo / "game", home.Path());
+  ASSERT_TRUE(WaitForText(log, "End BootGameEngine(), go to MAIN MinGameState...", kTimeout));
+  const std::string settingsBefore = ReadFile(settings);
+  const auto settingsTime = fs::last_write_time(settings);
+  const std::string logBefore = ReadFile(log);
+
+  {
+    GameProcess second(kDemo / "game", home.Path());
+    ASSERT_TRUE(second.WaitForExit(kTimeout));
+    EXPECT_EQ(second.ExitCode(), 0);
+    EXPECT_EQ(second.Stderr(), "");
+  }
+  EXPECT_EQ(ReadFile(settings), settingsBefore);
+  EXPECT_EQ(fs::last_write_time(settings), settingsTime);
+  EXPECT_EQ(ReadFile(log).compare(0, logBefore.size(), logBefore), 0) << "the first instance's log was rewritten";
+
+  EXPECT_TRUE(WaitForText(log, "Another instance asked this one to come forward", kTimeout));
+  first.RequestTermination();
+  ASSERT_TRUE(first.WaitForExit(kTimeout));
+  EXPECT_EQ(first.ExitCode(), 0);
+}
+
+TEST_F(DemoGame, MissingTitleScriptIsFatal) {
+  fs::path game = CopyOfDemo();
+  fs::remove(game / "Riru.lua");
+  GameProcess run(game / "game", home.Path());
+  ASSERT_TRUE(run.WaitForExit(kTimeout));
+  EXPECT_NE(run.ExitCode(), 0);
+  EXPECT_EQ(run.Stderr(), "Fatal error in Riru: Engine requires the file to run\n");
+  EXPECT_FALSE(fs::exists(home / "data")) << "nothing is written before the title is known";
+}
+
+TEST_F(DemoGame, BrokenBootScriptIsFatal) {
+  struct Case {
+    const char* script;
+    const char* stderrStart;
+    const char* stderrEnd;
+  } cases[] = {
+      {"error('the lamp is out')", "Fatal error in Lua call: Failed initial run-through of script: ",
+       "Boot_SC.lua:1: the lamp is out\n"},
+      {"BootInit:Create{", "Fatal error in Boot: Engine requires the file to run\n", ""},
+  };
+  fs::path game = CopyOfDemo();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    // A loose script in the archive folder comes before the archive's own.
+    { std::ofstream(game / "Ciftree" / "Boot_SC.lua") << c.script << "\n"; }
+    fs::remove_all(home / "data");
+    GameProcess run(game / "game", home.Path());
+    ASSERT_TRUE(run.WaitForExit(kTimeout));
+    EXPECT_NE(run.ExitCode(), 0);
+    std::string error = run.Stderr();
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_EQ(error.rfind(c.stderrStart, 0), 0u) << error;
+    EXPECT_TRUE(error.ends_with(c.stderrEnd)) << error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// The built game run as a player starts it: a child process with its own
+// home folder, the dummy video and audio drivers, and its stderr kept.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+class GameProcess {
+ public:
+  // Starts `program` with HOME = `home` and XDG_DATA_HOME = `home`/data;
+  // `environment` adds or replaces variables.
+  GameProcess(const std::filesystem::path& program, const std::filesystem::path& home,
+              const std::map<std::string, std::string>& environment = {},
+              const std::vector<std::string>& arguments = {});
+  // A process still running is killed.
+  ~GameProcess();
+  GameProcess(const GameProcess&) = delete;
+  GameProcess& operator=(const GameProcess&) = delete;
+
+  // What a desktop sends a program it asks to end (SIGTERM).
+  void RequestTermination();
+  // Waits for the end; false, with the process killed, after `timeout`.
+  bool WaitForExit(std::chrono::milliseconds timeout);
+
+  // After WaitForExit: the exit code, or -1 when a signal ended it.
+  int ExitCode() const { return exitCode_; }
+  std::string Stderr() const;
+
+ private:
+  pid_t pid_ = -1;
+  int pidFd_ = -1;  // readable once the child has ended
+  int exitCode_ = -1;
+  std::filesystem::path stderrPath_;
+  static inline int started_ = 0;  // names each child's stderr file
+};
+
+// Waits until `file` contains `text`, waking whenever something in the
+// file's folder (which must exist) changes. False after `timeout`.
+bool WaitForText(const std::filesystem::path& file, const std::string& text, std::chrono::milliseconds timeout);
+
+std::string ReadFile(const std::filesystem::path& file);
