@@ -7,45 +7,23 @@
 //   near(a, b): whether two vectors, matrices or quaternions agree within
 //               1e-5 per number
 
-#include <gtest/gtest.h>
-
-#include <initializer_list>
 #include <string>
 
-#include "fatal_trap.h"
-#include "lua_script.h"
 #include "platform/math/matrix.h"
 #include "scene/matrix.h"
 #include "scene/quaternion.h"
 #include "scene/vector.h"
-#include "script/script_state.h"
+#include "script_case_test.h"
 
-class GeometryScriptTest : public ::testing::Test {
+struct GeometryHelpers {
+  Lua::VectorHelper vector;
+  Lua::MatrixHelper matrix;
+  Lua::QuaternionHelper quaternion;
+};
+
+class GeometryScriptTest : public ScriptCaseTest<GeometryHelpers> {
  protected:
-  struct ValueCase {
-    const char* expression;
-    const char* expected;  // tostring of the value
-  };
-  struct ErrorCase {
-    const char* code;
-    const char* fragment;  // of the error text
-  };
-
   void SetUp() override { ASSERT_EQ(Run(kHelpers), ""); }
-
-  std::string Run(const std::string& code) { return RunLua(state.L, code); }
-  std::string Eval(const std::string& expression) { return EvalLua(state.L, expression); }
-
-  void ExpectValues(std::initializer_list<ValueCase> cases) {
-    for (const ValueCase& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
-  }
-
-  void ExpectErrors(std::initializer_list<ErrorCase> cases) {
-    for (const ErrorCase& c : cases) {
-      const std::string error = Run(c.code);
-      EXPECT_NE(error.find(c.fragment), std::string::npos) << c.code << "\n  gave: " << error;
-    }
-  }
 
   // The matrix an expression gives.
   platform::Matrix EvalMatrix(const std::string& expression) {
@@ -55,12 +33,6 @@ class GeometryScriptTest : public ::testing::Test {
     lua_pop(state.L, 1);
     return m;
   }
-
-  FatalTrap trap;
-  Lua::VectorHelper vectorHelper;
-  Lua::MatrixHelper matrixHelper;
-  Lua::QuaternionHelper quaternionHelper;
-  ScopedLuaState state{Lua::State::CreateAndInit(false, "Geometry_SC")};
 
  private:
   static constexpr const char* kHelpers = R"(
