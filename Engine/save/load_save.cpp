@@ -1,5 +1,6 @@
 #include "save/load_save.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/os/codepage.h"
@@ -164,7 +165,12 @@ bool CLoadSave::LoadGame(const std::string& name, bool* wasAutosave) {
   gameStore_.Swap(file.chunks);
   BusyScope busy(loading_);
   if (GAMEFLOW* flow = host_.gameFlow) {
+    // The focus is the window's, not the saved game's: a saved one could
+    // leave the running game waiting for a focus change that never comes.
+    const int32_t focus = flow->focus, returnState = flow->returnState;
     *flow = file.gameFlow;
+    flow->focus = focus;
+    flow->returnState = returnState;
     flow->MinGameState = GAMEFLOW::MAIN;
     flow->lastState = kLastStateAfterLoad;
     flow->previousTick = flow->currentTick = static_cast<uint32_t>(GetEngineTime());
@@ -178,6 +184,7 @@ bool CLoadSave::LoadGame(const std::string& name, bool* wasAutosave) {
   }
   if (host_.startRequestedScenes) host_.startRequestedScenes();
   unsavedChanges_ = false;
+  WriteDebugLog(Format("Loaded game '%s': %zu chunks", name.c_str(), gameStore_.Size()));
   return true;
 }
 
@@ -304,9 +311,14 @@ bool CLoadSave::SavePicture(const std::string& name, int32_t left, int32_t top, 
   if (!host_.captureViewport || !host_.encodePng) return false;
   const std::optional<CapturedImage> capture = host_.captureViewport();
   if (!capture || !capture->IsWhole()) return false;
+  if (right <= left || bottom <= top) return false;
+  // Only the part inside the viewport is kept.
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, capture->width);
+  bottom = std::min(bottom, capture->height);
   const int64_t width = int64_t(right) - left, height = int64_t(bottom) - top;
-  if (width <= 0 || height <= 0 || left < 0 || top < 0 || right > capture->width || bottom > capture->height)
-    return false;
+  if (width <= 0 || height <= 0) return false;
 
   CapturedImage picture;
   picture.width = static_cast<int32_t>(width);

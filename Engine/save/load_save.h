@@ -61,7 +61,8 @@ class CLoadSave {
   // (not asAutosave) clears the unsaved changes and performs the held-back
   // action.
   bool SaveGame(const std::string& name, bool asAutosave);
-  // Reads the save file `name` and restores the game from it. False, with
+  // Reads the save file `name` and restores the game from it (the game-flow
+  // record but the window's focus and the state it returns to). False, with
   // LastError() set and the running game untouched, when the file is missing,
   // belongs to another game or is malformed anywhere.
   bool LoadGame(const std::string& name, bool* wasAutosave = nullptr);
@@ -99,10 +100,10 @@ class CLoadSave {
   std::string MakeSavePath(std::string_view name, std::string_view extension) const;
 
   // Stores the viewport's rectangle (left, top, right, bottom; right and
-  // bottom exclusive) as a picture chunk under `name`: the archive's 20-byte
-  // file header (kind 2, width, height, 1, byte count), then PNG bytes. False
-  // when there is no capture, the rectangle is empty or not inside it, or
-  // encoding fails.
+  // bottom exclusive), clipped to the viewport, as a picture chunk under
+  // `name`: the archive's 20-byte file header (kind 2, width, height, 1, byte
+  // count), then PNG bytes. False when there is no capture, the rectangle is
+  // empty, inverted or outside the viewport, or encoding fails.
   bool SavePicture(const std::string& name, int32_t left, int32_t top, int32_t right, int32_t bottom);
   // The game store's keys that end in kPictureSuffix, in key order.
   std::vector<std::string> GetSavedPictureNames() const;

@@ -101,7 +101,8 @@ TEST_F(LoadSaveTest, LoadRestoresTheGameAndCallsSavablesInOrder) {
   auto gone = std::make_unique<TestSavable>("gone", "x", log);
   auto second = std::make_unique<TestSavable>("second", "two", log);
   gone.reset();  // unregistered: never asked again
-  flow.focus = GAMEFLOW::FOCUS_RECEIVED;
+  flow.focus = GAMEFLOW::FOCUS_LOST;
+  flow.returnState = GAMEFLOW::CHEAT_DIALOG;
   flow.minuteOfDay = 100;
   flow.day = 9;
   flow.nextMinuteMark = 777;
@@ -114,6 +115,8 @@ TEST_F(LoadSaveTest, LoadRestoresTheGameAndCallsSavablesInOrder) {
   // The game goes on and changes.
   first->value = second->value = "changed";
   flow = GAMEFLOW{};
+  flow.focus = GAMEFLOW::FOCUS_RECEIVED;
+  flow.returnState = GAMEFLOW::MAIN;
   m.GameStore().SetChunk(std::make_unique<OutputBuffer>("later"), "LATER");
   m.NoteSceneStarted();
   log.clear();
@@ -129,7 +132,8 @@ TEST_F(LoadSaveTest, LoadRestoresTheGameAndCallsSavablesInOrder) {
   EXPECT_FALSE(m.GameStore().IsDirty());
   EXPECT_EQ(log, (std::vector<std::string>{"load first (loading)", "load second (loading)"}));
   EXPECT_EQ(events, (std::vector<std::string>{"clear for load", "reset root time", "start scenes"}));
-  EXPECT_EQ(flow.focus, GAMEFLOW::FOCUS_RECEIVED);
+  EXPECT_EQ(flow.focus, GAMEFLOW::FOCUS_RECEIVED) << "the window's focus stays";
+  EXPECT_EQ(flow.returnState, GAMEFLOW::MAIN);
   EXPECT_EQ(flow.minuteOfDay, 100);
   EXPECT_EQ(flow.day, 9);
   EXPECT_EQ(flow.nextMinuteMark, 777u);
@@ -371,10 +375,26 @@ TEST_F(LoadSaveTest, PictureChunksReachTheArchive) {
 
   struct Case {
     int32_t left, top, right, bottom;
-  } refused[] = {{2, 1, 2, 4}, {5, 1, 2, 4}, {-1, 0, 3, 3}, {0, 0, 9, 6}, {0, 0, 8, 7}, {INT32_MIN, 0, INT32_MAX, 6}};
+  } refused[] = {{2, 1, 2, 4}, {5, 1, 2, 4}, {2, 4, 5, 1}, {8, 0, 12, 6}, {0, -5, 8, 0}, {INT32_MAX, 0, INT32_MIN, 6}};
   for (const Case& c : refused)
     EXPECT_FALSE(m.SavePicture("Bad", c.left, c.top, c.right, c.bottom)) << c.left << "," << c.top;
-  EXPECT_TRUE(m.SavePicture("Whole", 0, 0, 8, 6));
+
+  // A rectangle reaching past the viewport keeps the part inside it.
+  struct Clipped {
+    Case rect;
+    int32_t width, height;
+    std::vector<uint8_t> firstPixel;
+  } clipped[] = {{{-1, 0, 3, 3}, 3, 3, {0, 0, 0, 0xFF}},
+                 {{6, 4, 9, 7}, 2, 2, {6, 4, 10, 0xFF}},
+                 {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 8, 6, {0, 0, 0, 0xFF}}};
+  for (const Clipped& c : clipped) {
+    encoded.clear();
+    ASSERT_TRUE(m.SavePicture("Clip", c.rect.left, c.rect.top, c.rect.right, c.rect.bottom)) << c.rect.left;
+    ASSERT_EQ(encoded.size(), 1u);
+    EXPECT_EQ(encoded[0].width, c.width);
+    EXPECT_EQ(encoded[0].height, c.height);
+    EXPECT_EQ(std::vector<uint8_t>(encoded[0].pixels.begin(), encoded[0].pixels.begin() + 4), c.firstPixel);
+  }
   capture.reset();
   EXPECT_FALSE(m.SavePicture("NoCapture", 0, 0, 1, 1));
   EXPECT_EQ(m.GameStore().GetChunk("BAD"), nullptr);

@@ -6,16 +6,23 @@
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 #include "platform/os/single_instance.h"
+#include "render/viewport_script.h"
 #include "scene/color_helper.h"
 #include "scene/key.h"
+#include "scene/log_script.h"
 #include "scene/matrix.h"
 #include "scene/path_helper.h"
 #include "scene/point_helper.h"
 #include "scene/quaternion.h"
 #include "scene/rect_helper.h"
+#include "scene/scripted_context.h"
 #include "scene/vector.h"
+#include "save/save_objects.h"
 #include "script/script_state.h"
 #include "script/window_init.h"
+#include "shell/app_load_save_host.h"
+#include "shell/app_context_host.h"
+#include "shell/app_stack_host.h"
 #include "shell/command_line.h"
 #include "shell/errors.h"
 #include "shell/game_flow.h"
@@ -47,7 +54,8 @@ CEngineApp::~CEngineApp() {
 CEngineApp* CEngineApp::Instance() { return g_app; }
 
 bool CEngineApp::InitInstance(const std::vector<std::string>& arguments) {
-  settings.program = ProgramLocation::Current();
+  // A program location set beforehand (a test running the sample game) is kept.
+  if (settings.program.folder.empty()) settings.program = ProgramLocation::Current();
   // The renderer's libraries are linked in: there is nothing to install first.
   CreateManagers();
   CreateGlobalScriptObjects();
@@ -71,20 +79,23 @@ bool CEngineApp::InitInstance(const std::vector<std::string>& arguments) {
 void CEngineApp::CreateManagers() {
   // Objects with a save chunk of their own register with the save/load
   // manager as they are made, and saves visit them in this order.
-  firstRegistry = std::make_unique<standin::NamedRegistry>();
-  secondRegistry = std::make_unique<standin::NamedRegistry>();
-  d3d9 = std::make_unique<standin::D3D9>();
-  loadSave = std::make_unique<standin::CLoadSave>();
+  firstRegistry = std::make_unique<D3D9::SurfaceCache>();
+  secondRegistry = std::make_unique<D3D9::RefCache>();
+  d3d9 = std::make_unique<D3D9>();
+  loadSave = std::make_unique<CLoadSave>(MakeAppLoadSaveHost(*this));
   uiManager = std::make_unique<standin::UIManager>();
-  stack = std::make_unique<standin::Stack>();
+  stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeAppContextHost(*this)),
+                                  MakeAppStackHost(*this));
   movies = std::make_unique<standin::CMovieProcessor>();
-  viewport = std::make_unique<standin::Viewport>();
+  viewport = std::make_unique<Viewport>(*d3d9);
+  stack->SetViewport(viewport.get());
   mouse = std::make_unique<MouseState>();
   cursor = std::make_unique<standin::CCursor>();
   input = std::make_unique<InputState>(*this, *stack);
   directSound = std::make_unique<standin::CDirectSound>();
   sound = std::make_unique<standin::CSound>();
   cif = std::make_unique<Cif>();
+  cif->SetChunkSource(&loadSave->GameStore());  // the archive tree "LOADSAVE"
   autotext = std::make_unique<standin::CAutotext>();
   players = std::make_unique<standin::PlayerManager>();
   varTable = std::make_unique<standin::CVarTable>();
@@ -123,18 +134,23 @@ void CEngineApp::SetScriptObject(ScriptObjectSlot slot, std::unique_ptr<Lua::Glo
 }
 
 void CEngineApp::CreateGlobalScriptObjects() {
-  // In this order; "Z", "SoundChannel", "Game", "Player", "Sound", "Save",
-  // "Load", "Viewport", "Draw", "Autotext", "Log", "UI" and "Partner" come
-  // with the objects they serve. "Flags", "VarTable", "StrTable",
-  // "Inventory" and "Cursor" are made by the boot.
+  // In this order; "Z", "SoundChannel", "Game", "Player", "Sound",
+  // "Draw", "Autotext", "UI" and "Partner" come with the objects they
+  // serve. "Flags", "VarTable", "StrTable", "Inventory" and
+  // "Cursor" are made by the boot.
   SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
   SetScriptObject(ScriptObjectSlot::Point, std::make_unique<Lua::PointHelper>());
   SetScriptObject(ScriptObjectSlot::Color, std::make_unique<Lua::ColorHelper>());
   SetScriptObject(ScriptObjectSlot::Path, std::make_unique<Lua::PathHelper>());
+  // Without the autotext manager no key has a text yet.
+  SetScriptObject(ScriptObjectSlot::Save, std::make_unique<Lua::Save>(*loadSave, nullptr));
+  SetScriptObject(ScriptObjectSlot::Load, std::make_unique<Lua::Load>(*loadSave));
   SetScriptObject(ScriptObjectSlot::Vector, std::make_unique<Lua::VectorHelper>());
   SetScriptObject(ScriptObjectSlot::Matrix, std::make_unique<Lua::MatrixHelper>());
+  SetScriptObject(ScriptObjectSlot::Viewport, std::make_unique<Lua::Viewport>(*viewport));
   SetScriptObject(ScriptObjectSlot::Key, std::make_unique<Lua::KeyHelper>());
   SetScriptObject(ScriptObjectSlot::Quaternion, std::make_unique<Lua::QuaternionHelper>());
+  SetScriptObject(ScriptObjectSlot::Log, std::make_unique<Lua::Log>(MakeAppLogHost(*this)));
 }
 
 bool CEngineApp::LoadTitleScript() {
@@ -171,7 +187,9 @@ bool CEngineApp::InitMainWindow() {
 }
 
 bool CEngineApp::CreateGameWindow() {
-  platform::IntRect rect = d3d9->SetGameRect(settings.windowed, settings.windowedRect);
+  if (mainFrame->HasWindow()) d3d9->SetDisplayRect(mainFrame->Window().DisplayRect());
+  platform::IntRect fullScreen = settings.forcedRect;
+  platform::IntRect rect = d3d9->SetGameRect(settings.windowed, settings.windowedRect, fullScreen);
   viewport->SetScreenRect(d3d9->GameRect());
   if (mainFrame->HasWindow()) {
     if (!mainFrame->Window().SetFullScreen(!settings.windowed, rect))
@@ -184,6 +202,11 @@ bool CEngineApp::CreateGameWindow() {
     return false;
   }
   mouse->SetDevice(&mainFrame->Window());
+  d3d9->SetCursorConfiner([this](const platform::IntRect* area) {
+    if (!mainFrame || !mainFrame->HasWindow()) return;
+    if (area) mainFrame->Window().ConfineMouse(*area);
+    else mainFrame->Window().ReleaseMouse();
+  });
   return true;
 }
 
@@ -267,7 +290,9 @@ int CEngineApp::ExitInstance() {
 
 bool CEngineApp::IsRunning() const { return gameFlow.MinGameState == GAMEFLOW::MAIN; }
 bool CEngineApp::IsStackPaused() const { return stack && stack->IsPaused(); }
-std::string CEngineApp::MainStreamScene() const { return stack ? stack->SceneOf("MainStream") : std::string(); }
+std::string CEngineApp::MainStreamScene() const {
+  return stack ? stack->GetSceneName(Stack::kMainStream) : std::string();
+}
 bool CEngineApp::IsCheatDialogOpen() const { return cheatDialog && cheatDialog->IsOpen(); }
 void CEngineApp::CloseCheatDialog() { cheatDialog->Close(); }
 void CEngineApp::OpenLoadDialog() { cheatDialog->OpenLoader(); }

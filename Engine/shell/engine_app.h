@@ -14,6 +14,10 @@
 #include "archive/cif.h"
 #include "lua_api.h"
 #include "platform/os/rect.h"
+#include "render/d3d9.h"
+#include "render/viewport.h"
+#include "save/load_save.h"
+#include "scene/stack.h"
 #include "shell/game_flow_record.h"
 #include "shell/input_host.h"
 #include "shell/input_state.h"
@@ -104,13 +108,13 @@ class CEngineApp final : public InputHost {
 
   // Manager slots, in slot order. The stand-ins are replaced as the real
   // managers are built.
-  std::unique_ptr<standin::D3D9> d3d9;
+  std::unique_ptr<D3D9> d3d9;
   std::unique_ptr<standin::UIManager> uiManager;
   std::unique_ptr<standin::CMovieProcessor> movies;
   std::unique_ptr<standin::CheatDialogController> cheatDialog;
-  std::unique_ptr<standin::CLoadSave> loadSave;
-  std::unique_ptr<standin::Stack> stack;
-  std::unique_ptr<standin::Viewport> viewport;
+  std::unique_ptr<CLoadSave> loadSave;
+  std::unique_ptr<Stack> stack;
+  std::unique_ptr<Viewport> viewport;
   std::unique_ptr<MouseState> mouse;
   std::unique_ptr<standin::CCursor> cursor;
   std::unique_ptr<InputState> input;
@@ -123,8 +127,9 @@ class CEngineApp final : public InputHost {
   std::unique_ptr<standin::CStrTable> strTable;
   std::unique_ptr<standin::EngineFlags> flags;
   std::unique_ptr<standin::ConsoleController> console;
-  std::unique_ptr<standin::NamedRegistry> firstRegistry;
-  std::unique_ptr<standin::NamedRegistry> secondRegistry;
+  // The shared registries lent to the renderer: surfaces, reference bitmaps.
+  std::unique_ptr<D3D9::SurfaceCache> firstRegistry;
+  std::unique_ptr<D3D9::RefCache> secondRegistry;
 
   std::array<std::unique_ptr<Lua::GlobalAPI>, static_cast<size_t>(ScriptObjectSlot::Count)> scriptObjects;
   void SetScriptObject(ScriptObjectSlot slot, std::unique_ptr<Lua::GlobalAPI> object);

@@ -8,10 +8,16 @@
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 #include "platform/window/window.h"
+#include "render/surface.h"
+#include "render/viewport_script.h"
+#include "render/window_device.h"
+#include "save/load_save_init.h"
+#include "scene/scripted_context.h"
 #include "script/boot_init.h"
 #include "script/env_init.h"
 #include "script/fonts_init.h"
 #include "script/script_state.h"
+#include "shell/app_frame_source.h"
 #include "shell/engine_app.h"
 #include "shell/engine_clock.h"
 #include "shell/errors.h"
@@ -76,13 +82,19 @@ bool BootGameEngine(CEngineApp& app) {
                           "drivers are up to date.");
     FatalError("BootGameEngine", app.directSound->GetErrorText());
   }
-  if (!app.d3d9->Init(window, app.settings.windowed, *app.firstRegistry, *app.secondRegistry, *app.uiManager))
+  const Settings& settings = app.settings;
+  app.d3d9->Configure(
+      {settings.backgroundColor, settings.verticalSync, settings.stretchMode, settings.maxTextureDimension});
+  if (!app.d3d9->Init(WindowDeviceFactory(window, settings.verticalSync), settings.windowed, *app.firstRegistry,
+                      app.secondRegistry.get()))
     return false;
   WriteDebugLog("End BootGameEngine(), go to MAIN MinGameState...");
   app.gameFlow.lastState = GAMEFLOW::BOOT_GAME;
   app.gameFlow.MinGameState = GAMEFLOW::MAIN;
   StartNewGame(app);
-  if (!app.commandLineSaveName.empty()) app.loadSave->LoadGame(app.commandLineSaveName);
+  // A saved game the player named that cannot be loaded ends the start.
+  if (!app.commandLineSaveName.empty() && !app.loadSave->LoadGame(app.commandLineSaveName))
+    FatalError("CLoadSave::LoadGame", app.loadSave->LastError());
   return true;
 }
 
@@ -107,9 +119,10 @@ void UpdateMainState(CEngineApp& app) {
   else if (!app.console->IsWatchDialogShown() && input.watchDialogShown) app.console->ShowWatchDialog();
   if (input.screenshotRequested) {
     input.screenshotRequested = false;
-    app.d3d9->SaveScreenshot();
+    app.d3d9->SaveScreenshot(app.settings.savedGamesFolder);
   }
-  app.d3d9->RenderFrame();
+  AppFrameSource frame(app);
+  app.d3d9->RenderFrame(frame);
   app.loadSave->DoAutoSave();
 }
 
@@ -140,6 +153,7 @@ bool InitEngine(CEngineApp& app) {
   Settings& settings = app.settings;
   SelectIniPath(settings, app.title);
   if (!ReadIniSettings(settings)) return false;
+  app.loadSave->SetAutoSaveEnabled(settings.autoSave);
   if (settings.runEntirelyFromCDDrive) {
     settings.cifTreeAndFilesOnCD = 1;
     settings.cdDrive.clear();  // the program's drive: there are no drives here
@@ -154,6 +168,8 @@ bool InitEngine(CEngineApp& app) {
   config.drive = settings.hdDrive;
   config.archiveFolder = settings.cifTreePath;
   config.locale = settings.locale;
+  // A scene's state loads each script file once.
+  config.fileAddedBefore = &Scene::ScriptedContext::FileAddedBefore;
   Lua::State::SetConfig(config);
 
   LoadBootData(app);  // a log that cannot be opened does not stop the start
@@ -186,11 +202,13 @@ bool LoadBootData(CEngineApp& app) {
   {
     Lua::EnvInit environments("Boot_SC");
     Lua::BootInit boot("Boot_SC");
+    Lua::ViewportInit viewportInit("Boot_SC");
+    Lua::LoadSaveInit loadSaveInit("Boot_SC");
     RunBootScript("Boot_SC", "Boot");
     app.stack->LoadSceneInfo(environments.Environments());
     app.players->LoadPlayers();
-    app.loadSave->Configure();
-    app.viewport->SetLayout();
+    app.loadSave->Configure(loadSaveInit.Config());
+    app.viewport->SetLayout(viewportInit.Location(), viewportInit.WindowRes());
     app.secondsPerGameMinute = boot.PlayerTimeScale();
     app.diagFontNum = boot.DiagFontNum();
     app.diagFontColor = boot.DiagFontColor();
@@ -239,6 +257,7 @@ void CleanUpEngine(CEngineApp& app) {
   app.movies->DeleteAll();
   WriteIniSettings(app.settings, LiveSettingsFrom(app.settings));
   app.sound->CloseSoundSystem();
+  Surface::ReportUnreleased();
   app.d3d9->ReleaseDevice();
 }
 

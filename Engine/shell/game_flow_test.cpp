@@ -2,28 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "fatal_trap.h"
 #include "platform/os/clock.h"
+#include "scene/scripted_context.h"
+#include "script/script_state.h"
 #include "shell/engine_app.h"
 #include "shell/engine_clock.h"
+#include "temp_folder.h"
 
 namespace {
 
-// The application's managers without a window, on a clock the test moves.
+// The application's managers without a window, on a clock the test moves,
+// with the two scenes a new game begins as loose script files.
 class GameFlowTest : public ::testing::Test {
  protected:
   GameFlowTest() {
     platform::SetMonotonicSourceForTesting(&Now);
     now = 50000;
     StartEngineTimer();
+    for (const char* scene : {"ManagerMain_SC", "s0"})
+      std::ofstream(scripts / (std::string(scene) + ".lua")) << "AR:Summary{ env = 'test' }\n";
+    Lua::State::Config config;
+    config.archiveFolder = scripts.Path().string() + "/";
+    config.fileAddedBefore = &Scene::ScriptedContext::FileAddedBefore;
+    Lua::State::SetConfig(config);
     app.CreateManagers();
   }
-  ~GameFlowTest() override { platform::SetMonotonicSourceForTesting(nullptr); }
+  ~GameFlowTest() override {
+    Lua::State::SetConfig({});
+    platform::SetMonotonicSourceForTesting(nullptr);
+  }
 
   static uint32_t Now() { return now; }
   static inline uint32_t now = 0;
 
   FatalTrap trap;
+  TempFolder scripts{"qv_flow"};
   CEngineApp app;
   GAMEFLOW& flow = app.gameFlow;
 };
@@ -35,8 +51,8 @@ TEST_F(GameFlowTest, ANewGameBeginsThePermanentStreamsOnAFreshClock) {
   app.input->debugMode = app.input->shiftHeld = true;
   now += 1234;
   StartNewGame(app);
-  EXPECT_EQ(app.stack->SceneOf("ManagerStream"), "ManagerMain_SC");
-  EXPECT_EQ(app.stack->SceneOf("MainStream"), "s0");
+  EXPECT_EQ(app.stack->GetSceneName("ManagerStream"), "ManagerMain_SC");
+  EXPECT_EQ(app.stack->GetSceneName("MainStream"), "s0");
   EXPECT_EQ(flow.lastState, GAMEFLOW::MAIN);
   EXPECT_EQ(flow.currentTick, 1234u);
   EXPECT_EQ(flow.previousTick, 1234u);

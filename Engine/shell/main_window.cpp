@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "action.h"
 #include "shell/engine_app.h"
 #include "shell/errors.h"
 #include "shell/focus_transitions.h"
@@ -68,8 +67,6 @@ void CMainFrame::OnFocusLost() {
   if (loss == FocusLoss::Freeze) LoseFocus(app_);
 }
 
-// The window is not closed here: the save and exit queries decide.
-void CMainFrame::OnClose() {
-  UI::Action hide(UI::Event::EngineCommand, UI::Action::Hide, "Engine_GameWindow", "");
-  app_.loadSave->QuerySaveOnExit(hide);
-}
+// The save and exit queries need the UI manager: until it exists the
+// program ends at once, through the normal exit.
+void CMainFrame::OnClose() { app_.PostQuit(); }

@@ -1,10 +1,6 @@
 #include "shell/stand_ins.h"
 
-#include <chrono>
-#include <thread>
-
 #include "shell/engine_app.h"
-#include "shell/engine_clock.h"
 #include "shell/errors.h"
 #include "shell/game_flow.h"
 
@@ -18,43 +14,19 @@ void UIManager::InitFonts(const FontsInitTable& fonts, const std::vector<std::st
   WriteDebugLog(Format("UI fonts: %zu fonts, %zu font files", fonts.size(), fontFiles.size()));
 }
 
-platform::IntRect D3D9::SetGameRect(bool windowed, const platform::IntRect& windowedRect) {
-  gameRect_ = windowed && windowedRect.Width() > 0 && windowedRect.Height() > 0
-                  ? platform::IntRect{0, 0, windowedRect.Width(), windowedRect.Height()}
-                  : platform::IntRect{0, 0, 800, 600};
-  return windowedRect;
-}
-
-bool D3D9::Init(platform::Window&, bool, NamedRegistry&, NamedRegistry&, UIManager& ui) {
-  ui.ResetUI();
+bool UIManager::OnCreateDevice(platform::gfx::Device&, D3D9Sprite&) {
+  ResetUI();
   return true;
 }
 
-void D3D9::RenderFrame() { std::this_thread::sleep_for(std::chrono::milliseconds(16)); }
-
-void CLoadSave::LoadGame(const std::string& name) {
-  WriteDebugLog("Saved games cannot be loaded yet: '" + name + "' is not loaded");
-}
-
-void CLoadSave::QuerySaveOnExit(const UI::Action&) {
-  if (CEngineApp* app = CEngineApp::Instance()) app->PostQuit();
-}
-
-void Stack::BeginStream(const std::string& name, const std::string&, const std::string& scene, int) {
-  streams_[name] = scene;
-}
-
-std::string Stack::SceneOf(const std::string& stream) const {
-  auto found = streams_.find(stream);
-  return found == streams_.end() ? std::string() : found->second;
-}
-
-void Stack::OnPaused() { PauseTiming(); }
-
-// The first frame after a pause has a time step of 0.
-void Stack::OnResumed() {
-  uint32_t now = ResumeTiming();
-  if (CEngineApp* app = CEngineApp::Instance()) app->gameFlow.previousTick = app->gameFlow.currentTick = now;
+bool UIManager::OnResetDevice() {
+  CEngineApp* app = CEngineApp::Instance();
+  if (!app || !app->stack || !app->d3d9) return true;
+  const platform::IntRect& game = app->d3d9->GameRect();
+  app->stack->SetViewportTransform(platform::MatrixMultiply(
+      platform::MatrixScaling(game.Width() / 800.0f, game.Height() / 600.0f, 1.0f),
+      platform::MatrixTranslation(static_cast<float>(game.left), static_cast<float>(game.top), 0.0f)));
+  return true;
 }
 
 }  // namespace standin

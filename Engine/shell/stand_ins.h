@@ -4,54 +4,34 @@
 // step and the exit call, doing nothing or the least the game flow needs.
 // The real manager replaces its stand-in, slot by slot.
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "event_handler.h"
 #include "fonts_init_entry.h"
 #include "platform/os/rect.h"
-#include "script/env_init.h"
+#include "render/device_object.h"
 
 namespace platform {
 class Window;
 }
-namespace UI {
-class Action;
-}
 
 namespace standin {
 
-// The shared name-keyed registries lent to the renderer.
-class NamedRegistry {};
-
-class UIManager {
+// The UI library's device object: it is reset whenever the renderer's
+// device is made (the game's fonts are loaded with LoadFontData and handed
+// over), and after every reset it gives the scene stack's UI root the
+// letterbox mapping of the design space onto the game rectangle.
+class UIManager : public DeviceObject {
  public:
-  // The UI library is reset whenever the renderer's device is made: the
-  // game's fonts are loaded (LoadFontData) and handed over.
   void ResetUI();
   void InitFonts(const FontsInitTable& fonts, const std::vector<std::string>& fontFiles);
-};
 
-class D3D9 {
- public:
-  // The window's client rectangle on the desktop for a mode: the windowed
-  // rectangle (full screen takes the whole desktop whatever it says). The
-  // game rectangle is the design size in the client area.
-  platform::IntRect SetGameRect(bool windowed, const platform::IntRect& windowedRect);
-  const platform::IntRect& GameRect() const { return gameRect_; }
-  bool Init(platform::Window& window, bool windowed, NamedRegistry& first, NamedRegistry& second, UIManager& ui);
-  bool TestCooperativeLevel() const { return true; }
-  void OnLostDevice() {}
-  void OnResetDevice(bool /*windowed*/) {}
-  void SaveScreenshot() {}
-  // Draws nothing; waits a refresh as a synchronised present would, so that
-  // the loop does not spin.
-  void RenderFrame();
-  void ReleaseDevice() {}
-
- private:
-  platform::IntRect gameRect_{0, 0, 800, 600};
+  bool OnCreateDevice(platform::gfx::Device& device, D3D9Sprite& sprite) override;
+  bool OnResetDevice() override;
 };
 
 class CMovieProcessor {
@@ -67,45 +47,6 @@ class CheatDialogController {
   void Close() {}
   void UpdateFrozen() {}
   void OpenLoader() {}
-};
-
-class CLoadSave {
- public:
-  void Configure() {}
-  void ResetSaveName() {}
-  void LoadGame(const std::string& name);
-  void ProcessPendingLoad() {}
-  void DoAutoSave() {}
-  // There is no save or exit query yet: the program ends at once.
-  void QuerySaveOnExit(const UI::Action& action);
-};
-
-// The scene stack: the root of the handler tree that the frame step drives.
-// It pauses the engine clock with itself. Streams are only remembered.
-class Stack : public UI::EventHandler {
- public:
-  void LoadSceneInfo(const std::map<std::string, Lua::EnvInitEntry>& /*environments*/) {}
-  void BeginStream(const std::string& name, const std::string& parent, const std::string& scene, int frame);
-  void Clear(bool /*alsoPlayerUi*/) { streams_.clear(); }
-  void Update() {}
-  bool IsPaused() const { return GetPaused(); }
-  // The scene of a stream; empty when it is not running.
-  std::string SceneOf(const std::string& stream) const;
-
-  void OnPaused() override;
-  void OnResumed() override;
-
- private:
-  std::map<std::string, std::string> streams_;
-};
-
-class Viewport {
- public:
-  void SetScreenRect(const platform::IntRect& rect) { screenRect_ = rect; }
-  void SetLayout() {}
-
- private:
-  platform::IntRect screenRect_;
 };
 
 class CCursor {
@@ -158,11 +99,18 @@ class EngineFlags {
   void ClearAll() {}
 };
 
+// Watches get ids; their texts are shown nowhere.
 class ConsoleController {
  public:
   bool IsWatchDialogShown() const { return false; }
   void ShowWatchDialog() {}
   void HideWatchDialog() {}
+  int32_t AddWatch() { return ++lastWatch_; }
+  void DeleteWatch(int32_t) {}
+  void SetWatchText(int32_t, const std::string&) {}
+
+ private:
+  int32_t lastWatch_ = 0;
 };
 
 }  // namespace standin

@@ -32,6 +32,8 @@ const char* const kStartUp[] = {
     "Begin BootGameEngine()...",
     "UI fonts: 2 fonts, 0 font files",  // Font_SC ran
     "End BootGameEngine(), go to MAIN MinGameState...",
+    "** LOADING SCENE ManagerMain_SC",  // a new game begins its two streams
+    "** LOADING SCENE s0",
 };
 const char* const kShutDown[] = {
     "**    Begin CleanUp    **",

@@ -1,6 +1,6 @@
 -- Boot script: the places of the game and how fast its story time runs.
 EnvInit:Create{
-  lighthouse = { fullName = "The Lighthouse", sceneName = "s0" },
+  lighthouse = { fullName = "The Lighthouse", sceneName = "Env_Lighthouse" },
 }
 
 BootInit:Create{
@@ -9,4 +9,27 @@ BootInit:Create{
   playerTimeScale = 2.5,  -- real seconds per story minute
   diagFontNum = 1,
   diagFontColor = 3,
+}
+
+-- Scenes draw in the whole 800 x 600 design space; the node hot spots are
+-- the strips at the left and right edges and along the bottom.
+ViewportInit:Create{
+  location = Rect:New(0, 0, 800, 600),
+  windowRes = Rect:New(0, 0, 800, 600),
+  leftNodeHotspot = Rect:New(0, 100, 40, 500),
+  rightNodeHotspot = Rect:New(760, 100, 800, 500),
+  uturnNodeHotspot = Rect:New(300, 560, 500, 600),
+}
+
+-- Saved games: "<name>.sav" and the attic "Lantern.att" in the player's folder.
+LoadSaveInit:Create{
+  cheatSavePrefix = "Cheat",
+  saveExtension = "sav",
+  defaultSaveName = "My Lighthouse",
+  atticExtension = "att",
+  atticSaveName = "Lantern",
+  autoSaveName = "Autosave",
+  savePromptFlag = "SAVE_PROMPT_FL",
+  savePromptFlagState = false,
+  alwaysPromptOnExit = false,
 }

@@ -1,0 +1,161 @@
+// The sample game as built (build/demo), run in this process full screen
+// (on the headless video driver, or on a display when SDL_VIDEODRIVER names
+// one): a handler in the scene stack draws a picture of
+// the game's archive through Surface::Render, the debug keys are pressed as
+// the desktop would send them, and the screenshot shows the picture where the
+// letterbox puts it.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "event_handler.h"
+#include "platform/image/decode.h"
+#include "platform/os/files.h"
+#include "render/surface.h"
+#include "shell/engine_app.h"
+#include "shell/letterbox.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDemo = fs::path(QV_BINARY_DIR) / "demo";
+constexpr platform::IntRect kPlace{240, 180, 560, 420};  // design pixels
+
+void PushKey(SDL_EventType type, SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers) {
+  SDL_Event event{};
+  event.type = type;
+  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.sym = key;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.mod = modifiers;
+  SDL_PushEvent(&event);
+}
+
+// Draws the picture in the viewport each frame; after its third frame it
+// presses Ctrl+Shift+Tab (debug mode) and then P (screenshot).
+class PictureHandler : public UI::EventHandler {
+ public:
+  explicit PictureHandler(Cif& archive) : archive_(archive) {}
+  void Render() const override {
+    Surface* picture = Surface::Get(archive_, "Lighthouse", "");
+    drawn_ = picture->Render(kPlace, {0, 0, 320, 240}, GetTransform(), 0xFFFFFFFF) || drawn_;
+    Surface::Release(picture);
+    if (++frames_ != 3) return;
+    PushKey(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+    PushKey(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LCTRL | KMOD_LSHIFT);
+    PushKey(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL | KMOD_LSHIFT);
+    PushKey(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL | KMOD_LSHIFT);
+    PushKey(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LCTRL);
+    PushKey(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_NONE);
+    PushKey(SDL_KEYDOWN, SDLK_p, SDL_SCANCODE_P, KMOD_NONE);
+    PushKey(SDL_KEYUP, SDLK_p, SDL_SCANCODE_P, KMOD_NONE);
+  }
+  void OnPaused() override {}
+  void OnResumed() override {}
+  bool Drawn() const { return drawn_; }
+
+ private:
+  Cif& archive_;
+  mutable int frames_ = 0;
+  mutable bool drawn_ = false;
+};
+
+// Sets an environment variable for the test's life.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DemoScreenshot, DebugKeyTakesThePictureLetterboxedInTheViewport) {
+  TempFolder home{"qv_shot"};
+  ScopedVariable homeVariable("HOME", home.Path().string());
+  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
+  const fs::path userFolder = home / "data" / "The Lantern Keeper";
+
+  // The player's settings ask for full screen.
+  fs::create_directories(userFolder);
+  std::string settings;
+  ASSERT_TRUE(platform::ReadWholeFile((kDemo / "game.INI").string(), settings));
+  const size_t mode = settings.find("WindowMode=1");
+  ASSERT_NE(mode, std::string::npos);
+  settings.replace(mode, 12, "WindowMode=2");
+  std::ofstream(userFolder / "game.INI", std::ios::binary) << settings;
+
+  int exitCode = -1;
+  bool drawn = false;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    PictureHandler picture(*app.cif);
+    UI::EventHandler::CreateLink(app.stack.get(), &picture);  // between the viewport's roots
+    app.QuitAfterRunningFrames(8);
+    exitCode = app.Run();
+    drawn = picture.Drawn();
+  }
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(drawn);
+
+  std::string jpeg;
+  ASSERT_TRUE(platform::ReadWholeFile((userFolder / "Screenshot 0001.jpg").string(), jpeg));
+  platform::image::Picture shot;
+  ASSERT_TRUE(platform::image::DecodePicture(jpeg, shot));
+  std::string png;
+  ASSERT_TRUE(platform::ReadWholeFile(
+      (fs::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / "Lighthouse.png").string(), png));
+  platform::image::Picture source;
+  ASSERT_TRUE(platform::image::DecodePicture(png, source));
+
+  // The game rectangle is the largest 4:3 part of the display (all of the
+  // headless driver's 1024 x 768; bars left and right on a wide one).
+  const platform::IntRect game = LetterboxGameRect(shot.width, shot.height);
+  ASSERT_GT(game.Width(), 0);
+  const double scale = game.Width() / 800.0;
+  auto at = [&](double x, double y) {
+    return shot.pixels[size_t(game.top + int(y * scale)) * shot.width + size_t(game.left + int(x * scale))];
+  };
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 24) return false;
+    return true;
+  };
+  // Flat parts of the picture: sky, tower bands, lamp, rock.
+  for (auto [x, y] : {std::pair{30, 10}, {215, 90}, {215, 110}, {215, 70}, {180, 200}, {300, 20}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    const uint32_t pixel = at(kPlace.left + x + 0.5, kPlace.top + y + 0.5);
+    EXPECT_TRUE(near(pixel, source.pixels[size_t(y) * 320 + x]))
+        << std::hex << pixel << " for " << source.pixels[size_t(y) * 320 + x];
+  }
+  // Around it the viewport is black.
+  for (auto [x, y] : {std::pair{10.0, 10.0},
+                      {kPlace.left - 4.0, 300.0},
+                      {kPlace.right + 4.0, 300.0},
+                      {400.0, kPlace.top - 4.0},
+                      {400.0, kPlace.bottom + 4.0},
+                      {795.0, 595.0}})
+    EXPECT_TRUE(near(at(x, y), 0xFF000000)) << x << ", " << y;
+}
+
+}  // namespace

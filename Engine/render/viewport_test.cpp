@@ -1,0 +1,165 @@
+#include "render/viewport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lua_script.h"
+#include "render/viewport_script.h"
+#include "render_fixture.h"
+#include "scene/matrix.h"
+#include "scene/rect_helper.h"
+#include "script/script_state.h"
+
+namespace {
+
+using platform::IntPoint;
+using platform::IntRect;
+using platform::gfx::recording::RecordingDevice;
+
+class ViewportTest : public RenderFixture {
+ protected:
+  Viewport viewport{renderer};
+};
+
+TEST_F(ViewportTest, MapsPointsBetweenScreenAndViewport) {
+  struct Case {
+    IntRect location, design, game;
+    IntRect screenRect;
+    IntPoint screen, inViewport;
+    bool inside;
+  } cases[] = {
+      {{0, 0, 800, 600}, {0, 0, 800, 600}, {240, 0, 1680, 1080}, {240, 0, 1680, 1080}, {1140, 540}, {500, 300}, true},
+      {{0, 0, 800, 600}, {0, 0, 800, 600}, {240, 0, 1680, 1080}, {240, 0, 1680, 1080}, {100, 540}, {-77, 300}, false},
+      {{0, 0, 800, 600}, {0, 0, 800, 600}, {240, 0, 1680, 1080}, {240, 0, 1680, 1080}, {1680, 0}, {800, 0}, false},
+      // A viewport that covers part of the design space.
+      {{100, 50, 700, 450}, {0, 0, 800, 600}, {0, 0, 800, 600}, {100, 50, 700, 450}, {100, 50}, {0, 0}, true},
+      {{100, 50, 700, 450}, {0, 0, 800, 600}, {0, 0, 1600, 1200}, {200, 100, 1400, 900}, {1398, 898}, {599, 399}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatRect(c.location) + " on " + FormatRect(c.game) + " at " + std::to_string(c.screen.x));
+    viewport.SetLayout(c.location, c.design);
+    viewport.SetScreenRect(c.game);
+    EXPECT_EQ(viewport.ScreenRect(), c.screenRect);
+    EXPECT_EQ(viewport.LocalRect(), (IntRect{0, 0, c.location.Width(), c.location.Height()}));
+    EXPECT_EQ(viewport.ScreenToViewport(c.screen), c.inViewport);
+    viewport.SetMousePoint(c.screen);
+    EXPECT_EQ(viewport.MousePoint(), c.inViewport);
+    EXPECT_EQ(viewport.MouseInside(), c.inside);
+  }
+  viewport.SetLayout({0, 0, 800, 600}, {0, 0, 800, 600});
+  viewport.SetScreenRect({240, 0, 1680, 1080});
+  EXPECT_EQ(viewport.ViewportToScreen({500, 300}), (IntPoint{1140, 540}));
+  EXPECT_FLOAT_EQ(viewport.Transform().m[0][0], 1.8f);
+  EXPECT_FLOAT_EQ(viewport.Transform().m[1][1], 1.8f);
+  EXPECT_FLOAT_EQ(viewport.Transform().m[3][0], 240.0f);
+}
+
+TEST_F(ViewportTest, EmptyRectanglesNeverDivideByZero) {
+  // No layout yet, or a minimised window (an empty game rectangle).
+  viewport.SetScreenRect({0, 0, 800, 600});
+  EXPECT_EQ(viewport.ScreenToViewport({10, 20}), (IntPoint{10, 20}));
+  viewport.SetLayout({0, 0, 800, 600}, {0, 0, 800, 600});
+  viewport.SetScreenRect({0, 0, 0, 0});
+  EXPECT_EQ(viewport.ScreenToViewport({10, 20}), (IntPoint{INT32_MAX, INT32_MAX}));
+  EXPECT_EQ(viewport.ScreenToViewport({0, 0}), (IntPoint{0, 0}));
+  viewport.SetMousePoint({10, 20});
+  EXPECT_FALSE(viewport.MouseInside());
+}
+
+TEST_F(ViewportTest, CaptureIsTheTargetAsDrawnAndOpaque) {
+  EXPECT_FALSE(viewport.Capture()) << "no target before the device";
+  viewport.SetLayout({0, 0, 4, 2}, {0, 0, 800, 600});
+  RecordingDevice& device = InitRecording();
+  viewport.BeginRender();
+  device.Clear(0x80123456);  // as a scene that wrote alpha into the target
+  viewport.EndRender(viewport.Transform());
+  std::optional<CapturedImage> image = viewport.Capture();
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(image->IsWhole());
+  EXPECT_EQ(image->width, 4);
+  EXPECT_EQ(image->height, 2);
+  for (size_t i = 0; i < image->pixels.size(); i += 4)
+    EXPECT_EQ((std::vector<uint8_t>(image->pixels.begin() + i, image->pixels.begin() + i + 4)),
+              (std::vector<uint8_t>{0x56, 0x34, 0x12, 0xFF}));
+}
+
+TEST_F(ViewportTest, TargetIsMadeWithTheDeviceAndAgainAfterEveryReset) {
+  viewport.SetLayout({0, 0, 640, 480}, {0, 0, 800, 600});
+  RecordingDevice& device = InitRecording();
+  ASSERT_NE(viewport.Target(), nullptr);
+  EXPECT_EQ(viewport.Target()->GetSize(), (platform::gfx::Size{640, 480}));
+  device.SimulateLoss();
+  ASSERT_TRUE(renderer.TestCooperativeLevel());
+  ASSERT_NE(viewport.Target(), nullptr);
+  // A layout that changes once the device exists gets a target of its size.
+  viewport.SetLayout({0, 0, 320, 200}, {0, 0, 800, 600});
+  EXPECT_EQ(viewport.Target()->GetSize(), (platform::gfx::Size{320, 200}));
+  renderer.ReleaseDevice();
+  EXPECT_EQ(viewport.Target(), nullptr);
+  viewport.BeginRender();  // nothing to draw into: nothing happens
+  viewport.EndRender(viewport.Transform());
+}
+
+// The script objects, in a state of the boot script's kind.
+class ViewportScriptTest : public ViewportTest {
+ protected:
+  std::string Run(const std::string& code) { return RunLua(state.L, code); }
+  std::string Eval(const std::string& expression) { return EvalLua(state.L, expression); }
+
+  Lua::RectHelper rects;
+  Lua::MatrixHelper matrices;
+  Lua::Viewport global{viewport};
+  Lua::ViewportInit init{"Boot_SC"};
+  ScopedLuaState state{Lua::State::CreateAndInit(false, "Boot_SC")};
+};
+
+TEST_F(ViewportScriptTest, ViewportAnswersItsSizeLocationAndTransform) {
+  viewport.SetLayout({0, 0, 800, 600}, {0, 0, 800, 600});
+  viewport.SetScreenRect({240, 0, 1680, 1080});
+  EXPECT_EQ(Eval("tostring(Viewport.size)"), Eval("tostring(Rect:New(0, 0, 800, 600))"));
+  EXPECT_EQ(Eval("tostring(Viewport.location)"), Eval("tostring(Rect:New(240, 0, 1680, 1080))"));
+  EXPECT_EQ(Eval("Viewport.transform[4].x .. ' ' .. Viewport.transform[1].x"), "240 1.7999999523163");
+  EXPECT_EQ(Eval("getmetatable(Viewport)"), "QV.Viewport");
+  EXPECT_NE(Run("local x = Viewport.width").find("QV.Viewport does not have field 'width'"), std::string::npos);
+}
+
+TEST_F(ViewportScriptTest, ViewportInitTakesFiveRectangles) {
+  const std::string hotspots =
+      "leftNodeHotspot = Rect:New(0, 100, 40, 500), rightNodeHotspot = Rect:New(760, 100, 800, 500), "
+      "uturnNodeHotspot = Rect:New(300, 560, 500, 600)";
+  struct Case {
+    std::string table;
+    const char* error;  // empty: accepted
+  } cases[] = {
+      {"{ windowRes = Rect:New(0, 0, 800, 600), " + hotspots + " }", "Expected field 'location' to be a Rect."},
+      {"{ location = Rect:New(0, 0, 800, 600), " + hotspots + " }", "Expected field 'windowRes' to be a Rect."},
+      {"{ location = 5, windowRes = Rect:New(0, 0, 800, 600) }", "Expected field 'location' to be a Rect."},
+      {"{ location = Rect:New(0, 0, 800, 600), windowRes = Rect:New(0, 0, 800, 600), leftNodeHotspot = {}, "
+       "rightNodeHotspot = Rect:New(760, 100, 800, 500), uturnNodeHotspot = Rect:New(300, 560, 500, 600) }",
+       "Expected field 'leftNodeHotspot' to be a Rect."},
+      {"{ location = Rect:New(0, 0, 800, 600), windowRes = Rect:New(0, 0, 0, 600), " + hotspots + " }",
+       "Expected field 'windowRes' to be a Rect with a positive width and height."},
+      {"{ location = Rect:New(10, 10, 10, 300), windowRes = Rect:New(0, 0, 800, 600), " + hotspots + " }",
+       "Expected field 'location' to be a Rect with a positive width and height."},
+      {"{ location = Rect:New(0, 0, 800, 600), windowRes = Rect:New(0, 0, 800, 600), " + hotspots + " }", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string error = Run("ViewportInit:Create" + c.table);
+    if (*c.error) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_EQ(init.Location(), IntRect{}) << "nothing is kept from a refused table";
+    } else {
+      EXPECT_EQ(error, "");
+    }
+  }
+  EXPECT_EQ(init.Location(), (IntRect{0, 0, 800, 600}));
+  EXPECT_EQ(init.WindowRes(), (IntRect{0, 0, 800, 600}));
+  EXPECT_EQ(init.LeftNodeHotspot(), (IntRect{0, 100, 40, 500}));
+  EXPECT_EQ(init.RightNodeHotspot(), (IntRect{760, 100, 800, 500}));
+  EXPECT_EQ(init.UturnNodeHotspot(), (IntRect{300, 560, 500, 600}));
+  EXPECT_NE(Run("ViewportInit:Destroy()").find("QV.ViewportInit does not have field 'Destroy'"), std::string::npos);
+}
+
+}  // namespace

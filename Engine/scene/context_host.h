@@ -1,0 +1,38 @@
+#pragma once
+// What a scene context asks of the rest of the engine, as plain functions the
+// application fills in. Every member may be left empty: an empty action does
+// nothing and an empty query answers nothing (false, no text).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "action_context.h"
+#include "can_take_action.h"
+#include "event_handler.h"
+
+namespace Scene {
+
+struct ContextHost {
+  // The UI manager's receivers of actions by name. Registering keeps a name
+  // that is taken as it is; unregistering removes only this receiver's entry.
+  std::function<void(const std::string& name, UI::CanTakeAction* receiver)> registerReceiver;
+  std::function<void(const std::string& name, UI::CanTakeAction* receiver)> unregisterReceiver;
+  // Destroys the UI panels that hang below `parent`, front first.
+  std::function<void(UI::EventHandler& parent)> destroyPanelsBelow;
+
+  // The debug console's watch dialog.
+  std::function<bool()> watchDialogShown;
+  std::function<void(int32_t id, const std::string& text)> setWatchText;
+  std::function<void(int32_t id)> deleteWatch;
+
+  // "Message": the engine UI manager's dispatch (true when a receiver took
+  // the action), the text of an autotext key, and the control whose event
+  // script is running (empty outside one).
+  std::function<bool(const UI::ActionContext& action)> takeAction;
+  std::function<std::optional<std::string>(const std::string& key)> autotext;
+  std::function<std::string()> topMessageSender;
+};
+
+}  // namespace Scene

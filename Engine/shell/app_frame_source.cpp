@@ -1,0 +1,28 @@
+#include "shell/app_frame_source.h"
+
+#include "shell/engine_app.h"
+
+uint32_t AppFrameSource::CurrentTick() { return app_.gameFlow.currentTick; }
+
+void AppFrameSource::RenderHandlerTree() { app_.stack->RenderAll(); }
+
+bool AppFrameSource::DiagnosticsShown() { return app_.input->diagnosticsShown; }
+
+DiagnosticsInfo AppFrameSource::Diagnostics() {
+  DiagnosticsInfo info;
+  // The player's name and the cursor's point come with their managers.
+  info.sceneTitle = app_.stack->GetTitle();
+  info.gameMilliseconds = app_.gameFlow.gameMilliseconds;
+  info.viewportMousePoint = app_.viewport->MousePoint();
+  info.storyDay = app_.gameFlow.day;
+  info.minuteOfDay = app_.gameFlow.minuteOfDay;
+  info.fastConversation = app_.input->fastConversation;
+  info.viewportRect = app_.viewport->ScreenRect();
+  info.font = app_.diagFontNum;
+  info.colorSet = app_.diagFontColor;
+  return info;
+}
+
+int32_t AppFrameSource::WriteDiagnosticsLine(const std::string&, int32_t, int32_t, const platform::IntRect&, bool) {
+  return 0;
+}

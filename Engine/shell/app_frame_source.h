@@ -1,0 +1,23 @@
+#pragma once
+// What the renderer draws each frame, from the application's managers: the
+// scene stack's handler tree and the diagnostics overlay's values.
+
+#include "render/frame_source.h"
+
+class CEngineApp;
+
+class AppFrameSource final : public FrameSource {
+ public:
+  explicit AppFrameSource(CEngineApp& app) : app_(app) {}
+
+  uint32_t CurrentTick() override;
+  void RenderHandlerTree() override;
+  bool DiagnosticsShown() override;
+  DiagnosticsInfo Diagnostics() override;
+  // There is no text layer yet to write with: nothing is drawn.
+  int32_t WriteDiagnosticsLine(const std::string& text, int32_t font, int32_t colorSet, const platform::IntRect& rect,
+                               bool bold) override;
+
+ private:
+  CEngineApp& app_;
+};

@@ -1,0 +1,20 @@
+#include "shell/app_stack_host.h"
+
+#include "shell/engine_app.h"
+
+StackHost MakeAppStackHost(CEngineApp& app) {
+  // Some managers are made after the stack: every step looks them up when it runs.
+  StackHost host;
+  host.sceneStarted = [&app](const std::string&) {
+    if (app.mouse && app.input) app.mouse->Reset(*app.input);
+  };
+  // The first frame after a pause has a time step of 0.
+  host.timingResumed = [&app](uint32_t ticks) { app.gameFlow.previousTick = app.gameFlow.currentTick = ticks; };
+  host.viewportPaused = [&app] { app.gameFlow.lastState = GAMEFLOW::MAIN; };
+  host.viewportResumed = [&app] {
+    if (app.directSound) app.directSound->UpdateSoundSystem();
+    if (app.mouse && app.input) app.mouse->Reset(*app.input);
+    app.gameFlow.lastState = GAMEFLOW::MAIN;
+  };
+  return host;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// A renderer for tests: pictures packed into a CIFTREE of a temporary folder,
+// and a D3D9 made on the recording device or on SDL's software renderer
+// drawing into memory.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/cif.h"
+#include "cif_writer.h"
+#include "fatal_trap.h"
+#include "platform/gfx/recording/recording_device.h"
+#include "platform/gfx/sdl/sdl_device.h"
+#include "platform/image/encode.h"
+#include "platform/image/test_pictures.h"
+#include "render/d3d9.h"
+#include "render/surface.h"
+#include "temp_folder.h"
+
+class RenderFixture : public ::testing::Test {
+ protected:
+  using Picture = platform::image::Picture;
+
+  // A picture file as cifpack packs it: the header says the picture's size
+  // and alpha flag unless told otherwise.
+  static cifpack::PackedFile PictureFile(const std::string& name, const Picture& picture) {
+    cifpack::PackedFile file;
+    file.name = name;
+    file.header = {Cif::kPictureKind, static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height),
+                   picture.hasAlpha ? 1u : 0u, 0};
+    EXPECT_TRUE(platform::image::EncodePng(picture, file.data));
+    return file;
+  }
+
+  // Writes `files` as the tree `treeName` (the file "<treeName>.DAT") and opens it.
+  void PackTree(const std::vector<cifpack::PackedFile>& files, const std::string& treeName = "CIFTREE") {
+    const std::string path = (temp / (treeName + ".DAT")).string();
+    std::string error;
+    ASSERT_TRUE(cifpack::WriteTree(path, files, error)) << error;
+    ASSERT_TRUE(archive.LoadTree(path, true));
+  }
+
+  // The renderer on a recording device with a back buffer of `backBuffer`.
+  platform::gfx::recording::RecordingDevice& InitRecording(RendererConfig config = {}, bool windowed = true,
+                                                           platform::gfx::Size backBuffer = {800, 600}) {
+    platform::gfx::recording::RecordingDevice* made = nullptr;
+    renderer.Configure(config);
+    renderer.Init(
+        [&](std::string*) {
+          auto device = std::make_unique<platform::gfx::recording::RecordingDevice>(backBuffer);
+          made = device.get();
+          return device;
+        },
+        windowed, cache, nullptr);
+    return *made;
+  }
+
+  // The renderer on SDL's software renderer drawing into memory.
+  platform::gfx::Device& InitSoftware(RendererConfig config = {}, bool windowed = true,
+                                      platform::gfx::Size backBuffer = {800, 600}) {
+    renderer.Configure(config);
+    renderer.Init([&](std::string* error) { return platform::gfx::CreateHeadlessDevice(backBuffer, error); }, windowed,
+                  cache, nullptr);
+    return *renderer.Device();
+  }
+
+  FatalTrap trap;
+  TempFolder temp{"qv_render"};
+  Cif archive;
+  // Device objects leave the renderer's list when they go: it goes last.
+  D3D9 renderer;
+  D3D9::SurfaceCache cache;
+};

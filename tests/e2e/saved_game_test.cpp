@@ -1,0 +1,139 @@
+// A saved game named on the command line, loaded by the sample game in its
+// boot frame: one written here by the save/load manager, one the game wrote
+// itself; and the saves it must refuse.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game_process.h"
+#include "platform/os/files.h"
+#include "save/load_save.h"
+#include "save/output_buffer.h"
+#include "shell/game_flow_record.h"
+#include "temp_folder.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kTimeout = 60s;
+
+const fs::path kDemo = fs::path(QV_BINARY_DIR) / "demo";
+const char* const kTitle = "The Lantern Keeper";
+
+class SavedGameOnCommandLine : public ::testing::Test {
+ protected:
+  // Writes the save `name` with two chunks into the player's folder, as the
+  // sample game (title and "LoadSaveInit" of its boot script) writes them.
+  void WriteSave(const std::string& name, const std::string& title) {
+    fs::create_directories(userFolder);
+    GAMEFLOW flow;
+    flow.minuteOfDay = 600;
+    flow.day = 3;
+    LoadSaveHost host;
+    host.gameFlow = &flow;
+    host.gameTitle = [title] { return title; };
+    host.savedGamesFolder = [this] { return userFolder.string(); };
+    CLoadSave manager(host);
+    LoadSaveConfig config;
+    config.saveExtension = "sav";
+    config.atticSaveName = "Lantern";
+    config.atticExtension = "att";
+    manager.Configure(config);
+    for (const char* key : {"Harbour", "Lamp"}) {
+      auto chunk = std::make_unique<OutputBuffer>(key);
+      *chunk << std::string("lit");
+      manager.GameStore().SetChunk(std::move(chunk), key);
+    }
+    ASSERT_TRUE(manager.SaveGame(name, false)) << manager.LastError();
+  }
+
+  // The game run with `argument` (none when empty) until it has stepped two frames or ended.
+  std::unique_ptr<GameProcess> Start(const std::string& argument) {
+    std::vector<std::string> arguments;
+    if (!argument.empty()) arguments.push_back(argument);
+    auto game = std::make_unique<GameProcess>(kDemo / "game", home.Path(),
+                                              std::map<std::string, std::string>{{"QV_MAX_FRAMES", "2"}}, arguments);
+    EXPECT_TRUE(game->WaitForExit(kTimeout));
+    return game;
+  }
+
+  TempFolder home{"qv_e2e_save"};
+  const fs::path userFolder = home / "data" / kTitle;
+  const fs::path log = userFolder / "Debug.LOG";
+};
+
+TEST_F(SavedGameOnCommandLine, IsLoadedInTheBootFrame) {
+  WriteSave("Harbour Night", kTitle);
+  // Only the file's name counts: the save is looked for in the player's folder, in any case.
+  auto game = Start((home / "elsewhere" / "HARBOUR night.sav").string());
+  EXPECT_EQ(game->ExitCode(), 0);
+  EXPECT_EQ(game->Stderr(), "");
+
+  const std::string text = ReadFile(log);
+  const std::string markers[] = {
+      "Command line saved game name: HARBOUR night",
+      "End BootGameEngine(), go to MAIN MinGameState...",
+      "Attempting to load game 'HARBOUR night'",
+      "Loaded game 'HARBOUR night': 2 chunks",
+      "Quitting after 2 running frames",
+      "ExitInstance(), good exit...",
+  };
+  size_t at = 0;
+  for (const std::string& marker : markers) {
+    const size_t found = text.find(marker, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << marker << "\nlog:\n" << text;
+    at = found + marker.size();
+  }
+}
+
+TEST_F(SavedGameOnCommandLine, TheGamesOwnAutosaveLoadsOnTheNextStart) {
+  // The first scenes start in the first running frame, which ends with the autosave.
+  auto first = Start("");
+  EXPECT_EQ(first->ExitCode(), 0);
+  ASSERT_TRUE(fs::exists(userFolder / "Autosave.sav")) << ReadFile(log);
+  const std::string saved = ReadFile(userFolder / "Autosave.sav");
+  EXPECT_EQ(saved.substr(204896, 19), kTitle + std::string(1, '\0'));
+  EXPECT_EQ(saved.substr(204968, 4), std::string("\1\0\0\0", 4)) << "marked as an autosave";
+
+  auto second = Start("Autosave.sav");
+  EXPECT_EQ(second->ExitCode(), 0);
+  EXPECT_EQ(second->Stderr(), "");
+  const std::string text = ReadFile(log);
+  const size_t loaded = text.find("Loaded game 'Autosave'");
+  ASSERT_NE(loaded, std::string::npos) << text;
+  EXPECT_LT(text.find("End BootGameEngine(), go to MAIN MinGameState..."), loaded);
+}
+
+TEST_F(SavedGameOnCommandLine, ASaveThatCannotBeLoadedEndsTheStart) {
+  WriteSave("Other Game", "Another Title");
+  WriteSave("Cut Short", kTitle);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile((userFolder / "Cut Short.sav").string(), bytes));
+  ASSERT_TRUE(platform::ReplaceFileAtomically((userFolder / "Cut Short.sav").string(), bytes.substr(0, bytes.size() - 3)));
+
+  struct Case {
+    const char* argument;
+    const char* fragment;
+  } cases[] = {
+      {"Other Game.sav", "Saved game is corrupted"},
+      {"Cut Short.sav", "Saved game is corrupted"},
+      {"Never Saved.sav", "Saved game 'Never Saved' does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    auto game = Start(c.argument);
+    EXPECT_NE(game->ExitCode(), 0);
+    const std::string error = game->Stderr();
+    EXPECT_EQ(error.rfind("Fatal error in CLoadSave::LoadGame: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  }
+}
+
+}  // namespace
