@@ -269,6 +269,7 @@ class SdlDevice final : public Device {
     SDL_SetTextureBlendMode(back_, SDL_BLENDMODE_NONE);
     const bool copied = SDL_RenderCopy(renderer_, back_, nullptr, nullptr) == 0;
     SDL_RenderPresent(renderer_);
+    PaceWithoutVerticalSync();
     // What was shown stays readable; the next frame draws into the other buffer.
     std::swap(back_, front_);
     SDL_SetRenderTarget(renderer_, RenderTarget() ? NativeOf(*RenderTarget()) : back_);
@@ -312,12 +313,27 @@ class SdlDevice final : public Device {
 
   Size DoBackBufferSize() const override { return backSize_; }
 
+  // A renderer that cannot wait for the display (the software one, the dummy
+  // video driver) would draw as fast as it can and take a whole core: when
+  // the caller asked to wait for the display, wait a refresh's time instead.
+  void PaceWithoutVerticalSync() {
+    if (!window_ || !VerticalSync()) return;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC)) return;
+    constexpr uint32_t kRefreshMs = 16;
+    const uint32_t now = SDL_GetTicks();
+    const uint32_t spent = now - lastPresentMs_;  // unsigned: the tick may wrap
+    if (spent < kRefreshMs) SDL_Delay(kRefreshMs - spent);
+    lastPresentMs_ = SDL_GetTicks();
+  }
+
   SDL_Renderer* renderer_;
   SDL_Window* window_;
   SDL_Surface* surface_;
   std::string name_;
   SDL_Texture* back_ = nullptr;
   SDL_Texture* front_ = nullptr;
+  uint32_t lastPresentMs_ = 0;
   Size backSize_;
   std::atomic<int> pendingLoss_{0};
   // Reused from draw to draw.
