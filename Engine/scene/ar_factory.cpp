@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "event_handler.h"
 #include "lua_errors.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A scene-object kind for tests: it writes every engine operation that
-// reaches it into a shared trace ("tag EngRun"), has one field of its own,
+// reaches it, loading included, into a shared trace ("tag EngRun"), has one field of its own,
 // "frame", and refuses a reset when made with fixed = true. Made in place of
 // the kinds "Timer" (engine-driven) and "Override" (script-driven) while a
 // ProbeKinds lives.
@@ -55,6 +55,7 @@ class ProbeAR final : public AR {
   void EngLoad(lua_State* L) override {
     Lua::GetStringField(L, "tag", tag_, 1);
     Lua::GetBoolField(L, "fixed", fixed_, 1);
+    Note("EngLoad");
   }
   bool EngReset(lua_State*) override {
     Note("EngReset");

@@ -87,6 +87,28 @@ TEST_F(DemoGame, BootsStepsFramesAndEndsThroughTheNormalExit) {
   ExpectInOrder(ReadFile(log), Markers({kStartUpMarkers, {"Quitting after 3 running frames"}, kShutDownMarkers}));
 }
 
+TEST_F(DemoGame, TheFirstScenesRunFromTheirScriptsAndChangeScene) {
+  GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}});
+  ASSERT_TRUE(game.WaitForExit(kTimeout));
+  EXPECT_EQ(game.ExitCode(), 0);
+  EXPECT_EQ(game.Stderr(), "");
+  ExpectInOrder(ReadFile(log), {
+                                   "End BootGameEngine(), go to MAIN MinGameState...",
+                                   "** LOADING SCENE ManagerMain_SC",
+                                   "ManagerMain_SC ran on ManagerStream",
+                                   "** LOADING SCENE s0",
+                                   "s0 ran on MainStream",
+                                   // the main stream's environment has a scene of its own
+                                   "** LOADING SCENE Env_Lighthouse",
+                                   "Env_Lighthouse ran on EnvStream",
+                                   // s0's Summary asks for s1 in its first step, s1 starts in the next frame
+                                   "s0: climbing to the lamp room",
+                                   "** LOADING SCENE s1",
+                                   "s1 lit the lamp and saved Lamp Room",
+                                   "Quitting after 2 running frames",
+                               });
+}
+
 TEST_F(DemoGame, TerminationRequestEndsCleanlyAndWritesTheSettingsBack) {
   // The player's copy lacks a key that the exit writes.
   fs::create_directories(userFolder);

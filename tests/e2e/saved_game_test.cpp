@@ -110,6 +110,36 @@ TEST_F(SavedGameOnCommandLine, TheGamesOwnAutosaveLoadsOnTheNextStart) {
   EXPECT_LT(text.find("End BootGameEngine(), go to MAIN MinGameState..."), loaded);
 }
 
+TEST_F(SavedGameOnCommandLine, ASaveWrittenByASceneScriptRestoresItsDataAndStreams) {
+  // s1 saves "Lamp Room" with a chunk of script data on its first visit.
+  auto first = Start("");
+  EXPECT_EQ(first->ExitCode(), 0);
+  ASSERT_TRUE(fs::exists(userFolder / "Lamp Room.sav")) << ReadFile(log);
+
+  auto second = Start("Lamp Room.sav");
+  EXPECT_EQ(second->ExitCode(), 0);
+  EXPECT_EQ(second->Stderr(), "");
+  const std::string text = ReadFile(log);
+  const size_t loading = text.find("Attempting to load game 'Lamp Room'");
+  ASSERT_NE(loading, std::string::npos) << text;
+  const std::string afterLoad = text.substr(loading);
+  // The saved streams start their saved scenes; s1 finds its data and does not save again.
+  const std::string markers[] = {
+      "** LOADING SCENE ManagerMain_SC",
+      "** LOADING SCENE s1",
+      "s1 found the lamp lit 1 night(s); ManagerStream runs ManagerMain_SC",
+      "Loaded game 'Lamp Room'",
+  };
+  size_t at = 0;
+  for (const std::string& marker : markers) {
+    const size_t found = afterLoad.find(marker, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << marker << "\nlog:\n" << text;
+    at = found + marker.size();
+  }
+  EXPECT_EQ(afterLoad.find("** LOADING SCENE s0"), std::string::npos) << text;
+  EXPECT_EQ(text.find("s1 lit the lamp"), std::string::npos) << text;
+}
+
 TEST_F(SavedGameOnCommandLine, ASaveThatCannotBeLoadedEndsTheStart) {
   WriteSave("Other Game", "Another Title");
   WriteSave("Cut Short", kTitle);

@@ -1,0 +1,314 @@
+// Scenes run from their script files on the scene stack's streams: loading,
+// the body and the first frame, the Summary rules, objects that the script
+// drops, include files, managers, watches and the scene's "ReceiveMessage".
+#include "scene/scripted_context.h"
+
+#include <gtest/gtest.h>
+
+#include "cif_writer.h"
+#include "probe_ar.h"
+#include "scene/ar_factory.h"
+#include "scene/summary_ar.h"
+#include "scene_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ScriptedContextTest : public SceneFixture {
+ protected:
+  ProbeKinds probes;
+};
+
+// A scene whose Summary notes its first step in `trace`.
+const char* const kTracedScene = R"(
+  trace = { 'body' }
+  AR:Summary{ env = 'harbour', RunOnce = function() table.insert(trace, 'first frame') end }
+)";
+
+TEST_F(ScriptedContextTest, ScenesRunFromLooseFilesAndFromTheArchiveBodyAndFirstFrameTogether) {
+  WriteScene("s1", kTracedScene);
+  std::string error;
+  ASSERT_TRUE(cifpack::WriteTree((temp / "CIFTREE.DAT").string(), {{"S2", {}, kTracedScene}}, error)) << error;
+  ASSERT_TRUE(cif.LoadTree((temp / "CIFTREE.DAT").string(), true));
+
+  Begin("MainStream", "s1");
+  Begin("Side", "s2");
+  for (const char* stream : {"MainStream", "Side"}) {
+    SCOPED_TRACE(stream);
+    EXPECT_EQ(Eval(stream, "table.concat(trace, ', ')"), "body, first frame");
+    EXPECT_EQ(Current(stream).GetSceneName(), "harbour");
+    EXPECT_EQ(Current(stream).GetLoadState(), Scene::Context::kLoaded);
+  }
+  EXPECT_EQ(stack->FindContext(State("Side")), &Current("Side"));
+  EXPECT_EQ(receivers.at("s1"), &Current());
+}
+
+TEST_F(ScriptedContextTest, AMissingSceneFileKeepsTheOldSceneOrEndsANewStream) {
+  WriteScene("s1", kTracedScene);
+  Begin("MainStream", "s1");
+  Scene::ScriptedContext* before = &Current();
+
+  stack->ChangeScene("MainStream", std::make_unique<SceneRequest>("nowhere", 0));
+  Frame();
+  EXPECT_EQ(&Current(), before);
+  EXPECT_EQ(stack->FindStream("MainStream")->GetLoadingContext(), nullptr);
+  EXPECT_NE(warnings.All().find("Could not find file 'nowhere' as text, cif or in ciftree"), std::string::npos);
+
+  EXPECT_FALSE(stack->BeginStream("Side", "", "nowhere", 0));
+  EXPECT_EQ(stack->FindStream("Side"), nullptr);
+}
+
+TEST_F(ScriptedContextTest, CreatorErrorsLeaveNoHalfMadeObjectBehind) {
+  WriteScene("s1", "AR:Summary{ env = 'x' }");
+  Begin("MainStream", "s1");
+  const struct {
+    const char* code;
+    const char* error;
+    size_t objects;  // listed afterwards, the Summary included
+  } cases[] = {
+      {"AR:Summary(5)", "Expected a table as the parameter for AR:Summary", 1},
+      {"AR:Timer('quick')", "Expected a table as the parameter for AR:Timer", 1},
+      {"AR:Summary{}", "No environment specified", 1},
+      {"AR:Timer{ z = 'high' }", "Field 'z' must be a number", 1},
+      {"AR:Overlay{}", "AR:Overlay is not available", 1},
+      {"AR:Summary{ env = 'y' }", "Summary AR must be the first AR in the scene", 2},  // made, and kept
+      {"AR:Timer{}", "", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string error = Run("MainStream", c.code);
+    if (*c.error) EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    else EXPECT_EQ(error, "");
+    const Lua::AR& objects = Current().GetObjects();
+    EXPECT_EQ(objects.ListA().size() + objects.ListB().size(), c.objects);
+    EXPECT_EQ(Current().GetChildren().size(), c.objects) << "only listed objects hang below the scene";
+  }
+  EXPECT_EQ(Current().GetSummary(), Current().GetObjects().ListA().front());
+}
+
+TEST_F(ScriptedContextTest, AnObjectBeforeTheSummaryBreaksTheRule) {
+  WriteScene("early", R"(
+    ok, err = pcall(function() AR:Timer{ tag = 'early' } end)
+    ok, late = pcall(function() AR:Summary{ env = 'x' } end)
+  )");
+  EXPECT_FATAL(Begin("MainStream", "early"), "Scene::Context::Activate", "No summary AR specified");
+  EXPECT_NE(Eval("MainStream", "err").find("Summary AR must be the first AR in the scene"), std::string::npos);
+  EXPECT_NE(Eval("MainStream", "late").find("Summary AR must be the first AR in the scene"), std::string::npos);
+  EXPECT_EQ(Current().GetObjects().ListB().size(), 2u) << "both were made and stay listed";
+}
+
+TEST_F(ScriptedContextTest, TheSummaryComesFirstAndIsTheScenesSummary) {
+  WriteScene("s1", "first = AR:Summary{ env = 'Harbour', bg = 'Quay' } AR:Timer{ tag = 'bell' }");
+  Begin("MainStream", "s1");
+  Scene::ScriptedContext& context = Current();
+  ASSERT_NE(context.GetSummary(), nullptr);
+  EXPECT_EQ(context.GetSummary(), context.GetObjects().ListA().front());
+  EXPECT_EQ(context.GetSceneName(), "Harbour");
+  EXPECT_EQ(context.GetBackgroundFile(), "Quay");
+  EXPECT_FALSE(context.HasFrameNumber());
+  EXPECT_EQ(context.GetObjects().ListA().size(), 2u);
+}
+
+TEST_F(ScriptedContextTest, BodyErrorsAndAMissingSummaryAreFatal) {
+  WriteScene("broken", "error('the tide came in')");
+  EXPECT_FATAL(Begin("MainStream", "broken"), "Lua call", "Failed initial run-through of script: ");
+  WriteScene("bare", "trace = 'no summary'");
+  EXPECT_FATAL(Begin("Side", "bare"), "Scene::Context::Activate", "No summary AR specified");
+}
+
+TEST_F(ScriptedContextTest, TheSameSceneCannotRunOnTwoStreams) {
+  WriteScene("s1", kTracedScene);
+  Begin("MainStream", "s1");
+  EXPECT_FATAL(stack->BeginStream("Side", "", "s1", 0), "Scene Loader",
+               "Cannot run the same scene (s1) on two streams at once");
+}
+
+TEST_F(ScriptedContextTest, AnObjectTheScriptDropsDiesAndGoesTheNextFrame) {
+  WriteScene("s1", R"(
+    AR:Summary{ env = 'x' }
+    AR:Override{ tag = 'owned', scriptOwns = true, OnDie = function(self) died = self.tag end }
+    AR:Timer{ tag = 'engine', scriptOwns = true }
+    kept = AR:Timer{ tag = 'kept', scriptOwns = true }
+    AR:Timer{ tag = 'unowned' }
+  )");
+  Begin("MainStream", "s1");
+  // The frame that followed the body collected the dropped handles first.
+  Strings trace = ProbeAR::Take();
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "engine EngDie"), trace.end());
+  EXPECT_EQ(Eval("MainStream", "died"), "owned");
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "owned deleted"), 0);
+
+  Frame();
+  trace = ProbeAR::Take();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "owned deleted"), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "engine deleted"), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "kept deleted"), 0);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "unowned deleted"), 0);
+  EXPECT_EQ(Current().GetObjects().ListA().size(), 3u);
+
+  Run("MainStream", "kept = nil");
+  Frame();  // collected: dies
+  Frame();  // deleted
+  trace = ProbeAR::Take();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "kept EngDie"), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "kept deleted"), 1);
+}
+
+TEST_F(ScriptedContextTest, ScriptsCollectOnlyAtTheStartOfAFrameHoweverMuchTheyAllocate) {
+  WriteScene("s1", R"(
+    AR:Summary{ env = 'x' }
+    AR:Timer{ tag = 'early', scriptOwns = true }
+    for i = 1, 200000 do local t = { i } end
+    AR:Timer{ tag = 'late' }
+  )");
+  Begin("MainStream", "s1");
+  Strings trace = ProbeAR::Take();
+  trace.resize(std::min<size_t>(trace.size(), 3));
+  EXPECT_EQ(trace, (Strings{"early EngLoad", "late EngLoad", "early EngDie"}));
+
+  Run("MainStream", "again = AR:Timer{ tag = 'again', scriptOwns = true } again = nil "
+                    "for i = 1, 200000 do local t = { i } end");
+  EXPECT_EQ(ProbeAR::Take(), (Strings{"again EngLoad"}));
+  Frame();
+  trace = ProbeAR::Take();
+  EXPECT_EQ(trace.front(), "again EngDie");
+}
+
+TEST_F(ScriptedContextTest, ADroppedSummaryLeavesTheSceneWithoutOne) {
+  WriteScene("s1", "AR:Summary{ env = 'x', scriptOwns = true }");
+  Begin("MainStream", "s1");
+  Frame();
+  EXPECT_EQ(Current().GetSummary(), nullptr);
+  EXPECT_EQ(Current().GetSceneName(), "");
+  EXPECT_EQ(stack->GetTitle(), "s1:MainStream");
+}
+
+TEST_F(ScriptedContextTest, AnObjectMadeInAHookIsSteppedInTheSameFrameAfterTheOthers) {
+  WriteScene("s1", R"(
+    order = {}
+    AR:Summary{ env = 'x' }
+    AR:Override{ tag = 'maker', Run = function(self)
+      table.insert(order, 'maker')
+      if not made then
+        made = AR:Override{ tag = 'made', Run = function() table.insert(order, 'made') end }
+      end
+    end }
+  )");
+  Begin("MainStream", "s1");
+  EXPECT_EQ(Eval("MainStream", "table.concat(order, ' ')"), "maker made");
+  Frame();
+  EXPECT_EQ(Eval("MainStream", "table.concat(order, ' ')"), "maker made maker made");
+}
+
+TEST_F(ScriptedContextTest, SwitchingOutLetsEveryObjectDieOnceAndTheClosingStateRunsNoHook) {
+  WriteScene("s1", R"(
+    AR:Summary{ env = 'x' }
+    kept = AR:Timer{ tag = 'kept', scriptOwns = true }
+    AR:Timer{ tag = 'plain' }
+  )");
+  WriteScene("s2", "AR:Summary{ env = 'y' }");
+  Begin("MainStream", "s1");
+  lua_State* L = State();
+  ProbeAR::Take();
+  stack->ChangeScene("MainStream", std::make_unique<SceneRequest>("s2", 0));
+  // The old scene runs its last frame, is switched out (its objects die) and
+  // is deleted in the same update; "kept" is still referenced when its state
+  // closes, which collects it without a second death.
+  Frame();
+  EXPECT_EQ(ProbeAR::Take(),
+            (Strings{"kept EngRun", "plain EngRun", "kept EngDie", "plain EngDie", "kept deleted", "plain deleted"}));
+  EXPECT_EQ(stack->FindContext(L), nullptr);
+  EXPECT_EQ(receivers.count("s1"), 0u);
+  EXPECT_EQ(receivers.count("s2"), 1u);
+}
+
+TEST_F(ScriptedContextTest, IncludeFilesRunOncePerSceneAndMayUseTheSceneAtOnce) {
+  std::ofstream(scripts / "Common.lua") << "runs = (runs or 0) + 1 Log:AddManager('common', function() return 'ok' end)";
+  std::ofstream(scripts / "Tides.lua") << "tides = (tides or 0) + 1";
+  Lua::State::Config config = Lua::State::GetConfig();
+  config.includeFiles = {"Common"};
+  Lua::State::SetConfig(config);
+  WriteScene("s1", R"(
+    AR:Summary{ env = 'x' }
+    Scene:Include('COMMON')
+    Scene:Include('tides')
+    Scene:Include('Tides')
+    Scene:Include('missing')
+    Scene:Include('missing')
+  )");
+  Begin("MainStream", "s1");
+  EXPECT_EQ(Eval("MainStream", "runs"), "1");
+  EXPECT_EQ(Eval("MainStream", "tides"), "1");
+  EXPECT_EQ(Current().GetManagers(), (Strings{"common"}));
+  // A file that could not be found is looked for once.
+  EXPECT_EQ(std::count_if(warnings.Warnings().begin(), warnings.Warnings().end(),
+                          [](const std::string& w) { return w.find("Could not find file 'missing'") != w.npos; }),
+            1)
+      << warnings.All();
+  EXPECT_TRUE(Current().IsFileAdded("s1")) << "the scene's own file counts as added";
+}
+
+TEST_F(ScriptedContextTest, ManagersGiveTheirTextsAndTakeEachNameOnce) {
+  WriteScene("s1", R"(
+    AR:Summary{ env = 'x' }
+    Log:AddManager('Keeper', function() return 'awake' end)
+    Log:AddManager('Tide', function() return 'high' end)
+    ok, err = pcall(function() Log:AddManager('KEEPER', function() return 'twice' end) end)
+    co = coroutine.wrap(function() Log:AddManager('Gull', function() return 'flying' end) end)
+    co()
+  )");
+  Begin("MainStream", "s1");
+  EXPECT_NE(Eval("MainStream", "err").find("Manager name KEEPER already taken"), std::string::npos);
+  EXPECT_EQ(Current().GetManagerText(),
+            (std::map<std::string, std::string>{{"Gull", "flying"}, {"Keeper", "awake"}, {"Tide", "high"}}));
+  EXPECT_EQ(stack->GetManagerTexts().at("s1.Tide"), "Tide = high");
+
+  Run("MainStream", "Log:AddManager('Count', function() return 3 end)");
+  EXPECT_FATAL(Current().GetManagerText(), "Scene::Context::GetManagerText",
+               "Return value from manager Count is not a string");
+}
+
+TEST_F(ScriptedContextTest, WatchesShowTheirValuesWhileTheDialogIsShownAndGoWithTheScene) {
+  WriteScene("s1", R"(
+    AR:Summary{ env = 'x' }
+    Log:Watch(function() return 'tide ' .. (tide or 0) end)
+    Log:Watch(function() return 7 end)
+    Log:Watch(function() return {} end)
+    Log:Watch(function() return nil end)
+  )");
+  WriteScene("s2", "AR:Summary{ env = 'y' }");
+  Begin("MainStream", "s1");
+  EXPECT_TRUE(watchTexts.empty()) << "the dialog is hidden";
+  watchDialogShown = true;
+  Run("MainStream", "tide = 3");
+  Frame();
+  EXPECT_EQ(watchTexts, (std::map<int32_t, std::string>{{1, "tide 3"}, {2, "7"}, {3, "table"}, {4, "nil"}}));
+  EXPECT_EQ(Current().GetWatches(), (std::vector<int32_t>{1, 2, 3, 4}));
+
+  stack->ChangeScene("MainStream", std::make_unique<SceneRequest>("s2", 0));
+  Frame();
+  EXPECT_EQ(deletedWatches, (std::vector<int32_t>{1, 2, 3, 4}));
+}
+
+TEST_F(ScriptedContextTest, ReceiveMessageAnswersForTheScene) {
+  WriteScene("s1", R"(
+    AR:Summary{ env = 'x' }
+    Scene.ReceiveMessage = function(a)
+      got = table.concat({ a.action, a.victim, a.sender, a.text, a.value, a.cause }, ' ')
+      if a.text == 'mine' then return true end
+    end
+  )");
+  Begin("MainStream", "s1");
+  UI::CanTakeAction* scene = receivers.at("s1");
+  const UI::Action action(UI::Event::ButtonClicked, UI::Action::Show, "s1", "Bell");
+  EXPECT_TRUE(scene->TakeAction(UI::ActionContext(action, 2.5, "mine")));
+  EXPECT_EQ(Eval("MainStream", "got"), "show s1 Bell mine 2.5 buttonClicked");
+  EXPECT_FALSE(scene->TakeAction(UI::ActionContext(action, 0, "other")));
+
+  WriteScene("s2", "AR:Summary{ env = 'y' }");
+  Begin("Side", "s2");
+  EXPECT_FALSE(receivers.at("s2")->TakeAction(UI::ActionContext(action)));
+}
+
+}  // namespace
