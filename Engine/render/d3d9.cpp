@@ -5,6 +5,7 @@
 #include "platform/os/text.h"
 #include "render/device_object.h"
 #include "render/surface.h"
+#include "scene/ref_file.h"
 #include "shell/errors.h"
 #include "shell/letterbox.h"
 
@@ -56,6 +57,7 @@ bool D3D9::Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfac
   surfaceCache_ = &surfaceCache;
   InitDeviceObjects();
   if (!refCache_) refCache_ = refCache;
+  RefFile::InstallCache(refCache_);
   if (!settings_.windowed && confineCursor_) confineCursor_(&settings_.gameRect);
   return true;
 }

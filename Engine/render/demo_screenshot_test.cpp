@@ -1,9 +1,10 @@
 // The sample game as built (build/demo), run in this process full screen
 // (on the headless video driver, or on a display when SDL_VIDEODRIVER names
 // one): a handler in the scene stack draws a picture of
-// the game's archive through Surface::Render, the debug keys are pressed as
-// the desktop would send them, and the screenshot shows the picture where the
-// letterbox puts it.
+// the game's archive through Surface::Render, the mouse is moved and the
+// debug keys are pressed as the desktop would send them, and the screenshot
+// shows the picture where the letterbox puts it and the game's own cursor on
+// the mouse.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,8 +17,10 @@
 #include "event_handler.h"
 #include "platform/image/decode.h"
 #include "platform/os/files.h"
+#include "render/d3d9.h"
 #include "render/surface.h"
 #include "shell/engine_app.h"
+#include "state/built_in_cursors.h"
 #include "shell/letterbox.h"
 #include "temp_folder.h"
 
@@ -38,8 +41,10 @@ void PushKey(SDL_EventType type, SDL_Keycode key, SDL_Scancode scancode, Uint16 
   SDL_PushEvent(&event);
 }
 
-// Draws the picture in the viewport each frame; after its third frame it
-// presses Ctrl+Shift+Tab (debug mode) and then P (screenshot).
+// Draws the picture in the viewport each frame; after its second frame it
+// moves the mouse to the design point (640, 500), after its third it presses
+// Ctrl+Shift+Tab (debug mode) and then P (screenshot), which takes the frame
+// drawn before the keys arrive.
 class PictureHandler : public UI::EventHandler {
  public:
   explicit PictureHandler(Cif& archive) : archive_(archive) {}
@@ -47,7 +52,16 @@ class PictureHandler : public UI::EventHandler {
     Surface* picture = Surface::Get(archive_, "Lighthouse", "");
     drawn_ = picture->Render(kPlace, {0, 0, 320, 240}, GetTransform(), 0xFFFFFFFF) || drawn_;
     Surface::Release(picture);
-    if (++frames_ != 3) return;
+    if (++frames_ == 2) {
+      const platform::IntRect& game = D3D9::Current()->GameRect();
+      mouse_ = {game.left + game.Width() * 640 / 800, game.top + game.Height() * 500 / 600};
+      SDL_Event motion{};
+      motion.type = SDL_MOUSEMOTION;
+      motion.motion.x = mouse_.x;
+      motion.motion.y = mouse_.y;
+      SDL_PushEvent(&motion);
+    }
+    if (frames_ != 3) return;
     PushKey(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
     PushKey(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LCTRL | KMOD_LSHIFT);
     PushKey(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL | KMOD_LSHIFT);
@@ -60,9 +74,12 @@ class PictureHandler : public UI::EventHandler {
   void OnPaused() override {}
   void OnResumed() override {}
   bool Drawn() const { return drawn_; }
+  // Where the mouse was moved, in window pixels.
+  platform::IntPoint Mouse() const { return mouse_; }
 
  private:
   Cif& archive_;
+  mutable platform::IntPoint mouse_{-1, -1};
   mutable int frames_ = 0;
   mutable bool drawn_ = false;
 };
@@ -105,6 +122,8 @@ TEST(DemoScreenshot, DebugKeyTakesThePictureLetterboxedInTheViewport) {
 
   int exitCode = -1;
   bool drawn = false;
+  platform::IntPoint mouse;
+  platform::IntPoint cursorPixel;  // the default cursor's active point in its sheet
   {
     CEngineApp app;
     app.settings.program = {kDemo.string(), "game"};
@@ -112,8 +131,11 @@ TEST(DemoScreenshot, DebugKeyTakesThePictureLetterboxedInTheViewport) {
     PictureHandler picture(*app.cif);
     UI::EventHandler::CreateLink(app.stack.get(), &picture);  // between the viewport's roots
     app.QuitAfterRunningFrames(8);
+    const CursorEntry& cursor = app.cursor->SceneCursors().at(DefaultCursor.name);
+    cursorPixel = {cursor.regSrc.left + cursor.regActivePt.x, cursor.regSrc.top + cursor.regActivePt.y};
     exitCode = app.Run();
     drawn = picture.Drawn();
+    mouse = picture.Mouse();
   }
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(drawn);
@@ -156,6 +178,17 @@ TEST(DemoScreenshot, DebugKeyTakesThePictureLetterboxedInTheViewport) {
                       {400.0, kPlace.bottom + 4.0},
                       {795.0, 595.0}})
     EXPECT_TRUE(near(at(x, y), 0xFF000000)) << x << ", " << y;
+
+  // The cursor's active point sits on the mouse pixel, over the black viewport.
+  ASSERT_TRUE(platform::ReadWholeFile(
+      (fs::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / "CursorSheet.png").string(), png));
+  platform::image::Picture sheet;
+  ASSERT_TRUE(platform::image::DecodePicture(png, sheet));
+  auto screen = [&](int32_t x, int32_t y) { return shot.pixels[size_t(y) * shot.width + size_t(x)]; };
+  const uint32_t active = sheet.pixels[size_t(cursorPixel.y) * sheet.width + size_t(cursorPixel.x)];
+  ASSERT_EQ(active >> 24, 0xFFu) << "the active point is an opaque pixel";
+  EXPECT_TRUE(near(screen(mouse.x, mouse.y), active)) << std::hex << screen(mouse.x, mouse.y) << " for " << active;
+  EXPECT_TRUE(near(screen(mouse.x + 40, mouse.y), 0xFF000000)) << "the cursor is no larger than its picture";
 }
 
 }  // namespace

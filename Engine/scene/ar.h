@@ -116,6 +116,8 @@ class AR : public UI::EventHandler, public Savable {
   void SetScriptDriven(bool scriptDriven) { scriptDriven_ = scriptDriven; }
   // A Z from a script: clamped to [kMinZ, kMaxZ] with a warning.
   void SetScriptZ(double z);
+  // The next mouse move reaches the kind even at the point and flag of the last one.
+  void ForgetLastMouse() { lastMouse_ = {-1, -1}; }
 
   // The kind's engine handlers: the base does nothing, answers false.
   virtual void EngOnMouseMove(const platform::IntPoint&, bool) {}

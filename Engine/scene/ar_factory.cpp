@@ -8,6 +8,8 @@
 #include "lua_errors.h"
 #include "lua_glue.h"
 #include "scene/ar.h"
+#include "scene/nav_logic_ar.h"
+#include "scene/overlay_ar.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 #include "shell/errors.h"
@@ -21,15 +23,19 @@ struct Kind {
   AR::Maker maker;  // null: not built yet
 };
 
-std::unique_ptr<::AR> MakeSummary(::Scene::ScriptedContext& context) { return std::make_unique<SummaryAR>(context); }
+std::unique_ptr<::AR> MakeNavLogic(::Scene::ScriptedContext& context) { return std::make_unique<NavLogicAR>(context); }
+std::unique_ptr<::AR> MakeSummary(::Scene::ScriptedContext& context) {
+  return std::make_unique<SummaryAR>(context, context.GetHost());
+}
+std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) { return std::make_unique<OverlayAR>(context); }
 
 constexpr std::string_view kSummaryCreator = "Summary";
 
 std::array<Kind, 13>& Kinds() {
   static std::array<Kind, 13> kinds{{
-      {"NavLogic", nullptr},
+      {"NavLogic", &MakeNavLogic},
       {"Summary", &MakeSummary},
-      {"Overlay", nullptr},
+      {"Overlay", &MakeOverlay},
       {"Movie", nullptr},
       {"Sound", nullptr},
       {"Xsheet", nullptr},

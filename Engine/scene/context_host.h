@@ -11,6 +11,10 @@
 #include "action_context.h"
 #include "can_take_action.h"
 #include "event_handler.h"
+#include "platform/os/rect.h"
+#include "save/captured_image.h"
+
+class CMovieProcessor;
 
 namespace Scene {
 
@@ -33,6 +37,16 @@ struct ContextHost {
   std::function<bool(const UI::ActionContext& action)> takeAction;
   std::function<std::optional<std::string>(const std::string& key)> autotext;
   std::function<std::string()> topMessageSender;
+
+  // The movies that scene objects load by name; null: none is loaded.
+  std::function<CMovieProcessor*()> movieProcessor;
+  // The viewport's picture as it was last drawn.
+  std::function<std::optional<CapturedImage>()> captureViewport;
+
+  // The game's flags (an unknown name only warns), and the viewport's
+  // rectangle in its own pixels, (0, 0, width, height).
+  std::function<void(const std::string& name, bool value)> setFlag;
+  std::function<platform::IntRect()> viewportRect;
 };
 
 }  // namespace Scene

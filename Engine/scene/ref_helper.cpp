@@ -1,11 +1,21 @@
 #include "scene/ref_helper.h"
 
+#include <algorithm>
+
+#include "lua_color.h"
 #include "lua_errors.h"
 #include "lua_glue.h"
+#include "lua_rect.h"
+#include "platform/os/text.h"
+#include "scene/ref_script.h"
+#include "script/script_state.h"
+#include "shell/errors.h"
 
 namespace Lua {
 
 RefHelper::RefHelper(const std::string& stateKey) : InstanceAPI("Ref", stateKey.c_str(), true) {}
+
+RefHelper::~RefHelper() = default;
 
 void RefHelper::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
@@ -13,9 +23,40 @@ void RefHelper::PushMetatable(lua_State* L) {
   SetFunctionField(L, &New, "New");
 }
 
+void RefHelper::Free(Ref* ref) {
+  auto found = std::find_if(refs_.begin(), refs_.end(), [&](const auto& owned) { return owned.get() == ref; });
+  if (found != refs_.end()) refs_.erase(found);
+}
+
 int RefHelper::New(lua_State* L) {
-  CheckSelf(L, kMetatable);
-  RaiseError(L, "Ref:New is not available: reference bitmaps are not built yet");
+  CatchExcept(L, [&] {
+    RefHelper* self = CheckApiObject<RefHelper>(L, 1, kMetatable);
+    if (lua_isnoneornil(L, 2)) {
+      lua_settop(L, 1);
+      lua_newtable(L);
+    }
+    luaL_checktype(L, 2, LUA_TTABLE);
+    lua_settop(L, 2);
+
+    RefFile::Addressing mode = RefFile::Addressing::Clamp;
+    std::string modeName;
+    if (GetStringField(L, "mode", modeName, 2)) {
+      if (platform::EqualsIgnoringAsciiCase(modeName, "wrap")) mode = RefFile::Addressing::Wrap;
+      else if (!platform::EqualsIgnoringAsciiCase(modeName, "clamp"))
+        luaL_argerror(L, 2, Format("Ref mode '%s' unrecognized", modeName.c_str()).c_str());
+    }
+    uint32_t borderColor = Ref::kDefaultBorderColor;
+    GetColorField(L, "borderColor", borderColor, 2);
+    std::string picture, tree;
+    const bool hasPicture = GetStringField(L, "ref", picture, 2);
+    if (hasPicture) GetStringField(L, "tree", tree, 2);
+
+    self->refs_.push_back(std::make_unique<Ref>(*self, mode, borderColor));
+    Ref& ref = *self->refs_.back();
+    if (hasPicture) ref.Add(RefFile::Get(State::GetConfig().archive, picture, tree), {});
+    ref.Push(L);
+  });
+  return 1;
 }
 
 }  // namespace Lua

@@ -83,6 +83,7 @@ class ScriptedContext final : public Context, public UI::CanTakeAction, public S
   lua_State* GetScriptState() const { return L_; }
   SummaryAR* GetSummary() const { return summary_; }
   Lua::AR& GetObjects() const { return *objects_; }
+  Lua::RefHelper& GetRefHelper() const { return *ref_; }
   const ContextHost& GetHost() const { return host_; }
   // Managers in the order added.
   const std::vector<std::string>& GetManagers() const { return managers_; }

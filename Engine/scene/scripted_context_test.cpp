@@ -71,7 +71,8 @@ TEST_F(ScriptedContextTest, CreatorErrorsLeaveNoHalfMadeObjectBehind) {
       {"AR:Timer('quick')", "Expected a table as the parameter for AR:Timer", 1},
       {"AR:Summary{}", "No environment specified", 1},
       {"AR:Timer{ z = 'high' }", "Field 'z' must be a number", 1},
-      {"AR:Overlay{}", "AR:Overlay is not available", 1},
+      {"AR:Overlay{ source = Rect:New(0, 0, 1, 1), onScreen = Rect:New(0, 0, 1, 1) }",
+       "OverlayAR must be created with a ovl parameter", 1},
       {"AR:Summary{ env = 'y' }", "Summary AR must be the first AR in the scene", 2},  // made, and kept
       {"AR:Timer{}", "", 3},
   };

@@ -14,6 +14,16 @@ Scene::ContextHost MakeAppContextHost(CEngineApp& app) {
   host.deleteWatch = [&app](int32_t id) {
     if (app.console) app.console->DeleteWatch(id);
   };
+  // Looked up at each use: the movies go before the stack at exit.
+  host.movieProcessor = [&app] { return app.movies.get(); };
+  host.captureViewport = [&app]() -> std::optional<CapturedImage> {
+    if (!app.viewport) return std::nullopt;
+    return app.viewport->Capture();
+  };
+  host.setFlag = [&app](const std::string& name, bool value) {
+    if (app.flags) app.flags->SetFlag(name, value);
+  };
+  host.viewportRect = [&app] { return app.viewport ? app.viewport->LocalRect() : platform::IntRect{}; };
   return host;
 }
 

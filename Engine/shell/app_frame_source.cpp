@@ -10,13 +10,15 @@ bool AppFrameSource::DiagnosticsShown() { return app_.input->diagnosticsShown; }
 
 DiagnosticsInfo AppFrameSource::Diagnostics() {
   DiagnosticsInfo info;
-  // The player's name and the cursor's point come with their managers.
+  // The player's name comes with the player manager.
   info.sceneTitle = app_.stack->GetTitle();
   info.gameMilliseconds = app_.gameFlow.gameMilliseconds;
+  info.cursorUiPoint = app_.cursor->MousePoint();
   info.viewportMousePoint = app_.viewport->MousePoint();
   info.storyDay = app_.gameFlow.day;
   info.minuteOfDay = app_.gameFlow.minuteOfDay;
   info.fastConversation = app_.input->fastConversation;
+  if (app_.input->overlayMovieList) app_.movies->GetStatusLines(info.movieLines);
   info.viewportRect = app_.viewport->ScreenRect();
   info.font = app_.diagFontNum;
   info.colorSet = app_.diagFontColor;

@@ -12,12 +12,14 @@ LoadSaveHost MakeAppLoadSaveHost(CEngineApp& app) {
   host.savedGamesFolder = [&app] { return app.settings.savedGamesFolder; };
   host.fileVersion = [&app] { return app.fileVersion; };
   host.levelName = [&app] { return app.stack->GetMainSceneDisplayName(); };
+  host.flagIsSet = [&app](const std::string& name) { return app.flags->GetFlag(name); };
   host.captureViewport = [&app] { return app.viewport->Capture(); };
   host.encodePng = &EncodeCapturedImagePng;
   host.clearForLoad = [&app] {
     app.sound->StopAndUnloadSceneSpecificSounds();
     app.stack->Clear(false);
     app.movies->DeleteAll();
+    app.cursor->ClearItem();
   };
   host.resetRootTime = [&app] { app.stack->ResetTime(); };
   host.startRequestedScenes = [&app] {

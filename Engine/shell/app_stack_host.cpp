@@ -10,9 +10,13 @@ StackHost MakeAppStackHost(CEngineApp& app) {
   };
   // The first frame after a pause has a time step of 0.
   host.timingResumed = [&app](uint32_t ticks) { app.gameFlow.previousTick = app.gameFlow.currentTick = ticks; };
-  host.viewportPaused = [&app] { app.gameFlow.lastState = GAMEFLOW::MAIN; };
+  host.viewportPaused = [&app] {
+    app.gameFlow.lastState = GAMEFLOW::MAIN;
+    if (app.movies) app.movies->PauseAll();
+  };
   host.viewportResumed = [&app] {
     if (app.directSound) app.directSound->UpdateSoundSystem();
+    if (app.movies) app.movies->ResumeAll();
     if (app.mouse && app.input) app.mouse->Reset(*app.input);
     app.gameFlow.lastState = GAMEFLOW::MAIN;
   };

@@ -14,6 +14,7 @@
 #include "scene/path_helper.h"
 #include "scene/point_helper.h"
 #include "scene/quaternion.h"
+#include "scene/ref_file.h"
 #include "scene/rect_helper.h"
 #include "scene/scripted_context.h"
 #include "scene/vector.h"
@@ -86,21 +87,28 @@ void CEngineApp::CreateManagers() {
   uiManager = std::make_unique<standin::UIManager>();
   stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeAppContextHost(*this)),
                                   MakeAppStackHost(*this));
-  movies = std::make_unique<standin::CMovieProcessor>();
+  movies = std::make_unique<CMovieProcessor>(settings);
   viewport = std::make_unique<Viewport>(*d3d9);
   stack->SetViewport(viewport.get());
   mouse = std::make_unique<MouseState>();
-  cursor = std::make_unique<standin::CCursor>();
   input = std::make_unique<InputState>(*this, *stack);
   directSound = std::make_unique<standin::CDirectSound>();
   sound = std::make_unique<standin::CSound>();
   cif = std::make_unique<Cif>();
   cif->SetChunkSource(&loadSave->GameStore());  // the archive tree "LOADSAVE"
+  // The cursor works with the input state and the archive, so it comes after
+  // them; it keeps no save chunk, so the savables' order is the same. Until
+  // the engine UI manager exists the inventory panel is not told of the held
+  // item.
+  cursor = std::make_unique<CCursor>(*stack, *viewport, *mouse, *input, *cif);
+  stack->SetCursorRenderer(cursor.get());
   autotext = std::make_unique<standin::CAutotext>();
   players = std::make_unique<standin::PlayerManager>();
-  varTable = std::make_unique<standin::CVarTable>();
-  strTable = std::make_unique<standin::CStrTable>();
-  flags = std::make_unique<standin::EngineFlags>();
+  // Until the engine UI manager exists no control is answered or told of a
+  // watched variable.
+  varTable = std::make_unique<CVarTable>();
+  strTable = std::make_unique<CStrTable>();
+  flags = std::make_unique<EngineFlags>();
   cheatDialog = std::make_unique<standin::CheatDialogController>();
   console = std::make_unique<standin::ConsoleController>();
 }
@@ -117,9 +125,12 @@ void CEngineApp::DeleteManagers() {
   sound.reset();
   directSound.reset();
   input.reset();
+  if (stack) stack->SetCursorRenderer(nullptr);
   cursor.reset();
   mouse.reset();
   viewport.reset();
+  // Scene objects may still hold reference pictures: they are forgotten with the cache.
+  RefFile::UninstallCache(secondRegistry.get());
   secondRegistry.reset();
   firstRegistry.reset();
   movies.reset();

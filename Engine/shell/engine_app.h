@@ -15,6 +15,7 @@
 #include "lua_api.h"
 #include "platform/os/rect.h"
 #include "render/d3d9.h"
+#include "render/movie_processor.h"
 #include "render/viewport.h"
 #include "save/load_save.h"
 #include "scene/stack.h"
@@ -24,6 +25,10 @@
 #include "shell/mouse_state.h"
 #include "shell/settings.h"
 #include "shell/stand_ins.h"
+#include "state/cursor.h"
+#include "state/engine_flags.h"
+#include "state/str_table.h"
+#include "state/var_table.h"
 
 namespace platform {
 class SingleInstance;
@@ -110,22 +115,22 @@ class CEngineApp final : public InputHost {
   // managers are built.
   std::unique_ptr<D3D9> d3d9;
   std::unique_ptr<standin::UIManager> uiManager;
-  std::unique_ptr<standin::CMovieProcessor> movies;
+  std::unique_ptr<CMovieProcessor> movies;
   std::unique_ptr<standin::CheatDialogController> cheatDialog;
   std::unique_ptr<CLoadSave> loadSave;
   std::unique_ptr<Stack> stack;
   std::unique_ptr<Viewport> viewport;
   std::unique_ptr<MouseState> mouse;
-  std::unique_ptr<standin::CCursor> cursor;
+  std::unique_ptr<CCursor> cursor;
   std::unique_ptr<InputState> input;
   std::unique_ptr<standin::CSound> sound;
   std::unique_ptr<standin::CDirectSound> directSound;
   std::unique_ptr<Cif> cif;
   std::unique_ptr<standin::CAutotext> autotext;
   std::unique_ptr<standin::PlayerManager> players;
-  std::unique_ptr<standin::CVarTable> varTable;
-  std::unique_ptr<standin::CStrTable> strTable;
-  std::unique_ptr<standin::EngineFlags> flags;
+  std::unique_ptr<CVarTable> varTable;
+  std::unique_ptr<CStrTable> strTable;
+  std::unique_ptr<EngineFlags> flags;
   std::unique_ptr<standin::ConsoleController> console;
   // The shared registries lent to the renderer: surfaces, reference bitmaps.
   std::unique_ptr<D3D9::SurfaceCache> firstRegistry;

@@ -13,6 +13,7 @@
 #include "render/window_device.h"
 #include "save/load_save_init.h"
 #include "scene/scripted_context.h"
+#include "scene/summary_ar.h"
 #include "script/boot_init.h"
 #include "script/env_init.h"
 #include "script/fonts_init.h"
@@ -25,6 +26,13 @@
 #include "shell/names.h"
 #include "shell/random.h"
 #include "shell/story_clock.h"
+#include "state/cursor_init.h"
+#include "state/cursor_object.h"
+#include "state/inventory.h"
+#include "state/inventory_init.h"
+#include "state/inventory_objects.h"
+#include "state/table_inits.h"
+#include "state/table_objects.h"
 
 namespace {
 
@@ -184,19 +192,40 @@ bool InitEngine(CEngineApp& app) {
 }
 
 bool LoadBootData(CEngineApp& app) {
-  // The boot objects of "FlagsInit", "VarTableInit", "StrTableInit",
-  // "InventoryInit" and "CursorInit" and the global objects "Flags",
-  // "VarTable", "StrTable", "Inventory" and "Cursor" come with their game
-  // state; until then their scripts run with nothing to fill.
-  RunBootScript("Flags_SC", "Flags");
-  app.flags->Load();
-  RunBootScript("Vars_SC", "Vars");
-  app.varTable->Load();
-  RunBootScript("Strs_SC", "Strs");
-  app.strTable->Load();
-  RunBootScript("Inventory_SC", "Inventory");
-  RunBootScript("Cursors_SC", "Cursors");
-  app.cursor->Load();
+  // The game state's names; each global object reaches every state made
+  // after it, so "Cursors_SC" names items through "Inventory".
+  {
+    Lua::FlagsInit init("Flags_SC");
+    RunBootScript("Flags_SC", "Flags");
+    app.SetScriptObject(ScriptObjectSlot::Flags, std::make_unique<Lua::Flags>(*app.flags));
+    app.flags->Load(init.Names());
+  }
+  {
+    Lua::VarTableInit init("Vars_SC");
+    RunBootScript("Vars_SC", "Vars");
+    app.SetScriptObject(ScriptObjectSlot::VarTable, std::make_unique<Lua::VarTable>(*app.varTable));
+    app.varTable->Load(init.Names());
+  }
+  {
+    Lua::StrTableInit init("Strs_SC");
+    RunBootScript("Strs_SC", "Strs");
+    app.SetScriptObject(ScriptObjectSlot::StrTable, std::make_unique<Lua::StrTable>(*app.strTable));
+    app.strTable->Load(init.Names());
+  }
+  {
+    Lua::InventoryInit init("Inventory_SC", *app.flags);
+    RunBootScript("Inventory_SC", "Inventory");
+    app.SetScriptObject(ScriptObjectSlot::Inventory, std::make_unique<Lua::Inventory>());
+    Inventory::BuildItemInfo(init);
+  }
+  {
+    Lua::CursorInit init("Cursors_SC");
+    RunBootScript("Cursors_SC", "Cursors");
+    // Without players' inventories an emptied "currentInv" only leaves the cursor.
+    app.SetScriptObject(ScriptObjectSlot::Cursor, std::make_unique<Lua::Cursor>(*app.cursor));
+    app.cursor->Load(init);
+    Inventory::CheckAgainst(init);
+  }
 
   std::vector<std::string> textFiles;
   {
@@ -209,6 +238,8 @@ bool LoadBootData(CEngineApp& app) {
     app.players->LoadPlayers();
     app.loadSave->Configure(loadSaveInit.Config());
     app.viewport->SetLayout(viewportInit.Location(), viewportInit.WindowRes());
+    SummaryAR::SetHotRects(viewportInit.LeftNodeHotspot(), viewportInit.RightNodeHotspot(),
+                           viewportInit.UturnNodeHotspot());
     app.secondsPerGameMinute = boot.PlayerTimeScale();
     app.diagFontNum = boot.DiagFontNum();
     app.diagFontColor = boot.DiagFontColor();

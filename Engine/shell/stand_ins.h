@@ -34,12 +34,6 @@ class UIManager : public DeviceObject {
   bool OnResetDevice() override;
 };
 
-class CMovieProcessor {
- public:
-  void UpdateAll(bool /*paused*/) {}
-  void DeleteAll() {}
-};
-
 class CheatDialogController {
  public:
   bool IsOpen() const { return false; }
@@ -47,15 +41,6 @@ class CheatDialogController {
   void Close() {}
   void UpdateFrozen() {}
   void OpenLoader() {}
-};
-
-class CCursor {
- public:
-  void Load() {}
-  void Reset() {}
-  void Update() {}
-  void UpdateFromMouse() {}
-  void ReleaseImages() {}
 };
 
 class CSound {
@@ -80,23 +65,6 @@ class PlayerManager {
   void LoadPlayers() {}
   void ResetAll() {}
   void RefreshCurrentPlayer() {}
-};
-
-class CVarTable {
- public:
-  void Load() {}
-  void ResetAll() {}
-};
-
-class CStrTable {
- public:
-  void Load() {}
-};
-
-class EngineFlags {
- public:
-  void Load() {}
-  void ClearAll() {}
 };
 
 // Watches get ids; their texts are shown nowhere.

@@ -82,6 +82,8 @@ class SceneFixture : public ::testing::Test {
       return found->second;
     };
     host.topMessageSender = [this] { return topMessageSender; };
+    host.setFlag = [this](const std::string& name, bool value) { flagsSet.emplace_back(name, value); };
+    host.viewportRect = [this] { return viewportRect; };
     return host;
   }
 
@@ -142,6 +144,9 @@ class SceneFixture : public ::testing::Test {
   std::map<std::string, std::string> autotext;
   std::string topMessageSender;
   int32_t lastWatch = 0;
+  // The flags that scene objects set, in order, and the viewport they see.
+  std::vector<std::pair<std::string, bool>> flagsSet;
+  platform::IntRect viewportRect{0, 0, 800, 600};
 
   Lua::RectHelper rects;
   Lua::PointHelper points;

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "game_process.h"
+#include "platform/image/decode.h"
+#include "save/mem_iterator.h"
+#include "save/save_header.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -97,7 +100,7 @@ TEST_F(DemoGame, TheFirstScenesRunFromTheirScriptsAndChangeScene) {
                                    "** LOADING SCENE ManagerMain_SC",
                                    "ManagerMain_SC ran on ManagerStream",
                                    "** LOADING SCENE s0",
-                                   "s0 ran on MainStream",
+                                   "s0 ran on MainStream, showing Lighthouse",  // its overlay was made
                                    // the main stream's environment has a scene of its own
                                    "** LOADING SCENE Env_Lighthouse",
                                    "Env_Lighthouse ran on EnvStream",
@@ -107,6 +110,45 @@ TEST_F(DemoGame, TheFirstScenesRunFromTheirScriptsAndChangeScene) {
                                    "s1 lit the lamp and saved Lamp Room",
                                    "Quitting after 2 running frames",
                                });
+}
+
+TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseOverItsWholeViewport) {
+  // s0 as shipped, except that it stays: the frame's autosave then pictures it.
+  std::string s0 = ReadFile(fs::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / "s0.lua");
+  const std::string change = "Scene:ChangeScene(Scene.streamName, \"s1\")";
+  const size_t at = s0.find(change);
+  ASSERT_NE(at, std::string::npos) << s0;
+  s0.erase(at, change.size());
+  fs::path game = CopyOfDemo();
+  { std::ofstream(game / "Ciftree" / "s0.lua", std::ios::binary) << s0; }
+
+  GameProcess run(game / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}});
+  ASSERT_TRUE(run.WaitForExit(kTimeout));
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_EQ(run.Stderr(), "");
+  const std::string saved = ReadFile(userFolder / "Autosave.sav");
+  ASSERT_GE(saved.size(), SaveHeader::kBlockSize) << ReadFile(log);
+  SaveHeader header;
+  MemIterator in(saved.data(), SaveHeader::kBlockSize, "Autosave");
+  header.Read(in);
+  const Thumbnail& thumb = header.thumbnail;
+  ASSERT_EQ(thumb.width, 256);
+  ASSERT_EQ(thumb.height, 192);
+
+  // The 320 x 240 picture scaled by 2.5 fills the 800 x 600 viewport, which
+  // the thumbnail shows at 0.32: each thumbnail pixel is 1.25 picture pixels.
+  platform::image::Picture picture;
+  ASSERT_TRUE(platform::image::DecodePicture(
+      ReadFile(fs::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / "Lighthouse.png"), picture));
+  // Flat parts of the picture: sky, tower bands, lamp, rock, and the corners' sky and sea.
+  for (auto [x, y] : {std::pair{30, 10}, {215, 90}, {215, 110}, {215, 70}, {180, 200}, {300, 20}, {5, 5}, {315, 235}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    const uint32_t expected = picture.pixels[size_t(y) * 320 + size_t(x)];
+    const size_t row = size_t(thumb.height - 1 - int(y / 1.25));  // rows bottom-up, blue green red
+    const uint8_t* shown = &thumb.pixels[(row * size_t(thumb.width) + size_t(x / 1.25)) * 3];
+    for (int channel = 0; channel < 3; ++channel)
+      EXPECT_NEAR(int(shown[channel]), int(expected >> (8 * channel) & 0xFF), 24) << "channel " << channel;
+  }
 }
 
 TEST_F(DemoGame, TerminationRequestEndsCleanlyAndWritesTheSettingsBack) {

@@ -1,6 +1,7 @@
 // A saved game named on the command line, loaded by the sample game in its
 // boot frame: one written here by the save/load manager, one the game wrote
-// itself; and the saves it must refuse.
+// itself with the game state its scene script set; and the saves it must
+// refuse.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,6 +165,45 @@ TEST_F(SavedGameOnCommandLine, ASaveThatCannotBeLoadedEndsTheStart) {
     EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
   }
+}
+
+TEST_F(SavedGameOnCommandLine, TheGameStateASceneScriptSetIsSavedAndComesBack) {
+  // s1 lights the lamp: a flag, a variable and a string, then "Lamp Room".
+  auto first = Start("");
+  EXPECT_EQ(first->ExitCode(), 0);
+  const char* const state = "s1 sees LAMP_LIT_FL true, NIGHTS_VT 1, keeper Ada";
+  ASSERT_NE(ReadFile(log).find(state), std::string::npos) << ReadFile(log);
+
+  GAMEFLOW flow;
+  LoadSaveHost host;
+  host.gameFlow = &flow;
+  host.gameTitle = [] { return std::string(kTitle); };
+  host.savedGamesFolder = [this] { return userFolder.string(); };
+  CLoadSave manager(host);
+  LoadSaveConfig config;
+  config.saveExtension = "sav";
+  config.atticSaveName = "Lantern";
+  config.atticExtension = "att";
+  manager.Configure(config);
+  ASSERT_TRUE(manager.LoadGame("Lamp Room")) << manager.LastError();
+  auto bytes = [&](const char* key) {
+    const OutputBuffer* chunk = manager.GameStore().GetChunk(key);
+    return chunk ? std::string(reinterpret_cast<const char*>(chunk->Data()), chunk->Length()) : std::string("none");
+  };
+  using namespace std::string_literals;
+  // Only the flags that are set; every variable and string, in name order.
+  EXPECT_EQ(bytes("EngineFlags"), "\1\0\0\0\x0B\0\0\0LAMP_LIT_FL"s);
+  EXPECT_EQ(bytes("VarTable"), "\2\0\0\0\x09\0\0\0NIGHTS_VT\0\0\0\0\0\0\xF0\x3F\6\0\0\0OIL_VT\0\0\0\0\0\0\0\0"s);
+  EXPECT_EQ(bytes("StrTable"), "\1\0\0\0\x0E\0\0\0KEEPER_NAME_ST\3\0\0\0Ada"s);
+
+  // The next start loads it: s1 reads the state back from the save alone.
+  auto second = Start("Lamp Room.sav");
+  EXPECT_EQ(second->ExitCode(), 0);
+  EXPECT_EQ(second->Stderr(), "");
+  const std::string text = ReadFile(log);
+  const size_t loading = text.find("Attempting to load game 'Lamp Room'");
+  ASSERT_NE(loading, std::string::npos) << text;
+  EXPECT_NE(text.find(state, loading), std::string::npos) << text;
 }
 
 }  // namespace

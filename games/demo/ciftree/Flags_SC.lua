@@ -1,1 +1,3 @@
--- Boot script: the game's flags. The lighthouse story has none to declare yet.
+-- Boot script: the game's flags. The lamp room lights the lamp; the autosave
+-- runs while the save prompt flag is clear.
+FlagsInit:Create{ "LAMP_LIT_FL", "SAVE_PROMPT_FL", "met_the_keeper_fl" }

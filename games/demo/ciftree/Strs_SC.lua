@@ -1,1 +1,2 @@
--- Boot script: the game's strings. None are declared yet.
+-- Boot script: the game's strings: what the keeper is called.
+StrTableInit:Create{ "KEEPER_NAME_ST" }

@@ -1,1 +1,3 @@
--- Boot script: the game's variables. None are declared yet.
+-- Boot script: the game's variables: the nights the lamp has burned and the
+-- oil left in it.
+VarTableInit:Create{ "NIGHTS_VT", "OIL_VT" }

@@ -7,7 +7,12 @@ if lamp then
   Log:Write("s1 found the lamp lit " .. lamp.nights .. " night(s); "
             .. "ManagerStream runs " .. Scene:GetStreamScene("ManagerStream"))
 else
+  Flags.LAMP_LIT_FL = true
+  VarTable.nights_vt = VarTable.nights_vt + 1
+  StrTable.Keeper_Name_ST = "Ada"
   Save:Data("Lamp", { nights = 1 })
   Save:Game("Lamp Room", false)
   Log:Write("s1 lit the lamp and saved Lamp Room")
 end
+Log:Write("s1 sees LAMP_LIT_FL " .. tostring(Flags.lamp_lit_fl) .. ", NIGHTS_VT " .. VarTable.NIGHTS_VT
+          .. ", keeper " .. StrTable.KEEPER_NAME_ST)

@@ -1,0 +1,71 @@
+#include "render/movie_processor.h"
+
+#include <memory>
+
+#include "shell/errors.h"
+#include "shell/names.h"
+
+CMovieProcessor::CMovieProcessor(const Settings& settings) : settings_(settings) {}
+
+CMovieProcessor::~CMovieProcessor() { DeleteAll(); }
+
+BinkMovie* CMovieProcessor::LoadMovie(const std::string& name, const platform::IntRect* source,
+                                      const platform::IntRect* onScreen) {
+  const std::string key = MakeUpperCopy(name);
+  if (BinkMovie* shared = movies_.AddRef(key)) {
+    shared->Start(source, onScreen, 1, BinkMovie::kFirstFrame, BinkMovie::kLastFrame);
+    return shared;
+  }
+  std::unique_ptr<BinkMovie> movie = BinkMovie::Open(settings_, key, source, onScreen);
+  if (!movie)
+    FatalError("Movie Processor",
+               Format("Could not load movie %s:\r\n%s", key.c_str(), BinkMovie::GetLastError().c_str()));
+  BinkMovie* opened = movie.get();
+  movies_.Insert(movie);
+  return opened;
+}
+
+void CMovieProcessor::Remove(BinkMovie* movie) {
+  if (!movie) return;
+  std::erase(paused_, movie);
+  movies_.Release(movie);
+}
+
+uint32_t CMovieProcessor::GetUseCount(const BinkMovie* movie) const {
+  return movie ? movies_.UseCount(movie->GetName()) : 0;
+}
+
+void CMovieProcessor::UpdateAll(bool noAdvance) {
+  movies_.ResetCursor();
+  while (BinkMovie* movie = movies_.Next()) movie->Update(noAdvance);
+}
+
+void CMovieProcessor::PauseAll() {
+  movies_.ResetCursor();
+  while (BinkMovie* movie = movies_.Next())
+    if (movie->IsPlaying()) {
+      movie->Pause();
+      paused_.push_back(movie);
+    }
+}
+
+void CMovieProcessor::ResumeAll() {
+  for (BinkMovie* movie : paused_) movie->Resume();
+  paused_.clear();
+}
+
+void CMovieProcessor::DeleteAll() {
+  paused_.clear();
+  movies_.Clear();
+}
+
+int32_t CMovieProcessor::GetStatusLines(std::vector<std::string>& lines) {
+  int32_t count = 0;
+  movies_.ResetCursor();
+  while (BinkMovie* movie = movies_.Next()) {
+    lines.push_back(movie->GetName() + " - Frame " + std::to_string(movie->GetCurrentFrame()) +
+                    (movie->IsPaused() ? " (paused)" : ""));
+    ++count;
+  }
+  return count;
+}

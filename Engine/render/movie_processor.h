@@ -1,0 +1,48 @@
+#pragma once
+// Every open movie, shared by upper-cased name with use counts: loaded by
+// scene objects, updated once a frame, paused and resumed with the scene
+// stack's viewport, and deleted when a game is loaded or a new one started.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/os/rect.h"
+#include "render/bink_movie.h"
+#include "render/named_registry.h"
+
+struct Settings;
+
+class CMovieProcessor {
+ public:
+  // Movie files are looked for in the video folders of `settings`, read at
+  // each load.
+  explicit CMovieProcessor(const Settings& settings);
+  ~CMovieProcessor();
+  CMovieProcessor(const CMovieProcessor&) = delete;
+  CMovieProcessor& operator=(const CMovieProcessor&) = delete;
+
+  // The movie of `name` with one more use: a loaded one is restarted with
+  // the rectangles given, any other opened. A movie that cannot be opened is
+  // fatal.
+  BinkMovie* LoadMovie(const std::string& name, const platform::IntRect* source, const platform::IntRect* onScreen);
+  // Gives back one use; the movie is deleted with its last. Null does nothing.
+  void Remove(BinkMovie* movie);
+  // The uses of the movie's name; 0 when it is not loaded here.
+  uint32_t GetUseCount(const BinkMovie* movie) const;
+  // Every movie's update; `noAdvance` while the scene stack is paused.
+  void UpdateAll(bool noAdvance);
+  // Pauses every playing movie and remembers it; ResumeAll plays those again
+  // and forgets them.
+  void PauseAll();
+  void ResumeAll();
+  void DeleteAll();
+  // Appends one line per movie, "<name> - Frame <n>", with " (paused)" when
+  // paused; answers how many.
+  int32_t GetStatusLines(std::vector<std::string>& lines);
+
+ private:
+  const Settings& settings_;
+  NamedRegistry<BinkMovie> movies_;
+  std::vector<BinkMovie*> paused_;
+};
