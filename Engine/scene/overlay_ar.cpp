@@ -57,8 +57,9 @@ void OverlayAR::RenderTable() const {
         RenderAt(*this, source_, *dest, GetTransform(), modColor_);
       } else if (!reportedBadPlacement_) {
         reportedBadPlacement_ = true;
-        ReportWarning("OverlayAR::EngRender", Format("Overlay %s skips a value of its onScreen table that is a %s, not a %s",
-                                                     ovl_.c_str(), luaL_typename(L, -1), Lua::Rect::kMetatable));
+        ReportWarning("OverlayAR::EngRender",
+                      Format("Overlay %s skips a value of its onScreen table that is a %s, not a %s", ovl_.c_str(),
+                             luaL_typename(L, -1), Lua::Rect::kMetatable));
       }
       lua_pop(L, 1);
     }
@@ -103,7 +104,8 @@ void OverlayAR::EngLoad(lua_State* L) {
   lua_pop(L, 1);
 
   lua_getfield(L, 1, "ovl");
-  if (lua_type(L, -1) != LUA_TSTRING) Lua::RaiseError(L, Format("OverlayAR must be created with a %s parameter", "ovl"));
+  if (lua_type(L, -1) != LUA_TSTRING)
+    Lua::RaiseError(L, Format("OverlayAR must be created with a %s parameter", "ovl"));
   const std::string picture = Lua::ToString(L, -1);
   lua_pop(L, 1);
   Lua::GetStringField(L, "tree", tree_, 1);

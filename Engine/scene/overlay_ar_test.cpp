@@ -118,8 +118,9 @@ TEST_F(OverlayTest, DrawsItsSourceOnceAtOnScreenThroughItsWorldTransform) {
   EXPECT_EQ(draws[0].texture, TextureOf(Overlay("lamp")));
   EXPECT_EQ(draws[0].source, (IntRect{2, 3, 12, 8}));
   EXPECT_EQ(PlaceOf(draws[0]), At(100, 50));
-  EXPECT_TRUE(platform::MatrixBytesEqual(
-      draws[0].transform, platform::MatrixMultiply(platform::MatrixScaling(2, 2, 1), platform::MatrixTranslation(7, 9, 0))));
+  const platform::Matrix world =
+      platform::MatrixMultiply(platform::MatrixScaling(2, 2, 1), platform::MatrixTranslation(7, 9, 0));
+  EXPECT_TRUE(platform::MatrixBytesEqual(draws[0].transform, world));
   EXPECT_EQ(draws[0].color, 0xFFFFFFFFu);
   EXPECT_EQ(draws[0].mode, SpriteMode::Opaque);
 
@@ -273,8 +274,9 @@ TEST_F(OverlayTest, CreationErrorsNameWhatIsWrongAndGiveThePictureBack) {
 
 TEST_F(OverlayTest, FieldsReadBackAndSetWithTheirTypesChecked) {
   Start(R"(
-    lamp = AR:Overlay{ ovl = "wide", tree = "CIFTREE", source = Rect:New(1, 2, 5, 6), onScreen = Rect:New(9, 9, 13, 13),
-                       transform = Matrix:Translation(3, 4, 0), modColor = Color:New(0x80102030), z = 2 })");
+    lamp = AR:Overlay{ ovl = "wide", tree = "CIFTREE", source = Rect:New(1, 2, 5, 6),
+                       onScreen = Rect:New(9, 9, 13, 13), transform = Matrix:Translation(3, 4, 0),
+                       modColor = Color:New(0x80102030), z = 2 })");
   const struct {
     const char* expression;
     const char* value;
@@ -315,8 +317,8 @@ TEST_F(OverlayTest, FieldsReadBackAndSetWithTheirTypesChecked) {
 TEST_F(OverlayTest, SourceAndPlacementOfDifferentSizesStopTheProgramAtTheFirstDraw) {
   Start(R"(lamp = AR:Overlay{ ovl = "wide", source = Rect:New(0, 0, 100, 50), onScreen = Rect:New(0, 0, 100, 60) })");
   EXPECT_FATAL(Draw(), "Surface::Render",
-               "In surface WIDE, source and dest rectangles are not the same size\r\nsource: (0, 0, 100, 50) - 100x50\r\n"
-               "dest: (0, 0, 100, 60) - 100x60");
+               "In surface WIDE, source and dest rectangles are not the same size\r\n"
+               "source: (0, 0, 100, 50) - 100x50\r\ndest: (0, 0, 100, 60) - 100x60");
 }
 
 // What the "Draw" object uses: the overlay behind a handle and its picture
