@@ -17,6 +17,7 @@
 #include "event_handler.h"
 #include "platform/image/decode.h"
 #include "platform/os/files.h"
+#include "platform/window/synthetic_input.h"
 #include "render/d3d9.h"
 #include "render/surface.h"
 #include "shell/engine_app.h"
@@ -41,8 +42,10 @@ void PushKey(SDL_EventType type, SDL_Keycode key, SDL_Scancode scancode, Uint16 
   SDL_PushEvent(&event);
 }
 
-// Draws the picture in the viewport each frame; after its second frame it
-// moves the mouse to the design point (640, 500), after its third it presses
+// Draws the picture in the viewport each frame; after its first frame it
+// clicks the first scene's tower, which leads on to a scene that shows
+// nothing; after its second it moves the mouse to the design point
+// (640, 500), after its third it presses
 // Ctrl+Shift+Tab (debug mode) and then P (screenshot), which takes the frame
 // drawn before the keys arrive.
 class PictureHandler : public UI::EventHandler {
@@ -52,7 +55,14 @@ class PictureHandler : public UI::EventHandler {
     Surface* picture = Surface::Get(archive_, "Lighthouse", "");
     drawn_ = picture->Render(kPlace, {0, 0, 320, 240}, GetTransform(), 0xFFFFFFFF) || drawn_;
     Surface::Release(picture);
-    if (++frames_ == 2) {
+    if (++frames_ == 1) {
+      const platform::IntRect& game = D3D9::Current()->GameRect();
+      const int32_t x = game.left + game.Width() * 537 / 800, y = game.top + game.Height() * 400 / 600;
+      for (auto action : {platform::SyntheticMouse::Move, platform::SyntheticMouse::LeftDown,
+                          platform::SyntheticMouse::LeftUp})
+        platform::PostSyntheticMouse(action, x, y);
+    }
+    if (frames_ == 2) {
       const platform::IntRect& game = D3D9::Current()->GameRect();
       mouse_ = {game.left + game.Width() * 640 / 800, game.top + game.Height() * 500 / 600};
       SDL_Event motion{};

@@ -30,7 +30,8 @@ bool IsRectEmpty(const IntRect& rect) { return rect.right <= rect.left || rect.b
 int32_t Round(float value) { return Lua::NumberToInt(static_cast<lua_Number>(value) + 0.5); }
 
 std::string Describe(const IntRect& r) {
-  return Format("%i, %i, %i, %i - %ix%i", r.left, r.top, r.right, r.bottom, r.Width(), r.Height());
+  return Format("%i, %i, %i, %i - %lldx%lld", r.left, r.top, r.right, r.bottom,
+                static_cast<long long>(int64_t{r.right} - r.left), static_cast<long long>(int64_t{r.bottom} - r.top));
 }
 
 bool SameSize(const IntRect& a, const IntRect& b) {
@@ -87,14 +88,17 @@ void NavLogicAR::SetPicture(const std::string& name) {
 
 bool NavLogicAR::HitsPicture(int32_t x, int32_t y, bool& hit) const {
   hit = false;
+  // A picture that could not be loaded has warned already; it has nothing to hit.
+  if (ref_->IsEmpty()) return true;
+  int64_t pictureX = x, pictureY = y;
   if (hitMode_ & kHitMapped) {
     if (!SameSize(onScreen_, source_))
       FatalError("NavLogicAR::EngOnMouseMove",
                  Format("Ref onScreen (%s) and source (%s) have different dimensions", Describe(onScreen_).c_str(),
                         Describe(source_).c_str()));
     if (!Lua::Rect::ContainsPoint(onScreen_, x, y)) return false;
-    x = source_.left + (x - onScreen_.left);
-    y = source_.top + (y - onScreen_.top);
+    pictureX += int64_t{source_.left} - onScreen_.left;
+    pictureY += int64_t{source_.top} - onScreen_.top;
   } else if (const auto& viewportRect = context_.GetHost().viewportRect) {
     const IntRect viewport = viewportRect();
     if (ref_->Width() != viewport.Width() || ref_->Height() != viewport.Height())
@@ -102,9 +106,8 @@ bool NavLogicAR::HitsPicture(int32_t x, int32_t y, bool& hit) const {
                  Format("Ref (%ix%i) and Viewport (%ix%i) have different dimensions", ref_->Width(), ref_->Height(),
                         viewport.Width(), viewport.Height()));
   }
-  // A picture that could not be loaded has warned already; it has nothing to hit.
-  if (ref_->IsEmpty()) return true;
-  hit = (hitMode_ & kHitColor) ? ref_->IsColorAt(kAddressing, x, y, refColor_) : ref_->IsOpaqueAt(kAddressing, x, y);
+  hit = (hitMode_ & kHitColor) ? ref_->IsColorAt(kAddressing, pictureX, pictureY, refColor_)
+                                : ref_->IsOpaqueAt(kAddressing, pictureX, pictureY);
   return true;
 }
 

@@ -21,7 +21,8 @@ bool IsRectEmpty(const IntRect& rect) { return rect.right <= rect.left || rect.b
 
 uint64_t Area(const IntRect& rect) {
   if (IsRectEmpty(rect)) return 0;
-  return static_cast<uint64_t>(int64_t{rect.right} - rect.left) * static_cast<uint64_t>(int64_t{rect.bottom} - rect.top);
+  return static_cast<uint64_t>(int64_t{rect.right} - rect.left) *
+         static_cast<uint64_t>(int64_t{rect.bottom} - rect.top);
 }
 
 bool SameSize(const IntRect& a, const IntRect& b) {

@@ -1,6 +1,7 @@
 #include "scene/summary_ar.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -122,7 +123,9 @@ bool SummaryAR::EngChangeCursor(const platform::IntPoint& point, bool inViewport
 bool SummaryAR::EngOnLeftClick(const platform::IntPoint& point, bool inViewport) {
   if (!hasViews_ || !inViewport) return false;
   if (enableRotate_ && (Inside(g_hotRects.left, point) || Inside(g_hotRects.right, point))) {
-    turnMark_ = GetParentTime() - kTurnInterval;  // the next step turns
+    // The next step turns. Not the time less the interval: added back, that
+    // may round above the time and miss the step.
+    turnMark_ = -std::numeric_limits<double>::infinity();
     return true;
   }
   if (enableUturn_ && Inside(g_hotRects.uturn, point)) {
@@ -160,8 +163,8 @@ void SummaryAR::EngRun() {
   const bool due = now >= turnMark_ + kTurnInterval || (rightButtonHeld_ && now >= turnMark_ + kFastTurnInterval);
   if (!due) return;
   // The context shows the requested view at the start of the next frame.
-  const int32_t views = ViewCount();
-  requestedView_ = direction < 0 ? (currentView_ + views - 1) % views : (currentView_ + 1) % views;
+  const int64_t views = ViewCount();
+  requestedView_ = int32_t((currentView_ + (direction < 0 ? views - 1 : 1)) % views);
 }
 
 void SummaryAR::EngRunOnce() {
@@ -194,7 +197,9 @@ void SummaryAR::EngRender() const {
 int SummaryAR::EngGetField(lua_State* L, const char* key) {
   const std::string_view name = key;
   if (name == "frame") return Lua::PushInteger(L, currentView_);
-  if (name == "onScreen") return movie_ ? Lua::Rect::Push(L, movie_->GetOnScreenRect()) : Lua::Rect::PushLTRB(L, 0, 0, 0, 0);
+  if (name == "onScreen") {
+    return movie_ ? Lua::Rect::Push(L, movie_->GetOnScreenRect()) : Lua::Rect::PushLTRB(L, 0, 0, 0, 0);
+  }
   if (name == "transform") return Lua::Matrix::Push(L, GetLocalTransform());
   if (name == "modColor") return Lua::PushColorValue(L, modColor_);
   if (name == "enableRotate") return Lua::PushBool(L, enableRotate_);

@@ -278,7 +278,10 @@ int CEngineApp::Run() {
       failed_ = true;
       return ExitInstance();
     }
-    if (running && frameLimit_ != 0 && ++runningFrames_ == frameLimit_) {
+    if (!running) continue;
+    ++runningFrames_;
+    if (frameObserver_) frameObserver_(runningFrames_);
+    if (frameLimit_ != 0 && runningFrames_ == frameLimit_) {
       WriteDebugLog(Format("Quitting after %u running frames", runningFrames_));
       PostQuit();
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,8 @@ class CEngineApp final : public InputHost {
   void PostQuit() { quitRequested_ = true; }
   // Posts the quit once `frames` running frames have run; 0 never.
   void QuitAfterRunningFrames(uint32_t frames) { frameLimit_ = frames; }
+  // Called after each running frame with its number, counted from 1.
+  void ObserveRunningFrames(std::function<void(uint32_t frame)> observer) { frameObserver_ = std::move(observer); }
 
   // InputHost: what the debug keys ask of the engine.
   bool IsRunning() const override;
@@ -162,4 +165,5 @@ class CEngineApp final : public InputHost {
   bool failed_ = false;
   uint32_t frameLimit_ = 0;
   uint32_t runningFrames_ = 0;
+  std::function<void(uint32_t)> frameObserver_;
 };

@@ -38,6 +38,9 @@ const char* const kStartUp[] = {
     "** LOADING SCENE ManagerMain_SC",  // a new game begins its two streams
     "** LOADING SCENE s0",
 };
+// After the first frame, a click on s0's tower (a hot spot that climbs to s1).
+const char* const kClickOnTheTower = "1 click 537 400";
+
 const char* const kShutDown[] = {
     "**    Begin CleanUp    **",
     "Exit Memory Status:",
@@ -91,7 +94,7 @@ TEST_F(DemoGame, BootsStepsFramesAndEndsThroughTheNormalExit) {
 }
 
 TEST_F(DemoGame, TheFirstScenesRunFromTheirScriptsAndChangeScene) {
-  GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}});
+  GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}, {"QV_INPUT", kClickOnTheTower}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
   EXPECT_EQ(game.ExitCode(), 0);
   EXPECT_EQ(game.Stderr(), "");
@@ -104,7 +107,8 @@ TEST_F(DemoGame, TheFirstScenesRunFromTheirScriptsAndChangeScene) {
                                    // the main stream's environment has a scene of its own
                                    "** LOADING SCENE Env_Lighthouse",
                                    "Env_Lighthouse ran on EnvStream",
-                                   // s0's Summary asks for s1 in its first step, s1 starts in the next frame
+                                   // the tower is clicked after the first frame; s1 starts in the frame
+                                   // that takes the click
                                    "s0: climbing to the lamp room",
                                    "** LOADING SCENE s1",
                                    "s1 lit the lamp and saved Lamp Room",
@@ -112,17 +116,21 @@ TEST_F(DemoGame, TheFirstScenesRunFromTheirScriptsAndChangeScene) {
                                });
 }
 
-TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseOverItsWholeViewport) {
-  // s0 as shipped, except that it stays: the frame's autosave then pictures it.
-  std::string s0 = ReadFile(fs::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / "s0.lua");
-  const std::string change = "Scene:ChangeScene(Scene.streamName, \"s1\")";
-  const size_t at = s0.find(change);
-  ASSERT_NE(at, std::string::npos) << s0;
-  s0.erase(at, change.size());
-  fs::path game = CopyOfDemo();
-  { std::ofstream(game / "Ciftree" / "s0.lua", std::ios::binary) << s0; }
+TEST_F(DemoGame, OnlyALeftClickOnTheTowerLeavesTheGallery) {
+  GameProcess game(kDemo / "game", home.Path(),
+                   {{"QV_MAX_FRAMES", "4"}, {"QV_INPUT", "1 click 100 100; 2 click 580 400; 3 rclick 537 400"}});
+  ASSERT_TRUE(game.WaitForExit(kTimeout));
+  EXPECT_EQ(game.ExitCode(), 0);
+  EXPECT_EQ(game.Stderr(), "");
+  const std::string text = ReadFile(log);
+  ExpectInOrder(text, {"s0 ran on MainStream", "Quitting after 4 running frames"});
+  EXPECT_EQ(text.find("s0: climbing to the lamp room"), std::string::npos) << text;
+  EXPECT_EQ(text.find("** LOADING SCENE s1"), std::string::npos) << text;
+}
 
-  GameProcess run(game / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}});
+TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseOverItsWholeViewport) {
+  // Nobody climbs the tower: s0 stays, and the autosave of its first frame pictures it.
+  GameProcess run(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}});
   ASSERT_TRUE(run.WaitForExit(kTimeout));
   EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_EQ(run.Stderr(), "");

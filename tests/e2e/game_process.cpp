@@ -48,6 +48,7 @@ GameProcess::GameProcess(const fs::path& program, const fs::path& home,
   variables["SDL_VIDEODRIVER"] = "dummy";
   variables["SDL_AUDIODRIVER"] = "dummy";
   variables.erase("QV_MAX_FRAMES");
+  variables.erase("QV_INPUT");
   for (const auto& [name, value] : environment) variables[name] = value;
 
   std::vector<std::string> envText, argText{program.string()};

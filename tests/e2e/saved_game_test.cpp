@@ -54,12 +54,14 @@ class SavedGameOnCommandLine : public ::testing::Test {
     ASSERT_TRUE(manager.SaveGame(name, false)) << manager.LastError();
   }
 
-  // The game run with `argument` (none when empty) until it has stepped two frames or ended.
+  // The game run with `argument` (none when empty) until it has stepped two frames or ended. After
+  // the first frame the player clicks where s0 has its tower, which climbs to s1.
   std::unique_ptr<GameProcess> Start(const std::string& argument) {
     std::vector<std::string> arguments;
     if (!argument.empty()) arguments.push_back(argument);
-    auto game = std::make_unique<GameProcess>(kDemo / "game", home.Path(),
-                                              std::map<std::string, std::string>{{"QV_MAX_FRAMES", "2"}}, arguments);
+    auto game = std::make_unique<GameProcess>(
+        kDemo / "game", home.Path(),
+        std::map<std::string, std::string>{{"QV_MAX_FRAMES", "2"}, {"QV_INPUT", "1 click 537 400"}}, arguments);
     EXPECT_TRUE(game->WaitForExit(kTimeout));
     return game;
   }
@@ -168,7 +170,8 @@ TEST_F(SavedGameOnCommandLine, ASaveThatCannotBeLoadedEndsTheStart) {
 }
 
 TEST_F(SavedGameOnCommandLine, TheGameStateASceneScriptSetIsSavedAndComesBack) {
-  // s1 lights the lamp: a flag, a variable and a string, then "Lamp Room".
+  // Climbing the tower meets the keeper (a flag); s1 lights the lamp: a flag, a variable and a string, then
+  // "Lamp Room".
   auto first = Start("");
   EXPECT_EQ(first->ExitCode(), 0);
   const char* const state = "s1 sees LAMP_LIT_FL true, NIGHTS_VT 1, keeper Ada";
@@ -185,14 +188,18 @@ TEST_F(SavedGameOnCommandLine, TheGameStateASceneScriptSetIsSavedAndComesBack) {
   config.atticSaveName = "Lantern";
   config.atticExtension = "att";
   manager.Configure(config);
-  ASSERT_TRUE(manager.LoadGame("Lamp Room")) << manager.LastError();
   auto bytes = [&](const char* key) {
     const OutputBuffer* chunk = manager.GameStore().GetChunk(key);
     return chunk ? std::string(reinterpret_cast<const char*>(chunk->Data()), chunk->Length()) : std::string("none");
   };
   using namespace std::string_literals;
+  const std::string flagsSet = "\2\0\0\0\x0B\0\0\0LAMP_LIT_FL\x11\0\0\0MET_THE_KEEPER_FL"s;
+  // The frame that started s1 ends with the autosave.
+  ASSERT_TRUE(manager.LoadGame("Autosave")) << manager.LastError();
+  EXPECT_EQ(bytes("EngineFlags"), flagsSet);
+  ASSERT_TRUE(manager.LoadGame("Lamp Room")) << manager.LastError();
   // Only the flags that are set; every variable and string, in name order.
-  EXPECT_EQ(bytes("EngineFlags"), "\1\0\0\0\x0B\0\0\0LAMP_LIT_FL"s);
+  EXPECT_EQ(bytes("EngineFlags"), flagsSet);
   EXPECT_EQ(bytes("VarTable"), "\2\0\0\0\x09\0\0\0NIGHTS_VT\0\0\0\0\0\0\xF0\x3F\6\0\0\0OIL_VT\0\0\0\0\0\0\0\0"s);
   EXPECT_EQ(bytes("StrTable"), "\1\0\0\0\x0E\0\0\0KEEPER_NAME_ST\3\0\0\0Ada"s);
 

@@ -1,0 +1,36 @@
+#include "shell/injected_input.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Action = InjectedInput::Action;
+using Kind = InjectedInput::Kind;
+
+TEST(InjectedInput, ReadsFramesActionsAndViewportPoints) {
+  std::string error;
+  auto input = InjectedInput::Parse(" 1 click 540 300;3\tmove -10 10 ;; 4 rclick 400 300; 4 rdown 1 2;"
+                                    "5 rup 1 2; 6 down 0 0; 6 up 0 0;",
+                                    error);
+  ASSERT_TRUE(input) << error;
+  EXPECT_EQ(input->Actions(), (std::vector<Action>{{1, Kind::Click, {540, 300}},
+                                                   {3, Kind::Move, {-10, 10}},
+                                                   {4, Kind::RightClick, {400, 300}},
+                                                   {4, Kind::RightDown, {1, 2}},
+                                                   {5, Kind::RightUp, {1, 2}},
+                                                   {6, Kind::Down, {0, 0}},
+                                                   {6, Kind::Up, {0, 0}}}));
+  EXPECT_TRUE(InjectedInput::Parse("", error)->Actions().empty());
+}
+
+TEST(InjectedInput, RefusesWhatItCannotRead) {
+  for (const char* text : {"0 click 1 2", "1 tap 1 2", "1 click 1", "1 click 1 2 3", "1 click 1x 2",
+                           "-1 click 1 2", "1 click 1 99999999999", "click 1 2 3; 1 move 1 1"}) {
+    SCOPED_TRACE(text);
+    std::string error;
+    EXPECT_FALSE(InjectedInput::Parse(text, error));
+    EXPECT_NE(error.find("is not <frame from 1>"), std::string::npos) << error;
+  }
+}
+
+}  // namespace
