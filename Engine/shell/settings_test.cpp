@@ -38,6 +38,8 @@ Settings ApplyText(const std::string& lines) {
 
 class SettingsTest : public ::testing::Test {
  protected:
+  // Other tests in this program may have left the process locale changed.
+  void SetUp() override { std::setlocale(LC_ALL, "C"); }
   void TearDown() override {
     ErrorReporting::ResetForTesting();
     std::setlocale(LC_ALL, "C");
