@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "archive/archive_picture.h"
 #include "archive/cif.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/geometry.h"
@@ -20,7 +21,6 @@ using platform::gfx::Texture;
 namespace {
 
 constexpr uint32_t kOpaqueAlpha = 0xFF000000;
-const char* const kMainTree = "CIFTREE";
 
 struct DeviceState {
   platform::gfx::Device* device = nullptr;
@@ -104,29 +104,12 @@ bool Surface::ReportUnreleased() {
 
 bool Surface::LoadFromTree(Cif& archive, const std::string& file, const std::string& tree) {
   Clear();
-  const std::string treeName = tree.empty() ? kMainTree : tree;
-  Cif::FileHeader header;
-  std::optional<std::string> data = archive.ExtractFile(treeName, file, &header);
-  if (!data) {
-    ReportWarning(
-        Format("Initialization error - could not extract file %s from tree %s", name_.c_str(), treeName.c_str()));
-    return false;
-  }
-  platform::image::Picture picture;
-  std::string error;
-  if (!platform::image::DecodePicture(*data, picture, &error)) {
-    ReportWarning(Format("Could not load picture %s from tree %s: %s", name_.c_str(), treeName.c_str(), error.c_str()));
-    return false;
-  }
-  // The pixels decide how much is read; a header that disagrees marks a broken file.
-  if (static_cast<int64_t>(header.width) != picture.width || static_cast<int64_t>(header.height) != picture.height) {
-    ReportWarning(Format("Picture %s in tree %s is %dx%d but its header says %ux%u", name_.c_str(), treeName.c_str(),
-                         picture.width, picture.height, header.width, header.height));
-    return false;
-  }
+  std::optional<ArchivePicture> loaded = LoadArchivePicture(archive, file, tree);
+  if (!loaded) return false;
+  const platform::image::Picture& picture = loaded->picture;
   width_ = picture.width;
   height_ = picture.height;
-  hasAlpha_ = header.flag != 0;
+  hasAlpha_ = loaded->hasAlpha;
   if (!CreateEmptyTextures()) {
     WriteDebugLog("Could not create the textures of surface " + name_);
     Clear();

@@ -6,14 +6,13 @@
 #include <optional>
 #include <utility>
 
+#include "archive/archive_picture.h"
 #include "archive/cif.h"
 #include "platform/image/decode.h"
 #include "shell/errors.h"
 #include "shell/names.h"
 
 namespace {
-
-const char* const kMainTree = "CIFTREE";
 
 RefFile::Cache* g_cache = nullptr;
 
@@ -104,29 +103,17 @@ void RefFile::Release(RefFile* file) {
 }
 
 bool RefFile::Load(Cif* archive, const std::string& tree) {
-  const std::string treeName = tree.empty() ? kMainTree : tree;
-  Cif::FileHeader header;
-  std::optional<std::string> data = archive ? archive->ExtractFile(treeName, name_, &header) : std::nullopt;
-  if (!data) {
+  if (!archive) {
     ReportWarning(Format("Initialization error - could not extract file %s from tree %s", name_.c_str(),
-                         treeName.c_str()));
+                         tree.empty() ? "CIFTREE" : tree.c_str()));
     return false;
   }
-  platform::image::Picture picture;
-  std::string error;
-  if (!platform::image::DecodePicture(*data, picture, &error)) {
-    ReportWarning(Format("Could not load picture %s from tree %s: %s", name_.c_str(), treeName.c_str(), error.c_str()));
-    return false;
-  }
-  if (static_cast<int64_t>(header.width) != picture.width || static_cast<int64_t>(header.height) != picture.height) {
-    ReportWarning(Format("Picture %s in tree %s is %dx%d but its header says %ux%u", name_.c_str(), treeName.c_str(),
-                         picture.width, picture.height, header.width, header.height));
-    return false;
-  }
-  width_ = picture.width;
-  height_ = picture.height;
-  hasAlpha_ = header.flag != 0;
-  pixels_ = std::move(picture.pixels);
+  std::optional<ArchivePicture> loaded = LoadArchivePicture(*archive, name_, tree);
+  if (!loaded) return false;
+  width_ = loaded->picture.width;
+  height_ = loaded->picture.height;
+  hasAlpha_ = loaded->hasAlpha;
+  pixels_ = std::move(loaded->picture.pixels);
   if (!hasAlpha_)
     for (uint32_t& pixel : pixels_) pixel |= 0xFF000000u;
   WriteDebugLog(Format("Ref file %s has width %i, height %i and byte stride %i", name_.c_str(), width_, height_,

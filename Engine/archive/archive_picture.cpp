@@ -1,0 +1,32 @@
+#include "archive/archive_picture.h"
+
+#include <cstdint>
+
+#include "archive/cif.h"
+#include "shell/errors.h"
+
+std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string& name, const std::string& tree) {
+  const std::string treeName = tree.empty() ? "CIFTREE" : tree;
+  Cif::FileHeader header;
+  std::optional<std::string> data = archive.ExtractFile(treeName, name, &header);
+  if (!data) {
+    ReportWarning(Format("Initialization error - could not extract file %s from tree %s", name.c_str(),
+                         treeName.c_str()));
+    return std::nullopt;
+  }
+  ArchivePicture result;
+  std::string error;
+  if (!platform::image::DecodePicture(*data, result.picture, &error)) {
+    ReportWarning(Format("Could not load picture %s from tree %s: %s", name.c_str(), treeName.c_str(), error.c_str()));
+    return std::nullopt;
+  }
+  // The pixels decide how much is read; a header that disagrees marks a broken file.
+  const platform::image::Picture& picture = result.picture;
+  if (static_cast<int64_t>(header.width) != picture.width || static_cast<int64_t>(header.height) != picture.height) {
+    ReportWarning(Format("Picture %s in tree %s is %dx%d but its header says %ux%u", name.c_str(), treeName.c_str(),
+                         picture.width, picture.height, header.width, header.height));
+    return std::nullopt;
+  }
+  result.hasAlpha = header.flag != 0;
+  return result;
+}
