@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr size_t kRingBytes = size_t(32) << 20;
 constexpr size_t kRingFramesMax = 16;
+// Compressed packets kept for replaying steps back; see `stored`.
+constexpr size_t kPacketStoreBytes = size_t(8) << 20;
 // Larger pictures are refused before anything is allocated for them.
 constexpr int kMaxSide = 8192;
 
@@ -54,6 +57,11 @@ struct MovieDecoder::Impl {
   int64_t TimestampOf(int64_t number) const;
   int64_t KeyFrameAtOrBefore(int64_t number) const;
   bool Reposition(int64_t keyFrame);
+  void ResetRun();
+  bool ReplayFrom(int64_t number);
+  int ReadPacket();
+  void KeepPacket(std::optional<int64_t> number, bool key);
+  void ForgetStoredPackets();
   Run DecodeTo(int64_t target, int64_t startKey);
   Feed FeedPacket(int64_t target);
   bool Store(int64_t number, const AVFrame* frame);
@@ -98,12 +106,29 @@ struct MovieDecoder::Impl {
   std::string readError;
   std::string reason;  // why the last run failed
 
+  // The compressed packets read last, so that a step back replays them from
+  // memory instead of seeking, which some containers only do by rewinding to
+  // the start. They run without a gap from a key frame up to the file's read
+  // position, in whole key-frame groups, and take at most `storeBudget`
+  // bytes: the oldest group goes first, and a group larger than that is not kept.
+  struct StoredPacket {
+    AVPacket* packet;
+    std::optional<int64_t> number;
+    bool key;
+  };
+  std::deque<StoredPacket> stored;
+  size_t storedBytes = 0;
+  size_t storeBudget = kPacketStoreBytes;
+  size_t replayNext = 0;  // the next stored packet to feed; past the end, packets come from the file
+
   int64_t decodedFrames = 0;
+  int64_t packetsRead = 0;
   bool rewindOnSeek = false;
   std::string lastError;
 };
 
 MovieDecoder::Impl::~Impl() {
+  ForgetStoredPackets();
   sws_freeContext(scaler);
   av_frame_free(&held);
   av_frame_free(&picture);
@@ -224,7 +249,7 @@ bool MovieDecoder::Impl::CountFrames(std::string& error) {
   // packet once, which also finds every key frame.
   int64_t packets = 0;
   int64_t last = -1;
-  while (av_read_frame(format, packet) >= 0) {
+  while (ReadPacket() >= 0) {
     if (packet->stream_index == stream->index) {
       ++packets;
       std::optional<int64_t> n = NumberOf(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
@@ -279,6 +304,7 @@ int64_t MovieDecoder::Impl::KeyFrameAtOrBefore(int64_t number) const {
 }
 
 bool MovieDecoder::Impl::Reposition(int64_t keyFrame) {
+  ForgetStoredPackets();
   int64_t target = TimestampOf(rewindOnSeek ? 0 : keyFrame);
   int result = av_seek_frame(format, stream->index, target, AVSEEK_FLAG_BACKWARD);
   if (result < 0 && keyFrame > 0) result = av_seek_frame(format, stream->index, TimestampOf(0), AVSEEK_FLAG_BACKWARD);
@@ -287,6 +313,11 @@ bool MovieDecoder::Impl::Reposition(int64_t keyFrame) {
     reason = "cannot seek (" + FfmpegErrorText(result) + ")";
     return false;
   }
+  ResetRun();
+  return true;
+}
+
+void MovieDecoder::Impl::ResetRun() {
   avcodec_flush_buffers(codec);
   av_frame_unref(held);
   heldValid = false;
@@ -297,7 +328,58 @@ bool MovieDecoder::Impl::Reposition(int64_t keyFrame) {
   decodedUpTo = -1;
   lastPacketRead = -1;
   readError.clear();
-  return true;
+}
+
+// Starts a run at the last stored key frame at or before `number`; reading
+// goes on in the file where the stored packets end.
+bool MovieDecoder::Impl::ReplayFrom(int64_t number) {
+  for (size_t i = stored.size(); i-- > 0;) {
+    const StoredPacket& p = stored[i];
+    if (p.key && p.number && *p.number <= number) {
+      ResetRun();
+      replayNext = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+int MovieDecoder::Impl::ReadPacket() {
+  ++packetsRead;
+  return av_read_frame(format, packet);
+}
+
+void MovieDecoder::Impl::KeepPacket(std::optional<int64_t> number, bool key) {
+  if (!key && stored.empty()) return;  // a group is kept from its key frame on
+  AVPacket* copy = av_packet_clone(packet);
+  if (!copy) {
+    ForgetStoredPackets();
+    return;
+  }
+  stored.push_back({copy, number, key});
+  storedBytes += size_t(copy->size) + sizeof(AVPacket);
+  replayNext = stored.size();
+  while (storedBytes > storeBudget) {
+    auto nextGroup = std::find_if(stored.begin() + 1, stored.end(), [](const StoredPacket& p) { return p.key; });
+    if (nextGroup == stored.end()) {
+      ForgetStoredPackets();
+      return;
+    }
+    size_t dropped = size_t(nextGroup - stored.begin());
+    for (auto it = stored.begin(); it != nextGroup; ++it) {
+      storedBytes -= size_t(it->packet->size) + sizeof(AVPacket);
+      av_packet_free(&it->packet);
+    }
+    stored.erase(stored.begin(), nextGroup);
+    replayNext -= dropped;
+  }
+}
+
+void MovieDecoder::Impl::ForgetStoredPackets() {
+  for (StoredPacket& p : stored) av_packet_free(&p.packet);
+  stored.clear();
+  storedBytes = 0;
+  replayNext = 0;
 }
 
 bool MovieDecoder::Impl::SeekTo(int32_t number) {
@@ -318,6 +400,8 @@ bool MovieDecoder::Impl::SeekTo(int32_t number) {
     int64_t key = KeyFrameAtOrBefore(number);
     run = DecodeTo(number, key > lastPacketRead ? key : -1);
   }
+  // Packets still in memory need no seek, which may rewind to the start.
+  if (run == Run::Missed && ReplayFrom(number)) run = DecodeTo(number, KeyFrameAtOrBefore(number));
   if (run == Run::Missed) {
     int64_t key = KeyFrameAtOrBefore(number);
     run = Reposition(key) ? DecodeTo(number, key) : Run::Failed;
@@ -394,8 +478,17 @@ MovieDecoder::Impl::Feed MovieDecoder::Impl::FeedPacket(int64_t target) {
       reason = "the decoder stalled";
       return Feed::Failed;
     }
-    int result = av_read_frame(format, packet);
+    int result = 0;
+    bool fromFile = replayNext >= stored.size();
+    if (fromFile)
+      result = ReadPacket();
+    else
+      result = av_packet_ref(packet, stored[replayNext++].packet);
     if (result < 0) {
+      if (!fromFile) {
+        reason = FfmpegErrorText(result);
+        return Feed::Failed;
+      }
       if (result != AVERROR_EOF) readError = FfmpegErrorText(result);
       inputEnded = true;
       if (skipping) return Feed::Missed;
@@ -412,6 +505,7 @@ MovieDecoder::Impl::Feed MovieDecoder::Impl::FeedPacket(int64_t target) {
       lastPacketRead = std::max(lastPacketRead, *n);
       if (key && *n >= 0 && *n < frameCount) keyFrames.insert(*n);
     }
+    if (fromFile) KeepPacket(n, key);
     if (skipping) {
       if (key && (!n || (*n >= skipToKey && *n <= target))) {
         avcodec_flush_buffers(codec);
@@ -493,7 +587,12 @@ int32_t MovieDecoder::CurrentFrame() const { return int32_t(impl_->current); }
 const uint8_t* MovieDecoder::Pixels() const { return impl_->ring->Find(impl_->current); }
 const std::string& MovieDecoder::LastError() const { return impl_->lastError; }
 int64_t MovieDecoder::DecodedFrameCount() const { return impl_->decodedFrames; }
+int64_t MovieDecoder::PacketsReadCount() const { return impl_->packetsRead; }
 void MovieDecoder::SetRewindOnEverySeekForTesting(bool rewind) { impl_->rewindOnSeek = rewind; }
+void MovieDecoder::SetPacketStoreBytesForTesting(size_t bytes) {
+  impl_->storeBudget = bytes;
+  impl_->ForgetStoredPackets();
+}
 
 bool MovieDecoder::CopyRect(const IntRect& source, uint8_t* destination, int32_t destinationPitch) const {
   const uint8_t* pixels = Pixels();

@@ -17,10 +17,13 @@
 //   most the distance to that key frame, never a decode from the start of a
 //   long movie. A step back that misses the ring refills it with the frames
 //   before the asked one, so the following steps back are free again.
-//   Where the container cannot seek to a key frame (some formats always
-//   rewind to the start), the packets before the key frame are read but
-//   skipped, not decoded.
+//   The compressed packets of the last key-frame groups read (up to 8 MiB)
+//   stay in memory, so a step back into them replays them and reads nothing
+//   from the file. Elsewhere, where the container cannot seek to a key frame
+//   (some formats always rewind to the start), the packets before the key
+//   frame are read but skipped, not decoded.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,9 +72,13 @@ class MovieDecoder {
   // Frames the decoder has produced since the movie was opened; tests use it
   // to check what a seek cost.
   int64_t DecodedFrameCount() const;
+  // Packets read from the file since the movie was opened, for the same.
+  int64_t PacketsReadCount() const;
   // Makes every reposition land on the first frame, as some containers do,
   // so that tests can check that seeks step forward from wherever they land.
   void SetRewindOnEverySeekForTesting(bool rewind);
+  // Bounds the compressed packets kept for steps back (8 MiB otherwise).
+  void SetPacketStoreBytesForTesting(size_t bytes);
 
  private:
   struct Impl;

@@ -194,6 +194,74 @@ TEST_P(MovieKinds, StepsBackwardWithoutDecodingFromTheStart) {
 INSTANTIATE_TEST_SUITE_P(Video, MovieKinds, ::testing::ValuesIn(kMovies),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Long key-frame groups in a container whose every seek rewinds to the start:
+// steps back replay the packets already read from memory, so they read
+// nothing from the file, and reading on after them still lands exactly.
+const MovieCase kLongGroups[] = {
+    {"Mpeg4InAvi", "long.avi", MovieCodec::Mpeg4, 60, 0, {15, 1}, 250},
+    {"Mpeg4WithBFramesInMatroska", "long.mkv", MovieCodec::Mpeg4, 60, 2, {25, 1}, 250},
+};
+
+class LongGroupMovies : public MovieKinds {};
+
+TEST_P(LongGroupMovies, StepsBackwardFromTheEndWithoutReadingTheFile) {
+  auto movie = Open();
+  ASSERT_TRUE(movie);
+  movie->SetRewindOnEverySeekForTesting(true);
+  const int32_t last = movie->FrameCount() - 1;
+  ASSERT_TRUE(movie->SeekTo(last)) << movie->LastError();
+  const int64_t readsAtTheEnd = movie->PacketsReadCount();
+  for (int32_t n = last - 1; n >= 0; --n) {
+    SCOPED_TRACE(n);
+    int64_t before = movie->DecodedFrameCount();
+    ASSERT_TRUE(movie->SeekTo(n)) << movie->LastError();
+    EXPECT_LE(movie->DecodedFrameCount() - before, MostDecodesPerSeek());
+    ExpectFrame(*movie, n, 255);
+  }
+  EXPECT_EQ(movie->PacketsReadCount(), readsAtTheEnd);
+
+  // From a replayed run, reading on goes through the stored packets into the file.
+  for (int32_t n : {last / 2, 3, last, 70, last - 20}) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(movie->SeekTo(n)) << movie->LastError();
+    ExpectFrame(*movie, n, 255);
+  }
+}
+
+// A tight bound keeps only the last groups read: steps back into them are
+// replayed, steps beyond them read the file again, and all land exactly.
+TEST_P(LongGroupMovies, StepsBackwardWithinATightPacketBound) {
+  struct Case {
+    size_t bytes;
+    bool replays;
+  };
+  for (Case c : {Case{1, false}, Case{size_t(12) << 10, true}}) {
+    SCOPED_TRACE(c.bytes);
+    auto movie = Open();
+    ASSERT_TRUE(movie);
+    movie->SetRewindOnEverySeekForTesting(true);
+    movie->SetPacketStoreBytesForTesting(c.bytes);
+    const int32_t last = movie->FrameCount() - 1;
+    ASSERT_TRUE(movie->SeekTo(last)) << movie->LastError();
+    int32_t replayed = 0, reread = 0;
+    for (int32_t n = last - 1; n >= 0; --n) {
+      SCOPED_TRACE(n);
+      int64_t decodedBefore = movie->DecodedFrameCount();
+      int64_t readBefore = movie->PacketsReadCount();
+      ASSERT_TRUE(movie->SeekTo(n)) << movie->LastError();
+      EXPECT_LE(movie->DecodedFrameCount() - decodedBefore, MostDecodesPerSeek());
+      ExpectFrame(*movie, n, 255);
+      if (movie->DecodedFrameCount() == decodedBefore) continue;  // the ring had it
+      ++(movie->PacketsReadCount() == readBefore ? replayed : reread);
+    }
+    EXPECT_EQ(replayed > 0, c.replays) << replayed;
+    EXPECT_GT(reread, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, LongGroupMovies, ::testing::ValuesIn(kLongGroups),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 struct AlphaCase {
   const char* name;
   const char* file;
