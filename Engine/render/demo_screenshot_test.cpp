@@ -57,7 +57,7 @@ class PictureHandler : public UI::EventHandler {
     Surface::Release(picture);
     if (++frames_ == 1) {
       const platform::IntRect& game = D3D9::Current()->GameRect();
-      const int32_t x = game.left + game.Width() * 537 / 800, y = game.top + game.Height() * 400 / 600;
+      const int32_t x = game.left + game.Width() * 455 / 800, y = game.top + game.Height() * 320 / 600;
       for (auto action : {platform::SyntheticMouse::Move, platform::SyntheticMouse::LeftDown,
                           platform::SyntheticMouse::LeftUp})
         platform::PostSyntheticMouse(action, x, y);

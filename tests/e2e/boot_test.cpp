@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "panorama.h"
 #include "platform/image/decode.h"
 #include "save/mem_iterator.h"
 #include "save/save_header.h"
@@ -39,7 +40,7 @@ const char* const kStartUp[] = {
     "** LOADING SCENE s0",
 };
 // After the first frame, a click on s0's tower (a hot spot that climbs to s1).
-const char* const kClickOnTheTower = "1 click 537 400";
+const char* const kClickOnTheTower = "1 click 455 320";
 
 const char* const kShutDown[] = {
     "**    Begin CleanUp    **",
@@ -118,7 +119,7 @@ TEST_F(DemoGame, TheFirstScenesRunFromTheirScriptsAndChangeScene) {
 
 TEST_F(DemoGame, OnlyALeftClickOnTheTowerLeavesTheGallery) {
   GameProcess game(kDemo / "game", home.Path(),
-                   {{"QV_MAX_FRAMES", "4"}, {"QV_INPUT", "1 click 100 100; 2 click 580 400; 3 rclick 537 400"}});
+                   {{"QV_MAX_FRAMES", "4"}, {"QV_INPUT", "1 click 100 100; 2 click 500 320; 3 rclick 455 320"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
   EXPECT_EQ(game.ExitCode(), 0);
   EXPECT_EQ(game.Stderr(), "");
@@ -128,7 +129,7 @@ TEST_F(DemoGame, OnlyALeftClickOnTheTowerLeavesTheGallery) {
   EXPECT_EQ(text.find("** LOADING SCENE s1"), std::string::npos) << text;
 }
 
-TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseOverItsWholeViewport) {
+TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseInTheMiddleOfTheGallery) {
   // Nobody climbs the tower: s0 stays, and the autosave of its first frame pictures it.
   GameProcess run(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}});
   ASSERT_TRUE(run.WaitForExit(kTimeout));
@@ -142,21 +143,27 @@ TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseOverItsWholeViewport) {
   const Thumbnail& thumb = header.thumbnail;
   ASSERT_EQ(thumb.width, 256);
   ASSERT_EQ(thumb.height, 192);
+  // The thumbnail shows the 800 x 600 viewport at 0.32; rows bottom-up, blue green red.
+  auto shown = [&](double x, double y) {
+    const size_t row = size_t(thumb.height - 1 - int(y * 0.32));
+    const uint8_t* pixel = &thumb.pixels[(row * size_t(thumb.width) + size_t(x * 0.32)) * 3];
+    return 0xFF000000u | uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
+  };
 
-  // The 320 x 240 picture scaled by 2.5 fills the 800 x 600 viewport, which
-  // the thumbnail shows at 0.32: each thumbnail pixel is 1.25 picture pixels.
+  // The 320 x 240 picture at its own size, at (240, 180).
   platform::image::Picture picture;
   ASSERT_TRUE(platform::image::DecodePicture(
       ReadFile(fs::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / "Lighthouse.png"), picture));
   // Flat parts of the picture: sky, tower bands, lamp, rock, and the corners' sky and sea.
-  for (auto [x, y] : {std::pair{30, 10}, {215, 90}, {215, 110}, {215, 70}, {180, 200}, {300, 20}, {5, 5}, {315, 235}}) {
+  for (auto [x, y] : {std::pair{30, 10}, {215, 90}, {215, 110}, {215, 70}, {180, 200}, {300, 20}, {5, 5}, {312, 232}}) {
     SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
     const uint32_t expected = picture.pixels[size_t(y) * 320 + size_t(x)];
-    const size_t row = size_t(thumb.height - 1 - int(y / 1.25));  // rows bottom-up, blue green red
-    const uint8_t* shown = &thumb.pixels[(row * size_t(thumb.width) + size_t(x / 1.25)) * 3];
+    const uint32_t pixel = shown(240 + x + 0.5, 180 + y + 0.5);
     for (int channel = 0; channel < 3; ++channel)
-      EXPECT_NEAR(int(shown[channel]), int(expected >> (8 * channel) & 0xFF), 24) << "channel " << channel;
+      EXPECT_NEAR(int(pixel >> (8 * channel) & 0xFF), int(expected >> (8 * channel) & 0xFF), 24) << "channel " << channel;
   }
+  // All round it the gallery's panorama, its band coding the first view.
+  EXPECT_EQ(moviegen::ReadPanoramaView(8, 800, [&](int32_t x, int32_t y) { return shown(x + 0.5, y + 0.5); }), 0);
 }
 
 TEST_F(DemoGame, TerminationRequestEndsCleanlyAndWritesTheSettingsBack) {

@@ -1,14 +1,16 @@
-// The sample game's gallery panorama turned by a player: the built game (a
-// copy of build/demo whose first scene only shows the panorama) runs in this
-// process on a clock that moves 50 ms a frame, the mouse and keys are
+// The sample game's gallery panorama played by a player: the built game
+// (build/demo, or a copy whose first scene only shows the panorama) runs in
+// this process on a clock that moves 50 ms a frame, the mouse and keys are
 // injected as the desktop sends them, and screenshots taken with the debug
-// key show which view the movie's band codes.
+// key show which view the movie's band codes, the pictures and the cursor.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -20,13 +22,19 @@
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "render/d3d9.h"
+#include "save/load_save.h"
+#include "save/output_buffer.h"
 #include "shell/engine_app.h"
+#include "shell/game_flow_record.h"
 #include "shell/letterbox.h"
+#include "state/built_in_cursors.h"
+#include "state/cursor.h"
 #include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 const fs::path kDemo = fs::path(QV_BINARY_DIR) / "demo";
 constexpr uint32_t kFrameMs = 50;
@@ -78,37 +86,33 @@ void Screenshot() {
   PushKey(SDL_KEYUP, SDLK_p, SDL_SCANCODE_P, KMOD_NONE);
 }
 
+void DebugMode() {
+  PushKey(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+  PushKey(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LCTRL | KMOD_LSHIFT);
+  PushKey(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL | KMOD_LSHIFT);
+  PushKey(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL | KMOD_LSHIFT);
+  PushKey(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LCTRL);
+  PushKey(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_NONE);
+}
+
+// What the player does after a running frame, by frame number.
+using Moves = std::map<int, std::function<void()>>;
+
 // Drawn once a frame from the scene stack: moves the clock on and plays the
-// player's part, frame by frame. A screenshot shows the frame drawn before
-// its key arrives.
+// player's part, frame by frame. Events pushed here arrive in the next
+// frame, so a screenshot shows the frame drawn before its key arrives.
 class Player : public UI::EventHandler {
  public:
+  explicit Player(Moves moves) : moves_(std::move(moves)) {}
   void Render() const override {
     g_now += kFrameMs;
-    switch (++frames_) {
-      case 2:  // debug mode, for the screenshot key
-        PushKey(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
-        PushKey(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LCTRL | KMOD_LSHIFT);
-        PushKey(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL | KMOD_LSHIFT);
-        PushKey(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL | KMOD_LSHIFT);
-        PushKey(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LCTRL);
-        PushKey(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_NONE);
-        break;
-      case 3: Screenshot(); break;               // view 0
-      case 4: Click(780, 300); break;            // the right node rectangle: one view back at once
-      case 5: MoveMouse(400, 300); break;        // off it: no more turning
-      case 8: Click(400, 580); break;            // the u-turn: (7 + 4) mod 8
-      case 12: Screenshot(); break;              // view 3
-      case 13: PushKey(SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE); break;
-      case 29: PushKey(SDL_KEYUP, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE); break;  // 0.8 s: one turn
-      case 32: Screenshot(); break;              // view 4
-      default: break;
-    }
+    if (auto move = moves_.find(++frames_); move != moves_.end()) move->second();
   }
   void OnPaused() override {}
   void OnResumed() override {}
 
  private:
+  Moves moves_;
   mutable int frames_ = 0;
 };
 
@@ -132,18 +136,45 @@ class ScopedVariable {
   std::optional<std::string> old_;
 };
 
-// The view a screenshot shows, read from the movie's band.
+// A screenshot decoded, read in design pixels through the letterbox.
+struct Shot {
+  platform::image::Picture picture;
+  platform::IntRect game;
+
+  bool Load(const fs::path& file) {
+    std::string jpeg;
+    if (!platform::ReadWholeFile(file.string(), jpeg) || !platform::image::DecodePicture(jpeg, picture)) return false;
+    game = LetterboxGameRect(picture.width, picture.height);
+    return game.Width() > 0;
+  }
+  // The pixel of design point (x, y)'s centre.
+  uint32_t At(int32_t x, int32_t y) const {
+    const double scale = game.Width() / 800.0;
+    return Pixel(game.left + int((x + 0.5) * scale), game.top + int((y + 0.5) * scale));
+  }
+  uint32_t Pixel(int32_t x, int32_t y) const { return picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]; }
+  // The view the movie's band codes, or -1.
+  int32_t View() const { return moviegen::ReadPanoramaView(kViews, 800, [this](int32_t x, int32_t y) { return At(x, y); }); }
+};
+
+// The view a screenshot shows; -2 when it cannot be read.
 int32_t ShownView(const fs::path& file) {
-  std::string jpeg;
-  if (!platform::ReadWholeFile(file.string(), jpeg)) return -2;
-  platform::image::Picture shot;
-  if (!platform::image::DecodePicture(jpeg, shot)) return -2;
-  const platform::IntRect game = LetterboxGameRect(shot.width, shot.height);
-  const double scale = game.Width() / 800.0;
-  return moviegen::ReadPanoramaView(kViews, 800, [&](int32_t x, int32_t y) {
-    return shot.pixels[size_t(game.top + int((y + 0.5) * scale)) * size_t(shot.width) +
-                       size_t(game.left + int((x + 0.5) * scale))];
-  });
+  Shot shot;
+  return shot.Load(file) ? shot.View() : -2;
+}
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 24) return false;
+  return true;
+}
+
+platform::image::Picture SourcePicture(const char* name) {
+  std::string png;
+  platform::image::Picture picture;
+  if (platform::ReadWholeFile((fs::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / name).string(), png))
+    platform::image::DecodePicture(png, picture);
+  return picture;
 }
 
 TEST(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
@@ -163,7 +194,17 @@ TEST(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
     CEngineApp app;
     app.settings.program = {game.string(), "game"};
     ASSERT_TRUE(app.InitInstance({}));
-    Player player;
+    Player player({
+        {2, DebugMode},                              // for the screenshot key
+        {3, Screenshot},                             // view 0
+        {4, [] { Click(780, 300); }},                // the right node rectangle: one view back at once
+        {5, [] { MoveMouse(400, 300); }},            // off it: no more turning
+        {8, [] { Click(400, 580); }},                // the u-turn: (7 + 4) mod 8
+        {12, Screenshot},                            // view 3
+        {13, [] { PushKey(SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE); }},
+        {29, [] { PushKey(SDL_KEYUP, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE); }},  // 0.8 s: one turn
+        {32, Screenshot},                            // view 4
+    });
     UI::EventHandler::CreateLink(app.stack.get(), &player);  // between the viewport's roots
     app.QuitAfterRunningFrames(36);
     exitCode = app.Run();
@@ -174,6 +215,100 @@ TEST(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
   EXPECT_EQ(ShownView(userFolder / "Screenshot 0001.jpg"), 0);
   EXPECT_EQ(ShownView(userFolder / "Screenshot 0002.jpg"), 3);
   EXPECT_EQ(ShownView(userFolder / "Screenshot 0003.jpg"), 4);
+}
+
+
+// The sample game as shipped: the gallery with the lighthouse picture in the
+// middle, the game's cursor on the mouse, one turn, then the tower clicked
+// into the lamp room, whose saves hold the flag the click set.
+TEST(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
+  TempFolder home{"qv_walk"};
+  ScopedVariable homeVariable("HOME", home.Path().string());
+  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
+  const fs::path userFolder = home / "data" / "The Lantern Keeper";
+  constexpr int32_t kMouseX = 640, kMouseY = 500;  // on the sea, away from the picture and the node rectangles
+  constexpr int32_t kTowerX = 455, kTowerY = 320;
+
+  platform::SetMonotonicSourceForTesting(&Now);
+  g_now = 100000;
+  int exitCode = -1;
+  platform::IntPoint cursorPixel;  // the default cursor's active point in its sheet
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    const CursorEntry& cursor = app.cursor->SceneCursors().at(DefaultCursor.name);
+    cursorPixel = {cursor.regSrc.left + cursor.regActivePt.x, cursor.regSrc.top + cursor.regActivePt.y};
+    Player player({
+        {2, DebugMode},
+        {3, [] { MoveMouse(kMouseX, kMouseY); }},
+        {4, Screenshot},                                   // view 0, the cursor on the mouse
+        {5, [] { Click(780, 300); }},                      // the right node rectangle: one view back
+        {6, [] { MoveMouse(kMouseX, kMouseY); }},          // off it: no more turning
+        {9, Screenshot},                                   // view 7
+        {10, [] { Click(kTowerX, kTowerY); }},             // up to the lamp room
+        {14, Screenshot},                                  // s1
+    });
+    UI::EventHandler::CreateLink(app.stack.get(), &player);  // between the viewport's roots
+    app.QuitAfterRunningFrames(16);
+    exitCode = app.Run();
+  }
+  platform::SetMonotonicSourceForTesting(nullptr);
+  EXPECT_EQ(exitCode, 0);
+
+  const platform::image::Picture lighthouse = SourcePicture("Lighthouse.png");
+  const platform::image::Picture sheet = SourcePicture("CursorSheet.png");
+  ASSERT_EQ(lighthouse.width, 320);
+  ASSERT_GT(sheet.width, cursorPixel.x);
+  const uint32_t active = sheet.pixels[size_t(cursorPixel.y) * size_t(sheet.width) + size_t(cursorPixel.x)];
+  ASSERT_EQ(active >> 24, 0xFFu) << "the active point is an opaque pixel";
+
+  for (auto [file, view] : {std::pair{"Screenshot 0001.jpg", 0}, {"Screenshot 0002.jpg", 7}}) {
+    SCOPED_TRACE(file);
+    Shot shot;
+    ASSERT_TRUE(shot.Load(userFolder / file));
+    EXPECT_EQ(shot.View(), view);
+    // The picture at its own size in the middle of the view: sky, tower bands, lamp, rock.
+    for (auto [x, y] : {std::pair{30, 10}, {215, 90}, {215, 110}, {215, 70}, {180, 200}, {300, 20}}) {
+      const uint32_t expected = lighthouse.pixels[size_t(y) * 320 + size_t(x)];
+      EXPECT_TRUE(Near(shot.At(240 + x, 180 + y), expected))
+          << x << ", " << y << ": " << std::hex << shot.At(240 + x, 180 + y) << " for " << expected;
+    }
+    // The cursor's active point on the mouse pixel; beside it the sea.
+    const double scale = shot.game.Width() / 800.0;
+    const int32_t mouseX = shot.game.left + int(kMouseX * scale), mouseY = shot.game.top + int(kMouseY * scale);
+    EXPECT_TRUE(Near(shot.Pixel(mouseX, mouseY), active)) << std::hex << shot.Pixel(mouseX, mouseY) << " for " << active;
+    EXPECT_FALSE(Near(shot.Pixel(mouseX + 60, mouseY), 0xFF000000)) << "the panorama shows beside the cursor";
+  }
+
+  // The lamp room: the gallery and its picture are gone.
+  Shot lampRoom;
+  ASSERT_TRUE(lampRoom.Load(userFolder / "Screenshot 0003.jpg"));
+  EXPECT_EQ(lampRoom.View(), -1);
+  for (auto [x, y] : {std::pair{10, 10}, {240 + 30, 180 + 10}, {240 + 180, 180 + 200}, {795, 595}})
+    EXPECT_TRUE(Near(lampRoom.At(x, y), 0xFF000000)) << x << ", " << y;
+
+  // The click set the keeper's flag; the autosave of the frame that started
+  // the lamp room and the lamp room's own save both hold it.
+  GAMEFLOW flow;
+  LoadSaveHost host;
+  host.gameFlow = &flow;
+  host.gameTitle = [] { return std::string("The Lantern Keeper"); };
+  host.savedGamesFolder = [&] { return userFolder.string(); };
+  CLoadSave manager(host);
+  LoadSaveConfig config;
+  config.saveExtension = "sav";
+  config.atticSaveName = "Lantern";
+  config.atticExtension = "att";
+  manager.Configure(config);
+  for (const char* save : {"Autosave", "Lamp Room"}) {
+    SCOPED_TRACE(save);
+    ASSERT_TRUE(manager.LoadGame(save)) << manager.LastError();
+    const OutputBuffer* flags = manager.GameStore().GetChunk("EngineFlags");
+    ASSERT_NE(flags, nullptr);
+    const std::string bytes(reinterpret_cast<const char*>(flags->Data()), flags->Length());
+    EXPECT_NE(bytes.find("\x11\0\0\0MET_THE_KEEPER_FL"s), std::string::npos);
+  }
 }
 
 }  // namespace

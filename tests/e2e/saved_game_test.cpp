@@ -61,7 +61,7 @@ class SavedGameOnCommandLine : public ::testing::Test {
     if (!argument.empty()) arguments.push_back(argument);
     auto game = std::make_unique<GameProcess>(
         kDemo / "game", home.Path(),
-        std::map<std::string, std::string>{{"QV_MAX_FRAMES", "2"}, {"QV_INPUT", "1 click 537 400"}}, arguments);
+        std::map<std::string, std::string>{{"QV_MAX_FRAMES", "2"}, {"QV_INPUT", "1 click 455 320"}}, arguments);
     EXPECT_TRUE(game->WaitForExit(kTimeout));
     return game;
   }

@@ -5,18 +5,17 @@ AR:Summary{
   bg = "Gallery",  -- the sea all round, one view per frame
 }
 
--- The view from the gallery: the 320 x 240 picture scaled to the whole
--- 800 x 600 viewport by its transform (an overlay's rectangles never scale).
+-- The lighthouse as a picture in the middle of the view, at its own size:
+-- the sea turns all round it.
 view = AR:Overlay{
   ovl = "Lighthouse",
   source = Rect:New(0, 0, 320, 240),
-  onScreen = Rect:New(0, 0, 320, 240),
-  transform = Matrix:Scaling(2.5, 2.5, 1),
+  onScreen = Rect:New(240, 180, 560, 420),
 }
 
--- The tower, as the view shows it.
+-- The tower, as the picture shows it.
 tower = AR:NavLogic{
-  onScreen = Rect:New(505, 200, 570, 475),
+  onScreen = Rect:New(442, 260, 468, 370),
   cursor = Cursor.look.Hot,
   scene = "s1",
   flags = { MET_THE_KEEPER_FL = true },
