@@ -23,6 +23,7 @@
 #include "shell/engine_app.h"
 #include "state/built_in_cursors.h"
 #include "shell/letterbox.h"
+#include "scoped_variable.h"
 #include "temp_folder.h"
 
 namespace {
@@ -94,26 +95,6 @@ class PictureHandler : public UI::EventHandler {
   mutable bool drawn_ = false;
 };
 
-// Sets an environment variable for the test's life.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(DemoScreenshot, DebugKeyTakesThePictureLetterboxedInTheViewport) {
   TempFolder home{"qv_shot"};

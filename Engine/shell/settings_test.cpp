@@ -13,7 +13,9 @@
 
 #include "platform/os/files.h"
 #include "platform/os/profile.h"
+#include "scoped_variable.h"
 #include "shell/errors.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -237,22 +239,10 @@ TEST_F(SettingsTest, UnknownLocaleNeverReachesTheCLibrary) {
 class SettingsFileTest : public SettingsTest {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("qv_settings_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    SettingsTest::SetUp();
     fs::create_directories(dir / "bin");
-    const char* old = std::getenv("XDG_DATA_HOME");
-    hadXdg = old != nullptr;
-    if (old) oldXdg = old;
-    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     program = {(dir / "bin").string(), "game"};
     shippedIni = (dir / "bin" / "game.INI").string();
-  }
-  void TearDown() override {
-    if (hadXdg) ::setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
-    fs::remove_all(dir);
-    SettingsTest::TearDown();
   }
   static void Write(const std::string& path, const std::string& text) {
     ::chmod(path.c_str(), 0644);
@@ -269,9 +259,9 @@ class SettingsFileTest : public SettingsTest {
     SelectIniPath(s, title);
     return s;
   }
-  fs::path dir;
-  bool hadXdg = false;
-  std::string oldXdg;
+  TempFolder temp{"qv_settings"};
+  const fs::path dir = temp.Path();
+  ScopedVariable dataHome{"XDG_DATA_HOME", (dir / "data").string()};
   ProgramLocation program;
   std::string shippedIni;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "scoped_variable.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -56,15 +57,13 @@ TEST_F(TempTree, MissingFileKeepsTheNormalisedName) {
 }
 
 TEST(UserFolder, FollowsXdgDataHomeElseHome) {
-  const char* savedXdg = std::getenv("XDG_DATA_HOME");
-  std::string keep = savedXdg ? savedXdg : "";
-  ::setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
-  EXPECT_EQ(platform::UserFolder("My Game"), "/tmp/xdg/My Game");
-  ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
-  ::setenv("HOME", "/home/player", 1);
+  ScopedVariable home("HOME", "/home/player");
+  {
+    ScopedVariable xdg("XDG_DATA_HOME", "/tmp/xdg");
+    EXPECT_EQ(platform::UserFolder("My Game"), "/tmp/xdg/My Game");
+  }
+  ScopedVariable relative("XDG_DATA_HOME", "relative/ignored");
   EXPECT_EQ(platform::UserFolder("My Game"), "/home/player/.local/share/My Game");
-  if (savedXdg) ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
-  else ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(BaseName, StripsFolderAndExtension) {

@@ -29,6 +29,7 @@
 #include "shell/letterbox.h"
 #include "state/built_in_cursors.h"
 #include "state/cursor.h"
+#include "scoped_variable.h"
 #include "temp_folder.h"
 
 namespace {
@@ -116,25 +117,6 @@ class Player : public UI::EventHandler {
   mutable int frames_ = 0;
 };
 
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A screenshot decoded, read in design pixels through the letterbox.
 struct Shot {
