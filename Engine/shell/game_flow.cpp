@@ -15,6 +15,7 @@
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 #include "script/boot_init.h"
+#include "script/colors_init.h"
 #include "script/env_init.h"
 #include "script/fonts_init.h"
 #include "script/script_state.h"
@@ -268,14 +269,14 @@ bool LoadBootData(CEngineApp& app) {
 }
 
 void LoadFontData(CEngineApp& app) {
-  // "ColorsInit" comes with the colour sets; the fonts alone go to the UI.
   Lua::FontsInit fonts("Font_SC");
+  Lua::ColorsInit colors("Font_SC");
   RunBootScript("Font_SC", "Font");
   const Settings& settings = app.settings;
   std::vector<std::string> fontFiles;
   for (const std::string& name : fonts.CustomFonts())
     fontFiles.push_back(platform::NormalizePath(InFolder(settings.hdDrive + settings.cifTreePath, "..\\" + name)));
-  app.uiManager->InitFonts(fonts.Fonts(), fontFiles);
+  app.uiManager->Init(fonts.Fonts(), fontFiles, colors.Sets());
 }
 
 void CleanUpEngine(CEngineApp& app) {

@@ -10,8 +10,10 @@ void UIManager::ResetUI() {
   if (CEngineApp* app = CEngineApp::Instance()) LoadFontData(*app);
 }
 
-void UIManager::InitFonts(const FontsInitTable& fonts, const std::vector<std::string>& fontFiles) {
-  WriteDebugLog(Format("UI fonts: %zu fonts, %zu font files", fonts.size(), fontFiles.size()));
+void UIManager::Init(const FontsInitTable& fonts, const std::vector<std::string>& fontFiles,
+                     const ColorsInitTable& colors) {
+  WriteDebugLog(Format("UI fonts: %zu fonts, %zu font files, %zu colour sets", fonts.size(), fontFiles.size(),
+                       colors.size()));
 }
 
 bool UIManager::OnCreateDevice(platform::gfx::Device&, D3D9Sprite&) {

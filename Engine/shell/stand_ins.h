@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "event_handler.h"
+#include "colors_init_entry.h"
 #include "fonts_init_entry.h"
 #include "platform/os/rect.h"
 #include "render/device_object.h"
@@ -28,7 +29,7 @@ namespace standin {
 class UIManager : public DeviceObject {
  public:
   void ResetUI();
-  void InitFonts(const FontsInitTable& fonts, const std::vector<std::string>& fontFiles);
+  void Init(const FontsInitTable& fonts, const std::vector<std::string>& fontFiles, const ColorsInitTable& colors);
 
   bool OnCreateDevice(platform::gfx::Device& device, D3D9Sprite& sprite) override;
   bool OnResetDevice() override;

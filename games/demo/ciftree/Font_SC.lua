@@ -3,3 +3,9 @@ FontsInit:Create{
   [1] = { qvName = "Body", winName = "DejaVu Sans", size = 14, weight = "normal", scale = true },
   [2] = { qvName = "Title", winName = "DejaVu Serif", size = 24, weight = "bold", scale = true },
 }
+
+-- Colour sets of the panels' controls: normal, disabled, mouse over, pressed.
+ColorsInit:Create{
+  [1] = { normal = Color:New(0xFFE8DCC0), disabled = Color:New(0xFF807868),
+          mouseOver = Color:New(0xFFFFF4D8), pressed = Color:New(0xFFC8B890) },
+}
