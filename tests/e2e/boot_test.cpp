@@ -21,12 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Generous: sanitizer builds start slowly. A passing run takes far less.
-constexpr auto kTimeout = 60s;
-
-const fs::path kDemo = fs::path(QV_BINARY_DIR) / "demo";
-const char* const kTitle = "The Lantern Keeper";
-
 const char* const kStartUp[] = {
     "Boot data: 2.5 seconds per game minute",  // Boot_SC ran, from the archive
     "Sound System is ACTIVE",

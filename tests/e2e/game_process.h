@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+// The sample game as the build lays it out, and how long a test waits for it
+// (generous: sanitizer builds start slowly; a passing run takes far less).
+inline const std::filesystem::path kDemo = std::filesystem::path(QV_BINARY_DIR) / "demo";
+inline constexpr const char* kTitle = "The Lantern Keeper";
+inline constexpr std::chrono::seconds kTimeout{60};
+
 class GameProcess {
  public:
   // Starts `program` with HOME = `home` and XDG_DATA_HOME = `home`/data;

@@ -29,6 +29,7 @@
 #include "shell/letterbox.h"
 #include "state/built_in_cursors.h"
 #include "state/cursor.h"
+#include "game_process.h"
 #include "scoped_variable.h"
 #include "temp_folder.h"
 
@@ -37,7 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-const fs::path kDemo = fs::path(QV_BINARY_DIR) / "demo";
 constexpr uint32_t kFrameMs = 50;
 constexpr int32_t kViews = 8;  // GALLERY.BIK
 

@@ -22,11 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kTimeout = 60s;
-
-const fs::path kDemo = fs::path(QV_BINARY_DIR) / "demo";
-const char* const kTitle = "The Lantern Keeper";
-
 class SavedGameOnCommandLine : public ::testing::Test {
  protected:
   // Writes the save `name` with two chunks into the player's folder, as the
