@@ -24,6 +24,7 @@
 #include "state/built_in_cursors.h"
 #include "shell/letterbox.h"
 #include "scoped_variable.h"
+#include "sdl_keys.h"
 #include "temp_folder.h"
 
 namespace {
@@ -32,16 +33,6 @@ namespace fs = std::filesystem;
 
 const fs::path kDemo = fs::path(QV_BINARY_DIR) / "demo";
 constexpr platform::IntRect kPlace{240, 180, 560, 420};  // design pixels
-
-void PushKey(SDL_EventType type, SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers) {
-  SDL_Event event{};
-  event.type = type;
-  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.sym = key;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.mod = modifiers;
-  SDL_PushEvent(&event);
-}
 
 // Draws the picture in the viewport each frame; after its first frame it
 // clicks the first scene's tower, which leads on to a scene that shows
@@ -73,14 +64,8 @@ class PictureHandler : public UI::EventHandler {
       SDL_PushEvent(&motion);
     }
     if (frames_ != 3) return;
-    PushKey(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
-    PushKey(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LCTRL | KMOD_LSHIFT);
-    PushKey(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL | KMOD_LSHIFT);
-    PushKey(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL | KMOD_LSHIFT);
-    PushKey(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LCTRL);
-    PushKey(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_NONE);
-    PushKey(SDL_KEYDOWN, SDLK_p, SDL_SCANCODE_P, KMOD_NONE);
-    PushKey(SDL_KEYUP, SDLK_p, SDL_SCANCODE_P, KMOD_NONE);
+    PushDebugModeKeys();
+    PushScreenshotKey();
   }
   void OnPaused() override {}
   void OnResumed() override {}
@@ -94,7 +79,6 @@ class PictureHandler : public UI::EventHandler {
   mutable int frames_ = 0;
   mutable bool drawn_ = false;
 };
-
 
 TEST(DemoScreenshot, DebugKeyTakesThePictureLetterboxedInTheViewport) {
   TempFolder home{"qv_shot"};

@@ -31,6 +31,7 @@
 #include "state/cursor.h"
 #include "game_process.h"
 #include "scoped_variable.h"
+#include "sdl_keys.h"
 #include "temp_folder.h"
 
 namespace {
@@ -43,16 +44,6 @@ constexpr int32_t kViews = 8;  // GALLERY.BIK
 
 uint32_t g_now = 0;
 uint32_t Now() { return g_now; }
-
-void PushKey(SDL_EventType type, SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers) {
-  SDL_Event event{};
-  event.type = type;
-  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.sym = key;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.mod = modifiers;
-  SDL_PushEvent(&event);
-}
 
 // A design point in window pixels.
 SDL_Point OnScreen(int x, int y) {
@@ -82,20 +73,6 @@ void Click(int x, int y) {
   }
 }
 
-void Screenshot() {
-  PushKey(SDL_KEYDOWN, SDLK_p, SDL_SCANCODE_P, KMOD_NONE);
-  PushKey(SDL_KEYUP, SDLK_p, SDL_SCANCODE_P, KMOD_NONE);
-}
-
-void DebugMode() {
-  PushKey(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
-  PushKey(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LCTRL | KMOD_LSHIFT);
-  PushKey(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL | KMOD_LSHIFT);
-  PushKey(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL | KMOD_LSHIFT);
-  PushKey(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LCTRL);
-  PushKey(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_NONE);
-}
-
 // What the player does after a running frame, by frame number.
 using Moves = std::map<int, std::function<void()>>;
 
@@ -116,7 +93,6 @@ class Player : public UI::EventHandler {
   Moves moves_;
   mutable int frames_ = 0;
 };
-
 
 // A screenshot decoded, read in design pixels through the letterbox.
 struct Shot {
@@ -177,15 +153,15 @@ TEST(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
     app.settings.program = {game.string(), "game"};
     ASSERT_TRUE(app.InitInstance({}));
     Player player({
-        {2, DebugMode},                              // for the screenshot key
-        {3, Screenshot},                             // view 0
+        {2, PushDebugModeKeys},                              // for the screenshot key
+        {3, PushScreenshotKey},                             // view 0
         {4, [] { Click(780, 300); }},                // the right node rectangle: one view back at once
         {5, [] { MoveMouse(400, 300); }},            // off it: no more turning
         {8, [] { Click(400, 580); }},                // the u-turn: (7 + 4) mod 8
-        {12, Screenshot},                            // view 3
+        {12, PushScreenshotKey},                            // view 3
         {13, [] { PushKey(SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE); }},
         {29, [] { PushKey(SDL_KEYUP, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE); }},  // 0.8 s: one turn
-        {32, Screenshot},                            // view 4
+        {32, PushScreenshotKey},                            // view 4
     });
     UI::EventHandler::CreateLink(app.stack.get(), &player);  // between the viewport's roots
     app.QuitAfterRunningFrames(36);
@@ -198,7 +174,6 @@ TEST(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
   EXPECT_EQ(ShownView(userFolder / "Screenshot 0002.jpg"), 3);
   EXPECT_EQ(ShownView(userFolder / "Screenshot 0003.jpg"), 4);
 }
-
 
 // The sample game as shipped: the gallery with the lighthouse picture in the
 // middle, the game's cursor on the mouse, one turn, then the tower clicked
@@ -222,14 +197,14 @@ TEST(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
     const CursorEntry& cursor = app.cursor->SceneCursors().at(DefaultCursor.name);
     cursorPixel = {cursor.regSrc.left + cursor.regActivePt.x, cursor.regSrc.top + cursor.regActivePt.y};
     Player player({
-        {2, DebugMode},
+        {2, PushDebugModeKeys},
         {3, [] { MoveMouse(kMouseX, kMouseY); }},
-        {4, Screenshot},                                   // view 0, the cursor on the mouse
+        {4, PushScreenshotKey},                                   // view 0, the cursor on the mouse
         {5, [] { Click(780, 300); }},                      // the right node rectangle: one view back
         {6, [] { MoveMouse(kMouseX, kMouseY); }},          // off it: no more turning
-        {9, Screenshot},                                   // view 7
+        {9, PushScreenshotKey},                                   // view 7
         {10, [] { Click(kTowerX, kTowerY); }},             // up to the lamp room
-        {14, Screenshot},                                  // s1
+        {14, PushScreenshotKey},                                  // s1
     });
     UI::EventHandler::CreateLink(app.stack.get(), &player);  // between the viewport's roots
     app.QuitAfterRunningFrames(16);
