@@ -19,23 +19,7 @@ using platform::image::testing::MakePicture;
 
 const platform::Matrix kIdentity;
 
-class RenderPixelsTest : public RenderFixture {
- protected:
-  // Pixels of the back buffer.
-  std::vector<uint32_t> Read(const IntRect& rect) {
-    std::vector<uint32_t> pixels;
-    EXPECT_TRUE(renderer.Device()->ReadPixels(nullptr, rect, pixels));
-    return pixels;
-  }
-
-  // `rect` of a picture's pixels.
-  static std::vector<uint32_t> Part(const Picture& picture, const IntRect& rect) {
-    std::vector<uint32_t> pixels;
-    for (int32_t y = rect.top; y < rect.bottom; ++y)
-      for (int32_t x = rect.left; x < rect.right; ++x) pixels.push_back(picture.pixels[size_t(y) * picture.width + x]);
-    return pixels;
-  }
-};
+using RenderPixelsTest = RenderFixture;
 
 TEST_F(RenderPixelsTest, IdentityTransformCopiesThePicturePixelForPixel) {
   const Picture picture = MakePicture(64, 48, false);

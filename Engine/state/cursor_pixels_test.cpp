@@ -15,17 +15,6 @@ using platform::image::testing::MakePicture;
 
 class CursorPixels : public CursorFixture {
  protected:
-  std::vector<uint32_t> Read(const IntRect& rect) {
-    std::vector<uint32_t> pixels;
-    EXPECT_TRUE(renderer.Device()->ReadPixels(nullptr, rect, pixels));
-    return pixels;
-  }
-  static std::vector<uint32_t> Part(const Picture& picture, const IntRect& rect) {
-    std::vector<uint32_t> pixels;
-    for (int32_t y = rect.top; y < rect.bottom; ++y)
-      for (int32_t x = rect.left; x < rect.right; ++x) pixels.push_back(picture.pixels[size_t(y) * picture.width + x]);
-    return pixels;
-  }
   void DrawFrame() {
     renderer.Device()->Clear(0xFF000000);
     renderer.BeginSpriteAlpha();

@@ -43,6 +43,21 @@ class RenderFixture : public ::testing::Test {
     ASSERT_TRUE(archive.LoadTree(path, true));
   }
 
+  // Pixels of the back buffer.
+  std::vector<uint32_t> Read(const platform::IntRect& rect) {
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(renderer.Device()->ReadPixels(nullptr, rect, pixels));
+    return pixels;
+  }
+
+  // `rect` of a picture's pixels.
+  static std::vector<uint32_t> Part(const Picture& picture, const platform::IntRect& rect) {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) pixels.push_back(picture.pixels[size_t(y) * picture.width + x]);
+    return pixels;
+  }
+
   // The renderer on a recording device with a back buffer of `backBuffer`.
   platform::gfx::recording::RecordingDevice& InitRecording(RendererConfig config = {}, bool windowed = true,
                                                            platform::gfx::Size backBuffer = {800, 600}) {
