@@ -15,12 +15,12 @@
 #include <memory>
 #include <string>
 
+#include "base/settings.h"
 #include "platform/gfx/sdl/sdl_device.h"
 #include "platform/video/movie_decoder.h"
 #include "platform/video/movie_writer.h"
 #include "render/bink_movie.h"
 #include "render/d3d9.h"
-#include "shell/settings.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ struct Fixture {
           made = device != nullptr;
           return device;
         },
-        true, surfaces, nullptr);
+        true, surfaces);
     if (!made) return (error = "no device"), false;
     settings.hdVideoPath = folder.string() + "/";
     movie = BinkMovie::Open(settings, "LONG", nullptr, nullptr);

@@ -89,7 +89,7 @@ void ThroughTheEngine(benchmark::State& state, Backend backend) {
         made = device != nullptr;
         return device;
       },
-      true, cache, nullptr);
+      true, cache);
   if (!made) return state.SkipWithError("no device");
   const std::vector<uint32_t> pixels = SpritePixels();
   std::unique_ptr<Surface> surface = Surface::CreateFromPixels(kSide, kSide, pixels.data(), true);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "archive/cif.h"
-#include "shell/errors.h"
+#include "base/errors.h"
 
 std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string& name, const std::string& tree) {
   const std::string treeName = tree.empty() ? "CIFTREE" : tree;

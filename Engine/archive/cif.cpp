@@ -4,13 +4,13 @@
 
 #include <cstring>
 
+#include "base/errors.h"
+#include "base/mem_iterator.h"
+#include "base/names.h"
+#include "base/output_buffer.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
-#include "save/mem_iterator.h"
-#include "save/output_buffer.h"
-#include "shell/errors.h"
-#include "shell/names.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <iterator>
 #include <map>
 
+#include "base/output_buffer.h"
 #include "cif_writer.h"
 #include "fatal_trap.h"
-#include "save/output_buffer.h"
 
 #include "temp_folder.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/engine_clock.h"
 #include "platform/video/movie_decoder.h"
-#include "shell/engine_clock.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/errors.h"
+#include "base/names.h"
+#include "base/settings.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "render/surface.h"
-#include "shell/errors.h"
-#include "shell/names.h"
-#include "shell/settings.h"
 
 using platform::IntRect;
 

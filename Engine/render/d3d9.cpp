@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "base/errors.h"
 #include "platform/os/text.h"
 #include "render/device_object.h"
+#include "render/letterbox.h"
 #include "render/surface.h"
-#include "scene/ref_file.h"
-#include "shell/errors.h"
-#include "shell/letterbox.h"
 
 using platform::IntRect;
 using platform::gfx::Filter;
@@ -40,7 +39,7 @@ void D3D9::Configure(const RendererConfig& config) {
   maxTextureDimension_ = config.maxTextureDimension;
 }
 
-bool D3D9::Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfaceCache, RefCache* refCache) {
+bool D3D9::Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfaceCache) {
   settings_.windowed = windowed;
   std::string error;
   device_ = create ? create(&error) : nullptr;
@@ -56,8 +55,6 @@ bool D3D9::Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfac
   for (DeviceObject* object : std::vector<DeviceObject*>(deviceObjects_)) object->OnCreateDevice(*device_, *sprite_);
   surfaceCache_ = &surfaceCache;
   InitDeviceObjects();
-  if (!refCache_) refCache_ = refCache;
-  RefFile::InstallCache(refCache_);
   if (!settings_.windowed && confineCursor_) confineCursor_(&settings_.gameRect);
   return true;
 }

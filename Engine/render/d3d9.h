@@ -20,7 +20,6 @@
 
 class DeviceObject;
 class FrameSource;
-class RefFile;
 class Surface;
 
 struct DeviceSettings {
@@ -52,7 +51,6 @@ struct RendererConfig {
 class D3D9 {
  public:
   using SurfaceCache = NamedRegistry<Surface>;
-  using RefCache = NamedRegistry<RefFile>;
   // Makes the device; null, with `error` set, when it cannot.
   using DeviceFactory = std::function<std::unique_ptr<platform::gfx::Device>(std::string* error)>;
   // Keeps the mouse in a client rectangle, or lets it go (null).
@@ -75,7 +73,7 @@ class D3D9 {
   // tells every device object OnCreateDevice and then OnResetDevice, hands
   // the surfaces the device and the surface cache, and keeps the first
   // reference-bitmap cache it is given.
-  bool Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfaceCache, RefCache* refCache);
+  bool Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfaceCache);
   // Every device object's OnLostDevice, in order; the device is then lost.
   bool OnLostDevice();
   // Brings a lost device back with the windowed flag (lost first when it is
@@ -131,7 +129,6 @@ class D3D9 {
   bool VerticalSync() const { return verticalSync_; }
   double Fps() const { return fps_; }
   int32_t ScreenshotCount() const { return screenshotCount_; }
-  RefCache* RefBitmapCache() const { return refCache_; }
 
  private:
   void ReadCapabilities();
@@ -144,7 +141,6 @@ class D3D9 {
   std::unique_ptr<D3D9Sprite> sprite_;
   DeviceSettings settings_;
   SurfaceCache* surfaceCache_ = nullptr;
-  RefCache* refCache_ = nullptr;
   uint32_t clearColor_ = 0xFF000000;
   bool verticalSync_ = true;
   int32_t maxTextureDimension_ = 0;

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "platform/image/encode.h"
 #include "platform/image/picture.h"
 #include "render/d3d9.h"
 #include "render/frame_source.h"
 #include "render/screenshot_files.h"
-#include "shell/errors.h"
 
 using platform::IntRect;
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "event_handler.h"
+#include "base/errors.h"
 #include "platform/image/decode.h"
 #include "platform/os/files.h"
+#include "qvui/handlers/event_handler.h"
 #include "render/d3d9.h"
 #include "render/frame_source.h"
 #include "render/screenshot_files.h"
 #include "render/viewport.h"
 #include "render_fixture.h"
-#include "shell/errors.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "render/device_object.h"
 #include "render_fixture.h"
-#include "shell/errors.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ TEST_F(D3D9Test, SettingsDecideTheTileSizeAndHowTheViewportComposes) {
     D3D9 local;
     D3D9::SurfaceCache localCache;
     local.Configure({.stretchMode = c.stretchMode, .maxTextureDimension = c.maxTextureDimension});
-    local.Init([](std::string*) { return std::make_unique<RecordingDevice>(); }, true, localCache, nullptr);
+    local.Init([](std::string*) { return std::make_unique<RecordingDevice>(); }, true, localCache);
     EXPECT_EQ(local.Settings().maxTextureWidth, c.tile);
     EXPECT_EQ(local.Settings().maxTextureHeight, c.tile);
     EXPECT_EQ(local.Settings().textureRenderTarget, c.textureRenderTarget);
@@ -177,7 +177,7 @@ TEST_F(D3D9Test, ADeviceThatCannotBeMadeIsFatal) {
                      *error = "no renderer";
                      return std::unique_ptr<platform::gfx::Device>();
                    },
-                   true, cache, nullptr),
+                   true, cache),
                "D3D9::Init", "Could not create Direct3D Device");
 }
 

@@ -14,17 +14,17 @@
 #include <fstream>
 #include <string>
 
-#include "event_handler.h"
 #include "platform/image/decode.h"
 #include "platform/os/files.h"
 #include "platform/window/synthetic_input.h"
+#include "qvui/handlers/event_handler.h"
 #include "render/d3d9.h"
+#include "render/letterbox.h"
 #include "render/surface.h"
-#include "shell/engine_app.h"
-#include "state/built_in_cursors.h"
-#include "shell/letterbox.h"
+#include "scene/values/built_in_cursors.h"
 #include "scoped_variable.h"
 #include "sdl_keys.h"
+#include "shell/engine_app.h"
 #include "temp_folder.h"
 
 namespace {

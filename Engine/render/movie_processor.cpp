@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "shell/errors.h"
-#include "shell/names.h"
+#include "base/errors.h"
+#include "base/names.h"
 
 CMovieProcessor::CMovieProcessor(const Settings& settings) : settings_(settings) {}
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "event_handler.h"
+#include "base/errors.h"
+#include "qvui/handlers/event_handler.h"
 #include "render/frame_source.h"
 #include "render/surface.h"
 #include "render/viewport.h"
 #include "render_fixture.h"
-#include "shell/errors.h"
 
 namespace {
 

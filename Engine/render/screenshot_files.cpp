@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/errors.h"
 #include "platform/os/files.h"
 #include "platform/os/text.h"
-#include "shell/errors.h"
 
 namespace {
 

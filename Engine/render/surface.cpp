@@ -4,12 +4,12 @@
 
 #include "archive/archive_picture.h"
 #include "archive/cif.h"
+#include "base/errors.h"
+#include "base/names.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/geometry.h"
 #include "platform/image/decode.h"
 #include "render/d3d9_sprite.h"
-#include "shell/errors.h"
-#include "shell/names.h"
 
 using platform::IntRect;
 using platform::gfx::Color;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "lua_glue.h"
+#include "base/errors.h"
 #include "platform/gfx/device.h"
+#include "qvui/lua/lua_glue.h"
 #include "render/d3d9.h"
-#include "shell/errors.h"
 
 using platform::IntPoint;
 using platform::IntRect;

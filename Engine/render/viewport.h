@@ -15,8 +15,8 @@
 #include "platform/os/point.h"
 #include "platform/os/rect.h"
 #include "render/device_object.h"
+#include "render/viewport_target.h"
 #include "save/captured_image.h"
-#include "scene/stack_drawing.h"
 
 class D3D9;
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "lua_script.h"
-#include "render/viewport_script.h"
 #include "render_fixture.h"
-#include "scene/matrix.h"
-#include "scene/rect_helper.h"
+#include "scene/values/matrix.h"
+#include "scene/values/rect_helper.h"
+#include "scene/viewport_script.h"
 #include "script/script_state.h"
 
 namespace {

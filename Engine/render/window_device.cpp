@@ -1,8 +1,8 @@
 #include "render/window_device.h"
 
+#include "base/errors.h"
 #include "platform/gfx/sdl/sdl_device.h"
 #include "platform/window/window.h"
-#include "shell/errors.h"
 
 D3D9::DeviceFactory WindowDeviceFactory(platform::Window& window, bool verticalSync) {
   return [&window, verticalSync](std::string* error) -> std::unique_ptr<platform::gfx::Device> {

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/engine_clock.h"
+#include "base/errors.h"
+#include "base/game_flow_record.h"
+#include "base/output_buffer.h"
 #include "platform/os/codepage.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "platform/os/user.h"
-#include "save/output_buffer.h"
 #include "save/savable.h"
 #include "save/save_file.h"
-#include "shell/engine_clock.h"
-#include "shell/errors.h"
-#include "shell/game_flow_record.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "save/load_save_init.h"
 
-#include "lua_errors.h"
-#include "lua_glue.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 
 namespace Lua {
 

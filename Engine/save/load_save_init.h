@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "lua_api.h"
+#include "qvui/lua/lua_api.h"
 #include "save/load_save_config.h"
 
 namespace Lua {

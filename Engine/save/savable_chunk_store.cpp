@@ -1,8 +1,8 @@
 #include "save/savable_chunk_store.h"
 
-#include "save/mem_iterator.h"
-#include "shell/errors.h"
-#include "shell/names.h"
+#include "base/errors.h"
+#include "base/mem_iterator.h"
+#include "base/names.h"
 
 std::string SavableChunkStore::StoredKey(std::string_view key) {
   return MakeUpperCopy(key.substr(0, std::min(key.size(), kMaxKeyLength)));

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "archive/cif.h"
-#include "save/output_buffer.h"
+#include "base/output_buffer.h"
 
 class SavableChunkStore : public Cif::ChunkSource {
  public:

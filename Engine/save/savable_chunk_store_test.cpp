@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "save/mem_iterator.h"
+#include "base/mem_iterator.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "save/save_file.h"
 
-#include "save/mem_iterator.h"
-#include "save/output_buffer.h"
-#include "shell/errors.h"
+#include "base/errors.h"
+#include "base/mem_iterator.h"
+#include "base/output_buffer.h"
 
 void WriteSaveFile(OutputBuffer& out, const SaveHeader& header, const GAMEFLOW& gameFlow,
                    const SavableChunkStore& chunks) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/game_flow_record.h"
 #include "save/savable_chunk_store.h"
 #include "save/save_header.h"
-#include "shell/game_flow_record.h"
 
 class OutputBuffer;
 

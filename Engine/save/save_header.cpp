@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "save/mem_iterator.h"
-#include "save/output_buffer.h"
+#include "base/mem_iterator.h"
+#include "base/output_buffer.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 #include <memory>
 #include <vector>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
-#include "lua_rect.h"
+#include "base/errors.h"
+#include "base/mem_iterator.h"
+#include "base/output_buffer.h"
 #include "platform/os/clock.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
+#include "qvui/values/lua_rect.h"
 #include "save/load_save.h"
-#include "save/mem_iterator.h"
-#include "save/output_buffer.h"
+#include "save/rect_save.h"
 #include "save/script_data.h"
-#include "scene/rect_save.h"
-#include "shell/errors.h"
 
 namespace Lua {
 

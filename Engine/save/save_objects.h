@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "lua_api.h"
+#include "qvui/lua/lua_api.h"
 
 class CLoadSave;
 

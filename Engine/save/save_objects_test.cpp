@@ -9,9 +9,9 @@
 
 #include "load_save_fixture.h"
 #include "lua_script.h"
-#include "scene/point_helper.h"
-#include "scene/rect_helper.h"
 #include "save/script_data.h"
+#include "scene/values/point_helper.h"
+#include "scene/values/rect_helper.h"
 #include "script/script_state.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "lua_errors.h"
-#include "save/mem_iterator.h"
-#include "save/output_buffer.h"
-#include "shell/errors.h"
+#include "base/errors.h"
+#include "base/mem_iterator.h"
+#include "base/output_buffer.h"
+#include "qvui/lua/lua_errors.h"
 
 namespace {
 

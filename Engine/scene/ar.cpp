@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
-#include "lua_point.h"
-#include "scene/key.h"
+#include "base/errors.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
+#include "qvui/values/lua_point.h"
+#include "scene/values/key.h"
 #include "script/checked_call.h"
-#include "shell/errors.h"
 
 namespace {
 

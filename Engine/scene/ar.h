@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <string>
 
-#include "cursor_index.h"
-#include "event_handler.h"
+#include "qvui/handlers/cursor_index.h"
+#include "qvui/handlers/event_handler.h"
 #include "save/savable.h"
 
 class AR : public UI::EventHandler, public Savable {

@@ -8,13 +8,14 @@
 // It keeps the scene's objects in two lists: list A, the objects its context
 // steps every frame, and list B, those made and not stepped yet. It owns them
 // all and deletes them when it goes. Kinds that are not built yet refuse with
-// a script error.
+// a script error. The creators live in objects/ar_factory.cpp, beside the
+// kinds they make, so that the scene core never includes a kind.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "lua_api.h"
+#include "qvui/lua/lua_api.h"
 
 class AR;
 class SummaryAR;

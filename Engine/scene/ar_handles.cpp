@@ -3,10 +3,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
+#include "base/errors.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 #include "scene/ar.h"
-#include "shell/errors.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "action_context.h"
-#include "can_take_action.h"
-#include "event_handler.h"
 #include "platform/os/rect.h"
+#include "qvui/actions/action_context.h"
+#include "qvui/actions/can_take_action.h"
+#include "qvui/handlers/event_handler.h"
 #include "save/captured_image.h"
 
 class CMovieProcessor;

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
+#include "base/errors.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 #include "scene/scripted_context.h"
-#include "shell/errors.h"
 
 namespace Lua {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "lua_api.h"
+#include "qvui/lua/lua_api.h"
 
 namespace Lua {
 

@@ -1,12 +1,12 @@
 #include "scene/message_script.h"
 
-#include "lua_errors.h"
-#include "lua_glue.h"
-#include "lua_rect.h"
-#include "rect_packing.h"
+#include "base/errors.h"
+#include "qvui/actions/rect_packing.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
+#include "qvui/values/lua_rect.h"
 #include "scene/scripted_context.h"
 #include "scene/stack.h"
-#include "shell/errors.h"
 
 namespace Lua {
 

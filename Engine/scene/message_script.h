@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "action_context.h"
-#include "lua_api.h"
+#include "qvui/actions/action_context.h"
+#include "qvui/lua/lua_api.h"
 
 namespace Scene {
 class ScriptedContext;

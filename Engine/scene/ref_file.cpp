@@ -8,9 +8,9 @@
 
 #include "archive/archive_picture.h"
 #include "archive/cif.h"
+#include "base/errors.h"
+#include "base/names.h"
 #include "platform/image/decode.h"
-#include "shell/errors.h"
-#include "shell/names.h"
 
 namespace {
 

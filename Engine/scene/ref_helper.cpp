@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "lua_color.h"
-#include "lua_errors.h"
-#include "lua_glue.h"
-#include "lua_rect.h"
+#include "base/errors.h"
 #include "platform/os/text.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
+#include "qvui/values/lua_color.h"
+#include "qvui/values/lua_rect.h"
 #include "scene/ref_script.h"
 #include "script/script_state.h"
-#include "shell/errors.h"
 
 namespace Lua {
 

@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "lua_color.h"
-#include "lua_errors.h"
-#include "lua_glue.h"
-#include "lua_rect.h"
+#include "base/errors.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
+#include "qvui/values/lua_color.h"
+#include "qvui/values/lua_rect.h"
 #include "scene/ref_helper.h"
 #include "script/script_state.h"
-#include "shell/errors.h"
 
 using platform::IntRect;
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "event_handler.h"
+#include "qvui/handlers/event_handler.h"
 
 class Stream;
 

@@ -3,15 +3,15 @@
 #include <memory>
 #include <string_view>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
+#include "base/errors.h"
 #include "platform/os/text.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 #include "scene/ar.h"
-#include "scene/matrix.h"
 #include "scene/scripted_context.h"
 #include "scene/stack.h"
+#include "scene/values/matrix.h"
 #include "script/script_state.h"
-#include "shell/errors.h"
 
 namespace Lua {
 

@@ -1,8 +1,10 @@
 #include "scene/scripted_context.h"
 
-#include "lua_errors.h"
-#include "lua_glue.h"
+#include "base/errors.h"
+#include "base/names.h"
 #include "platform/os/text.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 #include "scene/ar_factory.h"
 #include "scene/message_script.h"
 #include "scene/ref_helper.h"
@@ -11,8 +13,6 @@
 #include "scene/summary_ar.h"
 #include "script/checked_call.h"
 #include "script/script_state.h"
-#include "shell/errors.h"
-#include "shell/names.h"
 
 namespace Scene {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "can_take_action.h"
+#include "qvui/actions/can_take_action.h"
 #include "save/savable.h"
 #include "scene/context_host.h"
 #include "scene/scene_context.h"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/engine_clock.h"
+#include "base/errors.h"
+#include "base/mem_iterator.h"
+#include "base/names.h"
 #include "platform/os/text.h"
 #include "save/load_save.h"
 #include "save/savable_chunk_store.h"
-#include "shell/engine_clock.h"
-#include "shell/errors.h"
-#include "shell/names.h"
-#include "state/declared_names.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "event_handler.h"
 #include "platform/math/matrix.h"
+#include "qvui/handlers/event_handler.h"
 #include "save/savable.h"
 #include "scene/scene_context.h"
 #include "scene/scene_request.h"

@@ -1,9 +1,9 @@
 #include "scene/stream.h"
 
+#include "base/errors.h"
+#include "base/mem_iterator.h"
 #include "platform/os/text.h"
 #include "scene/stack.h"
-#include "shell/errors.h"
-#include "state/declared_names.h"
 
 Stream::Stream(Stack& stack, std::string name, std::unique_ptr<SceneRequest> request)
     : stack_(stack), name_(std::move(name)), request_(std::move(request)) {}

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "event_handler.h"
-#include "save/mem_iterator.h"
-#include "save/output_buffer.h"
+#include "base/mem_iterator.h"
+#include "base/output_buffer.h"
+#include "qvui/handlers/event_handler.h"
 #include "scene/scene_context.h"
 #include "scene/scene_request.h"
 #include "scene/stream_options.h"

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "save/mem_iterator.h"
-#include "save/output_buffer.h"
+#include "base/mem_iterator.h"
+#include "base/output_buffer.h"
 
 struct StreamOptions : public Readable, public Writable {
   enum Ends : int32_t { Manual = 0, WithScene = 1, WithStream = 2 };

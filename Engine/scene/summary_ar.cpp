@@ -7,18 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "lua_color.h"
-#include "lua_errors.h"
-#include "lua_glue.h"
-#include "lua_rect.h"
+#include "base/errors.h"
 #include "platform/window/virtual_keys.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
+#include "qvui/values/lua_color.h"
+#include "qvui/values/lua_rect.h"
 #include "render/bink_movie.h"
 #include "render/movie_processor.h"
 #include "render/surface.h"
 #include "scene/context_host.h"
-#include "scene/matrix.h"
-#include "shell/errors.h"
-#include "state/built_in_cursors.h"
+#include "scene/values/built_in_cursors.h"
+#include "scene/values/matrix.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "platform/window/virtual_keys.h"
 #include "render/movie_processor.h"
 #include "scene/summary_ar.h"
+#include "scene/values/built_in_cursors.h"
 #include "scene_fixture.h"
-#include "state/built_in_cursors.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ class SummaryTest : public SceneFixture {
           device = made.get();
           return made;
         },
-        true, surfaces, nullptr);
+        true, surfaces);
     settings.hdVideoPath = (temp / "Video").string() + "/";
     std::filesystem::create_directories(settings.hdVideoPath);
     SummaryAR::SetHotRects(kLeft, kRight, kUturn);

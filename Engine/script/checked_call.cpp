@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lua_errors.h"
+#include "qvui/lua/lua_errors.h"
 
 namespace Lua {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <climits>
 
-#include "lua_color.h"
-#include "lua_errors.h"
-#include "lua_glue.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
+#include "qvui/values/lua_color.h"
 
 namespace Lua {
 

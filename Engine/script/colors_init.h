@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "colors_init_entry.h"
-#include "lua_api.h"
+#include "qvui/lua/lua_api.h"
+#include "qvui/manager/colors_init_entry.h"
 
 namespace Lua {
 

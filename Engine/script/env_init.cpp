@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
-#include "shell/names.h"
+#include "base/names.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 
 namespace Lua {
 

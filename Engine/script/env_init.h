@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "lua_api.h"
+#include "qvui/lua/lua_api.h"
 
 namespace Lua {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
 #include "platform/os/text.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 
 namespace Lua {
 

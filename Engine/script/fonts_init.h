@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fonts_init_entry.h"
-#include "lua_api.h"
+#include "qvui/lua/lua_api.h"
+#include "qvui/manager/fonts_init_entry.h"
 
 namespace Lua {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
+#include "base/errors.h"
 #include "platform/os/clock.h"
-#include "shell/errors.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 
 namespace Lua::Sandbox {
 

@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "archive/cif.h"
-#include "lua_api.h"
-#include "lua_errors.h"
+#include "base/errors.h"
+#include "base/mem_iterator.h"
+#include "base/names.h"
 #include "platform/os/paths.h"
-#include "save/mem_iterator.h"
+#include "qvui/lua/lua_api.h"
+#include "qvui/lua/lua_errors.h"
 #include "script/sandbox.h"
-#include "shell/errors.h"
-#include "shell/names.h"
 
 namespace Lua::State {
 

@@ -10,10 +10,10 @@
 #include "archive/cif.h"
 #include "cif_writer.h"
 #include "fatal_trap.h"
-#include "lua_api.h"
-#include "lua_errors.h"
-#include "lua_glue.h"
 #include "lua_script.h"
+#include "qvui/lua/lua_api.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 
 #include "temp_folder.h"
 

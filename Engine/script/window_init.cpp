@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 
 namespace Lua {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lua_api.h"
+#include "qvui/lua/lua_api.h"
 
 namespace Lua {
 

@@ -28,7 +28,7 @@ class AppMoviesTest : public ::testing::Test {
     app.uiManager.reset();  // its device reset runs the boot's font script
     app.d3d9->Init([](std::string*) { return std::make_unique<platform::gfx::recording::RecordingDevice>(
                                           platform::gfx::Size{800, 600}); },
-                   true, *app.firstRegistry, app.secondRegistry.get());
+                   true, *app.firstRegistry);
     app.settings.hdVideoPath = (temp / "Video").string() + "/";
     std::filesystem::create_directories(app.settings.hdVideoPath);
     for (const char* name : {"PLAYING", "STILL"})

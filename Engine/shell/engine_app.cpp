@@ -2,30 +2,30 @@
 
 #include <lua.hpp>
 
+#include "base/errors.h"
 #include "platform/os/codepage.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 #include "platform/os/single_instance.h"
-#include "render/viewport_script.h"
-#include "scene/color_helper.h"
-#include "scene/key.h"
-#include "scene/log_script.h"
-#include "scene/matrix.h"
-#include "scene/path_helper.h"
-#include "scene/point_helper.h"
-#include "scene/quaternion.h"
-#include "scene/ref_file.h"
-#include "scene/rect_helper.h"
-#include "scene/scripted_context.h"
-#include "scene/vector.h"
 #include "save/save_objects.h"
+#include "scene/log_script.h"
+#include "scene/ref_file.h"
+#include "scene/scripted_context.h"
+#include "scene/values/color_helper.h"
+#include "scene/values/key.h"
+#include "scene/values/matrix.h"
+#include "scene/values/path_helper.h"
+#include "scene/values/point_helper.h"
+#include "scene/values/quaternion.h"
+#include "scene/values/rect_helper.h"
+#include "scene/values/vector.h"
+#include "scene/viewport_script.h"
 #include "script/script_state.h"
 #include "script/window_init.h"
-#include "shell/app_load_save_host.h"
 #include "shell/app_context_host.h"
+#include "shell/app_load_save_host.h"
 #include "shell/app_stack_host.h"
 #include "shell/command_line.h"
-#include "shell/errors.h"
 #include "shell/game_flow.h"
 #include "shell/main_window.h"
 
@@ -81,7 +81,7 @@ void CEngineApp::CreateManagers() {
   // Objects with a save chunk of their own register with the save/load
   // manager as they are made, and saves visit them in this order.
   firstRegistry = std::make_unique<D3D9::SurfaceCache>();
-  secondRegistry = std::make_unique<D3D9::RefCache>();
+  secondRegistry = std::make_unique<RefFile::Cache>();
   d3d9 = std::make_unique<D3D9>();
   loadSave = std::make_unique<CLoadSave>(MakeAppLoadSaveHost(*this));
   uiManager = std::make_unique<standin::UIManager>();

@@ -13,18 +13,19 @@
 #include <vector>
 
 #include "archive/cif.h"
-#include "lua_api.h"
+#include "base/game_flow_record.h"
+#include "base/settings.h"
+#include "input/input_host.h"
+#include "input/input_state.h"
+#include "input/mouse_state.h"
 #include "platform/os/rect.h"
+#include "qvui/lua/lua_api.h"
 #include "render/d3d9.h"
 #include "render/movie_processor.h"
 #include "render/viewport.h"
 #include "save/load_save.h"
+#include "scene/ref_file.h"
 #include "scene/stack.h"
-#include "shell/game_flow_record.h"
-#include "shell/input_host.h"
-#include "shell/input_state.h"
-#include "shell/mouse_state.h"
-#include "shell/settings.h"
 #include "shell/stand_ins.h"
 #include "state/cursor.h"
 #include "state/engine_flags.h"
@@ -137,7 +138,7 @@ class CEngineApp final : public InputHost {
   std::unique_ptr<standin::ConsoleController> console;
   // The shared registries lent to the renderer: surfaces, reference bitmaps.
   std::unique_ptr<D3D9::SurfaceCache> firstRegistry;
-  std::unique_ptr<D3D9::RefCache> secondRegistry;
+  std::unique_ptr<RefFile::Cache> secondRegistry;
 
   std::array<std::unique_ptr<Lua::GlobalAPI>, static_cast<size_t>(ScriptObjectSlot::Count)> scriptObjects;
   void SetScriptObject(ScriptObjectSlot slot, std::unique_ptr<Lua::GlobalAPI> object);

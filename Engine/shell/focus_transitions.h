@@ -4,7 +4,7 @@
 // with their ends. No frame runs while it is lost; the first frame after it
 // came back waits for the renderer and then returns to the state it left.
 
-#include "shell/game_flow_record.h"
+#include "base/game_flow_record.h"
 
 // Focus came back. Nothing while already regaining it. Otherwise the focus is
 // received, the current state becomes the one to return to and, unless the

@@ -4,16 +4,21 @@
 
 #include <string>
 
+#include "base/engine_clock.h"
+#include "base/errors.h"
+#include "base/names.h"
+#include "base/random.h"
 #include "platform/os/clock.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 #include "platform/window/window.h"
 #include "render/surface.h"
-#include "render/viewport_script.h"
 #include "render/window_device.h"
 #include "save/load_save_init.h"
+#include "scene/ref_file.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
+#include "scene/viewport_script.h"
 #include "script/boot_init.h"
 #include "script/colors_init.h"
 #include "script/env_init.h"
@@ -21,11 +26,7 @@
 #include "script/script_state.h"
 #include "shell/app_frame_source.h"
 #include "shell/engine_app.h"
-#include "shell/engine_clock.h"
-#include "shell/errors.h"
 #include "shell/main_window.h"
-#include "shell/names.h"
-#include "shell/random.h"
 #include "shell/story_clock.h"
 #include "state/cursor_init.h"
 #include "state/cursor_object.h"
@@ -94,9 +95,9 @@ bool BootGameEngine(CEngineApp& app) {
   const Settings& settings = app.settings;
   app.d3d9->Configure(
       {settings.backgroundColor, settings.verticalSync, settings.stretchMode, settings.maxTextureDimension});
-  if (!app.d3d9->Init(WindowDeviceFactory(window, settings.verticalSync), settings.windowed, *app.firstRegistry,
-                      app.secondRegistry.get()))
+  if (!app.d3d9->Init(WindowDeviceFactory(window, settings.verticalSync), settings.windowed, *app.firstRegistry))
     return false;
+  RefFile::InstallCache(app.secondRegistry.get());
   WriteDebugLog("End BootGameEngine(), go to MAIN MinGameState...");
   app.gameFlow.lastState = GAMEFLOW::BOOT_GAME;
   app.gameFlow.MinGameState = GAMEFLOW::MAIN;

@@ -4,12 +4,12 @@
 
 #include <fstream>
 
+#include "base/engine_clock.h"
 #include "fatal_trap.h"
 #include "platform/os/clock.h"
 #include "scene/scripted_context.h"
 #include "script/script_state.h"
 #include "shell/engine_app.h"
-#include "shell/engine_clock.h"
 #include "temp_folder.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "base/errors.h"
 #include "platform/window/synthetic_input.h"
-#include "shell/errors.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "base/errors.h"
 #include "shell/engine_app.h"
-#include "shell/errors.h"
 #include "shell/focus_transitions.h"
 #include "shell/game_flow.h"
 #include "shell/window_input.h"

@@ -1,7 +1,7 @@
 #include "shell/stand_ins.h"
 
+#include "base/errors.h"
 #include "shell/engine_app.h"
-#include "shell/errors.h"
 #include "shell/game_flow.h"
 
 namespace standin {

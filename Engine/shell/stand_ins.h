@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "event_handler.h"
-#include "colors_init_entry.h"
-#include "fonts_init_entry.h"
 #include "platform/os/rect.h"
+#include "qvui/handlers/event_handler.h"
+#include "qvui/manager/colors_init_entry.h"
+#include "qvui/manager/fonts_init_entry.h"
 #include "render/device_object.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/game_flow_record.h"
+#include "base/game_flow_record.h"
 
 // A new game: day 0, minute 0, both ticks at `now` (engine milliseconds, low
 // 32 bits), the first minute ending one story minute from now.

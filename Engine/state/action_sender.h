@@ -6,6 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "action.h"
+#include "qvui/actions/action.h"
 
 using ActionSender = std::function<void(UI::Action::Type type, const std::string& victim, double value)>;

@@ -5,17 +5,17 @@
 #include <limits>
 #include <utility>
 
+#include "base/errors.h"
+#include "base/names.h"
+#include "input/input_state.h"
+#include "input/mouse_state.h"
 #include "platform/gfx/geometry.h"
 #include "render/surface.h"
 #include "render/viewport.h"
 #include "scene/ar.h"
 #include "scene/stack.h"
-#include "shell/errors.h"
-#include "shell/input_state.h"
-#include "shell/mouse_state.h"
-#include "shell/names.h"
-#include "state/built_in_cursors.h"
-#include "state/cursor_index_value.h"
+#include "scene/values/built_in_cursors.h"
+#include "scene/values/cursor_index_value.h"
 #include "state/cursor_init.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include <map>
 #include <string>
 
-#include "action_context.h"
-#include "cursor_index.h"
 #include "platform/os/point.h"
 #include "platform/os/rect.h"
+#include "qvui/actions/action_context.h"
+#include "qvui/handlers/cursor_index.h"
 #include "scene/stack_drawing.h"
 
 class Cif;

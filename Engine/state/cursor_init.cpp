@@ -1,10 +1,10 @@
 #include "state/cursor_init.h"
 
-#include "lua_errors.h"
-#include "lua_glue.h"
-#include "lua_point.h"
-#include "lua_rect.h"
-#include "shell/names.h"
+#include "base/names.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
+#include "qvui/values/lua_point.h"
+#include "qvui/values/lua_rect.h"
 #include "state/inventory_objects.h"
 
 namespace Lua {

@@ -16,9 +16,9 @@
 #include <map>
 #include <string>
 
-#include "lua_api.h"
 #include "platform/os/point.h"
 #include "platform/os/rect.h"
+#include "qvui/lua/lua_api.h"
 
 // One cursor picture: where it lies in its sheet, regular and hot, and the
 // pixel of it that sits on the mouse.

@@ -3,12 +3,12 @@
 #include <string>
 #include <utility>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
-#include "lua_point.h"
-#include "shell/names.h"
+#include "base/names.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
+#include "qvui/values/lua_point.h"
+#include "scene/values/cursor_index_value.h"
 #include "state/cursor.h"
-#include "state/cursor_index_value.h"
 
 namespace Lua {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "lua_api.h"
+#include "qvui/lua/lua_api.h"
 
 class CCursor;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cursor_fixture.h"
-#include "state/cursor_index_value.h"
+#include "scene/values/cursor_index_value.h"
 #include "state/cursor_object.h"
 
 namespace {

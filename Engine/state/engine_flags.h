@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "can_take_action.h"
+#include "qvui/actions/can_take_action.h"
 #include "save/savable.h"
 #include "state/action_sender.h"
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/output_buffer.h"
 #include "fatal_trap.h"
 #include "lua_script.h"
 #include "save/load_save.h"
-#include "save/output_buffer.h"
 #include "save/savable_chunk_store.h"
 #include "sent_actions.h"
 

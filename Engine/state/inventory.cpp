@@ -1,7 +1,7 @@
 #include "state/inventory.h"
 
-#include "shell/errors.h"
-#include "shell/names.h"
+#include "base/errors.h"
+#include "base/names.h"
 #include "state/cursor_init.h"
 #include "state/inventory_init.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
-#include "lua_rect.h"
 #include "platform/os/text.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
+#include "qvui/values/lua_rect.h"
 #include "state/engine_flags.h"
 
 namespace Lua {

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "lua_api.h"
 #include "platform/os/rect.h"
+#include "qvui/lua/lua_api.h"
 
 class EngineFlags;
 

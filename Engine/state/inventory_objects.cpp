@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
-#include "shell/names.h"
+#include "base/names.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 #include "state/inventory.h"
 
 namespace Lua {

@@ -9,7 +9,7 @@
 #include <lua.hpp>
 #include <string>
 
-#include "lua_api.h"
+#include "qvui/lua/lua_api.h"
 
 namespace Lua {
 

@@ -10,8 +10,8 @@
 
 #include "fatal_trap.h"
 #include "lua_script.h"
-#include "scene/point_helper.h"
-#include "scene/rect_helper.h"
+#include "scene/values/point_helper.h"
+#include "scene/values/rect_helper.h"
 #include "script/script_state.h"
 #include "state/cursor_init.h"
 #include "state/engine_flags.h"

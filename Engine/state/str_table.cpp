@@ -3,11 +3,11 @@
 #include <memory>
 #include <utility>
 
-#include "save/mem_iterator.h"
-#include "save/output_buffer.h"
+#include "base/errors.h"
+#include "base/mem_iterator.h"
+#include "base/names.h"
+#include "base/output_buffer.h"
 #include "save/savable_chunk_store.h"
-#include "shell/errors.h"
-#include "shell/names.h"
 #include "state/declared_names.h"
 
 CStrTable::CStrTable() = default;

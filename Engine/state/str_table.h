@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "can_take_action.h"
+#include "qvui/actions/can_take_action.h"
 #include "save/savable.h"
 
 class CStrTable : public Savable, public UI::CanTakeAction {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
-#include "shell/names.h"
+#include "base/names.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 #include "state/engine_flags.h"
 #include "state/str_table.h"
 #include "state/var_table.h"

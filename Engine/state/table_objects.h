@@ -5,7 +5,7 @@
 //   StrTable.HERO_NAME_ST = "Ada"
 // An undeclared name or a value of the wrong type is a script error.
 
-#include "lua_api.h"
+#include "qvui/lua/lua_api.h"
 
 class EngineFlags;
 class CVarTable;

@@ -3,12 +3,12 @@
 #include <memory>
 #include <utility>
 
+#include "base/errors.h"
+#include "base/mem_iterator.h"
+#include "base/names.h"
+#include "base/output_buffer.h"
 #include "platform/os/text.h"
-#include "save/mem_iterator.h"
-#include "save/output_buffer.h"
 #include "save/savable_chunk_store.h"
-#include "shell/errors.h"
-#include "shell/names.h"
 #include "state/declared_names.h"
 
 CVarTable::CVarTable(ActionSender sendAction) : sendAction_(std::move(sendAction)) {}

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "event_handler.h"
-#include "shell/errors.h"
-#include "shell/input_host.h"
+#include "base/errors.h"
+#include "input/input_host.h"
+#include "qvui/handlers/event_handler.h"
 
 class FakeInputHost : public InputHost, public UI::EventHandler {
  public:

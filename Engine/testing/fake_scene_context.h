@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors.h"
 #include "scene/scene_context.h"
-#include "shell/errors.h"
 
 class FakeContextFactory;
 

@@ -1,6 +1,6 @@
 #include "fatal_trap.h"
 
-#include "shell/errors.h"
+#include "base/errors.h"
 
 namespace {
 [[noreturn]] void Throw(const std::string& module, const std::string& message) {

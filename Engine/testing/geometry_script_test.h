@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/math/matrix.h"
-#include "scene/matrix.h"
-#include "scene/quaternion.h"
-#include "scene/vector.h"
+#include "scene/values/matrix.h"
+#include "scene/values/quaternion.h"
+#include "scene/values/vector.h"
 #include "script_case_test.h"
 
 struct GeometryHelpers {

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "base/engine_clock.h"
+#include "base/game_flow_record.h"
+#include "base/mem_iterator.h"
+#include "base/output_buffer.h"
 #include "fatal_trap.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "save/load_save.h"
-#include "save/mem_iterator.h"
-#include "save/output_buffer.h"
 #include "save/savable.h"
-#include "shell/engine_clock.h"
-#include "shell/game_flow_record.h"
 
 namespace load_save_testing {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/errors.h"
-#include "testing/lua_run.h"
+#include "base/errors.h"
+#include "qvui/testing/lua_run.h"
 
 // Closes the state at the end of the scope.
 struct ScopedLuaState {

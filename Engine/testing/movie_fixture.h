@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <string>
 
+#include "base/engine_clock.h"
+#include "base/settings.h"
 #include "platform/os/clock.h"
 #include "platform/video/movie_writer.h"
 #include "render/bink_movie.h"
 #include "render/surface.h"
 #include "render_fixture.h"
-#include "shell/engine_clock.h"
-#include "shell/settings.h"
 
 namespace movie_testing {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lua_glue.h"
+#include "qvui/lua/lua_glue.h"
 #include "scene/ar.h"
 #include "scene/ar_factory.h"
 #include "scene/scripted_context.h"

@@ -69,7 +69,7 @@ class RenderFixture : public ::testing::Test {
           made = device.get();
           return device;
         },
-        windowed, cache, nullptr);
+        windowed, cache);
     return *made;
   }
 
@@ -78,7 +78,7 @@ class RenderFixture : public ::testing::Test {
                                       platform::gfx::Size backBuffer = {800, 600}) {
     renderer.Configure(config);
     renderer.Init([&](std::string* error) { return platform::gfx::CreateHeadlessDevice(backBuffer, error); }, windowed,
-                  cache, nullptr);
+                  cache);
     return *renderer.Device();
   }
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "action_context.h"
+#include "qvui/actions/action_context.h"
 #include "state/action_sender.h"
 
 struct SentAction {

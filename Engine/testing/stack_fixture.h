@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/engine_clock.h"
+#include "base/errors.h"
 #include "fake_scene_context.h"
 #include "fatal_trap.h"
 #include "platform/os/clock.h"
 #include "save/load_save.h"
 #include "scene/stack.h"
-#include "shell/engine_clock.h"
-#include "shell/errors.h"
 
 class StackFixture : public ::testing::Test {
  protected:

@@ -3,12 +3,12 @@
 // and "Path", with "Vector" and "Matrix" for what rectangles hand out and
 // take, for tests written as tables of script cases.
 
-#include "scene/color_helper.h"
-#include "scene/matrix.h"
-#include "scene/path_helper.h"
-#include "scene/point_helper.h"
-#include "scene/rect_helper.h"
-#include "scene/vector.h"
+#include "scene/values/color_helper.h"
+#include "scene/values/matrix.h"
+#include "scene/values/path_helper.h"
+#include "scene/values/point_helper.h"
+#include "scene/values/rect_helper.h"
+#include "scene/values/vector.h"
 #include "script_case_test.h"
 
 struct ValueHelpers {

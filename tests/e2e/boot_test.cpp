@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/mem_iterator.h"
 #include "game_process.h"
 #include "panorama.h"
 #include "platform/image/decode.h"
-#include "save/mem_iterator.h"
 #include "save/save_header.h"
 #include "temp_folder.h"
 

@@ -16,22 +16,22 @@
 #include <optional>
 #include <string>
 
-#include "event_handler.h"
+#include "base/game_flow_record.h"
+#include "base/output_buffer.h"
+#include "game_process.h"
 #include "panorama.h"
 #include "platform/image/decode.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
+#include "qvui/handlers/event_handler.h"
 #include "render/d3d9.h"
+#include "render/letterbox.h"
 #include "save/load_save.h"
-#include "save/output_buffer.h"
-#include "shell/engine_app.h"
-#include "shell/game_flow_record.h"
-#include "shell/letterbox.h"
-#include "state/built_in_cursors.h"
-#include "state/cursor.h"
-#include "game_process.h"
+#include "scene/values/built_in_cursors.h"
 #include "scoped_variable.h"
 #include "sdl_keys.h"
+#include "shell/engine_app.h"
+#include "state/cursor.h"
 #include "temp_folder.h"
 
 namespace {

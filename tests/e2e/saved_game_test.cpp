@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "base/game_flow_record.h"
+#include "base/output_buffer.h"
 #include "game_process.h"
 #include "platform/os/files.h"
 #include "save/load_save.h"
-#include "save/output_buffer.h"
-#include "shell/game_flow_record.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;

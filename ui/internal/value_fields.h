@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "lua_errors.h"
-#include "lua_glue.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
 
 namespace Lua::values {
 

@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "lua_color.h"
-#include "lua_glue.h"
-#include "lua_point.h"
-#include "lua_rect.h"
-#include "testing/lua_run.h"
-#include "testing/lua_state.h"
+#include "qvui/lua/lua_glue.h"
+#include "qvui/testing/lua_run.h"
+#include "qvui/testing/lua_state.h"
+#include "qvui/values/lua_color.h"
+#include "qvui/values/lua_point.h"
+#include "qvui/values/lua_rect.h"
 
 namespace UI::testing {
 

@@ -1,0 +1,152 @@
+#include "base/errors.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "platform/os/clock.h"
+#include "platform/os/files.h"
+#include "platform/os/message_box.h"
+
+namespace {
+
+struct ReportingState {
+  bool debugOutput = false;
+  FILE* log = nullptr;
+  unsigned lineCounter = 0;
+  bool fatalGuard = false;
+  std::string (*titleSource)() = nullptr;
+  void (*warningPresenter)(const std::string&) = nullptr;
+  void (*beforeFatalBox)() = nullptr;
+  void (*fatalHandler)(const std::string&, const std::string&) = nullptr;
+};
+
+ReportingState g_state;
+
+std::string ComposeReport(const char* module, const char* message, bool fatal) {
+  const char* separator = fatal ? "\r\n" : "<n>";
+  std::string text;
+  if (message) text += std::string("Error: ") + message + separator;
+  if (module) text += std::string("Module: ") + module + separator;
+  if (g_state.titleSource) text += g_state.titleSource();
+  return text;
+}
+
+}  // namespace
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    std::vector<char> buffer(static_cast<size_t>(n) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    out.assign(buffer.data(), static_cast<size_t>(n));
+  }
+  va_end(args);
+  return out;
+}
+
+void WriteDebugLog(std::string_view text) {
+  if (!g_state.debugOutput || !g_state.log) return;
+  platform::WallTime now = platform::WallClockUtc();
+  std::fprintf(g_state.log, "%05d %04d:%02d:%02d.%03d:  %.*s\n", static_cast<int>(g_state.lineCounter), now.hour,
+               now.minute, now.second, now.millisecond, static_cast<int>(text.size()), text.data());
+  std::fflush(g_state.log);
+  ++g_state.lineCounter;
+}
+
+void ReportError(const char* module, const char* message, bool fatal) {
+  std::string text = ComposeReport(module, message, fatal);
+  WriteDebugLog(text);
+  if (!g_state.debugOutput) return;
+  if (fatal) {
+    if (g_state.beforeFatalBox) g_state.beforeFatalBox();
+    platform::ShowMessageBoxOnDisplay("Fatal Error", text, platform::MessageBoxIcon::Error);
+  } else if (g_state.warningPresenter) {
+    g_state.warningPresenter(text);
+  }
+}
+
+void ReportWarning(const char* module, const char* message) {
+  // With one text only, that text is the message and no module is named.
+  if (!message) ReportError(nullptr, module, false);
+  else ReportError(module, message, false);
+}
+
+void FatalError(const char* module, const char* message) {
+  if (!g_state.fatalGuard) {
+    g_state.fatalGuard = true;
+    // The stderr line comes first so that it is there even when the report
+    // itself fails into another fatal error.
+    if (!g_state.fatalHandler) {
+      std::string line = "Fatal error";
+      if (module) line += std::string(" in ") + module;
+      line += std::string(": ") + (message ? message : "");
+      std::fprintf(stderr, "%s\n", platform::SingleLine(line).c_str());
+      std::fflush(stderr);
+    }
+    ReportError(module, message, true);
+    if (g_state.fatalHandler) {
+      g_state.fatalGuard = false;  // each trapped fatal error is a first one
+      g_state.fatalHandler(module ? module : "", message ? message : "");
+    }
+  }
+  // The process simply ends: no destructors, no settings or attic written.
+  if (g_state.log) std::fflush(g_state.log);
+  ::_exit(1);
+}
+
+bool FileExists(const std::string& path) {
+  if (!platform::IsRegularFile(path)) return false;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+std::string FormatRect(const platform::IntRect& r) {
+  return Format("(%d, %d, %d, %d) - %dx%d", r.left, r.top, r.right, r.bottom, r.Width(), r.Height());
+}
+
+namespace ErrorReporting {
+
+void SetDebugOutput(bool on) { g_state.debugOutput = on; }
+bool DebugOutput() { return g_state.debugOutput; }
+
+bool OpenLog(const std::string& path) {
+  CloseLog();
+  g_state.log = std::fopen(path.c_str(), "wb");
+  return g_state.log != nullptr;
+}
+
+void CloseLog() {
+  if (g_state.log) std::fclose(g_state.log);
+  g_state.log = nullptr;
+}
+
+bool LogIsOpen() { return g_state.log != nullptr; }
+
+void SetTitleSource(std::string (*source)()) { g_state.titleSource = source; }
+void SetWarningPresenter(void (*presenter)(const std::string&)) { g_state.warningPresenter = presenter; }
+void SetBeforeFatalBox(void (*hook)()) { g_state.beforeFatalBox = hook; }
+
+void SetFatalHandlerForTesting(void (*handler)(const std::string&, const std::string&)) {
+  g_state.fatalHandler = handler;
+  g_state.fatalGuard = false;
+}
+
+void ResetForTesting() {
+  CloseLog();
+  auto handler = g_state.fatalHandler;
+  g_state = ReportingState{};
+  g_state.fatalHandler = handler;
+}
+
+}  // namespace ErrorReporting

@@ -1,0 +1,105 @@
+#include "base/errors.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "fatal_trap.h"
+#include "platform/os/clock.h"
+#include "platform/os/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+platform::WallTime FixedWall() { return {2026, 1, 2, 7, 5, 9, 42}; }
+std::string Title() { return "s12 (MainStream)"; }
+std::string g_shown;
+void Present(const std::string& text) { g_shown = text; }
+
+class ErrorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetWallSourceForTesting(&FixedWall);
+    logPath = (fs::temp_directory_path() / ("qv_errors_" + std::to_string(::getpid()) + ".LOG")).string();
+    g_shown.clear();
+  }
+  void TearDown() override {
+    platform::SetWallSourceForTesting(nullptr);
+    fs::remove(logPath);
+  }
+  std::string Log() {
+    ErrorReporting::CloseLog();
+    std::string s;
+    platform::ReadWholeFile(logPath, s);
+    return s;
+  }
+  FatalTrap trap;
+  std::string logPath;
+};
+
+TEST_F(ErrorsTest, LogLineFormatAndCounter) {
+  ErrorReporting::SetDebugOutput(true);
+  ASSERT_TRUE(ErrorReporting::OpenLog(logPath));
+  WriteDebugLog("first");
+  WriteDebugLog("CSound::StopChannel() - stopping channel 3, x");
+  EXPECT_EQ(Log(),
+            "00000 0007:05:09.042:  first\n"
+            "00001 0007:05:09.042:  CSound::StopChannel() - stopping channel 3, x\n");
+}
+
+TEST_F(ErrorsTest, NothingIsLoggedWithoutDebugOutput) {
+  ASSERT_TRUE(ErrorReporting::OpenLog(logPath));
+  WriteDebugLog("hidden");
+  ReportWarning("M", "hidden too");
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(ErrorsTest, ReportTexts) {
+  ErrorReporting::SetDebugOutput(true);
+  ErrorReporting::SetWarningPresenter(&Present);
+  ASSERT_TRUE(ErrorReporting::OpenLog(logPath));
+  ReportWarning("only a message");
+  EXPECT_EQ(g_shown, "Error: only a message<n>");
+  ErrorReporting::SetTitleSource(&Title);
+  ReportWarning("Lua::State::AddFile", "bad file");
+  EXPECT_EQ(g_shown, "Error: bad file<n>Module: Lua::State::AddFile<n>s12 (MainStream)");
+  ReportError("M", nullptr, false);
+  EXPECT_EQ(g_shown, "Module: M<n>s12 (MainStream)");
+  EXPECT_EQ(Log(),
+            "00000 0007:05:09.042:  Error: only a message<n>\n"
+            "00001 0007:05:09.042:  Error: bad file<n>Module: Lua::State::AddFile<n>s12 (MainStream)\n"
+            "00002 0007:05:09.042:  Module: M<n>s12 (MainStream)\n");
+}
+
+TEST_F(ErrorsTest, FatalReportUsesLineBreaks) {
+  ErrorReporting::SetDebugOutput(true);
+  ASSERT_TRUE(ErrorReporting::OpenLog(logPath));
+  EXPECT_FATAL(FatalError("BootGameEngine", "first"), "BootGameEngine", "first");
+  EXPECT_EQ(Log(), "00000 0007:05:09.042:  Error: first\r\nModule: BootGameEngine\r\n\n");
+}
+
+[[noreturn]] void FailAgain() { FatalError("Nested", "second"); }
+std::string FailingTitle() { FailAgain(); }
+
+TEST(ErrorsDeathTest, FatalErrorEndsWithNonZeroCodeAndOneLine) {
+  EXPECT_EXIT(FatalError("PrimaryGameLoop", "Invalid GAMEFLOW.MinGameState"), ::testing::ExitedWithCode(1),
+              "^Fatal error in PrimaryGameLoop: Invalid GAMEFLOW.MinGameState\n$");
+  // A fatal error raised while the first is reported ends the process
+  // without a second report.
+  ErrorReporting::SetTitleSource(&FailingTitle);
+  EXPECT_EXIT(FatalError("Outer", "first"), ::testing::ExitedWithCode(1), "^Fatal error in Outer: first\n$");
+  ErrorReporting::SetTitleSource(nullptr);
+}
+
+TEST(ErrorsHelpers, FormatRectAndFileExists) {
+  EXPECT_EQ(FormatRect({10, 20, 110, 70}), "(10, 20, 110, 70) - 100x50");
+  EXPECT_EQ(FormatRect({5, 5, 0, 0}), "(5, 5, 0, 0) - -5x-5");
+  EXPECT_FALSE(FileExists(fs::temp_directory_path().string()));
+  EXPECT_FALSE(FileExists("/nonexistent/file"));
+  EXPECT_TRUE(FileExists("/proc/self/exe") || FileExists("/etc/hostname"));
+  EXPECT_EQ(Format("%05d|%s|%u", 7, "x", 4294967295u), "00007|x|4294967295");
+}
+
+}  // namespace

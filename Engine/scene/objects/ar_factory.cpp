@@ -1,0 +1,172 @@
+#include "scene/ar_factory.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "base/errors.h"
+#include "qvui/handlers/event_handler.h"
+#include "qvui/lua/lua_errors.h"
+#include "qvui/lua/lua_glue.h"
+#include "scene/ar.h"
+#include "scene/objects/nav_logic_ar.h"
+#include "scene/objects/overlay_ar.h"
+#include "scene/scripted_context.h"
+#include "scene/summary_ar.h"
+
+namespace Lua {
+
+namespace {
+
+struct Kind {
+  const char* creator;
+  AR::Maker maker;  // null: not built yet
+};
+
+std::unique_ptr<::AR> MakeNavLogic(::Scene::ScriptedContext& context) { return std::make_unique<NavLogicAR>(context); }
+std::unique_ptr<::AR> MakeSummary(::Scene::ScriptedContext& context) {
+  return std::make_unique<SummaryAR>(context, context.GetHost());
+}
+std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) { return std::make_unique<OverlayAR>(context); }
+
+constexpr std::string_view kSummaryCreator = "Summary";
+
+std::array<Kind, 13>& Kinds() {
+  static std::array<Kind, 13> kinds{{
+      {"NavLogic", &MakeNavLogic},
+      {"Summary", &MakeSummary},
+      {"Overlay", &MakeOverlay},
+      {"Movie", nullptr},
+      {"Sound", nullptr},
+      {"Xsheet", nullptr},
+      {"Text", nullptr},
+      {"Override", nullptr},
+      {"Particle", nullptr},
+      {"Physics", nullptr},
+      {"AnimOverlay", nullptr},
+      {"Transformer", nullptr},
+      {"Timer", nullptr},
+  }};
+  return kinds;
+}
+
+}  // namespace
+
+AR::AR(::Scene::ScriptedContext& context, SummaryAR*& summarySlot, const std::string& stateKey)
+    : InstanceAPI("AR", stateKey.c_str(), true), context_(context), summarySlot_(summarySlot) {}
+
+AR::~AR() {
+  summarySlot_ = nullptr;
+  for (::AR* object : listA_) delete object;
+  for (::AR* object : listB_) delete object;
+}
+
+AR::Maker AR::ReplaceMaker(const std::string& creator, Maker maker) {
+  for (Kind& kind : Kinds())
+    if (creator == kind.creator) return std::exchange(kind.maker, maker);
+  return nullptr;
+}
+
+void AR::PushMetatable(lua_State* L) {
+  if (!NewMetatable(L, kMetatable)) return;
+  SetFunctionField(L, &StrictIndex, "__index");
+  for (size_t i = 0; i < Kinds().size(); ++i) {
+    lua_pushinteger(L, static_cast<lua_Integer>(i));
+    lua_pushcclosure(L, &Create, 1);
+    lua_setfield(L, -2, Kinds()[i].creator);
+  }
+  SetFunctionField(L, &GetActualField, "GetActualField");
+}
+
+int AR::Create(lua_State* L) {
+  const Kind& kind = Kinds()[static_cast<size_t>(lua_tointeger(L, lua_upvalueindex(1)))];
+  AR* self = CheckApiObject<AR>(L, 1, kMetatable);
+  if (!lua_istable(L, 2))
+    luaL_argerror(L, 2, Format("Expected a table as the parameter for %s:%s", "AR", kind.creator).c_str());
+  lua_remove(L, 1);
+  lua_settop(L, 1);
+  if (!kind.maker)
+    RaiseError(L, Format("AR:%s is not available: this kind of scene object is not built yet", kind.creator));
+
+  std::unique_ptr<::AR> object = kind.maker(self->context_);
+  try {
+    CatchExcept(L, [&] { object->Load(L); });
+  } catch (...) {
+    // The half-made object goes (its destructor unlinks it); so do the
+    // entries its loading copied.
+    PushObjectTable(L, object.get());
+    const bool hasTable = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (hasTable) ReleaseObjectTable(L, object.get());
+    throw;
+  }
+  ::AR* made = object.release();
+  made->PushUserdata(L);
+  self->listB_.push_back(made);
+
+  const bool first = self->listA_.empty() && self->listB_.size() == 1;
+  const bool summary = kind.creator == kSummaryCreator;
+  if (summary != first) RaiseError(L, "Summary AR must be the first AR in the scene");
+  if (summary) self->summarySlot_ = static_cast<SummaryAR*>(made);
+  return 1;
+}
+
+int AR::GetActualField(lua_State* L) {
+  CheckApiObject<AR>(L, 1, kMetatable);
+  ::AR* object = ::AR::CheckHandle(L, 2);
+  luaL_checktype(L, 3, LUA_TSTRING);
+  lua_settop(L, 3);
+  GetObjectValue(L, object);
+  return 1;
+}
+
+void AR::DeleteCollected(lua_State* L) {
+  for (auto it = listA_.begin(); it != listA_.end();) {
+    ::AR* object = *it;
+    if (!object->IsCollected()) {
+      ++it;
+      continue;
+    }
+    it = listA_.erase(it);
+    if (object == summarySlot_) summarySlot_ = nullptr;
+    // A handle made after the collection may have written fields since.
+    ReleaseObjectTable(L, object);
+    object->Retire();
+    UI::EventHandler::DeleteWhenSafe(object);
+  }
+}
+
+void AR::UpdateListA() {
+  // By index: an update may make objects, which join list B.
+  for (size_t i = 0; i < listA_.size(); ++i) listA_[i]->Update();
+}
+
+void AR::StepListB() {
+  size_t i = 0;
+  while (i < listB_.size()) {
+    ::AR* object = listB_[i];
+    if (!object->IsLoaded()) {
+      ++i;
+      continue;
+    }
+    object->Update();  // may append to list B; nothing leaves it meanwhile
+    listA_.push_back(object);
+    listB_.erase(listB_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void AR::DieAll() {
+  for (size_t i = 0; i < listA_.size(); ++i)
+    if (!listA_[i]->IsCollected()) listA_[i]->Die();
+}
+
+void AR::SaveAll(const std::string& saveName) {
+  for (size_t i = 0; i < listA_.size(); ++i) listA_[i]->OnSave(saveName);
+}
+
+void AR::ForgetScriptState() {
+  for (::AR* object : listA_) object->ForgetScriptState();
+  for (::AR* object : listB_) object->ForgetScriptState();
+}
+
+}  // namespace Lua

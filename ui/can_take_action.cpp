@@ -1,8 +1,0 @@
-#include "can_take_action.h"
-
-namespace UI {
-
-// Defined here so that the class's virtual table lives in the library.
-CanTakeAction::~CanTakeAction() = default;
-
-}  // namespace UI
