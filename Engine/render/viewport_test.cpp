@@ -7,7 +7,7 @@
 #include "lua_script.h"
 #include "render_fixture.h"
 #include "scene/values/matrix.h"
-#include "scene/values/rect_helper.h"
+#include "scene/values/rect_script.h"
 #include "scene/viewport_script.h"
 #include "script/script_state.h"
 

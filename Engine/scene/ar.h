@@ -170,7 +170,7 @@ class AR : public UI::EventHandler, public Savable {
   // Script "Reset": raises "Cannot reset AR" when the kind refuses.
   void Reset(lua_State* L);
 
-  // Metamethods and methods of handles (ar_handles.cpp).
+  // Metamethods and methods of handles (ar_script.cpp).
   static int Index(lua_State* L);
   static int NewIndex(lua_State* L);
   static int Equal(lua_State* L);

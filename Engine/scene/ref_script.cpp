@@ -8,7 +8,7 @@
 #include "qvui/lua/lua_glue.h"
 #include "qvui/values/lua_color.h"
 #include "qvui/values/lua_rect.h"
-#include "scene/ref_helper.h"
+#include "scene/ref_global_script.h"
 #include "script/script_state.h"
 
 using platform::IntRect;

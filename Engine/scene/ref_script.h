@@ -12,7 +12,7 @@
 //                   beforeColor =, afterColor =, tolerance = }
 //
 // Each tile holds one use of its shared picture. Objects belong to their
-// scene's "Ref" (ref_helper.h); the one handle a script gets frees its
+// scene's "Ref" (ref_global_script.h); the one handle a script gets frees its
 // object when it is collected.
 
 #include <lua.hpp>

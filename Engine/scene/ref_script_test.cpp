@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ref_fixture.h"
-#include "scene/ref_helper.h"
+#include "scene/ref_global_script.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "qvui/lua/lua_glue.h"
 #include "scene/ar_factory.h"
 #include "scene/message_script.h"
-#include "scene/ref_helper.h"
+#include "scene/ref_global_script.h"
 #include "scene/scene_script.h"
 #include "scene/stack.h"
 #include "scene/summary_ar.h"

@@ -4,7 +4,7 @@
 
 #include "fatal_trap.h"
 #include "lua_script.h"
-#include "scene/values/color_helper.h"
+#include "scene/values/color_script.h"
 #include "script/script_state.h"
 
 namespace {

@@ -29,12 +29,12 @@
 #include "shell/main_window.h"
 #include "shell/story_clock.h"
 #include "state/cursor_init.h"
-#include "state/cursor_object.h"
+#include "state/cursor_script.h"
 #include "state/inventory.h"
 #include "state/inventory_init.h"
-#include "state/inventory_objects.h"
+#include "state/inventory_script.h"
 #include "state/table_inits.h"
-#include "state/table_objects.h"
+#include "state/table_script.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "qvui/lua/lua_glue.h"
 #include "qvui/values/lua_point.h"
 #include "qvui/values/lua_rect.h"
-#include "state/inventory_objects.h"
+#include "state/inventory_script.h"
 
 namespace Lua {
 

@@ -7,7 +7,7 @@
 
 #include "cursor_fixture.h"
 #include "scene/values/cursor_index_value.h"
-#include "state/cursor_object.h"
+#include "state/cursor_script.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 
 #include "fatal_trap.h"
 #include "lua_script.h"
-#include "scene/values/point_helper.h"
-#include "scene/values/rect_helper.h"
+#include "scene/values/point_script.h"
+#include "scene/values/rect_script.h"
 #include "script/script_state.h"
 #include "state/cursor_init.h"
 #include "state/engine_flags.h"
 #include "state/inventory_init.h"
-#include "state/inventory_objects.h"
+#include "state/inventory_script.h"
 
 namespace {
 

@@ -25,15 +25,15 @@
 #include "render_fixture.h"
 #include "scene/stack.h"
 #include "scene/values/built_in_cursors.h"
-#include "scene/values/point_helper.h"
-#include "scene/values/rect_helper.h"
+#include "scene/values/point_script.h"
+#include "scene/values/rect_script.h"
 #include "script/script_state.h"
 #include "state/cursor.h"
 #include "state/cursor_init.h"
 #include "state/engine_flags.h"
 #include "state/inventory.h"
 #include "state/inventory_init.h"
-#include "state/inventory_objects.h"
+#include "state/inventory_script.h"
 
 // The desktop's pointer: buttons a test holds down, and where it was moved.
 class FakeMouse : public platform::MouseDevice {

@@ -3,11 +3,11 @@
 // and "Path", with "Vector" and "Matrix" for what rectangles hand out and
 // take, for tests written as tables of script cases.
 
-#include "scene/values/color_helper.h"
+#include "scene/values/color_script.h"
 #include "scene/values/matrix.h"
-#include "scene/values/path_helper.h"
-#include "scene/values/point_helper.h"
-#include "scene/values/rect_helper.h"
+#include "scene/values/path_script.h"
+#include "scene/values/point_script.h"
+#include "scene/values/rect_script.h"
 #include "scene/values/vector.h"
 #include "script_case_test.h"
 

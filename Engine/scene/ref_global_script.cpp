@@ -1,4 +1,4 @@
-#include "scene/ref_helper.h"
+#include "scene/ref_global_script.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "scene/values/color_helper.h"
+#include "scene/values/color_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "save/save_objects.h"
+#include "save/save_script.h"
 
 #include <algorithm>
 #include <memory>

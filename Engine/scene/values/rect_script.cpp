@@ -1,4 +1,4 @@
-#include "scene/values/rect_helper.h"
+#include "scene/values/rect_script.h"
 
 #include <cstring>
 #include <string>

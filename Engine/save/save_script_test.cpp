@@ -1,4 +1,4 @@
-#include "save/save_objects.h"
+#include "save/save_script.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "load_save_fixture.h"
 #include "lua_script.h"
 #include "save/script_data.h"
-#include "scene/values/point_helper.h"
-#include "scene/values/rect_helper.h"
+#include "scene/values/point_script.h"
+#include "scene/values/rect_script.h"
 #include "script/script_state.h"
 
 namespace {

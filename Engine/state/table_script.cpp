@@ -1,4 +1,4 @@
-#include "state/table_objects.h"
+#include "state/table_script.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "scene/values/point_helper.h"
+#include "scene/values/point_script.h"
 
 #include <gtest/gtest.h>
 

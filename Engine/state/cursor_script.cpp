@@ -1,4 +1,4 @@
-#include "state/cursor_object.h"
+#include "state/cursor_script.h"
 
 #include <string>
 #include <utility>

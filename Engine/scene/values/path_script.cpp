@@ -1,4 +1,4 @@
-#include "scene/values/path_helper.h"
+#include "scene/values/path_script.h"
 
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"

@@ -1,4 +1,4 @@
-#include "state/inventory_objects.h"
+#include "state/inventory_script.h"
 
 #include <cstring>
 #include <new>
