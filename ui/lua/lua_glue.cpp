@@ -226,6 +226,10 @@ void SetFunctionField(lua_State* L, lua_CFunction value, const char* name) {
   lua_setfield(L, -2, name);
 }
 
+void SetFunctionFields(lua_State* L, std::initializer_list<FunctionEntry> functions) {
+  for (const FunctionEntry& entry : functions) SetFunctionField(L, entry.function, entry.name);
+}
+
 void SetStringField(lua_State* L, const std::string& value, const char* name) {
   PushString(L, value);
   lua_setfield(L, -2, name);

@@ -15,6 +15,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace Lua {
@@ -102,6 +103,13 @@ bool GetTableArgField(lua_State* L, const char* name);
 
 // --- Set on the table at the stack top --------------------------------------
 void SetFunctionField(lua_State* L, lua_CFunction value, const char* name);
+// A binding's functions as one table, set in order onto the table at the top:
+//   SetFunctionFields(L, {{"__index", &Index}, {"BeginStream", &BeginStream}});
+struct FunctionEntry {
+  const char* name;
+  lua_CFunction function;
+};
+void SetFunctionFields(lua_State* L, std::initializer_list<FunctionEntry> functions);
 void SetStringField(lua_State* L, const std::string& value, const char* name);
 void SetNumberField(lua_State* L, double value, const char* name);
 void SetIntegerField(lua_State* L, int value, const char* name);

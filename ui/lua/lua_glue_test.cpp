@@ -153,12 +153,14 @@ TEST_F(LuaGlueTest, SettersWriteToTheTableOnTop) {
   Lua::SetNumberField(L, 0.5, "n");
   Lua::SetIntegerField(L, -3, "i");
   Lua::SetFunctionField(L, [](lua_State* L) { return Lua::PushString(L, "called"); }, "f");
+  Lua::SetFunctionFields(L, {{"g", [](lua_State* L) { return Lua::PushString(L, "g"); }},
+                             {"h", [](lua_State* L) { return Lua::PushString(L, "h"); }}});
   Lua::SetIndexString(L, 1, "first");
   Lua::SetIndexNumber(L, 2, 2.25);
   EXPECT_EQ(lua_gettop(L), 1);
   lua_setglobal(L, "t");
-  EXPECT_EQ(EvalLua(L, "t.s .. ' ' .. t.n .. ' ' .. t.i .. ' ' .. t.f() .. ' ' .. t[1] .. ' ' .. t[2]"),
-            "v 0.5 -3 called first 2.25");
+  EXPECT_EQ(EvalLua(L, "t.s .. ' ' .. t.n .. ' ' .. t.i .. ' ' .. t.f() .. t.g() .. t.h() .. ' ' .. t[1] .. ' ' .. t[2]"),
+            "v 0.5 -3 calledgh first 2.25");
 }
 
 TEST_F(LuaGlueTest, CheckXY) {
