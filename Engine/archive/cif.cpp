@@ -1,7 +1,5 @@
 #include "archive/cif.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "base/errors.h"
@@ -23,14 +21,6 @@ struct FileCloser {
 using OwnedFile = std::unique_ptr<FILE, FileCloser>;
 
 bool ReadExactly(FILE* file, void* out, size_t count) { return std::fread(out, 1, count, file) == count; }
-
-// Bytes from the file's position to its end; -1 when that cannot be told.
-int64_t BytesLeft(FILE* file) {
-  struct stat info;
-  off_t position = ftello(file);
-  if (position < 0 || ::fstat(fileno(file), &info) != 0) return -1;
-  return static_cast<int64_t>(info.st_size) - static_cast<int64_t>(position);
-}
 
 uint32_t LittleEndian32(const uint8_t* bytes) {
   return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -203,7 +193,7 @@ std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const s
 
   if (header) *header = found;
   // A data size beyond the end of the file is refused before allocating it.
-  if (BytesLeft(file) < static_cast<int64_t>(found.dataSize)) {
+  if (platform::BytesLeftInFile(file) < static_cast<int64_t>(found.dataSize)) {
     lastError_ = Format("Unable to read Cif data from file %s", name.c_str());
     return std::nullopt;
   }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/os/clock.h"
-#include "platform/os/files.h"
 #include "platform/os/message_box.h"
 
 namespace {
@@ -101,14 +100,6 @@ void FatalError(const char* module, const char* message) {
   // The process simply ends: no destructors, no settings or attic written.
   if (g_state.log) std::fflush(g_state.log);
   ::_exit(1);
-}
-
-bool FileExists(const std::string& path) {
-  if (!platform::IsRegularFile(path)) return false;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
 }
 
 std::string FormatRect(const platform::IntRect& r) {

@@ -31,9 +31,6 @@ inline void ReportWarning(const std::string& message) { ReportWarning(message.c_
   FatalError(module.c_str(), message.c_str());
 }
 
-// True for a regular file that can be opened for reading.
-bool FileExists(const std::string& path);
-
 // "(%d, %d, %d, %d) - %dx%d": left, top, right, bottom, width, height.
 std::string FormatRect(const platform::IntRect& rect);
 

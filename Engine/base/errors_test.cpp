@@ -93,12 +93,9 @@ TEST(ErrorsDeathTest, FatalErrorEndsWithNonZeroCodeAndOneLine) {
   ErrorReporting::SetTitleSource(nullptr);
 }
 
-TEST(ErrorsHelpers, FormatRectAndFileExists) {
+TEST(ErrorsHelpers, FormatRectAndFormat) {
   EXPECT_EQ(FormatRect({10, 20, 110, 70}), "(10, 20, 110, 70) - 100x50");
   EXPECT_EQ(FormatRect({5, 5, 0, 0}), "(5, 5, 0, 0) - -5x-5");
-  EXPECT_FALSE(FileExists(fs::temp_directory_path().string()));
-  EXPECT_FALSE(FileExists("/nonexistent/file"));
-  EXPECT_TRUE(FileExists("/proc/self/exe") || FileExists("/etc/hostname"));
   EXPECT_EQ(Format("%05d|%s|%u", 7, "x", 4294967295u), "00007|x|4294967295");
 }
 

@@ -1,21 +1,12 @@
 #include "base/output_buffer.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "base/errors.h"
+#include "platform/os/files.h"
 
 namespace {
-
-// Bytes between the file's position and its end; -1 when unknown.
-int64_t BytesLeftIn(FILE* file) {
-  struct stat st;
-  long position = std::ftell(file);
-  if (position < 0 || ::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<int64_t>(st.st_size) - position;
-}
 
 void StoreLittleEndian(uint8_t* out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -31,7 +22,7 @@ OutputBuffer::OutputBuffer(FILE* file, std::string name) : OutputBuffer(std::mov
   if (std::fread(countBytes, 1, 4, file) != 4) FatalError("OutputBuffer constructor byte count", name_);
   uint32_t count = countBytes[0] | countBytes[1] << 8 | countBytes[2] << 16 | uint32_t(countBytes[3]) << 24;
   // Never allocate more than the file can still hold.
-  int64_t left = BytesLeftIn(file);
+  const int64_t left = platform::BytesLeftInFile(file);
   if (left >= 0 && count > left) FatalError("OutputBuffer constructor buffer", name_);
   if (count > capacity_) Reserve(count);
   if (std::fread(data_.get(), 1, count, file) != count) FatalError("OutputBuffer constructor buffer", name_);

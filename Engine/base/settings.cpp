@@ -68,7 +68,7 @@ std::string CopyIniToUserFolder(Settings& settings, const std::string& userFolde
   platform::MakeFolders(userFolder);  // when it cannot be made, the copy below fails
   settings.savedGamesFolder = userFolder;
   std::string path = platform::ResolvePath(userFolder + "/" + settings.program.name + ".INI");
-  if (FileExists(path)) return path;
+  if (platform::IsReadableFile(path)) return path;
   // A copy that exists but cannot be read is the player's: leave it alone.
   if (platform::IsRegularFile(path)) return {};
   std::string data;

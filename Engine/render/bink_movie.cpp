@@ -61,6 +61,26 @@ std::unique_ptr<BinkMovie> BinkMovie::Open(const Settings& settings, const std::
 
 const std::string& BinkMovie::GetLastError() { return g_lastError; }
 
+bool BinkMovie::TestSurfaceTypes(platform::gfx::Device& device) {
+  constexpr platform::gfx::Size kTestSize{128, 128};
+  // Surfaces with and without alpha are made of the same textures; both are
+  // tried all the same, each as a movie's surface would be.
+  for (const char* name : {"Bink Plain Test Surface", "Bink Alpha Test Surface"}) {
+    std::string error;
+    std::unique_ptr<platform::gfx::Texture> texture =
+        device.CreateTexture(kTestSize, platform::gfx::Pool::Default, &error);
+    if (!texture) {
+      WriteDebugLog(std::string(name) + ": " + error);
+      return false;
+    }
+    const platform::gfx::Texture::LockedRect locked = texture->Lock(texture->Bounds());
+    if (!locked.bits) return false;
+    const bool rowsOfPixels = locked.pitch >= kTestSize.width * 4 && locked.pitch % 4 == 0;
+    if (!texture->Unlock() || !rowsOfPixels) return false;
+  }
+  return true;
+}
+
 int32_t BinkMovie::LibraryFrame(int32_t frame, int32_t frameCount) {
   if (frame == kLastFrame) return frameCount;
   if (frame < 0) return 1;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gfx/device.h"
 #include "platform/gfx/types.h"
 #include "platform/math/matrix.h"
 #include "platform/os/rect.h"
@@ -40,6 +41,11 @@ class BinkMovie : public DeviceObject {
                                          const platform::IntRect* source, const platform::IntRect* onScreen);
   // Why the last Open failed.
   static const std::string& GetLastError();
+  // Whether the device makes surfaces that decoded frames can be copied into:
+  // for a plain and an alpha test surface, a 128 x 128 default-pool texture
+  // (what a movie of several frames gets) opened whole for writing in rows of
+  // 32-bit pixels. Nothing is kept. Checked once, when the device is made.
+  static bool TestSurfaceTypes(platform::gfx::Device& device);
   // A requested frame (from 0, or kFirstFrame / kLastFrame) as the handle
   // counts it in a movie of `frameCount` frames.
   static int32_t LibraryFrame(int32_t frame, int32_t frameCount);

@@ -4,6 +4,7 @@
 
 #include "base/errors.h"
 #include "platform/os/text.h"
+#include "render/bink_movie.h"
 #include "render/device_object.h"
 #include "render/letterbox.h"
 #include "render/surface.h"
@@ -54,6 +55,8 @@ bool D3D9::Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfac
   // Results are not looked at: an object that failed simply has nothing to draw.
   for (DeviceObject* object : std::vector<DeviceObject*>(deviceObjects_)) object->OnCreateDevice(*device_, *sprite_);
   surfaceCache_ = &surfaceCache;
+  if (!BinkMovie::TestSurfaceTypes(*device_))
+    FatalError("D3D9::Init", "Could not initialize movies: surface type unsupported");
   InitDeviceObjects();
   if (!settings_.windowed && confineCursor_) confineCursor_(&settings_.gameRect);
   return true;

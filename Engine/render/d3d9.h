@@ -70,7 +70,8 @@ class D3D9 {
 
   // --- Device life ---------------------------------------------------------
   // Makes the device (failure is fatal), reads its limits, makes the sprite,
-  // tells every device object OnCreateDevice and then OnResetDevice, hands
+  // tells every device object OnCreateDevice, checks that movie frames can be
+  // copied into its surfaces (fatal otherwise), then OnResetDevice, hands
   // the surfaces the device and the surface cache, and keeps the first
   // reference-bitmap cache it is given.
   bool Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfaceCache);

@@ -18,6 +18,8 @@ using platform::gfx::recording::PrimitivesDrawn;
 using platform::gfx::recording::RecordingDevice;
 using platform::gfx::recording::SpriteBegun;
 using platform::gfx::recording::SpriteEnded;
+using platform::gfx::recording::TextureCreated;
+using platform::gfx::recording::TextureDestroyed;
 
 // Writes "<name> <event>" into a shared log.
 class LoggingObject : public DeviceObject {
@@ -179,6 +181,43 @@ TEST_F(D3D9Test, ADeviceThatCannotBeMadeIsFatal) {
                    },
                    true, cache),
                "D3D9::Init", "Could not create Direct3D Device");
+}
+
+TEST_F(D3D9Test, ADeviceWithoutSurfacesForMovieFramesIsFatal) {
+  struct Case {
+    const char* what;
+    platform::gfx::Size hardwareMax;
+    bool failFirstTexture;
+  } cases[] = {
+      {"refuses the first texture", RecordingDevice::kDefaultHardwareMax, true},
+      {"takes no texture of 128 x 128", {64, 64}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    D3D9 local;
+    D3D9::SurfaceCache localCache;
+    EXPECT_FATAL(local.Init(
+                     [&](std::string*) {
+                       auto device = std::make_unique<RecordingDevice>(RecordingDevice::kDefaultBackBuffer,
+                                                                       c.hardwareMax);
+                       if (c.failFirstTexture) device->FailNextCreation();
+                       return device;
+                     },
+                     true, localCache),
+                 "D3D9::Init", "Could not initialize movies: surface type unsupported");
+  }
+}
+
+TEST_F(D3D9Test, TheMovieSurfaceTestLeavesNoTextureBehind) {
+  RecordingDevice& device = InitRecording();
+  std::vector<uint32_t> tried;
+  for (const TextureCreated& created : device.CallsOf<TextureCreated>())
+    if (created.size == platform::gfx::Size{128, 128} && created.pool == platform::gfx::Pool::Default)
+      tried.push_back(created.texture);
+  EXPECT_EQ(tried.size(), 2u) << "a plain and an alpha test surface";
+  std::vector<uint32_t> destroyed;
+  for (const TextureDestroyed& gone : device.CallsOf<TextureDestroyed>()) destroyed.push_back(gone.texture);
+  EXPECT_EQ(destroyed, tried);
 }
 
 TEST_F(D3D9Test, ColouredPrimitivesGoToTheDevice) {

@@ -262,7 +262,7 @@ bool CLoadSave::IsValidSaveName(std::string_view name) const {
 }
 
 bool CLoadSave::SaveExists(const std::string& name) const {
-  return IsValidSaveName(name) && FileExists(ResolvedSavePath(name));
+  return IsValidSaveName(name) && platform::IsReadableFile(ResolvedSavePath(name));
 }
 
 bool CLoadSave::DeleteSave(const std::string& name) {

@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/mem_iterator.h"
 #include "base/names.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "qvui/lua/lua_api.h"
 #include "qvui/lua/lua_errors.h"
@@ -85,7 +86,7 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
   std::optional<int> status;
   for (const std::string& folder : {base + treeName, base, base + g_config.playerDataName}) {
     lastPath = platform::ResolvePath(MakePath(g_config.drive, folder, fileName, ".lua"));
-    if (FileExists(lastPath)) {
+    if (platform::IsReadableFile(lastPath)) {
       status = luaL_loadfile(L, lastPath.c_str());
       break;
     }

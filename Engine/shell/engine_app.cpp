@@ -41,7 +41,8 @@ constexpr int32_t kIdleWaitMs = 50;
 
 }  // namespace
 
-CEngineApp::CEngineApp() : fileVersion{1, 0, 0, 0} { g_app = this; }
+// The build gives the version; a part that does not fit in 16 bits does not compile.
+CEngineApp::CEngineApp() : fileVersion{QV_FILE_VERSION} { g_app = this; }
 
 CEngineApp::~CEngineApp() {
   // Whatever ExitInstance did not delete (a run without it, as in tests)

@@ -69,6 +69,14 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsReadableFile(const std::string& path) {
+  if (!IsRegularFile(path)) return false;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
 bool IsFolder(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -99,6 +107,15 @@ std::vector<FolderEntry> ListFolder(const std::string& path) {
   ::closedir(dir);
   std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return entries;
+}
+
+int64_t BytesLeftInFile(FILE* file) {
+  const int descriptor = ::fileno(file);
+  struct stat st;
+  if (descriptor < 0 || ::fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const off_t position = ::ftello(file);
+  if (position < 0) return -1;
+  return std::max<int64_t>(0, static_cast<int64_t>(st.st_size) - static_cast<int64_t>(position));
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // old file completely or leaves it as it was.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ bool RenameWithoutReplace(const std::string& from, const std::string& to);
 bool ReadWholeFile(const std::string& path, std::string& out);
 
 bool IsRegularFile(const std::string& path);
+// A regular file that can be opened for reading now.
+bool IsReadableFile(const std::string& path);
 bool IsFolder(const std::string& path);
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path);
@@ -34,5 +37,10 @@ struct FolderEntry {
 // The entries of a folder, "." and ".." left out, sorted by name. Empty when
 // the folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& path);
+
+// The bytes from an open stream's position (as the stream counts it, read-ahead
+// left out) to the end of the regular file under it; 0 at or past the end.
+// -1 when the stream is not a regular file or its position cannot be told.
+int64_t BytesLeftInFile(FILE* file);
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #include "platform/os/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -79,6 +81,76 @@ TEST_F(FilesTest, MakeFoldersCreatesParents) {
   EXPECT_TRUE(platform::MakeFolders(deep));
   std::ofstream(dir / "file") << "f";
   EXPECT_FALSE(platform::MakeFolders((dir / "file" / "sub").string()));
+}
+
+TEST_F(FilesTest, ReadableFilesAreRegularFilesThatOpen) {
+  std::ofstream(dir / "plain") << "p";
+  std::ofstream(dir / "locked") << "l";
+  ::chmod((dir / "locked").string().c_str(), 0);
+  fs::create_directories(dir / "folder");
+  struct Case {
+    const char* name;
+    bool regular, readable;
+  } cases[] = {
+      {"plain", true, true},
+      // Permissions do not stop root.
+      {"locked", true, ::geteuid() == 0},
+      {"folder", false, false},
+      {"missing", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / c.name).string();
+    EXPECT_EQ(platform::IsRegularFile(path), c.regular);
+    EXPECT_EQ(platform::IsReadableFile(path), c.readable);
+  }
+  ::chmod((dir / "locked").string().c_str(), 0644);
+}
+
+TEST_F(FilesTest, BytesLeftCountFromTheStreamsOwnPosition) {
+  const std::string path = (dir / "ten").string();
+  std::ofstream(path, std::ios::binary) << "0123456789";
+  struct Case {
+    const char* what;
+    long seekTo;   // -1: read 3 bytes from the start instead
+    int64_t left;
+  } cases[] = {
+      {"at the start", 0, 10},
+      {"in the middle", 4, 6},
+      // The stream has read ahead into its buffer; only its position counts.
+      {"after reading", -1, 7},
+      {"at the end", 10, 0},
+      {"past the end", 25, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    if (c.seekTo >= 0) {
+      ASSERT_EQ(std::fseek(f, c.seekTo, SEEK_SET), 0);
+    } else {
+      char bytes[3];
+      ASSERT_EQ(std::fread(bytes, 1, 3, f), 3u);
+    }
+    EXPECT_EQ(platform::BytesLeftInFile(f), c.left);
+    std::fclose(f);
+  }
+}
+
+TEST_F(FilesTest, BytesLeftAreUnknownOutsideRegularFiles) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  FILE* pipeEnd = ::fdopen(ends[0], "rb");
+  ASSERT_NE(pipeEnd, nullptr);
+  EXPECT_EQ(platform::BytesLeftInFile(pipeEnd), -1);
+  std::fclose(pipeEnd);
+  ::close(ends[1]);
+
+  char text[] = "in memory";
+  FILE* memory = ::fmemopen(text, sizeof text, "rb");
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(platform::BytesLeftInFile(memory), -1);
+  std::fclose(memory);
 }
 
 }  // namespace

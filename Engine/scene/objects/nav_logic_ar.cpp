@@ -92,19 +92,22 @@ bool NavLogicAR::HitsPicture(int32_t x, int32_t y, bool& hit) const {
   if (ref_->IsEmpty()) return true;
   int64_t pictureX = x, pictureY = y;
   if (hitMode_ & kHitMapped) {
+    // These content errors name only their text, as the module of the report.
     if (!SameSize(onScreen_, source_))
-      FatalError("NavLogicAR::EngOnMouseMove",
-                 Format("Ref onScreen (%s) and source (%s) have different dimensions", Describe(onScreen_).c_str(),
-                        Describe(source_).c_str()));
+      FatalError(Format("Ref onScreen (%s) and source (%s) have different dimensions", Describe(onScreen_).c_str(),
+                        Describe(source_).c_str())
+                     .c_str(),
+                 nullptr);
     if (!Lua::Rect::ContainsPoint(onScreen_, x, y)) return false;
     pictureX += int64_t{source_.left} - onScreen_.left;
     pictureY += int64_t{source_.top} - onScreen_.top;
   } else if (const auto& viewportRect = context_.GetHost().viewportRect) {
     const IntRect viewport = viewportRect();
     if (ref_->Width() != viewport.Width() || ref_->Height() != viewport.Height())
-      FatalError("NavLogicAR::EngOnMouseMove",
-                 Format("Ref (%ix%i) and Viewport (%ix%i) have different dimensions", ref_->Width(), ref_->Height(),
-                        viewport.Width(), viewport.Height()));
+      FatalError(Format("Ref (%ix%i) and Viewport (%ix%i) have different dimensions", ref_->Width(), ref_->Height(),
+                        viewport.Width(), viewport.Height())
+                     .c_str(),
+                 nullptr);
   }
   hit = (hitMode_ & kHitColor) ? ref_->IsColorAt(kAddressing, pictureX, pictureY, refColor_)
                                 : ref_->IsOpaqueAt(kAddressing, pictureX, pictureY);
