@@ -21,8 +21,7 @@ LoadSaveInit::LoadSaveInit(const std::string& stateKey) : InstanceAPI("LoadSaveI
 
 void LoadSaveInit::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"Create", &Create}});
 }
 
 int LoadSaveInit::Create(lua_State* L) {

@@ -58,8 +58,7 @@ ViewportInit::ViewportInit(const std::string& stateKey) : InstanceAPI("ViewportI
 
 void ViewportInit::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"Create", &Create}});
 }
 
 int ViewportInit::Create(lua_State* L) {

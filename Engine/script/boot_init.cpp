@@ -27,8 +27,7 @@ BootInit::~BootInit() = default;
 
 void BootInit::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"Create", &Create}});
 }
 
 int BootInit::Create(lua_State* L) {

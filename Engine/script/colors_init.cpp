@@ -35,8 +35,7 @@ ColorsInit::~ColorsInit() = default;
 
 void ColorsInit::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"Create", &Create}});
 }
 
 int ColorsInit::Create(lua_State* L) {

@@ -18,8 +18,7 @@ EnvInit::~EnvInit() = default;
 
 void EnvInit::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"Create", &Create}});
 }
 
 int EnvInit::Create(lua_State* L) {

@@ -44,9 +44,7 @@ FontsInit::~FontsInit() = default;
 
 void FontsInit::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
-  SetFunctionField(L, &AddCustomFonts, "CustomFonts");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"Create", &Create}, {"CustomFonts", &AddCustomFonts}});
 }
 
 int FontsInit::Create(lua_State* L) {

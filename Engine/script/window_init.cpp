@@ -17,8 +17,7 @@ WindowInit::~WindowInit() = default;
 
 void WindowInit::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"Create", &Create}});
 }
 
 int WindowInit::Create(lua_State* L) {

@@ -59,9 +59,7 @@ CursorInit::~CursorInit() = default;
 
 void CursorInit::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
-  SetFunctionField(L, &CreateInv, "CreateInv");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"Create", &Create}, {"CreateInv", &CreateInv}});
 }
 
 int CursorInit::Create(lua_State* L) {

@@ -47,9 +47,7 @@ InventoryInit::~InventoryInit() = default;
 
 void InventoryInit::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &NewIndex, "__newindex");
-  SetFunctionField(L, &Create, "Create");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"__newindex", &NewIndex}, {"Create", &Create}});
 }
 
 int InventoryInit::Create(lua_State* L) {
