@@ -8,6 +8,7 @@
 #include "render_fixture.h"
 #include "scene/values/matrix.h"
 #include "scene/values/rect_script.h"
+#include "scene/viewport_init.h"
 #include "scene/viewport_script.h"
 #include "script/script_state.h"
 

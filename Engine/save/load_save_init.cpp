@@ -1,8 +1,5 @@
 #include "save/load_save_init.h"
 
-#include "qvui/lua/lua_errors.h"
-#include "qvui/lua/lua_glue.h"
-
 namespace Lua {
 
 namespace {
@@ -17,32 +14,23 @@ void ReadFlag(lua_State* L, const char* name, bool& out) {
 
 }  // namespace
 
-LoadSaveInit::LoadSaveInit(const std::string& stateKey) : InstanceAPI("LoadSaveInit", stateKey.c_str(), true) {}
+LoadSaveInit::LoadSaveInit(const std::string& stateKey)
+    : BootObject("LoadSaveInit", stateKey, {{"Create", Method<&LoadSaveInit::Create>}}) {}
 
-void LoadSaveInit::PushMetatable(lua_State* L) {
-  if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
-}
-
-int LoadSaveInit::Create(lua_State* L) {
-  CatchExcept(L, [&] {
-    auto* self = CheckApiObject<LoadSaveInit>(L, 1, kMetatable);
-    luaL_checktype(L, 2, LUA_TTABLE);
-    LoadSaveConfig config;
-    ReadString(L, "cheatSavePrefix", config.cheatSavePrefix);
-    ReadString(L, "saveExtension", config.saveExtension);
-    ReadString(L, "defaultSaveName", config.defaultSaveName);
-    ReadString(L, "atticExtension", config.atticExtension);
-    ReadString(L, "atticSaveName", config.atticSaveName);
-    ReadString(L, "autoSaveName", config.autoSaveName);
-    ReadString(L, "savePromptFlag", config.savePromptFlag);
-    ReadFlag(L, "savePromptFlagState", config.savePromptFlagState);
-    ReadFlag(L, "alwaysPromptOnExit", config.alwaysPromptOnExit);
-    // Kept only once the whole table passed.
-    self->config_ = config;
-  });
-  return 0;
+void LoadSaveInit::Create(lua_State* L) {
+  luaL_checktype(L, 2, LUA_TTABLE);
+  LoadSaveConfig config;
+  ReadString(L, "cheatSavePrefix", config.cheatSavePrefix);
+  ReadString(L, "saveExtension", config.saveExtension);
+  ReadString(L, "defaultSaveName", config.defaultSaveName);
+  ReadString(L, "atticExtension", config.atticExtension);
+  ReadString(L, "atticSaveName", config.atticSaveName);
+  ReadString(L, "autoSaveName", config.autoSaveName);
+  ReadString(L, "savePromptFlag", config.savePromptFlag);
+  ReadFlag(L, "savePromptFlagState", config.savePromptFlagState);
+  ReadFlag(L, "alwaysPromptOnExit", config.alwaysPromptOnExit);
+  // Kept only once the whole table passed.
+  config_ = config;
 }
 
 }  // namespace Lua

@@ -9,21 +9,19 @@
 
 #include <string>
 
-#include "qvui/lua/lua_api.h"
 #include "save/load_save_config.h"
+#include "script/boot_object.h"
 
 namespace Lua {
 
-class LoadSaveInit : public InstanceAPI {
+class LoadSaveInit : public BootObject {
  public:
-  static constexpr const char* kMetatable = "QV.LoadSaveInit";
   explicit LoadSaveInit(const std::string& stateKey);
-  void PushMetatable(lua_State* L) override;
 
   const LoadSaveConfig& Config() const { return config_; }
 
  private:
-  static int Create(lua_State* L);
+  void Create(lua_State* L);
   LoadSaveConfig config_;
 };
 

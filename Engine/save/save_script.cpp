@@ -58,18 +58,18 @@ Save::Save(CLoadSave& manager, TextLookup lookup) : GlobalAPI("Save"), manager_(
 
 void Save::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Game, "Game");
-  SetFunctionField(L, &Data, "Data");
-  SetFunctionField(L, &Attic, "Attic");
-  SetFunctionField(L, &SetAutosaveName, "SetAutosaveName");
-  SetFunctionField(L, &CheckSaveName, "CheckSaveName");
-  SetFunctionField(L, &DeleteGame, "DeleteGame");
-  SetFunctionField(L, &RenameGame, "RenameGame");
-  SetFunctionField(L, &CheckSaveExists, "CheckSaveExists");
-  SetFunctionField(L, &CanSave, "CanSave");
-  SetFunctionField(L, &Screenshot, "Screenshot");
-  SetFunctionField(L, &GetScreenshotNames, "GetScreenshotNames");
+  SetFunctionFields(L, {{"__index", &StrictIndex},
+                        {"Game", &Game},
+                        {"Data", &Data},
+                        {"Attic", &Attic},
+                        {"SetAutosaveName", &SetAutosaveName},
+                        {"CheckSaveName", &CheckSaveName},
+                        {"DeleteGame", &DeleteGame},
+                        {"RenameGame", &RenameGame},
+                        {"CheckSaveExists", &CheckSaveExists},
+                        {"CanSave", &CanSave},
+                        {"Screenshot", &Screenshot},
+                        {"GetScreenshotNames", &GetScreenshotNames}});
 }
 
 std::string Save::NameArgument(lua_State* L, int nameIndex, int flagIndex, const char* verb) const {
@@ -185,9 +185,7 @@ Load::Load(CLoadSave& manager) : GlobalAPI("Load"), manager_(manager) {
 
 void Load::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Data, "Data");
-  SetFunctionField(L, &Attic, "Attic");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"Data", &Data}, {"Attic", &Attic}});
 }
 
 int Load::Data(lua_State* L) {

@@ -87,8 +87,11 @@ void AR::PushMetatable(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&kHandleMarker));
   lua_pushboolean(L, 1);
   lua_rawset(L, -3);
-  Lua::SetFunctionField(L, &Index, "__index");
-  Lua::SetFunctionField(L, &NewIndex, "__newindex");
+  Lua::SetFunctionFields(L, {{"__index", &Index},
+                             {"__newindex", &NewIndex},
+                             {"Reset", &ResetMethod},
+                             {"Restart", &RestartMethod},
+                             {"Clean", &CleanMethod}});
   lua_pushlightuserdata(L, const_cast<char*>(&kEqualKey));
   lua_rawget(L, LUA_REGISTRYINDEX);
   if (lua_isnil(L, -1)) {
@@ -100,9 +103,6 @@ void AR::PushMetatable(lua_State* L) {
   }
   lua_setfield(L, -2, "__eq");
   if (!collected_) Lua::SetFunctionField(L, &Collect, "__gc");
-  Lua::SetFunctionField(L, &ResetMethod, "Reset");
-  Lua::SetFunctionField(L, &RestartMethod, "Restart");
-  Lua::SetFunctionField(L, &CleanMethod, "Clean");
   AddMethods(L);
 }
 

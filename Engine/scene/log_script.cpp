@@ -40,13 +40,13 @@ Log::Log(LogHost host) : GlobalAPI("Log"), host_(std::move(host)) {}
 
 void Log::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Write, "Write");
-  SetFunctionField(L, &WriteAll, "WriteAll");
-  SetFunctionField(L, &Watch, "Watch");
-  SetFunctionField(L, &Assert, "Assert");
-  SetFunctionField(L, &AddManager, "AddManager");
-  SetFunctionField(L, &ShowWarning, "ShowWarning");
+  SetFunctionFields(L, {{"__index", &StrictIndex},
+                        {"Write", &Write},
+                        {"WriteAll", &WriteAll},
+                        {"Watch", &Watch},
+                        {"Assert", &Assert},
+                        {"AddManager", &AddManager},
+                        {"ShowWarning", &ShowWarning}});
 }
 
 int Log::Write(lua_State* L) {

@@ -15,10 +15,10 @@ Message::Message(::Scene::ScriptedContext& context, const std::string& stateKey)
 
 void Message::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Send, "Send");
-  SetFunctionField(L, &EncodeRect, "EncodeRect");
-  SetFunctionField(L, &DecodeRect, "DecodeRect");
+  SetFunctionFields(L, {{"__index", &StrictIndex},
+                        {"Send", &Send},
+                        {"EncodeRect", &EncodeRect},
+                        {"DecodeRect", &DecodeRect}});
 }
 
 Message::SendArgs Message::ReadSendArgs(lua_State* L, int first) {

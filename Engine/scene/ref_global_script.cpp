@@ -19,8 +19,7 @@ RefHelper::~RefHelper() = default;
 
 void RefHelper::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &New, "New");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"New", &New}});
 }
 
 void RefHelper::Free(Ref* ref) {

@@ -85,15 +85,15 @@ Ref& Ref::CheckUdata(lua_State* L, int index) {
 
 void Ref::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Collect, "__gc");
-  SetFunctionField(L, &AddMethod, "Add");
-  SetFunctionField(L, &RemoveMethod, "Remove");
-  SetFunctionField(L, &AtMethod, "At");
-  SetFunctionField(L, &IsAtMethod, "IsAt");
-  SetFunctionField(L, &IsOpaqueAtMethod, "IsOpaqueAt");
-  SetFunctionField(L, &SampleAreaMethod, "SampleArea");
-  SetFunctionField(L, &DifferenceMethod, "Difference");
+  SetFunctionFields(L, {{"__index", &StrictIndex},
+                        {"__gc", &Collect},
+                        {"Add", &AddMethod},
+                        {"Remove", &RemoveMethod},
+                        {"At", &AtMethod},
+                        {"IsAt", &IsAtMethod},
+                        {"IsOpaqueAt", &IsOpaqueAtMethod},
+                        {"SampleArea", &SampleAreaMethod},
+                        {"Difference", &DifferenceMethod}});
 }
 
 bool Ref::Add(RefFile* file, IntRect rect) {

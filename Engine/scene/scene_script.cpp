@@ -39,23 +39,23 @@ Scene::Scene(::Scene::ScriptedContext& context, const std::string& stateKey)
 
 void Scene::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &NewIndex, "__newindex");
-  SetFunctionField(L, &BeginStream, "BeginStream");
-  SetFunctionField(L, &EndStream, "EndStream");
-  SetFunctionField(L, &PauseStream, "PauseStream");
-  SetFunctionField(L, &ResumeStream, "ResumeStream");
-  SetFunctionField(L, &ChangeScene, "Change");
-  SetFunctionField(L, &ChangeScene, "ChangeScene");
-  SetFunctionField(L, &Include, "Include");
-  SetFunctionField(L, &Attach, "Attach");
-  SetFunctionField(L, &GetStreamZ, "GetStreamZ");
-  SetFunctionField(L, &GetStreamScene, "GetStreamScene");
-  SetFunctionField(L, &GetStreamFrame, "GetStreamFrame");
-  SetFunctionField(L, &GetStreamTime, "GetStreamTime");
-  SetFunctionField(L, &GetStreams, "GetStreams");
-  SetFunctionField(L, &GetStreamTransform, "GetStreamTransform");
-  SetFunctionField(L, &SetStreamTransform, "SetStreamTransform");
+  SetFunctionFields(L, {{"__index", &Index},
+                        {"__newindex", &NewIndex},
+                        {"BeginStream", &BeginStream},
+                        {"EndStream", &EndStream},
+                        {"PauseStream", &PauseStream},
+                        {"ResumeStream", &ResumeStream},
+                        {"Change", &ChangeScene},
+                        {"ChangeScene", &ChangeScene},
+                        {"Include", &Include},
+                        {"Attach", &Attach},
+                        {"GetStreamZ", &GetStreamZ},
+                        {"GetStreamScene", &GetStreamScene},
+                        {"GetStreamFrame", &GetStreamFrame},
+                        {"GetStreamTime", &GetStreamTime},
+                        {"GetStreams", &GetStreams},
+                        {"GetStreamTransform", &GetStreamTransform},
+                        {"SetStreamTransform", &SetStreamTransform}});
 }
 
 bool Scene::PushOverride(lua_State* L) {

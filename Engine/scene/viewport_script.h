@@ -2,13 +2,8 @@
 // The viewport's script objects.
 //   Viewport.size (Rect of the viewport's own pixels), Viewport.location (its
 //   rectangle on the screen), Viewport.transform (Matrix: design to screen).
-//   ViewportInit:Create{ location = Rect, windowRes = Rect,
-//                        leftNodeHotspot = Rect, rightNodeHotspot = Rect,
-//                        uturnNodeHotspot = Rect }   (the boot script)
+// The boot script's "ViewportInit" is in scene/viewport_init.h.
 
-#include <string>
-
-#include "platform/os/rect.h"
 #include "qvui/lua/lua_api.h"
 
 class Viewport;
@@ -26,29 +21,6 @@ class Viewport : public GlobalAPI {
   static int Index(lua_State* L);
 
   ::Viewport& viewport_;
-};
-
-class ViewportInit : public InstanceAPI {
- public:
-  static constexpr const char* kMetatable = "QV.ViewportInit";
-
-  explicit ViewportInit(const std::string& stateKey);
-  void PushMetatable(lua_State* L) override;
-
-  const platform::IntRect& Location() const { return location_; }
-  const platform::IntRect& WindowRes() const { return windowRes_; }
-  const platform::IntRect& LeftNodeHotspot() const { return leftNodeHotspot_; }
-  const platform::IntRect& RightNodeHotspot() const { return rightNodeHotspot_; }
-  const platform::IntRect& UturnNodeHotspot() const { return uturnNodeHotspot_; }
-
- private:
-  static int Create(lua_State* L);
-
-  platform::IntRect location_;
-  platform::IntRect windowRes_;
-  platform::IntRect leftNodeHotspot_;
-  platform::IntRect rightNodeHotspot_;
-  platform::IntRect uturnNodeHotspot_;
 };
 
 }  // namespace Lua

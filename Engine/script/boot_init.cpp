@@ -2,14 +2,9 @@
 
 #include <utility>
 
-#include "qvui/lua/lua_errors.h"
-#include "qvui/lua/lua_glue.h"
-
 namespace Lua {
 
 namespace {
-
-const char* const kMetatable = "QV.BootInit";
 
 // The list of strings in argument 2's field `name`, which must be given.
 std::vector<std::string> StringList(lua_State* L, const char* name, const char* missing) {
@@ -21,37 +16,26 @@ std::vector<std::string> StringList(lua_State* L, const char* name, const char* 
 
 }  // namespace
 
-BootInit::BootInit(const std::string& stateKey) : InstanceAPI("BootInit", stateKey.c_str(), true) {}
+BootInit::BootInit(const std::string& stateKey)
+    : BootObject("BootInit", stateKey, {{"Create", Method<&BootInit::Create>}}) {}
 
-BootInit::~BootInit() = default;
+void BootInit::Create(lua_State* L) {
+  luaL_checktype(L, 2, LUA_TTABLE);
+  std::vector<std::string> textFiles = StringList(L, "textFiles", "Field 'textFiles' must be specified");
+  std::vector<std::string> includeFiles = StringList(L, "includeFiles", "Field 'includeFiles' must be specified");
+  double timeScale = 0;
+  if (!GetNumberField(L, "playerTimeScale", timeScale, 2)) luaL_error(L, "Field 'playerTimeScale' must be specified");
+  int fontNum = 0;
+  if (!GetIntegerField(L, "diagFontNum", fontNum, 2)) luaL_error(L, "Field 'diagFontNum' must be specified");
+  int fontColor = 3;
+  GetIntegerField(L, "diagFontColor", fontColor, 2);
 
-void BootInit::PushMetatable(lua_State* L) {
-  if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
-}
-
-int BootInit::Create(lua_State* L) {
-  CatchExcept(L, [&] {
-    auto* self = CheckApiObject<BootInit>(L, 1, kMetatable);
-    luaL_checktype(L, 2, LUA_TTABLE);
-    std::vector<std::string> textFiles = StringList(L, "textFiles", "Field 'textFiles' must be specified");
-    std::vector<std::string> includeFiles = StringList(L, "includeFiles", "Field 'includeFiles' must be specified");
-    double timeScale = 0;
-    if (!GetNumberField(L, "playerTimeScale", timeScale, 2)) luaL_error(L, "Field 'playerTimeScale' must be specified");
-    int fontNum = 0;
-    if (!GetIntegerField(L, "diagFontNum", fontNum, 2)) luaL_error(L, "Field 'diagFontNum' must be specified");
-    int fontColor = 3;
-    GetIntegerField(L, "diagFontColor", fontColor, 2);
-
-    // Kept only once the whole table passed.
-    self->textFiles_.insert(self->textFiles_.end(), textFiles.begin(), textFiles.end());
-    self->includeFiles_.insert(self->includeFiles_.end(), includeFiles.begin(), includeFiles.end());
-    self->playerTimeScale_ = timeScale;
-    self->diagFontNum_ = fontNum;
-    self->diagFontColor_ = fontColor;
-  });
-  return 0;
+  // Kept only once the whole table passed.
+  textFiles_.insert(textFiles_.end(), textFiles.begin(), textFiles.end());
+  includeFiles_.insert(includeFiles_.end(), includeFiles.begin(), includeFiles.end());
+  playerTimeScale_ = timeScale;
+  diagFontNum_ = fontNum;
+  diagFontColor_ = fontColor;
 }
 
 }  // namespace Lua

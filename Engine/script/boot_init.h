@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "qvui/lua/lua_api.h"
+#include "script/boot_object.h"
 
 namespace Lua {
 
-class BootInit : public InstanceAPI {
+class BootInit : public BootObject {
  public:
   explicit BootInit(const std::string& stateKey);
-  ~BootInit() override;
-
-  void PushMetatable(lua_State* L) override;
 
   double PlayerTimeScale() const { return playerTimeScale_; }  // real seconds per story minute
   int32_t DiagFontNum() const { return diagFontNum_; }
@@ -26,7 +23,7 @@ class BootInit : public InstanceAPI {
   const std::vector<std::string>& IncludeFiles() const { return includeFiles_; }
 
  private:
-  static int Create(lua_State* L);
+  void Create(lua_State* L);
 
   double playerTimeScale_ = 0;
   int32_t diagFontNum_ = 2;

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <climits>
 
-#include "qvui/lua/lua_errors.h"
-#include "qvui/lua/lua_glue.h"
 #include "qvui/values/lua_color.h"
 
 namespace Lua {
@@ -29,36 +27,25 @@ int32_t SetIndex(lua_State* L) {
 
 }  // namespace
 
-ColorsInit::ColorsInit(const std::string& stateKey) : InstanceAPI("ColorsInit", stateKey.c_str(), true) {}
+ColorsInit::ColorsInit(const std::string& stateKey)
+    : BootObject("ColorsInit", stateKey, {{"Create", Method<&ColorsInit::Create>}}) {}
 
-ColorsInit::~ColorsInit() = default;
-
-void ColorsInit::PushMetatable(lua_State* L) {
-  if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
-}
-
-int ColorsInit::Create(lua_State* L) {
-  CatchExcept(L, [&] {
-    auto* self = CheckApiObject<ColorsInit>(L, 1, kMetatable);
-    luaL_argcheck(L, lua_istable(L, 2), 2, "Expected parameter to be a table");
-    lua_settop(L, 2);
-    // Every set is checked before any is kept: a bad entry changes nothing.
-    ColorsInitTable sets;
-    for (TableIterator it(L, 2, false); !it.Done(); it.Next()) {
-      const int32_t index = SetIndex(L);
-      luaL_argcheck(L, lua_istable(L, -1), 4, "Expected all fields of parameter to be tables");
-      ColorsInitEntry entry;
-      entry.normal = ColorField(L, "normal");
-      entry.disabled = ColorField(L, "disabled");
-      entry.mouseOver = ColorField(L, "mouseOver");
-      entry.pressed = ColorField(L, "pressed");
-      sets[index] = entry;
-    }
-    for (const auto& [index, entry] : sets) self->sets_[index] = entry;
-  });
-  return 0;
+void ColorsInit::Create(lua_State* L) {
+  luaL_argcheck(L, lua_istable(L, 2), 2, "Expected parameter to be a table");
+  lua_settop(L, 2);
+  // Every set is checked before any is kept: a bad entry changes nothing.
+  ColorsInitTable sets;
+  for (TableIterator it(L, 2, false); !it.Done(); it.Next()) {
+    const int32_t index = SetIndex(L);
+    luaL_argcheck(L, lua_istable(L, -1), 4, "Expected all fields of parameter to be tables");
+    ColorsInitEntry entry;
+    entry.normal = ColorField(L, "normal");
+    entry.disabled = ColorField(L, "disabled");
+    entry.mouseOver = ColorField(L, "mouseOver");
+    entry.pressed = ColorField(L, "pressed");
+    sets[index] = entry;
+  }
+  for (const auto& [index, entry] : sets) sets_[index] = entry;
 }
 
 }  // namespace Lua

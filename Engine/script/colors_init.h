@@ -7,24 +7,19 @@
 
 #include <string>
 
-#include "qvui/lua/lua_api.h"
 #include "qvui/manager/colors_init_entry.h"
+#include "script/boot_object.h"
 
 namespace Lua {
 
-class ColorsInit : public InstanceAPI {
+class ColorsInit : public BootObject {
  public:
-  static constexpr const char* kMetatable = "QV.ColorsInit";
-
   explicit ColorsInit(const std::string& stateKey);
-  ~ColorsInit() override;
-
-  void PushMetatable(lua_State* L) override;
 
   const ColorsInitTable& Sets() const { return sets_; }
 
  private:
-  static int Create(lua_State* L);
+  void Create(lua_State* L);
 
   ColorsInitTable sets_;
 };

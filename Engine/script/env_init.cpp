@@ -3,40 +3,21 @@
 #include <utility>
 
 #include "base/names.h"
-#include "qvui/lua/lua_errors.h"
-#include "qvui/lua/lua_glue.h"
-
 namespace Lua {
 
-namespace {
-const char* const kMetatable = "QV.EnvInit";
-}
+EnvInit::EnvInit(const std::string& stateKey) : BootObject("EnvInit", stateKey, {{"Create", Method<&EnvInit::Create>}}) {}
 
-EnvInit::EnvInit(const std::string& stateKey) : InstanceAPI("EnvInit", stateKey.c_str(), true) {}
-
-EnvInit::~EnvInit() = default;
-
-void EnvInit::PushMetatable(lua_State* L) {
-  if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
-}
-
-int EnvInit::Create(lua_State* L) {
-  CatchExcept(L, [&] {
-    auto* self = CheckApiObject<EnvInit>(L, 1, kMetatable);
-    luaL_checktype(L, 2, LUA_TTABLE);
-    for (TableIterator it(L, 2, false); !it.Done(); it.Next()) {
-      std::string name = MakeUpperCopy(CheckString(L, -2));
-      if (self->environments_.count(name)) luaL_error(L, "Env %s specified twice", name.c_str());
-      EnvInitEntry entry;
-      if (!lua_istable(L, -1) || !GetStringField(L, "fullName", entry.fullName, -1))
-        luaL_error(L, "Environments must specify the 'fullName' field");
-      GetStringField(L, "sceneName", entry.sceneName, -1);
-      self->environments_.emplace(std::move(name), std::move(entry));
-    }
-  });
-  return 0;
+void EnvInit::Create(lua_State* L) {
+  luaL_checktype(L, 2, LUA_TTABLE);
+  for (TableIterator it(L, 2, false); !it.Done(); it.Next()) {
+    std::string name = MakeUpperCopy(CheckString(L, -2));
+    if (environments_.count(name)) luaL_error(L, "Env %s specified twice", name.c_str());
+    EnvInitEntry entry;
+    if (!lua_istable(L, -1) || !GetStringField(L, "fullName", entry.fullName, -1))
+      luaL_error(L, "Environments must specify the 'fullName' field");
+    GetStringField(L, "sceneName", entry.sceneName, -1);
+    environments_.emplace(std::move(name), std::move(entry));
+  }
 }
 
 }  // namespace Lua

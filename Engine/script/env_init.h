@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "qvui/lua/lua_api.h"
+#include "script/boot_object.h"
 
 namespace Lua {
 
@@ -14,18 +14,15 @@ struct EnvInitEntry {
   std::string sceneName;  // empty when not given
 };
 
-class EnvInit : public InstanceAPI {
+class EnvInit : public BootObject {
  public:
   explicit EnvInit(const std::string& stateKey);
-  ~EnvInit() override;
-
-  void PushMetatable(lua_State* L) override;
 
   // By upper-cased environment name.
   const std::map<std::string, EnvInitEntry>& Environments() const { return environments_; }
 
  private:
-  static int Create(lua_State* L);
+  void Create(lua_State* L);
 
   std::map<std::string, EnvInitEntry> environments_;
 };

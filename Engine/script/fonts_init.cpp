@@ -3,14 +3,10 @@
 #include <utility>
 
 #include "platform/os/text.h"
-#include "qvui/lua/lua_errors.h"
-#include "qvui/lua/lua_glue.h"
 
 namespace Lua {
 
 namespace {
-
-const char* const kMetatable = "QV.FontsInit";
 
 void CheckTableArgument(lua_State* L) { luaL_argcheck(L, lua_istable(L, 2), 2, "Expected parameter to be a table"); }
 
@@ -38,45 +34,30 @@ bool BoolField(lua_State* L, const char* name) {
 
 }  // namespace
 
-FontsInit::FontsInit(const std::string& stateKey) : InstanceAPI("FontsInit", stateKey.c_str(), true) {}
+FontsInit::FontsInit(const std::string& stateKey)
+    : BootObject("FontsInit", stateKey,
+                 {{"Create", Method<&FontsInit::Create>}, {"CustomFonts", Method<&FontsInit::AddCustomFonts>}}) {}
 
-FontsInit::~FontsInit() = default;
-
-void FontsInit::PushMetatable(lua_State* L) {
-  if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
-  SetFunctionField(L, &AddCustomFonts, "CustomFonts");
+void FontsInit::Create(lua_State* L) {
+  CheckTableArgument(L);
+  for (TableIterator it(L, 2, false); !it.Done(); it.Next()) {
+    const int32_t index = CheckInteger(L, -2);
+    FontsInitEntry entry;
+    entry.qvName = StringField(L, "qvName");
+    entry.winName = StringField(L, "winName");
+    entry.size = IntegerField(L, "size");
+    const std::string weight = StringField(L, "weight");
+    entry.scale = BoolField(L, "scale");
+    if (platform::EqualsIgnoringAsciiCase(weight, "normal")) entry.weight = 400;
+    else if (platform::EqualsIgnoringAsciiCase(weight, "bold")) entry.weight = 700;
+    else luaL_error(L, "Font weight must be normal or bold");
+    fonts_[index] = std::move(entry);
+  }
 }
 
-int FontsInit::Create(lua_State* L) {
-  CatchExcept(L, [&] {
-    auto* self = CheckApiObject<FontsInit>(L, 1, kMetatable);
-    CheckTableArgument(L);
-    for (TableIterator it(L, 2, false); !it.Done(); it.Next()) {
-      const int32_t index = CheckInteger(L, -2);
-      FontsInitEntry entry;
-      entry.qvName = StringField(L, "qvName");
-      entry.winName = StringField(L, "winName");
-      entry.size = IntegerField(L, "size");
-      const std::string weight = StringField(L, "weight");
-      entry.scale = BoolField(L, "scale");
-      if (platform::EqualsIgnoringAsciiCase(weight, "normal")) entry.weight = 400;
-      else if (platform::EqualsIgnoringAsciiCase(weight, "bold")) entry.weight = 700;
-      else luaL_error(L, "Font weight must be normal or bold");
-      self->fonts_[index] = std::move(entry);
-    }
-  });
-  return 0;
-}
-
-int FontsInit::AddCustomFonts(lua_State* L) {
-  CatchExcept(L, [&] {
-    auto* self = CheckApiObject<FontsInit>(L, 1, kMetatable);
-    CheckTableArgument(L);
-    for (TableIterator it(L, 2, false); !it.Done(); it.Next()) self->customFonts_.push_back(CheckString(L, -1));
-  });
-  return 0;
+void FontsInit::AddCustomFonts(lua_State* L) {
+  CheckTableArgument(L);
+  for (TableIterator it(L, 2, false); !it.Done(); it.Next()) customFonts_.push_back(CheckString(L, -1));
 }
 
 }  // namespace Lua

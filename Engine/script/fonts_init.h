@@ -8,24 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "qvui/lua/lua_api.h"
 #include "qvui/manager/fonts_init_entry.h"
+#include "script/boot_object.h"
 
 namespace Lua {
 
-class FontsInit : public InstanceAPI {
+class FontsInit : public BootObject {
  public:
   explicit FontsInit(const std::string& stateKey);
-  ~FontsInit() override;
-
-  void PushMetatable(lua_State* L) override;
 
   const FontsInitTable& Fonts() const { return fonts_; }
   const std::vector<std::string>& CustomFonts() const { return customFonts_; }
 
  private:
-  static int Create(lua_State* L);
-  static int AddCustomFonts(lua_State* L);
+  void Create(lua_State* L);
+  void AddCustomFonts(lua_State* L);
 
   FontsInitTable fonts_;
   std::vector<std::string> customFonts_;

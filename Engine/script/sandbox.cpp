@@ -179,8 +179,7 @@ void OpenLibraries(lua_State* L) {
     if (!OpenLibrary(L, library.opener, library.name)) FatalError(kModule, library.failure);
 
   lua_getglobal(L, LUA_STRLIBNAME);
-  SetFunctionField(L, &StringCompare, "compare");
-  SetFunctionField(L, &StringCompareNoCase, "comparenocase");
+  SetFunctionFields(L, {{"compare", &StringCompare}, {"comparenocase", &StringCompareNoCase}});
   lua_pushnil(L);
   lua_setfield(L, -2, "dump");
   lua_pop(L, 1);
@@ -236,8 +235,7 @@ void SeedRandomAndSetLocale(lua_State* L, const std::string& locale) {
 
 void InstallOs(lua_State* L) {
   lua_createtable(L, 0, 2);
-  SetFunctionField(L, &OsTime, "time");
-  SetFunctionField(L, &OsDifftime, "difftime");
+  SetFunctionFields(L, {{"time", &OsTime}, {"difftime", &OsDifftime}});
   lua_setglobal(L, LUA_OSLIBNAME);
 }
 

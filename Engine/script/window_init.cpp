@@ -2,35 +2,17 @@
 
 #include <utility>
 
-#include "qvui/lua/lua_errors.h"
-#include "qvui/lua/lua_glue.h"
-
 namespace Lua {
 
-namespace {
-const char* const kMetatable = "QV.WindowInit";
-}
+WindowInit::WindowInit(const std::string& stateKey)
+    : BootObject("WindowInit", stateKey, {{"Create", Method<&WindowInit::Create>}}) {}
 
-WindowInit::WindowInit(const std::string& stateKey) : InstanceAPI("WindowInit", stateKey.c_str(), true) {}
-
-WindowInit::~WindowInit() = default;
-
-void WindowInit::PushMetatable(lua_State* L) {
-  if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
-}
-
-int WindowInit::Create(lua_State* L) {
-  CatchExcept(L, [&] {
-    auto* self = CheckApiObject<WindowInit>(L, 1, kMetatable);
-    const int table = lua_gettop(L);
-    std::string title;
-    if (!lua_istable(L, table) || !GetStringField(L, "title", title, table))
-      luaL_error(L, "Input table must have a 'title' field");
-    self->title_ = std::move(title);
-  });
-  return 0;
+void WindowInit::Create(lua_State* L) {
+  const int table = lua_gettop(L);
+  std::string title;
+  if (!lua_istable(L, table) || !GetStringField(L, "title", title, table))
+    luaL_error(L, "Input table must have a 'title' field");
+  title_ = std::move(title);
 }
 
 }  // namespace Lua

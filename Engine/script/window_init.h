@@ -4,21 +4,18 @@
 
 #include <string>
 
-#include "qvui/lua/lua_api.h"
+#include "script/boot_object.h"
 
 namespace Lua {
 
-class WindowInit : public InstanceAPI {
+class WindowInit : public BootObject {
  public:
   explicit WindowInit(const std::string& stateKey);
-  ~WindowInit() override;
-
-  void PushMetatable(lua_State* L) override;
 
   const std::string& Title() const { return title_; }  // empty until set
 
  private:
-  static int Create(lua_State* L);
+  void Create(lua_State* L);
 
   std::string title_;
 };

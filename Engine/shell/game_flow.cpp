@@ -18,7 +18,7 @@
 #include "scene/ref_file.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
-#include "scene/viewport_script.h"
+#include "scene/viewport_init.h"
 #include "script/boot_init.h"
 #include "script/colors_init.h"
 #include "script/env_init.h"

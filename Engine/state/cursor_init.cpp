@@ -1,8 +1,6 @@
 #include "state/cursor_init.h"
 
 #include "base/names.h"
-#include "qvui/lua/lua_errors.h"
-#include "qvui/lua/lua_glue.h"
 #include "qvui/values/lua_point.h"
 #include "qvui/values/lua_rect.h"
 #include "state/inventory_script.h"
@@ -53,52 +51,37 @@ std::map<std::string, CursorDefinition> ReadDefinitions(lua_State* L,
 
 }  // namespace
 
-CursorInit::CursorInit(const std::string& stateKey) : InstanceAPI(kName, stateKey.c_str(), true) {}
+CursorInit::CursorInit(const std::string& stateKey)
+    : BootObject(kName, stateKey,
+                 {{"Create", Method<&CursorInit::Create>}, {"CreateInv", Method<&CursorInit::CreateInv>}}) {}
 
-CursorInit::~CursorInit() = default;
-
-void CursorInit::PushMetatable(lua_State* L) {
-  if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &Create, "Create");
-  SetFunctionField(L, &CreateInv, "CreateInv");
+void CursorInit::Create(lua_State* L) {
+  luaL_checktype(L, 2, LUA_TTABLE);
+  const std::string image = RequiredName(L, "ovl");
+  std::string names[4];
+  const char* const fields[4] = {"default", "rightNode", "leftNode", "uturnNode"};
+  for (int i = 0; i < 4; ++i) names[i] = MakeUpperCopy(RequiredName(L, fields[i]));
+  auto made = ReadDefinitions(
+      L, scene_, image, [&] { return MakeUpperCopy(CheckString(L, -2)); },
+      [&](CursorDefinition& definition, int entry) {
+        GetBoolField(L, "overrideInv", definition.overrideInv, entry);
+      });
+  if (!scene_.contains(names[0]) && !made.contains(names[0]))
+    luaL_error(L, "%s:Create specified default as %s but there's no cursor by that name", kName, names[0].c_str());
+  // Kept only once the whole table passed.
+  default_ = names[0];
+  rightNode_ = names[1];
+  leftNode_ = names[2];
+  uturnNode_ = names[3];
+  scene_.merge(made);
 }
 
-int CursorInit::Create(lua_State* L) {
-  CatchExcept(L, [&] {
-    auto* self = CheckApiObject<CursorInit>(L, 1, kMetatable);
-    luaL_checktype(L, 2, LUA_TTABLE);
-    const std::string image = RequiredName(L, "ovl");
-    std::string names[4];
-    const char* const fields[4] = {"default", "rightNode", "leftNode", "uturnNode"};
-    for (int i = 0; i < 4; ++i) names[i] = MakeUpperCopy(RequiredName(L, fields[i]));
-    auto made = ReadDefinitions(
-        L, self->scene_, image, [&] { return MakeUpperCopy(CheckString(L, -2)); },
-        [&](CursorDefinition& definition, int entry) {
-          GetBoolField(L, "overrideInv", definition.overrideInv, entry);
-        });
-    if (!self->scene_.contains(names[0]) && !made.contains(names[0]))
-      luaL_error(L, "%s:Create specified default as %s but there's no cursor by that name", kName, names[0].c_str());
-    // Kept only once the whole table passed.
-    self->default_ = names[0];
-    self->rightNode_ = names[1];
-    self->leftNode_ = names[2];
-    self->uturnNode_ = names[3];
-    self->scene_.merge(made);
-  });
-  return 0;
-}
-
-int CursorInit::CreateInv(lua_State* L) {
-  CatchExcept(L, [&] {
-    auto* self = CheckApiObject<CursorInit>(L, 1, kMetatable);
-    luaL_checktype(L, 2, LUA_TTABLE);
-    const std::string image = RequiredName(L, "ovl");
-    auto made = ReadDefinitions(
-        L, self->inventory_, image, [&] { return InventoryItem::Check(L, -2); }, [](CursorDefinition&, int) {});
-    self->inventory_.merge(made);
-  });
-  return 0;
+void CursorInit::CreateInv(lua_State* L) {
+  luaL_checktype(L, 2, LUA_TTABLE);
+  const std::string image = RequiredName(L, "ovl");
+  auto made = ReadDefinitions(
+      L, inventory_, image, [&] { return InventoryItem::Check(L, -2); }, [](CursorDefinition&, int) {});
+  inventory_.merge(made);
 }
 
 }  // namespace Lua

@@ -18,7 +18,7 @@
 
 #include "platform/os/point.h"
 #include "platform/os/rect.h"
-#include "qvui/lua/lua_api.h"
+#include "script/boot_object.h"
 
 // One cursor picture: where it lies in its sheet, regular and hot, and the
 // pixel of it that sits on the mouse.
@@ -34,14 +34,9 @@ struct CursorDefinition {
 
 namespace Lua {
 
-class CursorInit : public InstanceAPI {
+class CursorInit : public BootObject {
  public:
-  static constexpr const char* kMetatable = "QV.CursorInit";
-
   explicit CursorInit(const std::string& stateKey);
-  ~CursorInit() override;
-
-  void PushMetatable(lua_State* L) override;
 
   // The names of the built-in cursors, upper-cased; empty until Create.
   const std::string& DefaultName() const { return default_; }
@@ -52,8 +47,8 @@ class CursorInit : public InstanceAPI {
   const std::map<std::string, CursorDefinition>& InventoryCursors() const { return inventory_; }
 
  private:
-  static int Create(lua_State* L);
-  static int CreateInv(lua_State* L);
+  void Create(lua_State* L);
+  void CreateInv(lua_State* L);
 
   std::string default_, rightNode_, leftNode_, uturnNode_;
   std::map<std::string, CursorDefinition> scene_;

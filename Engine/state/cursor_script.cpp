@@ -23,9 +23,7 @@ Cursor::Cursor(CCursor& cursor, ItemReturner returnToBackpack)
 
 void Cursor::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &NewIndex, "__newindex");
-  SetFunctionField(L, &MoveTo, "MoveTo");
+  SetFunctionFields(L, {{"__index", &Index}, {"__newindex", &NewIndex}, {"MoveTo", &MoveTo}});
 }
 
 int Cursor::Index(lua_State* L) {

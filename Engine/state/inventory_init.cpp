@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "platform/os/text.h"
-#include "qvui/lua/lua_errors.h"
-#include "qvui/lua/lua_glue.h"
 #include "qvui/values/lua_rect.h"
 #include "state/engine_flags.h"
 
@@ -41,49 +39,34 @@ bool Declared(const std::map<std::string, InventoryDetails>& details, const std:
 }  // namespace
 
 InventoryInit::InventoryInit(const std::string& stateKey, const EngineFlags& flags)
-    : InstanceAPI("InventoryInit", stateKey.c_str(), true), flags_(flags) {}
+    : BootObject("InventoryInit", stateKey,
+                 {{"__newindex", Method<&InventoryInit::NewIndex>}, {"Create", Method<&InventoryInit::Create>}}),
+      flags_(flags) {}
 
-InventoryInit::~InventoryInit() = default;
-
-void InventoryInit::PushMetatable(lua_State* L) {
-  if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &NewIndex, "__newindex");
-  SetFunctionField(L, &Create, "Create");
+void InventoryInit::Create(lua_State* L) {
+  luaL_checktype(L, 2, LUA_TTABLE);
+  std::string ovl;
+  if (!GetStringField(L, "ovl", ovl, 2))
+    luaL_error(L, "%s:Create fed with table that has no 'ovl' field", "InventoryInit");
+  std::map<std::string, InventoryDetails> made;
+  for (TableIterator it(L, 2, false); !it.Done(); it.Next()) {
+    if (!lua_istable(L, -1)) continue;
+    std::string name = CheckString(L, -2);
+    if (Declared(details_, name) || Declared(made, name))
+      luaL_error(L, "Inventory item %s specified twice", name.c_str());
+    InventoryDetails details = ReadDetails(L, lua_gettop(L), name, flags_);
+    details.ovl = ovl;
+    made.emplace(std::move(name), std::move(details));
+  }
+  // Kept only once the whole table passed.
+  details_.merge(made);
 }
 
-int InventoryInit::Create(lua_State* L) {
-  CatchExcept(L, [&] {
-    auto* self = CheckApiObject<InventoryInit>(L, 1, kMetatable);
-    luaL_checktype(L, 2, LUA_TTABLE);
-    std::string ovl;
-    if (!GetStringField(L, "ovl", ovl, 2))
-      luaL_error(L, "%s:Create fed with table that has no 'ovl' field", "InventoryInit");
-    std::map<std::string, InventoryDetails> made;
-    for (TableIterator it(L, 2, false); !it.Done(); it.Next()) {
-      if (!lua_istable(L, -1)) continue;
-      std::string name = CheckString(L, -2);
-      if (Declared(self->details_, name) || Declared(made, name))
-        luaL_error(L, "Inventory item %s specified twice", name.c_str());
-      InventoryDetails details = ReadDetails(L, lua_gettop(L), name, self->flags_);
-      details.ovl = ovl;
-      made.emplace(std::move(name), std::move(details));
-    }
-    // Kept only once the whole table passed.
-    self->details_.merge(made);
-  });
-  return 0;
-}
-
-int InventoryInit::NewIndex(lua_State* L) {
-  CatchExcept(L, [&] {
-    auto* self = CheckApiObject<InventoryInit>(L, 1, kMetatable);
-    if (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "addToFront") == 0)
-      self->addToFront_ = CheckBool(L, 3);
-    else
-      StrictIndex(L);  // the error for a field the object lacks
-  });
-  return 0;
+void InventoryInit::NewIndex(lua_State* L) {
+  if (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "addToFront") == 0)
+    addToFront_ = CheckBool(L, 3);
+  else
+    StrictIndex(L);  // the error for a field the object lacks
 }
 
 }  // namespace Lua

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/os/rect.h"
-#include "qvui/lua/lua_api.h"
+#include "script/boot_object.h"
 
 class EngineFlags;
 
@@ -28,23 +28,18 @@ struct InventoryDetails {
 
 namespace Lua {
 
-class InventoryInit : public InstanceAPI {
+class InventoryInit : public BootObject {
  public:
-  static constexpr const char* kMetatable = "QV.InventoryInit";
-
   // `flags`: the declared flags, against which pick-up flags are checked.
   InventoryInit(const std::string& stateKey, const EngineFlags& flags);
-  ~InventoryInit() override;
-
-  void PushMetatable(lua_State* L) override;
 
   // By the name as declared.
   const std::map<std::string, InventoryDetails>& Details() const { return details_; }
   bool AddToFront() const { return addToFront_; }
 
  private:
-  static int Create(lua_State* L);
-  static int NewIndex(lua_State* L);
+  void Create(lua_State* L);
+  void NewIndex(lua_State* L);
 
   const EngineFlags& flags_;
   std::map<std::string, InventoryDetails> details_;

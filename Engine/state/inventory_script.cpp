@@ -38,8 +38,7 @@ int Index(lua_State* L) {
 
 void PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &Collect, "__gc");
+  SetFunctionFields(L, {{"__index", &Index}, {"__gc", &Collect}});
 }
 
 }  // namespace

@@ -10,26 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "qvui/lua/lua_api.h"
+#include "script/boot_object.h"
 
 namespace Lua {
 
-class NameListInit : public InstanceAPI {
+class NameListInit : public BootObject {
  public:
-  ~NameListInit() override;
-
-  void PushMetatable(lua_State* L) override;
-
   // The declared names in the order the script gave them.
   const std::vector<std::string>& Names() const { return names_; }
 
  protected:
-  NameListInit(const char* name, const char* metatable, const std::string& stateKey, bool upperCase);
+  NameListInit(const char* name, const std::string& stateKey, bool upperCase);
 
  private:
-  static int Create(lua_State* L);
+  void Create(lua_State* L);
 
-  const char* metatable_;
   bool upperCase_;
   std::vector<std::string> names_;
 };
@@ -37,21 +32,18 @@ class NameListInit : public InstanceAPI {
 // Keeps the names upper-cased, so a flag tagged "_fl" passes the boot fill.
 class FlagsInit : public NameListInit {
  public:
-  static constexpr const char* kMetatable = "QV.FlagsInit";
   explicit FlagsInit(const std::string& stateKey);
 };
 
 // Keeps the names as written.
 class VarTableInit : public NameListInit {
  public:
-  static constexpr const char* kMetatable = "QV.VarTableInit";
   explicit VarTableInit(const std::string& stateKey);
 };
 
 // Keeps the names as written.
 class StrTableInit : public NameListInit {
  public:
-  static constexpr const char* kMetatable = "QV.StrTableInit";
   explicit StrTableInit(const std::string& stateKey);
 };
 

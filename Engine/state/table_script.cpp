@@ -15,8 +15,7 @@ namespace {
 
 void FillMetatable(lua_State* L, const char* metatable, lua_CFunction index, lua_CFunction newIndex) {
   if (!NewMetatable(L, metatable)) return;
-  SetFunctionField(L, index, "__index");
-  SetFunctionField(L, newIndex, "__newindex");
+  SetFunctionFields(L, {{"__index", index}, {"__newindex", newIndex}});
 }
 
 }  // namespace

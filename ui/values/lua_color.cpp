@@ -70,9 +70,7 @@ namespace Color {
 
 void PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &NewIndex, "__newindex");
-  SetFunctionField(L, &Equal, "__eq");
+  SetFunctionFields(L, {{"__index", &Index}, {"__newindex", &NewIndex}, {"__eq", &Equal}});
 }
 
 int Push(lua_State* L, uint32_t argb) {

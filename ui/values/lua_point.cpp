@@ -104,14 +104,14 @@ namespace Point {
 
 void PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &NewIndex, "__newindex");
-  SetFunctionField(L, &Equal, "__eq");
-  SetFunctionField(L, &Add, "__add");
-  SetFunctionField(L, &Multiply, "__mul");
-  SetFunctionField(L, &Subtract, "__sub");
-  SetFunctionField(L, &Negate, "__unm");
-  SetFunctionField(L, &ToText, "__tostring");
+  SetFunctionFields(L, {{"__index", &Index},
+                        {"__newindex", &NewIndex},
+                        {"__eq", &Equal},
+                        {"__add", &Add},
+                        {"__mul", &Multiply},
+                        {"__sub", &Subtract},
+                        {"__unm", &Negate},
+                        {"__tostring", &ToText}});
 }
 
 int Push(lua_State* L, const IntPoint& point) {

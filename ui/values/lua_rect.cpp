@@ -217,21 +217,21 @@ namespace Rect {
 
 void PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &NewIndex, "__newindex");
-  SetFunctionField(L, &Equal, "__eq");
-  SetFunctionField(L, &ToText, "__tostring");
-  SetFunctionField(L, &Contains, "Contains");
-  SetFunctionField(L, &Offset, "Offset");
-  SetFunctionField(L, &Expand, "Expand");
-  SetFunctionField(L, &IntersectMethod, "Intersect");
-  SetFunctionField(L, &Transform, "Transform");
-  SetFunctionField(L, &CenterSet, "CenterSet");
-  SetFunctionField(L, &CornerSet<false, false>, "LeftTopSet");
-  SetFunctionField(L, &CornerSet<true, false>, "RightTopSet");
-  SetFunctionField(L, &CornerSet<false, true>, "LeftBottomSet");
-  SetFunctionField(L, &CornerSet<true, true>, "RightBottomSet");
-  SetFunctionField(L, &ToText, "Print");
+  SetFunctionFields(L, {{"__index", &Index},
+                        {"__newindex", &NewIndex},
+                        {"__eq", &Equal},
+                        {"__tostring", &ToText},
+                        {"Contains", &Contains},
+                        {"Offset", &Offset},
+                        {"Expand", &Expand},
+                        {"Intersect", &IntersectMethod},
+                        {"Transform", &Transform},
+                        {"CenterSet", &CenterSet},
+                        {"LeftTopSet", &CornerSet<false, false>},
+                        {"RightTopSet", &CornerSet<true, false>},
+                        {"LeftBottomSet", &CornerSet<false, true>},
+                        {"RightBottomSet", &CornerSet<true, true>},
+                        {"Print", &ToText}});
 }
 
 int Push(lua_State* L, const IntRect& rect) {

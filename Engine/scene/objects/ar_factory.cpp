@@ -69,13 +69,13 @@ AR::Maker AR::ReplaceMaker(const std::string& creator, Maker maker) {
 
 void AR::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"GetActualField", &GetActualField}});
+  // One creator per kind; the closure carries the kind's index.
   for (size_t i = 0; i < Kinds().size(); ++i) {
     lua_pushinteger(L, static_cast<lua_Integer>(i));
     lua_pushcclosure(L, &Create, 1);
     lua_setfield(L, -2, Kinds()[i].creator);
   }
-  SetFunctionField(L, &GetActualField, "GetActualField");
 }
 
 int AR::Create(lua_State* L) {

@@ -16,8 +16,7 @@ ColorHelper::ColorHelper() : GlobalAPI("Color") {}
 
 void ColorHelper::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &New, "New");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"New", &New}});
 }
 
 int ColorHelper::New(lua_State* L) {

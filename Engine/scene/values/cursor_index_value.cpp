@@ -55,9 +55,7 @@ int Equal(lua_State* L) {
 
 void PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &Equal, "__eq");
-  SetFunctionField(L, &Collect, "__gc");
+  SetFunctionFields(L, {{"__index", &Index}, {"__eq", &Equal}, {"__gc", &Collect}});
 }
 
 }  // namespace

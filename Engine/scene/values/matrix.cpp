@@ -245,34 +245,34 @@ Vector Matrix::Transform(const Vector& v, TransformKind kind, const platform::Ma
 
 void Matrix::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &NewIndex, "__newindex");
-  SetFunctionField(L, &Multiply, "__mul");
-  SetFunctionField(L, &Equal, "__eq");
-  SetFunctionField(L, &Inverse, "Inverse");
-  SetFunctionField(L, &Transpose, "Transpose");
-  SetFunctionField(L, &TransformVectors, "Transform");
+  SetFunctionFields(L, {{"__index", &Index},
+                        {"__newindex", &NewIndex},
+                        {"__mul", &Multiply},
+                        {"__eq", &Equal},
+                        {"Inverse", &Inverse},
+                        {"Transpose", &Transpose},
+                        {"Transform", &TransformVectors}});
 }
 
 MatrixHelper::MatrixHelper() : GlobalAPI("Matrix") {}
 
 void MatrixHelper::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &HelperIndex, "__index");
-  SetFunctionField(L, &New, "New");
-  SetFunctionField(L, &Translation, "Translation");
-  SetFunctionField(L, &Translation, "Translate");
-  SetFunctionField(L, &Scaling, "Scaling");
-  SetFunctionField(L, &Scaling, "Scale");
-  SetFunctionField(L, &RotationAxis, "RotationAxis");
-  SetFunctionField(L, &RotationAxis, "RotateAxis");
-  SetFunctionField(L, &RotationAngle, "RotationAngle");
-  SetFunctionField(L, &RotationAngle, "RotateAngle");
-  SetFunctionField(L, &RotationQuaternion, "RotationQuaternion");
-  SetFunctionField(L, &RotationQuaternion, "RotateQuaternion");
-  SetFunctionField(L, &LookAt, "LookAt");
-  SetFunctionField(L, &Orthographic, "Orthographic");
-  SetFunctionField(L, &Perspective, "Perspective");
+  SetFunctionFields(L, {{"__index", &HelperIndex},
+                        {"New", &New},
+                        {"Translation", &Translation},
+                        {"Translate", &Translation},
+                        {"Scaling", &Scaling},
+                        {"Scale", &Scaling},
+                        {"RotationAxis", &RotationAxis},
+                        {"RotateAxis", &RotationAxis},
+                        {"RotationAngle", &RotationAngle},
+                        {"RotateAngle", &RotationAngle},
+                        {"RotationQuaternion", &RotationQuaternion},
+                        {"RotateQuaternion", &RotationQuaternion},
+                        {"LookAt", &LookAt},
+                        {"Orthographic", &Orthographic},
+                        {"Perspective", &Perspective}});
 }
 
 MatrixHelper* MatrixHelper::CheckSelf(lua_State* L) { return CheckApiObject<MatrixHelper>(L, 1, kMetatable); }

@@ -71,11 +71,11 @@ Path::Waypoint Path::CheckWaypoint(lua_State* L, int index, int argument) {
 
 void Path::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Collect, "__gc");
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &NewIndex, "__newindex");
-  SetFunctionField(L, &AddWaypointMethod, "AddWaypoint");
-  SetFunctionField(L, &GetInterpolants, "GetInterpolants");
+  SetFunctionFields(L, {{"__gc", &Collect},
+                        {"__index", &Index},
+                        {"__newindex", &NewIndex},
+                        {"AddWaypoint", &AddWaypointMethod},
+                        {"GetInterpolants", &GetInterpolants}});
 }
 
 int Path::Collect(lua_State* L) {

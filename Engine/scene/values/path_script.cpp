@@ -10,8 +10,7 @@ PathHelper::PathHelper() : GlobalAPI("Path") {}
 
 void PathHelper::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &StrictIndex, "__index");
-  SetFunctionField(L, &New, "New");
+  SetFunctionFields(L, {{"__index", &StrictIndex}, {"New", &New}});
 }
 
 int PathHelper::New(lua_State* L) {

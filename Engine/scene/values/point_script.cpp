@@ -19,8 +19,7 @@ PointHelper::PointHelper() : GlobalAPI("Point") {}
 
 void PointHelper::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &New, "New");
+  SetFunctionFields(L, {{"__index", &Index}, {"New", &New}});
 }
 
 int PointHelper::Index(lua_State* L) {

@@ -156,27 +156,27 @@ platform::Quaternion* Quaternion::CheckUdata(lua_State* L, int index) {
 
 void Quaternion::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &NewIndex, "__newindex");
-  SetFunctionField(L, &Multiply, "__mul");
-  SetFunctionField(L, &Equal, "__eq");
-  SetFunctionField(L, &Conjugate, "__unm");
-  SetFunctionField(L, &Slerp, "Slerp");
-  SetFunctionField(L, &Normalize, "Normalize");
+  SetFunctionFields(L, {{"__index", &Index},
+                        {"__newindex", &NewIndex},
+                        {"__mul", &Multiply},
+                        {"__eq", &Equal},
+                        {"__unm", &Conjugate},
+                        {"Slerp", &Slerp},
+                        {"Normalize", &Normalize}});
 }
 
 QuaternionHelper::QuaternionHelper() : GlobalAPI("Quaternion") {}
 
 void QuaternionHelper::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &HelperIndex, "__index");
-  SetFunctionField(L, &New, "New");
-  SetFunctionField(L, &RotationZ, "RotationZ");
-  SetFunctionField(L, &RotationZ, "RotateZ");
-  SetFunctionField(L, &RotationAxis, "RotationAxis");
-  SetFunctionField(L, &RotationAxis, "RotateAxis");
-  SetFunctionField(L, &RotationMatrix, "RotationMatrix");
-  SetFunctionField(L, &RotationMatrix, "RotateMatrix");
+  SetFunctionFields(L, {{"__index", &HelperIndex},
+                        {"New", &New},
+                        {"RotationZ", &RotationZ},
+                        {"RotateZ", &RotationZ},
+                        {"RotationAxis", &RotationAxis},
+                        {"RotateAxis", &RotationAxis},
+                        {"RotationMatrix", &RotationMatrix},
+                        {"RotateMatrix", &RotationMatrix}});
 }
 
 QuaternionHelper* QuaternionHelper::CheckSelf(lua_State* L) {

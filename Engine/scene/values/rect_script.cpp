@@ -38,10 +38,7 @@ RectHelper::RectHelper() : GlobalAPI("Rect") {
 
 void RectHelper::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &New, "New");
-  SetFunctionField(L, &LTRB, "LTRB");
-  SetFunctionField(L, &LTWH, "LTWH");
+  SetFunctionFields(L, {{"__index", &Index}, {"New", &New}, {"LTRB", &LTRB}, {"LTWH", &LTWH}});
 }
 
 int RectHelper::Index(lua_State* L) {

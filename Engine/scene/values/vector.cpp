@@ -332,29 +332,28 @@ Vector Vector::LerpValues(double t, const Vector& a, const Vector& b) {
 
 void Vector::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &Index, "__index");
-  SetFunctionField(L, &NewIndex, "__newindex");
-  SetFunctionField(L, &AddVectors, "__add");
-  SetFunctionField(L, &SubtractVectors, "__sub");
-  SetFunctionField(L, &MultiplyVectors, "__mul");
-  SetFunctionField(L, &DivideVectors, "__div");
-  SetFunctionField(L, &NegateVector, "__unm");
-  SetFunctionField(L, &EqualVectors, "__eq");
-  SetFunctionField(L, &DotProduct, "Dot");
-  SetFunctionField(L, &Cross, "Cross");
-  SetFunctionField(L, &Normalize, "Norm");
-  SetFunctionField(L, &Normalize, "Normalize");
-  SetFunctionField(L, &Lerp, "Lerp");
-  SetFunctionField(L, &Reflect, "Reflect");
-  SetFunctionField(L, &Transform, "Transform");
+  SetFunctionFields(L, {{"__index", &Index},
+                        {"__newindex", &NewIndex},
+                        {"__add", &AddVectors},
+                        {"__sub", &SubtractVectors},
+                        {"__mul", &MultiplyVectors},
+                        {"__div", &DivideVectors},
+                        {"__unm", &NegateVector},
+                        {"__eq", &EqualVectors},
+                        {"Dot", &DotProduct},
+                        {"Cross", &Cross},
+                        {"Norm", &Normalize},
+                        {"Normalize", &Normalize},
+                        {"Lerp", &Lerp},
+                        {"Reflect", &Reflect},
+                        {"Transform", &Transform}});
 }
 
 VectorHelper::VectorHelper() : GlobalAPI("Vector") {}
 
 void VectorHelper::PushMetatable(lua_State* L) {
   if (!NewMetatable(L, kMetatable)) return;
-  SetFunctionField(L, &HelperIndex, "__index");
-  SetFunctionField(L, &New, "New");
+  SetFunctionFields(L, {{"__index", &HelperIndex}, {"New", &New}});
 }
 
 VectorHelper* VectorHelper::CheckSelf(lua_State* L) { return CheckApiObject<VectorHelper>(L, 1, kMetatable); }
