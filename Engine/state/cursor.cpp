@@ -12,10 +12,8 @@
 #include "platform/gfx/geometry.h"
 #include "render/surface.h"
 #include "render/viewport.h"
-#include "scene/ar.h"
 #include "scene/stack.h"
 #include "scene/values/built_in_cursors.h"
-#include "scene/values/cursor_index_value.h"
 #include "state/cursor_init.h"
 
 namespace {
@@ -44,10 +42,7 @@ CCursor::CCursor(Stack& stack, Viewport& viewport, MouseState& mouse, InputState
       mouse_(mouse),
       input_(input),
       archive_(archive),
-      takeAction_(std::move(takeAction)) {
-  // Scene objects answer the cursor query with script cursor indexes.
-  AR::SetCursorIndexReader(&Lua::CursorIndexValue::Read);
-}
+      takeAction_(std::move(takeAction)) {}
 
 CCursor::~CCursor() = default;
 
