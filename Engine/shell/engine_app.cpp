@@ -31,8 +31,6 @@
 
 namespace {
 
-CEngineApp* g_app = nullptr;
-
 // How long a second instance waits for the first one's answer.
 constexpr int kActivateTimeoutMs = 200;
 // While no frame may run the loop sleeps in the message wait, waking this
@@ -41,7 +39,7 @@ constexpr int32_t kIdleWaitMs = 50;
 
 }  // namespace
 
-CEngineApp::CEngineApp() : fileVersion{1, 0, 0, 0} { g_app = this; }
+CEngineApp::CEngineApp() : fileVersion{1, 0, 0, 0} {}
 
 CEngineApp::~CEngineApp() {
   // Whatever ExitInstance did not delete (a run without it, as in tests)
@@ -49,10 +47,7 @@ CEngineApp::~CEngineApp() {
   mainFrame.reset();
   for (auto& object : scriptObjects) object.reset();
   DeleteManagers();
-  g_app = nullptr;
 }
-
-CEngineApp* CEngineApp::Instance() { return g_app; }
 
 bool CEngineApp::InitInstance(const std::vector<std::string>& arguments) {
   // A program location set beforehand (a test running the sample game) is kept.
@@ -84,7 +79,7 @@ void CEngineApp::CreateManagers() {
   secondRegistry = std::make_unique<RefFile::Cache>();
   d3d9 = std::make_unique<D3D9>();
   loadSave = std::make_unique<CLoadSave>(MakeAppLoadSaveHost(*this));
-  uiManager = std::make_unique<standin::UIManager>();
+  uiManager = std::make_unique<standin::UIManager>(*this);
   stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeAppContextHost(*this)),
                                   MakeAppStackHost(*this));
   movies = std::make_unique<CMovieProcessor>(settings);

@@ -54,9 +54,6 @@ class CEngineApp final : public InputHost {
   CEngineApp(const CEngineApp&) = delete;
   CEngineApp& operator=(const CEngineApp&) = delete;
 
-  // The application of this process; null before it is made or after it is gone.
-  static CEngineApp* Instance();
-
   // Start-up; `arguments` are the command line's arguments after the
   // program. True when the window exists and the frame loop may run; when
   // false the caller ends with ExitInstance.
