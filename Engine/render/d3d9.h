@@ -71,8 +71,7 @@ class D3D9 {
   // --- Device life ---------------------------------------------------------
   // Makes the device (failure is fatal), reads its limits, makes the sprite,
   // tells every device object OnCreateDevice and then OnResetDevice, hands
-  // the surfaces the device and the surface cache, and keeps the first
-  // reference-bitmap cache it is given.
+  // the surfaces the device and the surface cache.
   bool Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfaceCache);
   // Every device object's OnLostDevice, in order; the device is then lost.
   bool OnLostDevice();

@@ -13,6 +13,7 @@
 #include "qvui/actions/can_take_action.h"
 #include "qvui/handlers/event_handler.h"
 #include "save/captured_image.h"
+#include "scene/ref_file.h"
 
 class CMovieProcessor;
 
@@ -40,6 +41,10 @@ struct ContextHost {
 
   // The movies that scene objects load by name; null: none is loaded.
   std::function<CMovieProcessor*()> movieProcessor;
+  // The shared reference pictures of scene objects and "Ref" objects; null:
+  // none (taking a picture is then a fatal error; giving one back does
+  // nothing, the pictures having gone with the cache).
+  std::function<RefFile::Cache*()> refCache;
   // The viewport's picture as it was last drawn.
   std::function<std::optional<CapturedImage>()> captureViewport;
 

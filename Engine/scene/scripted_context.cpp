@@ -48,7 +48,7 @@ ScriptedContext::ScriptedContext(Stream& stream, const std::string& scene, int32
   objects_ = std::make_unique<Lua::AR>(*this, summary_, scene);
   sceneObject_ = std::make_unique<Lua::Scene>(*this, scene);
   message_ = std::make_unique<Lua::Message>(*this, scene);
-  ref_ = std::make_unique<Lua::RefHelper>(scene);
+  ref_ = std::make_unique<Lua::RefHelper>(scene, host.refCache);
   try {
     L_ = Lua::State::CreateAndInit(false, scene);
     // Scripts collect only at the start of each frame (RunFrame).

@@ -124,8 +124,8 @@ void CEngineApp::DeleteManagers() {
   cursor.reset();
   mouse.reset();
   viewport.reset();
-  // Scene objects may still hold reference pictures: they are forgotten with the cache.
-  RefFile::UninstallCache(secondRegistry.get());
+  // Scene objects may still hold reference pictures: they are forgotten with
+  // the cache, which the scenes then no longer see.
   secondRegistry.reset();
   firstRegistry.reset();
   movies.reset();

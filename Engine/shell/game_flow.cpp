@@ -15,7 +15,6 @@
 #include "render/surface.h"
 #include "render/window_device.h"
 #include "save/load_save_init.h"
-#include "scene/ref_file.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 #include "scene/viewport_script.h"
@@ -97,7 +96,6 @@ bool BootGameEngine(CEngineApp& app) {
       {settings.backgroundColor, settings.verticalSync, settings.stretchMode, settings.maxTextureDimension});
   if (!app.d3d9->Init(WindowDeviceFactory(window, settings.verticalSync), settings.windowed, *app.firstRegistry))
     return false;
-  RefFile::InstallCache(app.secondRegistry.get());
   WriteDebugLog("End BootGameEngine(), go to MAIN MinGameState...");
   app.gameFlow.lastState = GAMEFLOW::BOOT_GAME;
   app.gameFlow.MinGameState = GAMEFLOW::MAIN;

@@ -84,6 +84,7 @@ class SceneFixture : public ::testing::Test {
     host.topMessageSender = [this] { return topMessageSender; };
     host.setFlag = [this](const std::string& name, bool value) { flagsSet.emplace_back(name, value); };
     host.viewportRect = [this] { return viewportRect; };
+    host.refCache = [this] { return refFiles; };
     return host;
   }
 
@@ -147,6 +148,8 @@ class SceneFixture : public ::testing::Test {
   // The flags that scene objects set, in order, and the viewport they see.
   std::vector<std::pair<std::string, bool>> flagsSet;
   platform::IntRect viewportRect{0, 0, 800, 600};
+  // The reference-picture cache the scenes see; null: none.
+  RefFile::Cache* refFiles = nullptr;
 
   Lua::RectHelper rects;
   Lua::PointHelper points;
