@@ -16,6 +16,7 @@
 #include "scene/ref_file.h"
 
 class CMovieProcessor;
+struct SummaryShared;
 
 namespace Scene {
 
@@ -45,6 +46,9 @@ struct ContextHost {
   // none (taking a picture is then a fatal error; giving one back does
   // nothing, the pictures having gone with the cache).
   std::function<RefFile::Cache*()> refCache;
+  // What the scene's Summary shares with every other; null: nothing (no node
+  // rectangle, no facade picture).
+  std::function<SummaryShared*()> summaryShared;
   // The viewport's picture as it was last drawn.
   std::function<std::optional<CapturedImage>()> captureViewport;
 

@@ -16,6 +16,7 @@ Scene::ContextHost MakeAppContextHost(CEngineApp& app) {
   };
   // Looked up at each use: the movies go before the stack at exit.
   host.movieProcessor = [&app] { return app.movies.get(); };
+  host.summaryShared = [&app] { return &app.summaries; };
   host.refCache = [&app] { return app.secondRegistry.get(); };
   host.captureViewport = [&app]() -> std::optional<CapturedImage> {
     if (!app.viewport) return std::nullopt;

@@ -16,7 +16,6 @@
 #include "render/window_device.h"
 #include "save/load_save_init.h"
 #include "scene/scripted_context.h"
-#include "scene/summary_ar.h"
 #include "scene/viewport_script.h"
 #include "script/boot_init.h"
 #include "script/colors_init.h"
@@ -238,8 +237,9 @@ bool LoadBootData(CEngineApp& app) {
     app.players->LoadPlayers();
     app.loadSave->Configure(loadSaveInit.Config());
     app.viewport->SetLayout(viewportInit.Location(), viewportInit.WindowRes());
-    SummaryAR::SetHotRects(viewportInit.LeftNodeHotspot(), viewportInit.RightNodeHotspot(),
-                           viewportInit.UturnNodeHotspot());
+    app.summaries.left = viewportInit.LeftNodeHotspot();
+    app.summaries.right = viewportInit.RightNodeHotspot();
+    app.summaries.uturn = viewportInit.UturnNodeHotspot();
     app.secondsPerGameMinute = boot.PlayerTimeScale();
     app.diagFontNum = boot.DiagFontNum();
     app.diagFontColor = boot.DiagFontColor();

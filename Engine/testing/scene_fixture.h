@@ -30,6 +30,7 @@
 #include "scene/log_script.h"
 #include "scene/scripted_context.h"
 #include "scene/stack.h"
+#include "scene/summary_shared.h"
 #include "scene/values/color_script.h"
 #include "scene/values/key.h"
 #include "scene/values/matrix.h"
@@ -85,6 +86,7 @@ class SceneFixture : public ::testing::Test {
     host.setFlag = [this](const std::string& name, bool value) { flagsSet.emplace_back(name, value); };
     host.viewportRect = [this] { return viewportRect; };
     host.refCache = [this] { return refFiles; };
+    host.summaryShared = [this] { return &summaries; };
     return host;
   }
 
@@ -150,6 +152,8 @@ class SceneFixture : public ::testing::Test {
   platform::IntRect viewportRect{0, 0, 800, 600};
   // The reference-picture cache the scenes see; null: none.
   RefFile::Cache* refFiles = nullptr;
+  // What the scenes' Summaries share.
+  SummaryShared summaries;
 
   Lua::RectHelper rects;
   Lua::PointHelper points;
