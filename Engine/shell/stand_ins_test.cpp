@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/design_size.h"
 #include "platform/math/vector_transform.h"
 #include "shell/engine_app.h"
 
@@ -27,7 +28,8 @@ TEST(StandInUIManager, AResetMapsTheUIRootOntoTheGameRect) {
     ASSERT_TRUE(app.uiManager->OnResetDevice());
     const platform::Matrix& ui = app.stack->GetUIRoot().GetTransform();
     const platform::Vec2 origin = platform::Vec2TransformCoord({0, 0}, ui);
-    const platform::Vec2 farCorner = platform::Vec2TransformCoord({800, 600}, ui);
+    const platform::Vec2 farCorner =
+        platform::Vec2TransformCoord({float(kDesignSize.width), float(kDesignSize.height)}, ui);
     EXPECT_FLOAT_EQ(origin.x, c.origin.x);
     EXPECT_FLOAT_EQ(origin.y, c.origin.y);
     EXPECT_FLOAT_EQ(farCorner.x, c.farCorner.x);
