@@ -21,6 +21,7 @@
 class DeviceObject;
 class FrameSource;
 class Surface;
+struct SurfaceContext;
 
 struct DeviceSettings {
   bool windowed = true;
@@ -90,6 +91,8 @@ class D3D9 {
   void AddDeviceObject(DeviceObject* object);
   void RemoveDeviceObject(DeviceObject* object);
   const std::vector<DeviceObject*>& DeviceObjects() const { return deviceObjects_; }
+  // What this renderer's surfaces are made in; empty while there is no device.
+  const std::shared_ptr<SurfaceContext>& Surfaces() const { return surfaces_; }
 
   // --- Game rectangle --------------------------------------------------------
   // The window rectangle for a mode. Windowed: `given`, with the game
@@ -140,6 +143,7 @@ class D3D9 {
   std::unique_ptr<D3D9Sprite> sprite_;
   DeviceSettings settings_;
   SurfaceCache* surfaceCache_ = nullptr;
+  std::shared_ptr<SurfaceContext> surfaces_;
   uint32_t clearColor_ = 0xFF000000;
   bool verticalSync_ = true;
   int32_t maxTextureDimension_ = 0;

@@ -12,6 +12,7 @@
 #include "qvui/actions/action_context.h"
 #include "qvui/actions/can_take_action.h"
 #include "qvui/handlers/event_handler.h"
+#include "render/surface.h"
 #include "save/captured_image.h"
 #include "scene/ref_file.h"
 
@@ -40,6 +41,9 @@ struct ContextHost {
   std::function<std::optional<std::string>(const std::string& key)> autotext;
   std::function<std::string()> topMessageSender;
 
+  // What scene objects make their pictures in; null: no device (no picture
+  // is loaded).
+  std::function<SurfaceContextPtr()> surfaces;
   // The movies that scene objects load by name; null: none is loaded.
   std::function<CMovieProcessor*()> movieProcessor;
   // The shared reference pictures of scene objects and "Ref" objects; null:

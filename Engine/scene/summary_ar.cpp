@@ -39,7 +39,8 @@ std::unique_ptr<Surface> CaptureFacade(const Scene::ContextHost& host) {
   if (!image || !image->IsWhole()) return nullptr;
   std::vector<uint32_t> pixels(size_t(image->width) * size_t(image->height));
   std::memcpy(pixels.data(), image->pixels.data(), image->pixels.size());
-  return Surface::CreateFromPixels(image->width, image->height, pixels.data(), false);
+  return Surface::CreateFromPixels(host.surfaces ? host.surfaces() : nullptr, image->width, image->height,
+                                   pixels.data(), false);
 }
 
 }  // namespace

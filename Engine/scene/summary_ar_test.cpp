@@ -41,6 +41,7 @@ class SummaryTest : public SceneFixture {
           return made;
         },
         true, surfaces);
+    surfaceContext = renderer.Surfaces();
     settings.hdVideoPath = (temp / "Video").string() + "/";
     std::filesystem::create_directories(settings.hdVideoPath);
     summaries.left = kLeft;
@@ -128,7 +129,7 @@ class SummaryTest : public SceneFixture {
   D3D9::SurfaceCache surfaces;
   RecordingDevice* device = nullptr;
   Settings settings;
-  CMovieProcessor movies{settings};
+  CMovieProcessor movies{settings, renderer.Surfaces()};
   int32_t captures = 0;
   bool captureWorks = true;
   int32_t scenes = 0;

@@ -82,7 +82,7 @@ void CEngineApp::CreateManagers() {
   uiManager = std::make_unique<standin::UIManager>(*this);
   stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeAppContextHost(*this)),
                                   MakeAppStackHost(*this));
-  movies = std::make_unique<CMovieProcessor>(settings);
+  movies = std::make_unique<CMovieProcessor>(settings, d3d9->Surfaces());
   viewport = std::make_unique<Viewport>(*d3d9);
   stack->SetViewport(viewport.get());
   mouse = std::make_unique<MouseState>();

@@ -288,7 +288,7 @@ void CleanUpEngine(CEngineApp& app) {
   app.movies->DeleteAll();
   WriteIniSettings(app.settings, LiveSettingsFrom(app.settings));
   app.sound->CloseSoundSystem();
-  Surface::ReportUnreleased();
+  Surface::ReportUnreleased(*app.d3d9->Surfaces());
   app.d3d9->ReleaseDevice();
 }
 

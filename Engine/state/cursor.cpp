@@ -10,6 +10,7 @@
 #include "input/input_state.h"
 #include "input/mouse_state.h"
 #include "platform/gfx/geometry.h"
+#include "render/d3d9.h"
 #include "render/surface.h"
 #include "render/viewport.h"
 #include "scene/stack.h"
@@ -141,7 +142,7 @@ void CCursor::LoadImages() {
   bool all = true;
   for (auto* table : {&sceneCursors_, &inventoryCursors_})
     for (auto& [name, entry] : *table) {
-      if (!entry.surface) entry.surface = Surface::Get(archive_, entry.image, "");
+      if (!entry.surface) entry.surface = Surface::Get(viewport_.Renderer().Surfaces(), archive_, entry.image, "");
       all = all && entry.surface;
     }
   imagesLoaded_ = all;

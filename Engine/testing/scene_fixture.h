@@ -86,6 +86,7 @@ class SceneFixture : public ::testing::Test {
     host.setFlag = [this](const std::string& name, bool value) { flagsSet.emplace_back(name, value); };
     host.viewportRect = [this] { return viewportRect; };
     host.refCache = [this] { return refFiles; };
+    host.surfaces = [this] { return surfaceContext; };
     host.summaryShared = [this] { return &summaries; };
     return host;
   }
@@ -152,6 +153,8 @@ class SceneFixture : public ::testing::Test {
   platform::IntRect viewportRect{0, 0, 800, 600};
   // The reference-picture cache the scenes see; null: none.
   RefFile::Cache* refFiles = nullptr;
+  // What scene objects make their pictures in; null: no device.
+  SurfaceContextPtr surfaceContext;
   // What the scenes' Summaries share.
   SummaryShared summaries;
 
