@@ -71,8 +71,8 @@ class D3D9 {
 
   // --- Device life ---------------------------------------------------------
   // Makes the device (failure is fatal), reads its limits, makes the sprite,
-  // tells every device object OnCreateDevice and then OnResetDevice, hands
-  // the surfaces the device and the surface cache.
+  // tells every device object OnCreateDevice and then OnResetDevice, and
+  // puts the device, the sprite and `surfaceCache` into the surface context.
   bool Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfaceCache);
   // Every device object's OnLostDevice, in order; the device is then lost.
   bool OnLostDevice();
