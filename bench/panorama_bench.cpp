@@ -72,7 +72,7 @@ struct Fixture {
         true, surfaces);
     if (!made) return (error = "no device"), false;
     settings.hdVideoPath = folder.string() + "/";
-    movie = BinkMovie::Open(settings, "LONG", nullptr, nullptr);
+    movie = BinkMovie::Open(renderer.Surfaces(), settings, "LONG", nullptr, nullptr);
     if (!movie) return (error = BinkMovie::GetLastError()), false;
     rewinding = platform::MovieDecoder::Open((folder / "LONG.BIK").string(), error);
     if (!rewinding) return false;

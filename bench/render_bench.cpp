@@ -92,7 +92,7 @@ void ThroughTheEngine(benchmark::State& state, Backend backend) {
       true, cache);
   if (!made) return state.SkipWithError("no device");
   const std::vector<uint32_t> pixels = SpritePixels();
-  std::unique_ptr<Surface> surface = Surface::CreateFromPixels(kSide, kSide, pixels.data(), true);
+  std::unique_ptr<Surface> surface = Surface::CreateFromPixels(renderer.Surfaces(), kSide, kSide, pixels.data(), true);
   SpritesSource source(*surface, static_cast<int>(state.range(0)));
   for (auto _ : state) renderer.RenderFrame(source);
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/os/clock.h"
@@ -16,7 +17,8 @@ struct ReportingState {
   FILE* log = nullptr;
   unsigned lineCounter = 0;
   bool fatalGuard = false;
-  std::string (*titleSource)() = nullptr;
+  std::function<std::string()> titleSource;
+  const void* titleOwner = nullptr;
   void (*warningPresenter)(const std::string&) = nullptr;
   void (*beforeFatalBox)() = nullptr;
   void (*fatalHandler)(const std::string&, const std::string&) = nullptr;
@@ -124,7 +126,16 @@ void CloseLog() {
 
 bool LogIsOpen() { return g_state.log != nullptr; }
 
-void SetTitleSource(std::string (*source)()) { g_state.titleSource = source; }
+void SetTitleSource(std::function<std::string()> source, const void* owner) {
+  g_state.titleSource = std::move(source);
+  g_state.titleOwner = owner;
+}
+
+void ClearTitleSource(const void* owner) {
+  if (g_state.titleOwner != owner) return;
+  g_state.titleSource = nullptr;
+  g_state.titleOwner = nullptr;
+}
 void SetWarningPresenter(void (*presenter)(const std::string&)) { g_state.warningPresenter = presenter; }
 void SetBeforeFatalBox(void (*hook)()) { g_state.beforeFatalBox = hook; }
 

@@ -7,6 +7,7 @@
 // error is reported once, then the process ends with a non-zero exit code and
 // one line on stderr.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,8 +50,10 @@ bool OpenLog(const std::string& path);
 void CloseLog();
 bool LogIsOpen();
 
-// The text appended to every report: the scene stack's title.
-void SetTitleSource(std::string (*source)());
+// The text appended to every report: the scene stack's title. `owner` is who
+// set it: ClearTitleSource takes the source away only from its owner.
+void SetTitleSource(std::function<std::string()> source, const void* owner = nullptr);
+void ClearTitleSource(const void* owner);
 // Shows a warning's text in the game's UI (the "ErrorDialog").
 void SetWarningPresenter(void (*presenter)(const std::string& text));
 // Called before a fatal message box (the renderer leaves full screen).

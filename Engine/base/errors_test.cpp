@@ -73,6 +73,26 @@ TEST_F(ErrorsTest, ReportTexts) {
             "00002 0007:05:09.042:  Module: M<n>s12 (MainStream)\n");
 }
 
+// Each scene stack sets the title while it lives; one that goes takes away
+// only its own, not that of a stack made after it.
+TEST_F(ErrorsTest, OnlyTheOwnerOfTheTitleTakesItAway) {
+  ErrorReporting::SetDebugOutput(true);
+  ErrorReporting::SetWarningPresenter(&Present);
+  ASSERT_TRUE(ErrorReporting::OpenLog(logPath));
+  const int older = 0, newer = 0;
+  ErrorReporting::SetTitleSource([] { return std::string("older"); }, &older);
+  ErrorReporting::SetTitleSource([] { return std::string("newer"); }, &newer);
+  const struct {
+    const void* cleared;
+    const char* shown;
+  } steps[] = {{&older, "Module: M<n>newer"}, {nullptr, "Module: M<n>newer"}, {&newer, "Module: M<n>"}};
+  for (const auto& step : steps) {
+    ErrorReporting::ClearTitleSource(step.cleared);
+    ReportError("M", nullptr, false);
+    EXPECT_EQ(g_shown, step.shown);
+  }
+}
+
 TEST_F(ErrorsTest, FatalReportUsesLineBreaks) {
   ErrorReporting::SetDebugOutput(true);
   ASSERT_TRUE(ErrorReporting::OpenLog(logPath));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/design_size.h"
 #include "base/errors.h"
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
@@ -162,10 +163,12 @@ WindowSwitch ReadWindowModeSettings(Settings& s, const platform::ProfileFile& fi
   s.verticalSync = getInt("VerticalSync", 1) != 0;
   int32_t x = getInt("WindowedModeX", 100);
   int32_t y = getInt("WindowedModeY", 100);
-  // Kept where the 800 x 600 rectangle's far edges still fit in 32 bits.
-  x = std::min(x, INT32_MAX - 800);
-  y = std::min(y, INT32_MAX - 600);
-  s.windowedRect = {x, y, x + 800, y + 600};
+  // The window's client area is the design size, kept where its far edges
+  // still fit in 32 bits.
+  const int32_t width = kDesignSize.width, height = kDesignSize.height;
+  x = std::min(x, INT32_MAX - width);
+  y = std::min(y, INT32_MAX - height);
+  s.windowedRect = {x, y, x + width, y + height};
   s.stretchMode = getInt("StretchMode", -1);
   s.adapterNum = getInt("AdapterNum", 0);
   // The forced size serves only a compatibility layer that this platform

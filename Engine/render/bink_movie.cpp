@@ -33,8 +33,8 @@ std::string BinkMovie::FindFile(const Settings& settings, const std::string& nam
   return {};
 }
 
-std::unique_ptr<BinkMovie> BinkMovie::Open(const Settings& settings, const std::string& name, const IntRect* source,
-                                           const IntRect* onScreen) {
+std::unique_ptr<BinkMovie> BinkMovie::Open(const SurfaceContextPtr& surfaces, const Settings& settings,
+                                           const std::string& name, const IntRect* source, const IntRect* onScreen) {
   g_lastError.clear();
   const std::string path = FindFile(settings, name);
   if (path.empty()) {
@@ -49,9 +49,9 @@ std::unique_ptr<BinkMovie> BinkMovie::Open(const Settings& settings, const std::
   movie->name_ = MakeUpperCopy(name);
   BinkHandle& bink = *movie->bink_;
   // A single picture never changes: it can live in the managed pool.
-  movie->surface_ = Surface::CreateEmpty(bink.Width(), bink.Height(), "Bink Movie - " + movie->name_, bink.HasAlpha(),
-                                         bink.Frames() == 1 ? platform::gfx::Pool::Managed
-                                                            : platform::gfx::Pool::Default);
+  movie->surface_ = Surface::CreateEmpty(
+      surfaces, bink.Width(), bink.Height(), "Bink Movie - " + movie->name_, bink.HasAlpha(),
+      bink.Frames() == 1 ? platform::gfx::Pool::Managed : platform::gfx::Pool::Default);
   if (!movie->Start(source, onScreen, 1, kFirstFrame, kLastFrame)) {
     g_lastError = "Could not decode the first frame of " + path + ".";
     return nullptr;

@@ -21,6 +21,7 @@
 #include "platform/os/rect.h"
 #include "render/bink_handle.h"
 #include "render/device_object.h"
+#include "render/surface.h"
 
 class Surface;
 struct Settings;
@@ -34,11 +35,13 @@ class BinkMovie : public DeviceObject {
   // else in the CD one, names matched without regard to case. Empty when
   // neither has it.
   static std::string FindFile(const Settings& settings, const std::string& name);
-  // Opens the movie `name` (upper-cased) into a new surface and starts it on
-  // its first frame, not playing, over its whole length once. Null, with
-  // GetLastError() set, when the file is missing or cannot be decoded.
-  static std::unique_ptr<BinkMovie> Open(const Settings& settings, const std::string& name,
-                                         const platform::IntRect* source, const platform::IntRect* onScreen);
+  // Opens the movie `name` (upper-cased) into a new surface of `surfaces`
+  // and starts it on its first frame, not playing, over its whole length
+  // once. Null, with GetLastError() set, when the file is missing or cannot
+  // be decoded.
+  static std::unique_ptr<BinkMovie> Open(const SurfaceContextPtr& surfaces, const Settings& settings,
+                                         const std::string& name, const platform::IntRect* source,
+                                         const platform::IntRect* onScreen);
   // Why the last Open failed.
   static const std::string& GetLastError();
   // Whether the device makes surfaces that decoded frames can be copied into:

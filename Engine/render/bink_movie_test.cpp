@@ -24,7 +24,7 @@ class BinkMovieTest : public MovieFixture {
   // The movie "CLIP" of `spec`, opened with an onScreen rectangle.
   std::unique_ptr<BinkMovie> OpenClip(const MovieSpec& spec = {}) {
     MakeMovie("CLIP", spec);
-    std::unique_ptr<BinkMovie> movie = BinkMovie::Open(settings, "clip", nullptr, &kScreen);
+    std::unique_ptr<BinkMovie> movie = BinkMovie::Open(renderer.Surfaces(), settings, "clip", nullptr, &kScreen);
     EXPECT_TRUE(movie) << BinkMovie::GetLastError();
     return movie;
   }
@@ -104,11 +104,11 @@ TEST_F(BinkMovieTest, MovieFilesAreFoundInTheHardDiskThenTheCdVideoFolderIgnorin
 
 TEST_F(BinkMovieTest, OpenFailsWithTheReason) {
   InitRecording();
-  EXPECT_EQ(BinkMovie::Open(settings, "absent", nullptr, &kScreen), nullptr);
+  EXPECT_EQ(BinkMovie::Open(renderer.Surfaces(), settings, "absent", nullptr, &kScreen), nullptr);
   EXPECT_EQ(BinkMovie::GetLastError(), "Missing file absent.");
 
   std::ofstream(settings.hdVideoPath + "BROKEN.BIK") << "not a movie";
-  EXPECT_EQ(BinkMovie::Open(settings, "BROKEN", nullptr, &kScreen), nullptr);
+  EXPECT_EQ(BinkMovie::Open(renderer.Surfaces(), settings, "BROKEN", nullptr, &kScreen), nullptr);
   EXPECT_NE(BinkMovie::GetLastError(), "");
   EXPECT_EQ(BinkMovie::GetLastError().find("Missing"), std::string::npos);
 }
@@ -262,7 +262,7 @@ TEST_F(BinkMovieTest, OnlyTheSourcePartIsDecodedAndDrawnAtOnScreen) {
 TEST_F(BinkMovieTest, OpenedWithoutRectanglesTheMovieIsHiddenUntilShown) {
   InitRecording();
   MakeMovie("CLIP");
-  std::unique_ptr<BinkMovie> movie = BinkMovie::Open(settings, "CLIP", nullptr, nullptr);
+  std::unique_ptr<BinkMovie> movie = BinkMovie::Open(renderer.Surfaces(), settings, "CLIP", nullptr, nullptr);
   ASSERT_TRUE(movie);
   EXPECT_FALSE(movie->IsVisible());
   movie->SetVisible(true);

@@ -24,7 +24,7 @@ const char* FilterName(Filter filter) { return filter == Filter::Linear ? "Linea
 
 }  // namespace
 
-D3D9::D3D9() { g_current = this; }
+D3D9::D3D9() : surfaces_(std::make_shared<SurfaceContext>()) { g_current = this; }
 
 D3D9::~D3D9() {
   Shutdown();
@@ -96,8 +96,7 @@ void D3D9::ReadCapabilities() {
 }
 
 bool D3D9::InitDeviceObjects() {
-  Surface::SetDevice(device_.get(), sprite_.get(), surfaceCache_,
-                     {settings_.maxTextureWidth, settings_.maxTextureHeight});
+  *surfaces_ = {device_.get(), sprite_.get(), surfaceCache_, {settings_.maxTextureWidth, settings_.maxTextureHeight}};
   for (DeviceObject* object : std::vector<DeviceObject*>(deviceObjects_)) object->OnResetDevice();
   lost_ = false;
   return true;
@@ -138,7 +137,7 @@ bool D3D9::TestCooperativeLevel() {
 bool D3D9::ReleaseDevice() {
   if (!device_) return true;
   for (DeviceObject* object : std::vector<DeviceObject*>(deviceObjects_)) object->OnDestroyDevice();
-  Surface::SetDevice(nullptr, nullptr, nullptr, {});
+  *surfaces_ = {};
   sprite_.reset();
   device_.reset();
   return true;

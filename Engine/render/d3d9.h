@@ -21,6 +21,7 @@
 class DeviceObject;
 class FrameSource;
 class Surface;
+struct SurfaceContext;
 
 struct DeviceSettings {
   bool windowed = true;
@@ -71,9 +72,8 @@ class D3D9 {
   // --- Device life ---------------------------------------------------------
   // Makes the device (failure is fatal), reads its limits, makes the sprite,
   // tells every device object OnCreateDevice, checks that movie frames can be
-  // copied into its surfaces (fatal otherwise), then OnResetDevice, hands
-  // the surfaces the device and the surface cache, and keeps the first
-  // reference-bitmap cache it is given.
+  // copied into its surfaces (fatal otherwise), then tells them OnResetDevice,
+  // and puts the device, the sprite and `surfaceCache` into the surface context.
   bool Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfaceCache);
   // Every device object's OnLostDevice, in order; the device is then lost.
   bool OnLostDevice();
@@ -92,6 +92,8 @@ class D3D9 {
   void AddDeviceObject(DeviceObject* object);
   void RemoveDeviceObject(DeviceObject* object);
   const std::vector<DeviceObject*>& DeviceObjects() const { return deviceObjects_; }
+  // What this renderer's surfaces are made in; empty while there is no device.
+  const std::shared_ptr<SurfaceContext>& Surfaces() const { return surfaces_; }
 
   // --- Game rectangle --------------------------------------------------------
   // The window rectangle for a mode. Windowed: `given`, with the game
@@ -142,6 +144,7 @@ class D3D9 {
   std::unique_ptr<D3D9Sprite> sprite_;
   DeviceSettings settings_;
   SurfaceCache* surfaceCache_ = nullptr;
+  std::shared_ptr<SurfaceContext> surfaces_;
   uint32_t clearColor_ = 0xFF000000;
   bool verticalSync_ = true;
   int32_t maxTextureDimension_ = 0;

@@ -106,9 +106,9 @@ TEST_F(FrameTest, OneFrameDrawsInTheFixedOrder) {
   Viewport viewport(renderer);
   viewport.SetLayout({0, 0, 800, 600}, {0, 0, 800, 600});
   RecordingDevice& device = InitRecording({.clearColor = 0xFF203040}, false, {1920, 1080});
-  Surface* scene = Surface::Get(archive, "SCENE", "");
-  Surface* panel = Surface::Get(archive, "PANEL", "");
-  Surface* cursor = Surface::Get(archive, "CURSOR", "");
+  Surface* scene = Surface::Get(renderer.Surfaces(), archive, "SCENE", "");
+  Surface* panel = Surface::Get(renderer.Surfaces(), archive, "PANEL", "");
+  Surface* cursor = Surface::Get(renderer.Surfaces(), archive, "CURSOR", "");
   const platform::Matrix identity;
 
   // The scene stack's three roots with a scene, a panel and the cursor, each

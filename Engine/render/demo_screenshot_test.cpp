@@ -44,7 +44,7 @@ class PictureHandler : public UI::EventHandler {
  public:
   explicit PictureHandler(Cif& archive) : archive_(archive) {}
   void Render() const override {
-    Surface* picture = Surface::Get(archive_, "Lighthouse", "");
+    Surface* picture = Surface::Get(D3D9::Current()->Surfaces(), archive_, "Lighthouse", "");
     drawn_ = picture->Render(kPlace, {0, 0, 320, 240}, GetTransform(), 0xFFFFFFFF) || drawn_;
     Surface::Release(picture);
     if (++frames_ == 1) {

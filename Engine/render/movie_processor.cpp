@@ -5,7 +5,8 @@
 #include "base/errors.h"
 #include "base/names.h"
 
-CMovieProcessor::CMovieProcessor(const Settings& settings) : settings_(settings) {}
+CMovieProcessor::CMovieProcessor(const Settings& settings, SurfaceContextPtr surfaces)
+    : settings_(settings), surfaces_(std::move(surfaces)) {}
 
 CMovieProcessor::~CMovieProcessor() { DeleteAll(); }
 
@@ -16,7 +17,7 @@ BinkMovie* CMovieProcessor::LoadMovie(const std::string& name, const platform::I
     shared->Start(source, onScreen, 1, BinkMovie::kFirstFrame, BinkMovie::kLastFrame);
     return shared;
   }
-  std::unique_ptr<BinkMovie> movie = BinkMovie::Open(settings_, key, source, onScreen);
+  std::unique_ptr<BinkMovie> movie = BinkMovie::Open(surfaces_, settings_, key, source, onScreen);
   if (!movie)
     FatalError("Movie Processor",
                Format("Could not load movie %s:\r\n%s", key.c_str(), BinkMovie::GetLastError().c_str()));

@@ -16,8 +16,8 @@ struct Settings;
 class CMovieProcessor {
  public:
   // Movie files are looked for in the video folders of `settings`, read at
-  // each load.
-  explicit CMovieProcessor(const Settings& settings);
+  // each load; their pictures are surfaces of `surfaces`.
+  CMovieProcessor(const Settings& settings, SurfaceContextPtr surfaces);
   ~CMovieProcessor();
   CMovieProcessor(const CMovieProcessor&) = delete;
   CMovieProcessor& operator=(const CMovieProcessor&) = delete;
@@ -43,6 +43,7 @@ class CMovieProcessor {
 
  private:
   const Settings& settings_;
+  SurfaceContextPtr surfaces_;
   NamedRegistry<BinkMovie> movies_;
   std::vector<BinkMovie*> paused_;
 };

@@ -27,7 +27,7 @@ class MovieProcessorTest : public MovieFixture {
   }
 
   // Goes first: the movies' surfaces leave the renderer before it goes.
-  CMovieProcessor movies{settings};
+  CMovieProcessor movies{settings, renderer.Surfaces()};
 };
 
 TEST_F(MovieProcessorTest, MoviesAreSharedByNameAndDeletedWithTheirLastUse) {

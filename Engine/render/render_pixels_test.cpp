@@ -27,7 +27,7 @@ TEST_F(RenderPixelsTest, IdentityTransformCopiesThePicturePixelForPixel) {
   InitSoftware();
   renderer.Device()->Clear(0xFF000000);
   renderer.BeginSpriteAlpha();
-  ASSERT_TRUE(Surface::Get(archive, "PLAIN", "")->Render({5, 9, 69, 57}, {0, 0, 64, 48}, kIdentity, 0xFFFFFFFF));
+  ASSERT_TRUE(Surface::Get(renderer.Surfaces(), archive, "PLAIN", "")->Render({5, 9, 69, 57}, {0, 0, 64, 48}, kIdentity, 0xFFFFFFFF));
   renderer.Sprite()->End();
   EXPECT_EQ(Read({5, 9, 69, 57}), picture.pixels);
   EXPECT_EQ(Read({4, 9, 5, 10}), std::vector<uint32_t>{0xFF000000}) << "nothing left of it";
@@ -37,7 +37,7 @@ TEST_F(RenderPixelsTest, TiledPictureDrawsWithoutSeams) {
   const Picture picture = MakePicture(600, 300, false);
   PackTree({PictureFile("WIDE", picture)});
   InitSoftware({.maxTextureDimension = 256});
-  Surface* surface = Surface::Get(archive, "WIDE", "");
+  Surface* surface = Surface::Get(renderer.Surfaces(), archive, "WIDE", "");
   ASSERT_EQ(surface->Tiles().size(), 6u);
 
   struct Case {
@@ -89,7 +89,7 @@ TEST_F(RenderPixelsTest, FullScreenLetterboxLeavesTheBarsInTheBackgroundColour) 
   ASSERT_EQ(renderer.GameRect(), (IntRect{240, 0, 1680, 1080}));
   viewport.SetScreenRect(renderer.GameRect());
 
-  LetterboxSource source(viewport, *Surface::Get(archive, "SCENE", ""));
+  LetterboxSource source(viewport, *Surface::Get(renderer.Surfaces(), archive, "SCENE", ""));
   ASSERT_TRUE(renderer.RenderFrame(source));
   std::vector<uint32_t> frame;
   platform::gfx::Size size;

@@ -22,14 +22,6 @@ namespace {
 
 constexpr uint32_t kOpaqueAlpha = 0xFF000000;
 
-struct DeviceState {
-  platform::gfx::Device* device = nullptr;
-  D3D9Sprite* sprite = nullptr;
-  Surface::Cache* cache = nullptr;
-  Size tileSize;
-};
-DeviceState g_state;
-
 // The rectangle moved by (dx, dy).
 IntRect Offset(const IntRect& r, int32_t dx, int32_t dy) {
   return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
@@ -39,40 +31,41 @@ bool IsEmptyRect(const IntRect& r) { return r.Width() <= 0 || r.Height() <= 0; }
 
 }  // namespace
 
-void Surface::SetDevice(platform::gfx::Device* device, D3D9Sprite* sprite, Cache* cache, Size tileSize) {
-  g_state = {device, sprite, cache, tileSize};
-}
-
-Surface::Surface(std::string name, Pool pool) : name_(MakeUpperCopy(name)), pool_(pool) {}
+Surface::Surface(const SurfaceContextPtr& context, std::string name, Pool pool)
+    : context_(context ? context : std::make_shared<SurfaceContext>()), name_(MakeUpperCopy(name)), pool_(pool) {}
 
 Surface::~Surface() = default;
 
-Surface* Surface::Get(Cif& archive, const std::string& file, const std::string& tree) {
-  if (!g_state.cache) return nullptr;
+Surface* Surface::Get(const SurfaceContextPtr& context, Cif& archive, const std::string& file,
+                      const std::string& tree) {
+  Cache* cache = context ? context->cache : nullptr;
+  if (!cache) return nullptr;
   const std::string name = MakeUpperCopy(file);
-  if (Surface* cached = g_state.cache->AddRef(name)) return cached;
-  std::unique_ptr<Surface> surface(new Surface(name, Pool::Managed));
+  if (Surface* cached = cache->AddRef(name)) return cached;
+  std::unique_ptr<Surface> surface(new Surface(context, name, Pool::Managed));
   surface->LoadFromTree(archive, file, tree);  // a failed load is cached as an empty surface all the same
   surface->shared_ = true;
   Surface* entered = surface.get();
-  return g_state.cache->Insert(surface) ? entered : nullptr;
+  return cache->Insert(surface) ? entered : nullptr;
 }
 
 void Surface::Release(Surface* surface) {
   if (!surface) return;
-  if (surface->shared_ && g_state.cache && g_state.cache->Release(surface)) return;
+  Cache* cache = surface->context_->cache;
+  if (surface->shared_ && cache && cache->Release(surface)) return;
   if (!surface->shared_) delete surface;
 }
 
-std::unique_ptr<Surface> Surface::Load(Cif& archive, const std::string& file, const std::string& tree) {
-  std::unique_ptr<Surface> surface(new Surface(file, Pool::Scratch));
+std::unique_ptr<Surface> Surface::Load(const SurfaceContextPtr& context, Cif& archive, const std::string& file,
+                                       const std::string& tree) {
+  std::unique_ptr<Surface> surface(new Surface(context, file, Pool::Scratch));
   surface->LoadFromTree(archive, file, tree);
   return surface;
 }
 
-std::unique_ptr<Surface> Surface::CreateEmpty(int32_t width, int32_t height, const std::string& name, bool hasAlpha,
-                                              Pool pool) {
-  std::unique_ptr<Surface> surface(new Surface(name, pool));
+std::unique_ptr<Surface> Surface::CreateEmpty(const SurfaceContextPtr& context, int32_t width, int32_t height,
+                                              const std::string& name, bool hasAlpha, Pool pool) {
+  std::unique_ptr<Surface> surface(new Surface(context, name, pool));
   surface->width_ = width;
   surface->height_ = height;
   surface->hasAlpha_ = hasAlpha;
@@ -82,15 +75,15 @@ std::unique_ptr<Surface> Surface::CreateEmpty(int32_t width, int32_t height, con
   return surface;
 }
 
-std::unique_ptr<Surface> Surface::CreateFromPixels(int32_t width, int32_t height, const uint32_t* pixels,
-                                                   bool hasAlpha) {
-  std::unique_ptr<Surface> surface = CreateEmpty(width, height, "Facade", hasAlpha, Pool::Managed);
+std::unique_ptr<Surface> Surface::CreateFromPixels(const SurfaceContextPtr& context, int32_t width, int32_t height,
+                                                   const uint32_t* pixels, bool hasAlpha) {
+  std::unique_ptr<Surface> surface = CreateEmpty(context, width, height, "Facade", hasAlpha, Pool::Managed);
   surface->Upload(pixels);
   return surface;
 }
 
-bool Surface::ReportUnreleased() {
-  Cache* cache = g_state.cache;
+bool Surface::ReportUnreleased(const SurfaceContext& context) {
+  Cache* cache = context.cache;
   if (!cache) return true;
   if (ErrorReporting::DebugOutput() && !cache->Empty()) {
     std::string message = "The following surfaces were not released:\r\n";
@@ -120,13 +113,14 @@ bool Surface::LoadFromTree(Cif& archive, const std::string& file, const std::str
 }
 
 std::unique_ptr<Texture> Surface::CreateTexture(Size size, std::string& error) {
-  if (!g_state.device) {
+  platform::gfx::Device* device = context_->device;
+  if (!device) {
     error = "no device";
     return nullptr;
   }
-  std::unique_ptr<Texture> texture = g_state.device->CreateTexture(size, pool_, &error);
+  std::unique_ptr<Texture> texture = device->CreateTexture(size, pool_, &error);
   if (!texture && pool_ == Pool::Default) {
-    texture = g_state.device->CreateTexture(size, Pool::Managed, &error);
+    texture = device->CreateTexture(size, Pool::Managed, &error);
     if (texture) pool_ = Pool::Managed;
   }
   return texture;
@@ -135,7 +129,7 @@ std::unique_ptr<Texture> Surface::CreateTexture(Size size, std::string& error) {
 bool Surface::CreateEmptyTextures() {
   fullRect_ = {0, 0, width_, height_};
   if (width_ <= 0 || height_ <= 0) return false;
-  const Size tile = g_state.tileSize;
+  const Size tile = context_->tileSize;
   const bool fits = pool_ == Pool::Scratch || (width_ <= tile.width && height_ <= tile.height);
   if (!fits) return CreateTiles();
   std::string error;
@@ -145,7 +139,7 @@ bool Surface::CreateEmptyTextures() {
 }
 
 bool Surface::CreateTiles() {
-  const Size tile = g_state.tileSize;
+  const Size tile = context_->tileSize;
   if (tile.width <= 0 || tile.height <= 0) return false;
   divided_ = true;
   const int32_t fullColumns = width_ / tile.width, fullRows = height_ / tile.height;
@@ -198,7 +192,7 @@ void Surface::Clear() {
 }
 
 bool Surface::Render(const IntRect& dest, const IntRect& source, const platform::Matrix& transform, Color color) {
-  D3D9Sprite* sprite = g_state.sprite;
+  D3D9Sprite* sprite = context_->sprite;
   if (!sprite) return false;
   sprite->SetTransform(transform);
   sprite->Begin(hasAlpha_ || platform::gfx::ColorAlpha(color) < 0xFF ? SpriteMode::Alpha : SpriteMode::Opaque);

@@ -19,6 +19,19 @@
 #include "render/named_registry.h"
 
 class Cif;
+class Surface;
+
+// What every surface of one renderer loads and draws with: the device, the
+// sprite, the tile size and the shared surface cache. The renderer owns it
+// and keeps it current, all null while it has no device; surfaces share it,
+// so one that outlives its renderer finds it empty.
+struct SurfaceContext {
+  platform::gfx::Device* device = nullptr;
+  D3D9Sprite* sprite = nullptr;
+  NamedRegistry<Surface>* cache = nullptr;
+  platform::gfx::Size tileSize;
+};
+using SurfaceContextPtr = std::shared_ptr<SurfaceContext>;
 
 class Surface : public DeviceObject {
  public:
@@ -39,30 +52,31 @@ class Surface : public DeviceObject {
   };
   using Writer = std::function<void(const LockedPart& part)>;
 
-  // The device, sprite, cache and tile size every surface uses, from the
-  // renderer; all null when the device is released.
-  static void SetDevice(platform::gfx::Device* device, D3D9Sprite* sprite, Cache* cache, platform::gfx::Size tileSize);
+  // Each surface is made in a renderer's context (a null one counts as a
+  // context without device and cache).
 
   // The shared surface of a file: the cached one with its count raised (the
   // tree is not compared), else loaded from the tree ("CIFTREE" when empty)
   // into the managed pool and cached with count 1, also when loading failed.
   // Null only without a cache.
-  static Surface* Get(Cif& archive, const std::string& file, const std::string& tree);
+  static Surface* Get(const SurfaceContextPtr& context, Cif& archive, const std::string& file,
+                      const std::string& tree);
   // Gives back a surface: a shared one's count falls (deleted at 0), any
   // other is deleted. Null does nothing.
   static void Release(Surface* surface);
   // A surface of its own in the scratch pool, whose pixels can be read.
-  static std::unique_ptr<Surface> Load(Cif& archive, const std::string& file, const std::string& tree);
+  static std::unique_ptr<Surface> Load(const SurfaceContextPtr& context, Cif& archive, const std::string& file,
+                                       const std::string& tree);
   // A surface with empty textures. Failing to make them is fatal.
-  static std::unique_ptr<Surface> CreateEmpty(int32_t width, int32_t height, const std::string& name, bool hasAlpha,
-                                              platform::gfx::Pool pool);
+  static std::unique_ptr<Surface> CreateEmpty(const SurfaceContextPtr& context, int32_t width, int32_t height,
+                                              const std::string& name, bool hasAlpha, platform::gfx::Pool pool);
   // A managed copy of pixels (rows top to bottom), named "FACADE".
-  static std::unique_ptr<Surface> CreateFromPixels(int32_t width, int32_t height, const uint32_t* pixels,
-                                                   bool hasAlpha);
+  static std::unique_ptr<Surface> CreateFromPixels(const SurfaceContextPtr& context, int32_t width, int32_t height,
+                                                   const uint32_t* pixels, bool hasAlpha);
   // At exit: without "DebugOutput", or with no surface left, every cached
   // surface is deleted (true). With it, the names left are reported and the
   // surfaces kept (false).
-  static bool ReportUnreleased();
+  static bool ReportUnreleased(const SurfaceContext& context);
 
   ~Surface() override;
 
@@ -98,7 +112,7 @@ class Surface : public DeviceObject {
   bool OnResetDevice() override;
 
  private:
-  Surface(std::string name, platform::gfx::Pool pool);
+  Surface(const SurfaceContextPtr& context, std::string name, platform::gfx::Pool pool);
 
   bool LoadFromTree(Cif& archive, const std::string& file, const std::string& tree);
   // One texture of the surface's pool; a default-pool texture that cannot be
@@ -111,6 +125,7 @@ class Surface : public DeviceObject {
   void Upload(const uint32_t* pixels);
   void Clear();
 
+  SurfaceContextPtr context_;
   std::string name_;
   platform::gfx::Pool pool_;
   std::unique_ptr<platform::gfx::Texture> texture_;

@@ -30,7 +30,9 @@ class SurfaceTest : public RenderFixture {
   }
 
   // Owned by the cache; released at the end of the test by the cache itself.
-  Surface* Get(const std::string& name, const std::string& tree = "") { return Surface::Get(archive, name, tree); }
+  Surface* Get(const std::string& name, const std::string& tree = "") {
+    return Surface::Get(renderer.Surfaces(), archive, name, tree);
+  }
 };
 
 TEST_F(SurfaceTest, LargePicturesAreTiledByTheMaximumTextureSize) {
@@ -219,7 +221,7 @@ TEST_F(SurfaceTest, OpaquePicturesSampleWithFullAlpha) {
 
 TEST_F(SurfaceTest, WriteIntoHandsEachTilePartWithItsPitch) {
   InitRecording({.maxTextureDimension = 256});
-  std::unique_ptr<Surface> surface = Surface::CreateEmpty(300, 260, "frame", false, Pool::Managed);
+  std::unique_ptr<Surface> surface = Surface::CreateEmpty(renderer.Surfaces(), 300, 260, "frame", false, Pool::Managed);
   EXPECT_EQ(surface->GetName(), "FRAME");
   ASSERT_EQ(surface->Tiles().size(), 4u);
 
@@ -250,8 +252,8 @@ TEST_F(SurfaceTest, WriteIntoHandsEachTilePartWithItsPitch) {
 
 TEST_F(SurfaceTest, DefaultPoolSurfaceComesBackFromALostDeviceToBeWrittenAgain) {
   RecordingDevice& device = InitRecording();
-  std::unique_ptr<Surface> movie = Surface::CreateEmpty(16, 16, "Movie", true, Pool::Default);
-  std::unique_ptr<Surface> still = Surface::CreateEmpty(16, 16, "Still", true, Pool::Managed);
+  std::unique_ptr<Surface> movie = Surface::CreateEmpty(renderer.Surfaces(), 16, 16, "Movie", true, Pool::Default);
+  std::unique_ptr<Surface> still = Surface::CreateEmpty(renderer.Surfaces(), 16, 16, "Still", true, Pool::Managed);
   EXPECT_FALSE(movie->ContentsLost());
 
   device.SimulateLoss();
@@ -264,9 +266,28 @@ TEST_F(SurfaceTest, DefaultPoolSurfaceComesBackFromALostDeviceToBeWrittenAgain) 
   EXPECT_FALSE(movie->ContentsLost());
 }
 
+// Surfaces follow their renderer's device: once it is released nothing is
+// loaded or drawn, a surface still held is given back without harm, and a
+// surface made in no renderer's context has no device at all.
+TEST_F(SurfaceTest, WithoutTheRenderersDeviceNothingIsLoadedOrDrawn) {
+  Start({PictureFile("HELD", MakePicture(4, 4, false))});
+  Surface* held = Get("HELD");
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(held->Render({0, 0, 4, 4}, {0, 0, 4, 4}, kIdentity, 0xFFFFFFFF));
+  renderer.ReleaseDevice();
+  EXPECT_EQ(Get("HELD"), nullptr) << "no cache without a device";
+  EXPECT_FALSE(held->Render({0, 0, 4, 4}, {0, 0, 4, 4}, kIdentity, 0xFFFFFFFF));
+  Surface::Release(held);
+  EXPECT_EQ(cache.UseCount("HELD"), 1u) << "the cache, not the surface, deletes it now";
+
+  EXPECT_EQ(Surface::Get(nullptr, archive, "HELD", ""), nullptr);
+  EXPECT_FATAL(Surface::CreateEmpty(nullptr, 16, 16, "none", false, Pool::Managed), "CreateEmptySurface",
+               "Could not create texture");
+}
+
 TEST_F(SurfaceTest, EmptySurfacesThatCannotBeMadeAreFatal) {
   InitRecording();
-  EXPECT_FATAL(Surface::CreateEmpty(0, 16, "none", false, Pool::Managed), "CreateEmptySurface",
+  EXPECT_FATAL(Surface::CreateEmpty(renderer.Surfaces(), 0, 16, "none", false, Pool::Managed), "CreateEmptySurface",
                "Could not create texture");
 }
 
@@ -276,12 +297,12 @@ TEST_F(SurfaceTest, UnreleasedSurfacesAreReportedWithDebugOutputElseDeleted) {
   Get("LEFT");
   {
     WarningLog warnings;  // switches "DebugOutput" on
-    EXPECT_FALSE(Surface::ReportUnreleased());
+    EXPECT_FALSE(Surface::ReportUnreleased(*renderer.Surfaces()));
     EXPECT_NE(warnings.All().find("The following surfaces were not released:\r\nKEPT\r\nLEFT\r\n"), std::string::npos)
         << warnings.All();
     EXPECT_EQ(cache.Size(), 2u);
   }
-  EXPECT_TRUE(Surface::ReportUnreleased());
+  EXPECT_TRUE(Surface::ReportUnreleased(*renderer.Surfaces()));
   EXPECT_TRUE(cache.Empty());
 }
 

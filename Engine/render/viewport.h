@@ -23,6 +23,8 @@ class D3D9;
 class Viewport : public DeviceObject, public ViewportTarget {
  public:
   explicit Viewport(D3D9& renderer);
+  // The renderer it draws with.
+  D3D9& Renderer() const { return renderer_; }
   ~Viewport() override;
 
   // From "ViewportInit": where the viewport lies in design coordinates and

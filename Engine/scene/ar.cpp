@@ -6,17 +6,16 @@
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
 #include "qvui/values/lua_point.h"
+#include "scene/values/cursor_index_value.h"
 #include "scene/values/key.h"
 #include "script/checked_call.h"
 
 namespace {
 
-AR::CursorIndexReader g_cursorIndexReader = nullptr;
-
 bool IsCursorIndexOrNil(lua_State* L, int index) {
   if (lua_isnil(L, index)) return true;
   if (!lua_isuserdata(L, index) || !lua_getmetatable(L, index)) return false;
-  luaL_getmetatable(L, "QV.CursorIndex");
+  luaL_getmetatable(L, Lua::CursorIndexValue::kMetatable);
   const bool matches = lua_rawequal(L, -1, -2);
   lua_pop(L, 2);
   return matches;
@@ -32,8 +31,6 @@ AR::AR(std::string metatableName, UI::EventHandler& parent) : metatableName_(std
 }
 
 AR::~AR() { Retire(); }
-
-void AR::SetCursorIndexReader(CursorIndexReader reader) { g_cursorIndexReader = reader; }
 
 void AR::SetScriptZ(double z) {
   if (!RangeCheckZ(z))
@@ -136,7 +133,7 @@ bool AR::CallCursorOverride(const platform::IntPoint& point, bool inViewport, Lu
   if (Lua::PCallWithResult(L, 3, kCursorIndexOrNil, "ChangeCursor") != 0)
     Lua::RaiseCallError(L, "Error running override 'ChangeCursor': %s");
   const bool chosen = !lua_isnil(L, -1);
-  if (chosen && g_cursorIndexReader) g_cursorIndexReader(L, -1, cursor);
+  if (chosen) Lua::CursorIndexValue::Read(L, -1, cursor);
   lua_pop(L, 1);
   return chosen;
 }

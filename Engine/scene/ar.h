@@ -107,11 +107,6 @@ class AR : public UI::EventHandler, public Savable {
   // The same without errors: null for both.
   static AR* FromHandle(lua_State* L, int index);
 
-  // Reads a "QV.CursorIndex" value that a "ChangeCursor" hook returned; the
-  // cursor module installs it.
-  using CursorIndexReader = void (*)(lua_State* L, int index, Lua::CursorIndex& out);
-  static void SetCursorIndexReader(CursorIndexReader reader);
-
  protected:
   void SetScriptDriven(bool scriptDriven) { scriptDriven_ = scriptDriven; }
   // A Z from a script: clamped to [kMinZ, kMaxZ] with a warning.

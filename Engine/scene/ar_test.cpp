@@ -6,6 +6,7 @@
 
 #include "probe_ar.h"
 #include "scene/ar_factory.h"
+#include "scene/values/cursor_index_value.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -205,6 +206,29 @@ TEST_F(ARTest, EachPushIsANewHandleAndHandlesOfOneObjectAreEqual) {
   Frame();
   EXPECT_EQ(Probe("a").ScriptReferences(), 1);
   EXPECT_FALSE(Probe("a").IsCollected()) << "the script does not own it";
+}
+
+// The cursor a "ChangeCursor" override chooses is read by the scene layer
+// itself: no cursor manager needs to exist.
+TEST_F(ARTest, ACursorOverrideChoosesTheCursorWithoutACursorManager) {
+  Start("AR:Override{ tag = 'door', ChangeCursor = function(self, p, inside)"
+        " if inside and p.x < 10 then return chosen end end }");
+  Lua::CursorIndexValue::Push(State(), {true, "HAND"});
+  lua_setglobal(State(), "chosen");
+  AR& door = Probe("door");
+  struct Case {
+    platform::IntPoint at;
+    bool inViewport;
+    bool chosen;
+  };
+  const Case cases[] = {{{5, 5}, true, true}, {{5, 5}, false, false}, {{15, 5}, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << (c.inViewport ? " inside" : " outside"));
+    Lua::CursorIndex cursor{false, "KEPT"};
+    EXPECT_EQ(door.ChangeCursor(c.at, c.inViewport, cursor), c.chosen);
+    EXPECT_EQ(cursor.name, c.chosen ? "HAND" : "KEPT");
+    EXPECT_EQ(cursor.hot, c.chosen);
+  }
 }
 
 }  // namespace

@@ -12,9 +12,12 @@
 #include "qvui/actions/action_context.h"
 #include "qvui/actions/can_take_action.h"
 #include "qvui/handlers/event_handler.h"
+#include "render/surface.h"
 #include "save/captured_image.h"
+#include "scene/ref_file.h"
 
 class CMovieProcessor;
+struct SummaryShared;
 
 namespace Scene {
 
@@ -38,8 +41,18 @@ struct ContextHost {
   std::function<std::optional<std::string>(const std::string& key)> autotext;
   std::function<std::string()> topMessageSender;
 
+  // What scene objects make their pictures in; null: no device (no picture
+  // is loaded).
+  std::function<SurfaceContextPtr()> surfaces;
   // The movies that scene objects load by name; null: none is loaded.
   std::function<CMovieProcessor*()> movieProcessor;
+  // The shared reference pictures of scene objects and "Ref" objects; null:
+  // none (taking a picture is then a fatal error; giving one back does
+  // nothing, the pictures having gone with the cache).
+  std::function<RefFile::Cache*()> refCache;
+  // What the scene's Summary shares with every other; null: nothing (no node
+  // rectangle, no facade picture).
+  std::function<SummaryShared*()> summaryShared;
   // The viewport's picture as it was last drawn.
   std::function<std::optional<CapturedImage>()> captureViewport;
 

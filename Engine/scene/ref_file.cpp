@@ -14,8 +14,6 @@
 
 namespace {
 
-RefFile::Cache* g_cache = nullptr;
-
 // A stretch of coordinates that read the same pixels, counted as often as it
 // is long: either one coordinate, or a run where every read is clamped to
 // the same edge. `at` is the coordinate to read for all of it.
@@ -76,30 +74,20 @@ std::vector<Run> AxisRuns(int64_t from, int64_t to, int32_t size, RefFile::Addre
 
 }  // namespace
 
-void RefFile::InstallCache(Cache* cache) {
-  if (!g_cache) g_cache = cache;
-}
-
-void RefFile::UninstallCache(const Cache* cache) {
-  if (cache && g_cache == cache) g_cache = nullptr;
-}
-
-RefFile::Cache* RefFile::InstalledCache() { return g_cache; }
-
-RefFile* RefFile::Get(Cif* archive, const std::string& name, const std::string& tree) {
-  if (!g_cache) FatalError("RefFile::Get", "No reference bitmap cache is installed");
+RefFile* RefFile::Get(Cache* cache, Cif* archive, const std::string& name, const std::string& tree) {
+  if (!cache) FatalError("RefFile::Get", "No reference bitmap cache is installed");
   const std::string key = MakeUpperCopy(name);
-  if (RefFile* cached = g_cache->AddRef(key)) return cached;
+  if (RefFile* cached = cache->AddRef(key)) return cached;
   std::unique_ptr<RefFile> file(new RefFile(key));
   file->Load(archive, tree);  // a failed load is cached as an empty picture all the same
   RefFile* entered = file.get();
-  g_cache->Insert(file);
+  cache->Insert(file);
   return entered;
 }
 
-void RefFile::Release(RefFile* file) {
+void RefFile::Release(Cache* cache, RefFile* file) {
   // Without the cache the file went with it.
-  if (file && g_cache) g_cache->Release(file);
+  if (file && cache) cache->Release(file);
 }
 
 bool RefFile::Load(Cif* archive, const std::string& tree) {

@@ -6,9 +6,9 @@
 // 32-bit ARGB words (alpha in the top byte, blue in the low one); a picture
 // whose file header says it has no alpha reads with alpha 0xFF everywhere.
 //
-// Files are shared by upper-cased name through one cache with use counts,
-// the one the renderer is given at start-up; the tree is not part of the
-// key. A picture that cannot be loaded is cached as a 0x0 picture, after one
+// Files are shared by upper-cased name through a cache with use counts,
+// which its owner (the application) lends to the scenes; the tree is not part
+// of the key. A picture that cannot be loaded is cached as a 0x0 picture, after one
 // warning, that answers 0 for every read.
 
 #include <cstdint>
@@ -40,19 +40,13 @@ class RefFile {
     uint64_t beforePass = 0, beforeFail = 0, afterPass = 0, afterFail = 0;
   };
 
-  // The cache that Get and Release use. The first one installed stays;
-  // later ones are ignored until it is uninstalled (before it is destroyed:
-  // files still held elsewhere are then simply forgotten).
-  static void InstallCache(Cache* cache);
-  static void UninstallCache(const Cache* cache);
-  static Cache* InstalledCache();
-
-  // The shared file of that name, with one more use: the cached one, else
-  // loaded from `tree` of `archive` (the main tree when empty) and cached.
-  // Without an installed cache it is a fatal error.
-  static RefFile* Get(Cif* archive, const std::string& name, const std::string& tree);
-  // One use less; the file goes with its last use. Null does nothing.
-  static void Release(RefFile* file);
+  // The shared file of that name in `cache`, with one more use: the cached
+  // one, else loaded from `tree` of `archive` (the main tree when empty) and
+  // cached. Without a cache it is a fatal error.
+  static RefFile* Get(Cache* cache, Cif* archive, const std::string& name, const std::string& tree);
+  // One use less in `cache`; the file goes with its last use. A null file
+  // does nothing, and so does a null cache: the files went with it.
+  static void Release(Cache* cache, RefFile* file);
 
   // The word at (x, y) under the addressing; 0 for an empty picture.
   uint32_t GetPixel(Addressing mode, int64_t x, int64_t y) const;

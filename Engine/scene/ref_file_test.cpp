@@ -20,12 +20,12 @@ uint32_t GridPixel(int32_t x, int32_t y) {
 class RefFileTest : public RefFixture {
  protected:
   RefFile* Get(const std::string& name, const std::string& tree = "") {
-    RefFile* file = RefFile::Get(&cif, name, tree);
+    RefFile* file = RefFile::Get(&refCache, &cif, name, tree);
     held_.push_back(file);
     return file;
   }
   ~RefFileTest() override {
-    for (RefFile* file : held_) RefFile::Release(file);
+    for (RefFile* file : held_) RefFile::Release(&refCache, file);
   }
 
  private:
@@ -77,18 +77,19 @@ TEST_F(RefFileTest, APictureWithoutAlphaReadsOpaqueWhateverItsPixelsSay) {
 
 TEST_F(RefFileTest, OneFileServesEveryRequestForItsNameUntilItsLastUseGoes) {
   Pack({PictureFile("GRID", 3, 2, false, GridPixel)});
-  RefFile* first = RefFile::Get(&cif, "Grid", "");
+  RefFile* first = RefFile::Get(&refCache, &cif, "Grid", "");
   // Another tree asks for the same name: the cached picture is shared.
-  RefFile* second = RefFile::Get(&cif, "GRID", "ELSEWHERE");
+  RefFile* second = RefFile::Get(&refCache, &cif, "GRID", "ELSEWHERE");
   EXPECT_EQ(first, second);
   EXPECT_EQ(first->GetName(), "GRID");
   EXPECT_EQ(Uses("GRID"), 2u);
   EXPECT_EQ(first->Stride(), 12);
-  RefFile::Release(first);
+  RefFile::Release(&refCache, first);
   EXPECT_EQ(Uses("GRID"), 1u);
-  RefFile::Release(second);
+  RefFile::Release(&refCache, second);
   EXPECT_TRUE(refCache.Empty());
-  RefFile::Release(nullptr);
+  RefFile::Release(&refCache, nullptr);
+  EXPECT_FATAL(RefFile::Get(nullptr, &cif, "GRID", ""), "RefFile::Get", "No reference bitmap cache is installed");
 
   const std::string log = DebugLog();
   const std::string line = "Ref file GRID has width 3, height 2 and byte stride 12";

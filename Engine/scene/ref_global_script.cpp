@@ -13,7 +13,8 @@
 
 namespace Lua {
 
-RefHelper::RefHelper(const std::string& stateKey) : InstanceAPI("Ref", stateKey.c_str(), true) {}
+RefHelper::RefHelper(const std::string& stateKey, CacheSource cache)
+    : InstanceAPI("Ref", stateKey.c_str(), true), cache_(std::move(cache)) {}
 
 RefHelper::~RefHelper() = default;
 
@@ -52,7 +53,7 @@ int RefHelper::New(lua_State* L) {
 
     self->refs_.push_back(std::make_unique<Ref>(*self, mode, borderColor));
     Ref& ref = *self->refs_.back();
-    if (hasPicture) ref.Add(RefFile::Get(State::GetConfig().archive, picture, tree), {});
+    if (hasPicture) ref.Add(RefFile::Get(self->Cache(), State::GetConfig().archive, picture, tree), {});
     ref.Push(L);
   });
   return 1;

@@ -8,11 +8,13 @@
 // it is collected, the rest when the helper goes, which must be after the
 // scene's state is closed.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "qvui/lua/lua_api.h"
+#include "scene/ref_file.h"
 
 namespace Lua {
 
@@ -22,8 +24,11 @@ class RefHelper final : public InstanceAPI {
  public:
   static constexpr const char* kMetatable = "QV.RefHelper";
 
+  // The cache the pictures come from; null: none.
+  using CacheSource = std::function<RefFile::Cache*()>;
+
   // Exposed once, into the next state made for `stateKey`.
-  explicit RefHelper(const std::string& stateKey);
+  RefHelper(const std::string& stateKey, CacheSource cache);
   ~RefHelper() override;
   void PushMetatable(lua_State* L) override;
 
@@ -31,10 +36,12 @@ class RefHelper final : public InstanceAPI {
   void Free(Ref* ref);
   // The objects alive.
   size_t Count() const { return refs_.size(); }
+  RefFile::Cache* Cache() const { return cache_ ? cache_() : nullptr; }
 
  private:
   static int New(lua_State* L);
 
+  CacheSource cache_;
   std::vector<std::unique_ptr<Ref>> refs_;
 };
 

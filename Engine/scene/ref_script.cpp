@@ -68,7 +68,7 @@ const Ref& RefField(lua_State* L, const char* name, const char* message) {
 }  // namespace
 
 Ref::~Ref() {
-  for (const Tile& tile : tiles_) RefFile::Release(tile.file);
+  for (const Tile& tile : tiles_) RefFile::Release(owner_.Cache(), tile.file);
 }
 
 void Ref::Push(lua_State* L) {
@@ -101,7 +101,7 @@ bool Ref::Add(RefFile* file, IntRect rect) {
   for (const Tile& tile : tiles_) {
     IntRect overlap;
     if (Rect::Intersect(tile.placement, rect, overlap)) {
-      RefFile::Release(file);
+      RefFile::Release(owner_.Cache(), file);
       return false;
     }
   }
@@ -114,7 +114,7 @@ bool Ref::Remove(const IntRect& rect) {
     if (it->placement != rect) continue;
     RefFile* file = it->file;
     tiles_.erase(it);
-    RefFile::Release(file);
+    RefFile::Release(owner_.Cache(), file);
     return true;
   }
   return false;
@@ -159,7 +159,7 @@ int Ref::AddMethod(lua_State* L) {
     const std::string name = CheckString(L, 2);
     const std::string tree = CheckString(L, 3);
     const IntRect rect = Rect::Check(L, 4);
-    PushBool(L, self.Add(RefFile::Get(State::GetConfig().archive, name, tree), rect));
+    PushBool(L, self.Add(RefFile::Get(self.owner_.Cache(), State::GetConfig().archive, name, tree), rect));
   });
   return 1;
 }

@@ -48,6 +48,24 @@ TEST_F(RefScriptTest, NewTakesModeBorderAndAFirstPicture) {
   EXPECT_NE(Do("map:At(1, 2)").find("Parameter must be a table"), std::string::npos);
 }
 
+// Pictures are taken from, and given back to, the cache the scene's host
+// lends at that moment; once it lends none, giving back does nothing.
+TEST_F(RefScriptTest, PicturesComeFromTheCacheTheHostLends) {
+  Start();
+  RefFile::Cache other;
+  refFiles = &other;
+  ASSERT_EQ(Do("a = Ref:New{ ref = 'ten' } b = Ref:New{} b:Add('flat', '', Rect:New(0, 0, 4, 4))"), "");
+  EXPECT_EQ(other.UseCount("TEN"), 1u);
+  EXPECT_EQ(other.UseCount("FLAT"), 1u);
+  EXPECT_TRUE(refCache.Empty());
+  ASSERT_EQ(Do("a:Remove(Rect:New(0, 0, 10, 10))"), "");
+  EXPECT_EQ(other.UseCount("TEN"), 0u);
+  refFiles = nullptr;
+  other.Clear();
+  ASSERT_EQ(Do("b:Remove(Rect:New(0, 0, 4, 4))"), "") << "the picture went with its cache";
+  refFiles = &refCache;
+}
+
 TEST_F(RefScriptTest, TilesNeverOverlapAndGoByTheirExactPlacement) {
   Start();
   ASSERT_EQ(Do("r = Ref:New{}"), "");

@@ -18,9 +18,10 @@ namespace Scene {
 
 namespace {
 
-// The registry key under which a scene's state keeps its main thread, so that
-// a coroutine's thread finds its scene.
+// The registry keys under which a scene's state keeps its main thread, so
+// that a coroutine's thread finds its scene, and the stack it is mapped in.
 const char kMainThreadKey = 0;
+const char kStackKey = 0;
 
 lua_State* MainThread(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&kMainThreadKey));
@@ -30,6 +31,16 @@ lua_State* MainThread(lua_State* L) {
   return main;
 }
 
+// The stack of the scene whose state (or one of its threads) L is; null for
+// any other state.
+Stack* StackOf(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kStackKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  void* stack = lua_touserdata(L, -1);
+  lua_pop(L, 1);
+  return static_cast<Stack*>(stack);
+}
+
 }  // namespace
 
 ScriptedContext::ScriptedContext(Stream& stream, const std::string& scene, int32_t frame, const ContextHost& host)
@@ -37,13 +48,16 @@ ScriptedContext::ScriptedContext(Stream& stream, const std::string& scene, int32
   objects_ = std::make_unique<Lua::AR>(*this, summary_, scene);
   sceneObject_ = std::make_unique<Lua::Scene>(*this, scene);
   message_ = std::make_unique<Lua::Message>(*this, scene);
-  ref_ = std::make_unique<Lua::RefHelper>(scene);
+  ref_ = std::make_unique<Lua::RefHelper>(scene, host.refCache);
   try {
     L_ = Lua::State::CreateAndInit(false, scene);
     // Scripts collect only at the start of each frame (RunFrame).
     lua_gc(L_, LUA_GCSTOP, 0);
     lua_pushlightuserdata(L_, const_cast<char*>(&kMainThreadKey));
     lua_pushthread(L_);
+    lua_rawset(L_, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L_, const_cast<char*>(&kStackKey));
+    lua_pushlightuserdata(L_, &stream.GetStack());
     lua_rawset(L_, LUA_REGISTRYINDEX);
     // Mapped before any script runs: the include files may add watches and
     // managers, and the scene's file loader must see what they included.
@@ -86,8 +100,8 @@ void ScriptedContext::Release() {
 }
 
 ScriptedContext* ScriptedContext::Find(lua_State* L) {
-  Stack* stack = Stack::Instance();
-  if (!stack || !L) return nullptr;
+  Stack* stack = L ? StackOf(L) : nullptr;
+  if (!stack) return nullptr;
   Context* context = stack->FindContext(L);
   if (!context) {
     lua_State* main = MainThread(L);

@@ -44,6 +44,32 @@ TEST_F(ScriptedContextTest, ScenesRunFromLooseFilesAndFromTheArchiveBodyAndFirst
   EXPECT_EQ(receivers.at("s1"), &Current());
 }
 
+// Script glue finds a scene through its state, its threads included, in
+// whichever stack the scene runs; a state of no scene finds none.
+TEST_F(ScriptedContextTest, EveryStacksScenesFindTheirOwnContext) {
+  WriteScene("s1", "AR:Summary{ env = 'x' }");
+  WriteScene("s2", "AR:Summary{ env = 'y' }");
+  Begin("MainStream", "s1");
+  Stack other(std::make_unique<Scene::ScriptedContextFactory>(MakeHost()));
+  ASSERT_TRUE(other.BeginStream("MainStream", "", "s2", 0));
+  auto* second = dynamic_cast<Scene::ScriptedContext*>(other.FindStream("MainStream")->GetCurrentContext());
+  ASSERT_NE(second, nullptr);
+  ScopedLuaState stranger(luaL_newstate());
+  struct Case {
+    const char* name;
+    lua_State* L;
+    Scene::ScriptedContext* found;
+  } cases[] = {
+      {"first stack", State(), &Current()},
+      {"first stack's thread", lua_newthread(State()), &Current()},
+      {"second stack", second->GetScriptState(), second},
+      {"second stack's thread", lua_newthread(second->GetScriptState()), second},
+      {"no scene", stranger.L, nullptr},
+      {"null", nullptr, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Scene::ScriptedContext::Find(c.L), c.found) << c.name;
+}
+
 TEST_F(ScriptedContextTest, AMissingSceneFileKeepsTheOldSceneOrEndsANewStream) {
   WriteScene("s1", kTracedScene);
   Begin("MainStream", "s1");

@@ -12,16 +12,12 @@
 
 namespace {
 
-Stack* g_stack = nullptr;
-
 // Capturing streams of a band take local Z 10 above the highest one.
 constexpr double kCapturingZStep = 10.0;
 constexpr double kViewportBandBase = 0.0;
 constexpr double kViewportBandEnd = 100.0;
 constexpr double kUIBandBase = 100.0;
 constexpr double kUIBandEnd = 200.0;
-
-std::string TitleOfTheStack() { return g_stack ? g_stack->GetTitle() : std::string(); }
 
 bool IsMainStream(const std::string& name) { return platform::EqualsIgnoringAsciiCase(name, Stack::kMainStream); }
 
@@ -37,19 +33,13 @@ Stack::Stack(std::unique_ptr<Scene::ContextFactory> factory, StackHost host)
   UI::EventHandler::CreateLink(this, &viewportRoot_);
   UI::EventHandler::CreateLink(this, &uiRoot_);
   UI::EventHandler::CreateLink(this, &topRoot_);
-  g_stack = this;
-  ErrorReporting::SetTitleSource(&TitleOfTheStack);
+  ErrorReporting::SetTitleSource([this] { return GetTitle(); }, this);
 }
 
 Stack::~Stack() {
   Clear(true);
-  if (g_stack == this) {
-    g_stack = nullptr;
-    ErrorReporting::SetTitleSource(nullptr);
-  }
+  ErrorReporting::ClearTitleSource(this);
 }
-
-Stack* Stack::Instance() { return g_stack; }
 
 // ---- streams ----------------------------------------------------------------
 

@@ -79,12 +79,10 @@ class Stack final : public UI::EventHandler, public Savable {
   static constexpr double kUIRootZ = 99.0;
   static constexpr double kTopRootZ = 200.0;
 
-  // The one stack of the process, through which script glue finds its scene.
+  // Reports name the newest stack's title while it lives.
   explicit Stack(std::unique_ptr<Scene::ContextFactory> factory, StackHost host = {});
   // Ends every stream, the player UI stream too.
   ~Stack() override;
-
-  static Stack* Instance();
 
   // What the roots draw with; either may be null (nothing is drawn then, and
   // mouse points below the UI root stay as given).

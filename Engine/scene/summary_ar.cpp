@@ -17,21 +17,20 @@
 #include "render/movie_processor.h"
 #include "render/surface.h"
 #include "scene/context_host.h"
+#include "scene/summary_shared.h"
 #include "scene/values/built_in_cursors.h"
 #include "scene/values/matrix.h"
 
 namespace {
 
-struct HotRects {
-  platform::IntRect left, right, uturn;
-};
-HotRects g_hotRects;
-
-std::unique_ptr<Surface> g_facade;
-int32_t g_facadeUsers = 0;
-
 bool Inside(const platform::IntRect& rect, const platform::IntPoint& point) {
   return Lua::Rect::ContainsPoint(rect, point.x, point.y);
+}
+
+// Whether the point lies in one of the shared node rectangles; never
+// without them.
+bool InsideNode(const SummaryShared* shared, platform::IntRect SummaryShared::*node, const platform::IntPoint& point) {
+  return shared && Inside(shared->*node, point);
 }
 
 // The viewport's picture as a surface of its own; null when there is none.
@@ -40,7 +39,8 @@ std::unique_ptr<Surface> CaptureFacade(const Scene::ContextHost& host) {
   if (!image || !image->IsWhole()) return nullptr;
   std::vector<uint32_t> pixels(size_t(image->width) * size_t(image->height));
   std::memcpy(pixels.data(), image->pixels.data(), image->pixels.size());
-  return Surface::CreateFromPixels(image->width, image->height, pixels.data(), false);
+  return Surface::CreateFromPixels(host.surfaces ? host.surfaces() : nullptr, image->width, image->height,
+                                   pixels.data(), false);
 }
 
 }  // namespace
@@ -53,17 +53,10 @@ SummaryAR::~SummaryAR() {
   // The processor may be gone already at exit; its movies went with it.
   if (movie_)
     if (CMovieProcessor* movies = host_.movieProcessor ? host_.movieProcessor() : nullptr) movies->Remove(movie_);
-  if (facadeUser_ && --g_facadeUsers == 0) g_facade.reset();
+  if (SummaryShared* shared = Shared(); facadeUser_ && shared && --shared->facadeUsers == 0) shared->facade.reset();
 }
 
-void SummaryAR::SetHotRects(const platform::IntRect& left, const platform::IntRect& right,
-                            const platform::IntRect& uturn) {
-  g_hotRects = {left, right, uturn};
-}
-
-const Surface* SummaryAR::FacadePicture() { return g_facade.get(); }
-
-int32_t SummaryAR::FacadeUsers() { return g_facadeUsers; }
+SummaryShared* SummaryAR::Shared() const { return host_.summaryShared ? host_.summaryShared() : nullptr; }
 
 // ---- views ----------------------------------------------------------------------------
 
@@ -105,8 +98,9 @@ void SummaryAR::EngOnMouseMove(const platform::IntPoint& point, bool inViewport)
   const int32_t before = TurnDirection();
   hoverLeft_ = hoverRight_ = false;
   if (hasViews_ && inViewport) {
-    if (Inside(g_hotRects.left, point) && CanTurn(+1)) hoverLeft_ = true;
-    else if (Inside(g_hotRects.right, point) && CanTurn(-1)) hoverRight_ = true;
+    const SummaryShared* shared = Shared();
+    if (InsideNode(shared, &SummaryShared::left, point) && CanTurn(+1)) hoverLeft_ = true;
+    else if (InsideNode(shared, &SummaryShared::right, point) && CanTurn(-1)) hoverRight_ = true;
   }
   TurnFlagsChanged(before);
 }
@@ -115,20 +109,23 @@ bool SummaryAR::EngChangeCursor(const platform::IntPoint& point, bool inViewport
   const int32_t direction = enableRotate_ ? TurnDirection() : 0;
   if (direction < 0) cursor = RightNodeCursor;
   else if (direction > 0) cursor = LeftNodeCursor;
-  else if (hasViews_ && enableUturn_ && inViewport && Inside(g_hotRects.uturn, point)) cursor = UturnNodeCursor;
+  else if (hasViews_ && enableUturn_ && inViewport && InsideNode(Shared(), &SummaryShared::uturn, point))
+    cursor = UturnNodeCursor;
   else return false;
   return true;
 }
 
 bool SummaryAR::EngOnLeftClick(const platform::IntPoint& point, bool inViewport) {
   if (!hasViews_ || !inViewport) return false;
-  if (enableRotate_ && (Inside(g_hotRects.left, point) || Inside(g_hotRects.right, point))) {
+  const SummaryShared* shared = Shared();
+  if (enableRotate_ &&
+      (InsideNode(shared, &SummaryShared::left, point) || InsideNode(shared, &SummaryShared::right, point))) {
     // The next step turns. Not the time less the interval: added back, that
     // may round above the time and miss the step.
     turnMark_ = -std::numeric_limits<double>::infinity();
     return true;
   }
-  if (enableUturn_ && Inside(g_hotRects.uturn, point)) {
+  if (enableUturn_ && InsideNode(shared, &SummaryShared::uturn, point)) {
     const int64_t views = ViewCount();
     requestedView_ = int32_t((int64_t(requestedView_) + views / 2) % views);
     return true;
@@ -176,17 +173,19 @@ void SummaryAR::EngRunOnce() {
                  Format("Movie %s is referred to by %i AR's, but movies can only be referred to by one AR",
                         movie_->GetName().c_str(), int(users)));
   }
-  if (facade_ && !facadeUser_) {
+  SummaryShared* shared = Shared();
+  if (facade_ && !facadeUser_ && shared) {
     facadeUser_ = true;
-    ++g_facadeUsers;
+    ++shared->facadeUsers;
     // Taken before this scene drew anything: the previous scene's last frame.
-    g_facade = CaptureFacade(host_);
+    shared->facade = CaptureFacade(host_);
   }
 }
 
 void SummaryAR::EngRender() const {
-  if (facade_ && g_facade) {
-    g_facade->Render(g_facade->FullRect(), g_facade->FullRect(), GetTransform(), modColor_);
+  SummaryShared* shared = Shared();
+  if (Surface* facade = facade_ && shared ? shared->facade.get() : nullptr) {
+    facade->Render(facade->FullRect(), facade->FullRect(), GetTransform(), modColor_);
     return;
   }
   if (movie_) movie_->Render(modColor_, GetTransform());

@@ -12,7 +12,7 @@
 // held); a click on either rectangle turns at once, and the u-turn rectangle
 // turns half way round. Turning left shows the next frame, turning right the
 // one before. The three rectangles come from the boot's "ViewportInit" and
-// are shared by every Summary.
+// are shared by every Summary (summary_shared.h).
 //
 // A facade Summary shows instead a still picture of the viewport taken at its
 // first step, when the viewport still holds the previous scene's last frame.
@@ -26,7 +26,7 @@
 #include "scene/ar.h"
 
 class BinkMovie;
-class Surface;
+struct SummaryShared;
 
 namespace Scene {
 struct ContextHost;
@@ -40,17 +40,11 @@ class SummaryAR final : public AR {
   static constexpr double kFastTurnInterval = 0.2;
 
   // At the back of its scene (Z -1). Movies come from the host's movie
-  // processor and facades from its viewport capture.
+  // processor, facades from its viewport capture, and the node rectangles
+  // and the facade picture are the host's shared ones.
   SummaryAR(UI::EventHandler& context, const Scene::ContextHost& host);
   // Gives the movie back and, when it counted as a facade user, the facade.
   ~SummaryAR() override;
-
-  // The node rectangles of every Summary, in viewport pixels.
-  static void SetHotRects(const platform::IntRect& left, const platform::IntRect& right,
-                          const platform::IntRect& uturn);
-  // The shared facade picture (null when none) and the Summaries using it.
-  static const Surface* FacadePicture();
-  static int32_t FacadeUsers();
 
   // "env" and "bg" as the creation table gave them.
   const std::string& Environment() const { return environment_; }
@@ -91,6 +85,8 @@ class SummaryAR final : public AR {
   // starts its interval now.
   void TurnFlagsChanged(int32_t directionBefore);
   int32_t ViewCount() const;
+  // The host's shared part; null when it lends none.
+  SummaryShared* Shared() const;
 
   const Scene::ContextHost& host_;
   std::string environment_;

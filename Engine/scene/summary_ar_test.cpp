@@ -41,9 +41,12 @@ class SummaryTest : public SceneFixture {
           return made;
         },
         true, surfaces);
+    surfaceContext = renderer.Surfaces();
     settings.hdVideoPath = (temp / "Video").string() + "/";
     std::filesystem::create_directories(settings.hdVideoPath);
-    SummaryAR::SetHotRects(kLeft, kRight, kUturn);
+    summaries.left = kLeft;
+    summaries.right = kRight;
+    summaries.uturn = kUturn;
     Scene::ContextHost host = MakeHost();
     host.movieProcessor = [this] { return &movies; };
     host.captureViewport = [this]() -> std::optional<CapturedImage> {
@@ -126,7 +129,7 @@ class SummaryTest : public SceneFixture {
   D3D9::SurfaceCache surfaces;
   RecordingDevice* device = nullptr;
   Settings settings;
-  CMovieProcessor movies{settings};
+  CMovieProcessor movies{settings, renderer.Surfaces()};
   int32_t captures = 0;
   bool captureWorks = true;
   int32_t scenes = 0;
@@ -409,9 +412,9 @@ TEST_F(SummaryTest, EachFacadeSceneShowsAFreshCaptureOfTheSceneBefore) {
   MakeMovie("Pano", 8);
   SummaryAR& first = Start("facade = true, bg = 'pano'");
   EXPECT_EQ(captures, 1);
-  EXPECT_EQ(SummaryAR::FacadeUsers(), 1);
-  ASSERT_NE(SummaryAR::FacadePicture(), nullptr);
-  EXPECT_EQ(movie_testing::SurfacePixel(*SummaryAR::FacadePicture(), 5, 5), 0xFF204001u);
+  EXPECT_EQ(summaries.facadeUsers, 1);
+  ASSERT_NE(summaries.facade.get(), nullptr);
+  EXPECT_EQ(movie_testing::SurfacePixel(*summaries.facade.get(), 5, 5), 0xFF204001u);
   // The picture, not the movie, fills the viewport.
   device->ClearCalls();
   stack->RenderAll();
@@ -423,38 +426,38 @@ TEST_F(SummaryTest, EachFacadeSceneShowsAFreshCaptureOfTheSceneBefore) {
   // The next facade scene takes its own picture; the first one's is gone.
   Start("facade = true");
   EXPECT_EQ(captures, 2);
-  EXPECT_EQ(SummaryAR::FacadeUsers(), 1);
-  EXPECT_EQ(movie_testing::SurfacePixel(*SummaryAR::FacadePicture(), 5, 5), 0xFF204002u);
+  EXPECT_EQ(summaries.facadeUsers, 1);
+  EXPECT_EQ(movie_testing::SurfacePixel(*summaries.facade.get(), 5, 5), 0xFF204002u);
 
   stack->Clear(false);
-  EXPECT_EQ(SummaryAR::FacadeUsers(), 0);
-  EXPECT_EQ(SummaryAR::FacadePicture(), nullptr);
+  EXPECT_EQ(summaries.facadeUsers, 0);
+  EXPECT_EQ(summaries.facade.get(), nullptr);
 }
 
 TEST_F(SummaryTest, OnlyAFacadeSummaryThatTookThePictureGivesItBack) {
   Start("facade = true");
-  ASSERT_NE(SummaryAR::FacadePicture(), nullptr);
+  ASSERT_NE(summaries.facade.get(), nullptr);
   // A facade Summary that never takes a step never counts as a user...
   Start("facade = true, active = false", 0, "SideStream");
   EXPECT_EQ(captures, 1);
-  EXPECT_EQ(SummaryAR::FacadeUsers(), 1);
+  EXPECT_EQ(summaries.facadeUsers, 1);
   // ...so its end leaves the picture to the scene that uses it.
   stack->EndStream("SideStream");
   Frame(kStep);
   ASSERT_EQ(stack->FindStream("SideStream"), nullptr);
-  EXPECT_EQ(SummaryAR::FacadeUsers(), 1);
-  EXPECT_NE(SummaryAR::FacadePicture(), nullptr);
+  EXPECT_EQ(summaries.facadeUsers, 1);
+  EXPECT_NE(summaries.facade.get(), nullptr);
 
   // A capture that fails leaves no picture, and nothing is drawn.
   captureWorks = false;
   Start("facade = true", 0, "SideStream");
-  EXPECT_EQ(SummaryAR::FacadeUsers(), 2);
-  EXPECT_EQ(SummaryAR::FacadePicture(), nullptr);
+  EXPECT_EQ(summaries.facadeUsers, 2);
+  EXPECT_EQ(summaries.facade.get(), nullptr);
   device->ClearCalls();
   stack->RenderAll();
   EXPECT_TRUE(device->CallsOf<SpriteDrawn>().empty());
   stack->Clear(false);
-  EXPECT_EQ(SummaryAR::FacadeUsers(), 0);
+  EXPECT_EQ(summaries.facadeUsers, 0);
 }
 
 }  // namespace

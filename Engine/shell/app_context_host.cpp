@@ -15,7 +15,10 @@ Scene::ContextHost MakeAppContextHost(CEngineApp& app) {
     if (app.console) app.console->DeleteWatch(id);
   };
   // Looked up at each use: the movies go before the stack at exit.
+  host.surfaces = [&app] { return app.d3d9 ? app.d3d9->Surfaces() : nullptr; };
   host.movieProcessor = [&app] { return app.movies.get(); };
+  host.summaryShared = [&app] { return &app.summaries; };
+  host.refCache = [&app] { return app.secondRegistry.get(); };
   host.captureViewport = [&app]() -> std::optional<CapturedImage> {
     if (!app.viewport) return std::nullopt;
     return app.viewport->Capture();

@@ -31,8 +31,6 @@
 
 namespace {
 
-CEngineApp* g_app = nullptr;
-
 // How long a second instance waits for the first one's answer.
 constexpr int kActivateTimeoutMs = 200;
 // While no frame may run the loop sleeps in the message wait, waking this
@@ -42,7 +40,7 @@ constexpr int32_t kIdleWaitMs = 50;
 }  // namespace
 
 // The build gives the version; a part that does not fit in 16 bits does not compile.
-CEngineApp::CEngineApp() : fileVersion{QV_FILE_VERSION} { g_app = this; }
+CEngineApp::CEngineApp() : fileVersion{QV_FILE_VERSION} {}
 
 CEngineApp::~CEngineApp() {
   // Whatever ExitInstance did not delete (a run without it, as in tests)
@@ -50,10 +48,7 @@ CEngineApp::~CEngineApp() {
   mainFrame.reset();
   for (auto& object : scriptObjects) object.reset();
   DeleteManagers();
-  g_app = nullptr;
 }
-
-CEngineApp* CEngineApp::Instance() { return g_app; }
 
 bool CEngineApp::InitInstance(const std::vector<std::string>& arguments) {
   // A program location set beforehand (a test running the sample game) is kept.
@@ -85,10 +80,10 @@ void CEngineApp::CreateManagers() {
   secondRegistry = std::make_unique<RefFile::Cache>();
   d3d9 = std::make_unique<D3D9>();
   loadSave = std::make_unique<CLoadSave>(MakeAppLoadSaveHost(*this));
-  uiManager = std::make_unique<standin::UIManager>();
+  uiManager = std::make_unique<standin::UIManager>(*this);
   stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeAppContextHost(*this)),
                                   MakeAppStackHost(*this));
-  movies = std::make_unique<CMovieProcessor>(settings);
+  movies = std::make_unique<CMovieProcessor>(settings, d3d9->Surfaces());
   viewport = std::make_unique<Viewport>(*d3d9);
   stack->SetViewport(viewport.get());
   mouse = std::make_unique<MouseState>();
@@ -130,8 +125,8 @@ void CEngineApp::DeleteManagers() {
   cursor.reset();
   mouse.reset();
   viewport.reset();
-  // Scene objects may still hold reference pictures: they are forgotten with the cache.
-  RefFile::UninstallCache(secondRegistry.get());
+  // Scene objects may still hold reference pictures: they are forgotten with
+  // the cache, which the scenes then no longer see.
   secondRegistry.reset();
   firstRegistry.reset();
   movies.reset();

@@ -26,6 +26,7 @@
 #include "save/load_save.h"
 #include "scene/ref_file.h"
 #include "scene/stack.h"
+#include "scene/summary_shared.h"
 #include "shell/stand_ins.h"
 #include "state/cursor.h"
 #include "state/engine_flags.h"
@@ -53,9 +54,6 @@ class CEngineApp final : public InputHost {
   ~CEngineApp() override;
   CEngineApp(const CEngineApp&) = delete;
   CEngineApp& operator=(const CEngineApp&) = delete;
-
-  // The application of this process; null before it is made or after it is gone.
-  static CEngineApp* Instance();
 
   // Start-up; `arguments` are the command line's arguments after the
   // program. True when the window exists and the frame loop may run; when
@@ -139,6 +137,8 @@ class CEngineApp final : public InputHost {
   // The shared registries lent to the renderer: surfaces, reference bitmaps.
   std::unique_ptr<D3D9::SurfaceCache> firstRegistry;
   std::unique_ptr<RefFile::Cache> secondRegistry;
+  // What every scene's Summary shares: the node rectangles and the facade.
+  SummaryShared summaries;
 
   std::array<std::unique_ptr<Lua::GlobalAPI>, static_cast<size_t>(ScriptObjectSlot::Count)> scriptObjects;
   void SetScriptObject(ScriptObjectSlot slot, std::unique_ptr<Lua::GlobalAPI> object);

@@ -15,9 +15,7 @@
 #include "render/surface.h"
 #include "render/window_device.h"
 #include "save/load_save_init.h"
-#include "scene/ref_file.h"
 #include "scene/scripted_context.h"
-#include "scene/summary_ar.h"
 #include "scene/viewport_init.h"
 #include "script/boot_init.h"
 #include "script/colors_init.h"
@@ -97,7 +95,6 @@ bool BootGameEngine(CEngineApp& app) {
       {settings.backgroundColor, settings.verticalSync, settings.stretchMode, settings.maxTextureDimension});
   if (!app.d3d9->Init(WindowDeviceFactory(window, settings.verticalSync), settings.windowed, *app.firstRegistry))
     return false;
-  RefFile::InstallCache(app.secondRegistry.get());
   WriteDebugLog("End BootGameEngine(), go to MAIN MinGameState...");
   app.gameFlow.lastState = GAMEFLOW::BOOT_GAME;
   app.gameFlow.MinGameState = GAMEFLOW::MAIN;
@@ -240,8 +237,9 @@ bool LoadBootData(CEngineApp& app) {
     app.players->LoadPlayers();
     app.loadSave->Configure(loadSaveInit.Config());
     app.viewport->SetLayout(viewportInit.Location(), viewportInit.WindowRes());
-    SummaryAR::SetHotRects(viewportInit.LeftNodeHotspot(), viewportInit.RightNodeHotspot(),
-                           viewportInit.UturnNodeHotspot());
+    app.summaries.left = viewportInit.LeftNodeHotspot();
+    app.summaries.right = viewportInit.RightNodeHotspot();
+    app.summaries.uturn = viewportInit.UturnNodeHotspot();
     app.secondsPerGameMinute = boot.PlayerTimeScale();
     app.diagFontNum = boot.DiagFontNum();
     app.diagFontColor = boot.DiagFontColor();
@@ -290,7 +288,7 @@ void CleanUpEngine(CEngineApp& app) {
   app.movies->DeleteAll();
   WriteIniSettings(app.settings, LiveSettingsFrom(app.settings));
   app.sound->CloseSoundSystem();
-  Surface::ReportUnreleased();
+  Surface::ReportUnreleased(*app.d3d9->Surfaces());
   app.d3d9->ReleaseDevice();
 }
 

@@ -1,14 +1,13 @@
 #include "shell/stand_ins.h"
 
 #include "base/errors.h"
+#include "render/letterbox.h"
 #include "shell/engine_app.h"
 #include "shell/game_flow.h"
 
 namespace standin {
 
-void UIManager::ResetUI() {
-  if (CEngineApp* app = CEngineApp::Instance()) LoadFontData(*app);
-}
+void UIManager::ResetUI() { LoadFontData(app_); }
 
 void UIManager::Init(const FontsInitTable& fonts, const std::vector<std::string>& fontFiles,
                      const ColorsInitTable& colors) {
@@ -22,12 +21,7 @@ bool UIManager::OnCreateDevice(platform::gfx::Device&, D3D9Sprite&) {
 }
 
 bool UIManager::OnResetDevice() {
-  CEngineApp* app = CEngineApp::Instance();
-  if (!app || !app->stack || !app->d3d9) return true;
-  const platform::IntRect& game = app->d3d9->GameRect();
-  app->stack->SetViewportTransform(platform::MatrixMultiply(
-      platform::MatrixScaling(game.Width() / 800.0f, game.Height() / 600.0f, 1.0f),
-      platform::MatrixTranslation(static_cast<float>(game.left), static_cast<float>(game.top), 0.0f)));
+  if (app_.stack && app_.d3d9) app_.stack->SetViewportTransform(DesignSpaceTransform(app_.d3d9->GameRect()));
   return true;
 }
 

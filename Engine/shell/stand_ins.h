@@ -16,6 +16,8 @@
 #include "qvui/manager/fonts_init_entry.h"
 #include "render/device_object.h"
 
+class CEngineApp;
+
 namespace platform {
 class Window;
 }
@@ -25,14 +27,20 @@ namespace standin {
 // The UI library's device object: it is reset whenever the renderer's
 // device is made (the game's fonts are loaded with LoadFontData and handed
 // over), and after every reset it gives the scene stack's UI root the
-// letterbox mapping of the design space onto the game rectangle.
+// letterbox mapping of the design space onto the game rectangle. The
+// application must outlive it; its stack and renderer may come later.
 class UIManager : public DeviceObject {
  public:
+  explicit UIManager(CEngineApp& app) : app_(app) {}
+
   void ResetUI();
   void Init(const FontsInitTable& fonts, const std::vector<std::string>& fontFiles, const ColorsInitTable& colors);
 
   bool OnCreateDevice(platform::gfx::Device& device, D3D9Sprite& sprite) override;
   bool OnResetDevice() override;
+
+ private:
+  CEngineApp& app_;
 };
 
 class CheatDialogController {

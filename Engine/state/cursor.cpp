@@ -10,12 +10,11 @@
 #include "input/input_state.h"
 #include "input/mouse_state.h"
 #include "platform/gfx/geometry.h"
+#include "render/d3d9.h"
 #include "render/surface.h"
 #include "render/viewport.h"
-#include "scene/ar.h"
 #include "scene/stack.h"
 #include "scene/values/built_in_cursors.h"
-#include "scene/values/cursor_index_value.h"
 #include "state/cursor_init.h"
 
 namespace {
@@ -44,10 +43,7 @@ CCursor::CCursor(Stack& stack, Viewport& viewport, MouseState& mouse, InputState
       mouse_(mouse),
       input_(input),
       archive_(archive),
-      takeAction_(std::move(takeAction)) {
-  // Scene objects answer the cursor query with script cursor indexes.
-  AR::SetCursorIndexReader(&Lua::CursorIndexValue::Read);
-}
+      takeAction_(std::move(takeAction)) {}
 
 CCursor::~CCursor() = default;
 
@@ -146,7 +142,7 @@ void CCursor::LoadImages() {
   bool all = true;
   for (auto* table : {&sceneCursors_, &inventoryCursors_})
     for (auto& [name, entry] : *table) {
-      if (!entry.surface) entry.surface = Surface::Get(archive_, entry.image, "");
+      if (!entry.surface) entry.surface = Surface::Get(viewport_.Renderer().Surfaces(), archive_, entry.image, "");
       all = all && entry.surface;
     }
   imagesLoaded_ = all;

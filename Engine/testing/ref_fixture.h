@@ -1,10 +1,10 @@
 #pragma once
 // Scenes that read reference pictures: pictures made pixel by pixel and
 // packed as the main tree of the scene fixture's archive, and the reference
-// picture cache installed for the test's life.
+// picture cache the scenes see for the test's life.
 //
 //   Pack({PictureFile("MAP", 4, 3, false, [](int x, int y) { return 0xFF000000u | x; })});
-//   RefFile* map = RefFile::Get(&cif, "map", "");
+//   RefFile* map = RefFile::Get(&refCache, &cif, "map", "");
 
 #include <cstdint>
 #include <functional>
@@ -20,14 +20,11 @@ class RefFixture : public SceneFixture {
  protected:
   using PixelAt = std::function<uint32_t(int32_t x, int32_t y)>;
 
-  RefFixture() {
-    RefFile::InstallCache(&refCache);
-    EXPECT_EQ(RefFile::InstalledCache(), &refCache) << "a cache of another test is still installed";
-  }
+  RefFixture() { refFiles = &refCache; }
   ~RefFixture() override {
     // The scenes give their pictures back while the cache is there.
     stack.reset();
-    RefFile::UninstallCache(&refCache);
+    refFiles = nullptr;
   }
 
   // A PNG of `pixel`s (ARGB, alpha kept); the file header says the size and,

@@ -30,6 +30,7 @@
 #include "scene/log_script.h"
 #include "scene/scripted_context.h"
 #include "scene/stack.h"
+#include "scene/summary_shared.h"
 #include "scene/values/color_script.h"
 #include "scene/values/key.h"
 #include "scene/values/matrix.h"
@@ -84,6 +85,9 @@ class SceneFixture : public ::testing::Test {
     host.topMessageSender = [this] { return topMessageSender; };
     host.setFlag = [this](const std::string& name, bool value) { flagsSet.emplace_back(name, value); };
     host.viewportRect = [this] { return viewportRect; };
+    host.refCache = [this] { return refFiles; };
+    host.surfaces = [this] { return surfaceContext; };
+    host.summaryShared = [this] { return &summaries; };
     return host;
   }
 
@@ -147,6 +151,12 @@ class SceneFixture : public ::testing::Test {
   // The flags that scene objects set, in order, and the viewport they see.
   std::vector<std::pair<std::string, bool>> flagsSet;
   platform::IntRect viewportRect{0, 0, 800, 600};
+  // The reference-picture cache the scenes see; null: none.
+  RefFile::Cache* refFiles = nullptr;
+  // What scene objects make their pictures in; null: no device.
+  SurfaceContextPtr surfaceContext;
+  // What the scenes' Summaries share.
+  SummaryShared summaries;
 
   Lua::RectHelper rects;
   Lua::PointHelper points;

@@ -27,7 +27,9 @@ std::unique_ptr<::AR> MakeNavLogic(::Scene::ScriptedContext& context) { return s
 std::unique_ptr<::AR> MakeSummary(::Scene::ScriptedContext& context) {
   return std::make_unique<SummaryAR>(context, context.GetHost());
 }
-std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) { return std::make_unique<OverlayAR>(context); }
+std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) {
+  return std::make_unique<OverlayAR>(context, context.GetHost().surfaces);
+}
 
 constexpr std::string_view kSummaryCreator = "Summary";
 

@@ -39,13 +39,19 @@ bool SameSize(const IntRect& a, const IntRect& b) {
          int64_t{a.bottom} - a.top == int64_t{b.bottom} - b.top;
 }
 
+// The reference-picture cache the application lends to the scene; null: none.
+RefFile::Cache* RefCacheOf(const Scene::ScriptedContext& context) {
+  const auto& source = context.GetHost().refCache;
+  return source ? source() : nullptr;
+}
+
 }  // namespace
 
 NavLogicAR::NavLogicAR(Scene::ScriptedContext& context) : AR(kMetatable, context), context_(context) {
   UpdateInverse();
 }
 
-NavLogicAR::~NavLogicAR() { RefFile::Release(ref_); }
+NavLogicAR::~NavLogicAR() { RefFile::Release(RefCacheOf(context_), ref_); }
 
 // ---- firing ------------------------------------------------------------------------
 
@@ -82,8 +88,9 @@ void NavLogicAR::EngOnTransform() {
 }
 
 void NavLogicAR::SetPicture(const std::string& name) {
-  RefFile::Release(ref_);
-  ref_ = name.empty() ? nullptr : RefFile::Get(Lua::State::GetConfig().archive, name, "");
+  RefFile::Cache* cache = RefCacheOf(context_);
+  RefFile::Release(cache, ref_);
+  ref_ = name.empty() ? nullptr : RefFile::Get(cache, Lua::State::GetConfig().archive, name, "");
 }
 
 bool NavLogicAR::HitsPicture(int32_t x, int32_t y, bool& hit) const {

@@ -23,7 +23,8 @@ const platform::IntRect* ToRect(lua_State* L) {
 
 }  // namespace
 
-OverlayAR::OverlayAR(UI::EventHandler& context) : AR(kMetatable, context) {}
+OverlayAR::OverlayAR(UI::EventHandler& context, SurfaceSource surfaces)
+    : AR(kMetatable, context), surfaces_(std::move(surfaces)) {}
 
 OverlayAR::~OverlayAR() { Surface::Release(surface_); }
 
@@ -143,7 +144,7 @@ void OverlayAR::SetOnScreen(lua_State* L, int index) {
 void OverlayAR::ChangePicture(const std::string& name) {
   Surface* previous = surface_;
   Cif* archive = Lua::State::GetConfig().archive;
-  surface_ = archive ? Surface::Get(*archive, name, tree_) : nullptr;
+  surface_ = archive && surfaces_ ? Surface::Get(surfaces_(), *archive, name, tree_) : nullptr;
   ovl_ = name;
   Surface::Release(previous);
 }

@@ -20,15 +20,18 @@
 
 #include "platform/math/matrix.h"
 #include "platform/os/rect.h"
+#include "render/surface.h"
 #include "scene/ar.h"
 
-class Surface;
 
 class OverlayAR final : public AR {
  public:
   static constexpr const char* kMetatable = "QV.Overlay";
 
-  explicit OverlayAR(UI::EventHandler& context);
+  // Pictures are made in what `surfaces` gives at the time (none when it
+  // is empty or gives null).
+  using SurfaceSource = std::function<SurfaceContextPtr()>;
+  OverlayAR(UI::EventHandler& context, SurfaceSource surfaces);
   // Gives the picture back to the surface cache.
   ~OverlayAR() override;
 
@@ -72,6 +75,7 @@ class OverlayAR final : public AR {
   platform::IntRect onScreen_{};
   bool onScreenIsTable_ = false;
   uint32_t modColor_ = 0xFFFFFFFF;
+  SurfaceSource surfaces_;
   Surface* surface_ = nullptr;
   // A placement that is no Rect was reported since "onScreen" was last set.
   mutable bool reportedBadPlacement_ = false;

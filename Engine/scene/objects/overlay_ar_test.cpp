@@ -52,6 +52,7 @@ class OverlayTest : public SceneFixture {
           return made;
         },
         true, cache);
+    surfaceContext = renderer.Surfaces();
   }
   // The scenes, and the pictures their objects hold, go before the renderer.
   ~OverlayTest() override { stack.reset(); }
