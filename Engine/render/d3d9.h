@@ -16,7 +16,7 @@
 #include "platform/gfx/device.h"
 #include "platform/os/rect.h"
 #include "render/d3d9_sprite.h"
-#include "render/named_registry.h"
+#include "qvui/render/named_registry.h"
 
 class DeviceObject;
 class FrameSource;

@@ -9,7 +9,7 @@
 
 #include "platform/os/rect.h"
 #include "render/bink_movie.h"
-#include "render/named_registry.h"
+#include "qvui/render/named_registry.h"
 
 struct Settings;
 

@@ -16,7 +16,7 @@
 #include "platform/math/matrix.h"
 #include "platform/os/rect.h"
 #include "render/device_object.h"
-#include "render/named_registry.h"
+#include "qvui/render/named_registry.h"
 
 class Cif;
 
