@@ -29,7 +29,8 @@ std::vector<Font::Line> Font::BreakLines(std::string_view text, int32_t width, u
   };
   // One paragraph per CR, LF or CR LF (unless single line).
   size_t start = 0;
-  while (start <= text.size()) {
+  // A line end that closes the text starts no further line.
+  while (start < text.size()) {
     size_t end = start;
     if (format & kSingleLine) {
       end = text.size();

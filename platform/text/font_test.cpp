@@ -36,6 +36,7 @@ TEST(FontTest, MeasuresLinesAsWideAsTheirWidestAndAsHighAsTheirCount) {
       {"a wrapped line drops its trailing space", "ab ", {0, 0, 100, 0}, kWordBreak, {0, 0, 16, 16}},
       {"empty text is an empty rectangle", "", {5, 6, 100, 100}, kWordBreak, {5, 6, 5, 6}},
       {"LF, CR and CR LF each start one line", "a\nbb\rc\r\nd", {0, 0, 100, 0}, 0, {0, 0, 16, 64}},
+      {"a line end that closes the text adds no line", "ab\r\n", {0, 0, 100, 0}, 0, {0, 0, 16, 16}},
       {"single line ignores line ends", "a\nbb", {0, 0, 100, 0}, kSingleLine, {0, 0, 24, 16}},
       {"wraps before the word that crosses the edge", "aa bb cc", {0, 0, 48, 0}, kWordBreak, {0, 0, 40, 32}},
       {"wraps after a hyphen", "aaa-bbb", {0, 0, 40, 0}, kWordBreak, {0, 0, 32, 32}},
