@@ -1,9 +1,9 @@
 // A frame of 2,000 characters of marked-up text that does not change (laid
 // out once, drawn each frame from the fonts' glyph atlases) against a frame
 // of as many plain sprite quads of a glyph's size, on the same device. The
-// text must cost at most twice the quads. Both run in one process, their rounds
-// interleaved; the CPU column is the whole
-// process's (the OpenGL rasteriser runs on threads of its own).
+// text must cost at most twice the quads. Both run in one process, their
+// rounds interleaved; the CPU column is the whole process's (the OpenGL
+// rasteriser runs on threads of its own).
 //
 //   xvfb-run -s "-screen 0 1024x768x24" build/bench/text_bench --benchmark_repetitions=5 \
 //       --benchmark_enable_random_interleaving=true
