@@ -278,4 +278,33 @@ TEST(DXFontTest, WritesOneLineAtOnceOrNothingForUnknownFontsAndSets) {
   EXPECT_EQ(DXFont::GetFontColor(f.renderer, 5, QVUI_STATE_NORMAL), 0x0000FF00u);
 }
 
+TEST(DXFontTest, HostileMarkupEndsWithPartsInsideTheTextAndTheLine) {
+  // Texts made of the characters that steer the layout, in every box width
+  // from narrower than a letter to a few words.
+  const std::string alphabet = "<<>>bcfjntux ---\r\nab9 ";
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const size_t length = next() % 40;
+    for (size_t i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+    const int32_t width = static_cast<int32_t>(next() % 60);
+    Fixture f;
+    DXFont font = f.Block(width);
+    font.SetText(text, true);
+    font.AddText(text, true);
+    for (const DXFont::Part& part : font.Parts()) {
+      EXPECT_FALSE(part.text.empty()) << text;
+      EXPECT_GE(part.startOffset, 0) << text;
+      EXPECT_LT(static_cast<size_t>(part.startOffset), font.Text().size()) << text;
+      // Only a single letter may stick out of a line narrower than itself.
+      if (part.text.size() > 1 && width > 12) EXPECT_LE(part.rect.right, width) << text << " in " << width;
+    }
+    EXPECT_GE(font.GetHeight(), 0) << text;
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/recording/recording_device.h"
+#include "platform/gfx/sdl/sdl_device.h"
 
 namespace platform::text::ttf {
 namespace {
@@ -98,6 +99,40 @@ TEST(TtfFontSystemTest, FontFilesAreAddedOnlyWhenTheyHoldAFace) {
   EXPECT_TRUE(system.AddFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
   EXPECT_FALSE(system.AddFontFile("/nonexistent/font.ttf"));
   EXPECT_EQ(system.Open("DejaVu Sans", 0, 400, nullptr), nullptr);
+}
+
+TEST(TtfFontSystemTest, DrawsThroughTheSdlBackendInsideWhatItMeasured) {
+  std::string error;
+  auto device = gfx::CreateHeadlessDevice({200, 60}, &error);
+  ASSERT_NE(device, nullptr) << error;
+  TtfFontSystem system;
+  auto font = system.Open("DejaVu Sans", 20, 700, device.get());
+  ASSERT_NE(font, nullptr);
+  const IntRect box{10, 10, 190, 50};
+  const IntRect measured = font->Measure("Lamp 42", box, kAlignCenter);
+  EXPECT_EQ(measured.Height(), 20);
+
+  device->Clear(0xFF000000);
+  gfx::Sprite& sprite = device->GetSprite();
+  sprite.Begin(gfx::SpriteMode::Alpha);
+  SpriteSink sink(sprite);
+  ASSERT_TRUE(font->Draw(sink, "Lamp 42", box, kAlignCenter, 0xFFFFFF00));
+  sprite.End();
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(device->ReadPixels(nullptr, {0, 0, 200, 60}, pixels));
+  int lit = 0, outside = 0, blue = 0;
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 200; ++x) {
+      const uint32_t p = pixels[size_t(y) * 200 + size_t(x)];
+      if (gfx::ColorRed(p) < 128) continue;
+      ++lit;
+      if (gfx::ColorBlue(p) > 64) ++blue;
+      // A glyph may reach a pixel past its advance.
+      if (x < measured.left - 1 || x > measured.right || y < measured.top || y >= measured.bottom) ++outside;
+    }
+  EXPECT_GT(lit, 60);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(blue, 0);  // drawn in the colour asked for
 }
 
 }  // namespace
