@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include "qvui/actions/action_context.h"
+#include "qvui/actions/rect_packing.h"
 #include "qvui/lua/lua_glue.h"
 #include "qvui/render/resource_cache.h"
 #include "qvui/values/lua_color.h"
@@ -51,6 +53,12 @@ void DXResource::SetImage(const std::string& name) {
   ReleaseTexture();
   image = name;
   TakeTexture();
+}
+
+bool DXResource::SetImage(const UI::ActionContext& context, DXResource& element) {
+  element.SetImage(context.GetText());
+  if (UI::IsEncodedRect(context.GetValue())) element.source = UI::DecodeRect(context.GetValue());
+  return true;
 }
 
 bool DXResource::SetFontColorSet(int32_t colorSet) {

@@ -14,6 +14,10 @@
 
 struct lua_State;
 struct TextureEntry;
+
+namespace UI {
+class ActionContext;
+}
 class DXResourceCache;
 
 namespace platform::text {
@@ -40,6 +44,9 @@ class DXResource {
   // A new picture name takes a use of its texture and gives up the old one;
   // the same name loads the picture again; an empty name changes nothing.
   void SetImage(const std::string& name);
+  // The "setImage" action: its text as above, and its value, when it holds a
+  // packed rectangle, as the source rectangle. True.
+  static bool SetImage(const UI::ActionContext& context, DXResource& element);
   // Unknown colour sets and fonts change nothing (false).
   bool SetFontColorSet(int32_t colorSet);
   bool SetFontByName(const std::string& name);

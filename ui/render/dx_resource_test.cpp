@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/fixed/fixed_font.h"
+#include "qvui/actions/action_context.h"
+#include "qvui/actions/rect_packing.h"
 #include "qvui/render/resource_cache.h"
 #include "qvui/testing/lua_state.h"
 #include "qvui/values/lua_color.h"
@@ -79,6 +81,38 @@ TEST(DXResourceTest, StyleSettersRefuseMissingFontsAndColourSets) {
   EXPECT_EQ(element.fontColors.GetByState(QVUI_STATE_NORMAL), 0xFF0000FFu);
   EXPECT_FALSE(element.SetFontByName("nothing"));
   EXPECT_TRUE(element.SetFontByName("BODY"));
+}
+
+TEST(DXResourceTest, TheSetImageActionTakesANewPictureAndAPackedSourceRectangle) {
+  struct Case {
+    const char* name;
+    std::string text;
+    double value;
+    std::string expectedImage;
+    platform::IntRect expectedSource;
+  };
+  const platform::IntRect packed{4, 8, 36, 40};
+  const Case cases[] = {
+      {"empty text and -1 change nothing", "", -1.0, "ICON", {0, 0, 16, 16}},
+      {"a new picture", "PANEL", -1.0, "PANEL", {0, 0, 16, 16}},
+      {"a packed rectangle alone", "", UI::EncodeRect(packed), "ICON", packed},
+      {"both", "PANEL", UI::EncodeRect(packed), "PANEL", packed},
+      {"the same picture again", "ICON", 0.0, "ICON", {0, 0, 16, 16}},
+  };
+  for (const Case& c : cases) {
+    platform::text::fixed::FixedFontSystem fonts;
+    DXResourceCache cache(fonts);
+    DXResource element(&cache);
+    element.SetImage("ICON");
+    element.source = {0, 0, 16, 16};
+    const UI::ActionContext context(UI::Action(UI::Event::Default, UI::Action::SetImage, "Button", "Script"), c.value,
+                                    c.text);
+    EXPECT_TRUE(DXResource::SetImage(context, element)) << c.name;
+    EXPECT_EQ(element.image, c.expectedImage) << c.name;
+    EXPECT_EQ(element.source, c.expectedSource) << c.name;
+    EXPECT_EQ(cache.TextureUseCount(c.expectedImage), 1u) << c.name;
+    EXPECT_EQ(cache.TextureUseCount(c.expectedImage == "ICON" ? "PANEL" : "ICON"), 0u) << c.name;
+  }
 }
 
 }  // namespace
