@@ -83,7 +83,7 @@ bool DXResource::SetFormat(int32_t fontId, int32_t colorSet, Text::Align newForm
   return true;
 }
 
-platform::text::Font* DXResource::GetFont() const { return cache_ ? cache_->GetFontFace(font, bold) : nullptr; }
+platform::text::Font* DXResource::GetD3DXFont() const { return cache_ ? cache_->GetD3DXFont(font, bold) : nullptr; }
 
 namespace {
 

@@ -52,7 +52,7 @@ class DXResource {
   bool SetFontByName(const std::string& name);
   bool SetFormat(int32_t fontId, int32_t colorSet, Text::Align format, bool bold);
   // The face of its font, bold or regular by its bold flag; null without.
-  platform::text::Font* GetFont() const;
+  platform::text::Font* GetD3DXFont() const;
 
   std::string image;
   platform::IntRect source;  // empty: the whole picture

@@ -92,7 +92,7 @@ bool DXRenderer::DrawRect(const IntRect& rect, const Matrix& transform, uint32_t
 bool DXRenderer::DrawString(const Matrix& transform, const std::string& text, const DXResource& element,
                             const IntRect& rect, bool shadow, int32_t length) {
   Render::SpriteBackend* sprite = Sprite();
-  platform::text::Font* font = element.GetFont();
+  platform::text::Font* font = element.GetD3DXFont();
   if (!sprite || !font) return false;
   std::string_view shown(text);
   if (length >= 0) shown = shown.substr(0, static_cast<size_t>(length));

@@ -8,6 +8,7 @@
 #include "platform/gfx/recording/recording_device.h"
 #include "platform/text/fixed/fixed_font.h"
 #include "qvui/testing/recording_sprite_backend.h"
+#include "qvui/text/dx_font.h"
 
 namespace {
 
@@ -86,8 +87,8 @@ TEST(DXResourceCacheTest, ResizingOneOfTwoSharingFontsGivesItFacesOfItsOwn) {
   ASSERT_EQ(f.renderer.GetFont(1)->regular, f.renderer.GetFont(2)->regular);
   EXPECT_TRUE(f.renderer.SetFontSize(1.5f, "CAPTION"));
   EXPECT_EQ(f.renderer.GetFontHeight(2), 24);
-  EXPECT_EQ(f.renderer.GetFontFace(2, false)->Height(), 24);
-  EXPECT_EQ(f.renderer.GetFontFace(1, false)->Height(), 16);
+  EXPECT_EQ(f.renderer.GetD3DXFont(2, false)->Height(), 24);
+  EXPECT_EQ(f.renderer.GetD3DXFont(1, false)->Height(), 16);
   EXPECT_EQ(f.renderer.FontScale(), 1.0f);  // a named font leaves the global scale
 }
 
@@ -112,7 +113,7 @@ TEST(DXResourceCacheTest, ScalesScalableFontsAndThoseAddedAfterwards) {
     f.renderer.AddFont(2, "Late", "Serif", 16, 400, c.scalable);
     EXPECT_EQ(f.renderer.GetFontHeight(1), c.expectedBefore) << c.name;
     EXPECT_EQ(f.renderer.GetFontHeight(2), c.expectedAfter) << c.name;
-    EXPECT_EQ(f.renderer.GetFontFace(2, true)->Height(), c.expectedAfter) << c.name;
+    EXPECT_EQ(f.renderer.GetD3DXFont(2, true)->Height(), c.expectedAfter) << c.name;
   }
 }
 
@@ -124,11 +125,11 @@ TEST(DXResourceCacheTest, FindsFontsByNameInAnyCaseAndAnswersNothingForUnknownOn
   EXPECT_EQ(f.renderer.FindFontByName("UIFONT")->id, 3);
   EXPECT_EQ(f.renderer.FindFontByName("Other"), nullptr);
   EXPECT_EQ(f.renderer.GetFontHeight(4), 0);
-  EXPECT_EQ(f.renderer.GetFontFace(3, false), nullptr);  // no device yet: no faces
+  EXPECT_EQ(f.renderer.GetD3DXFont(3, false), nullptr);  // no device yet: no faces
   f.fonts.missingFamilies = {"Serif"};
   f.MakeDevice();
-  EXPECT_NE(f.renderer.GetFontFace(3, false), nullptr);
-  EXPECT_EQ(f.renderer.GetFontFace(5, false), nullptr);
+  EXPECT_NE(f.renderer.GetD3DXFont(3, false), nullptr);
+  EXPECT_EQ(f.renderer.GetD3DXFont(5, false), nullptr);
 }
 
 TEST(DXResourceCacheTest, TexturesAreSharedByNameAndSurviveADeviceLossWithTheirCounts) {
@@ -274,6 +275,46 @@ TEST(DXRendererTest, APanelRestoresTheSpriteModeItFound) {
     EXPECT_EQ(f.sprite.IsBegun(), c.begun) << c.name;
     if (c.begun) EXPECT_EQ(f.sprite.Mode(), c.mode) << c.name;
     EXPECT_TRUE(platform::MatrixBytesEqual(f.sprite.GetTransform(), platform::Matrix{})) << c.name;
+  }
+}
+
+TEST(DXRendererTest, ShadowsAreTheTextInBlackOnePixelDownAndRight) {
+  struct Case {
+    const char* name;
+    bool laidOut;  // DrawText of a laid-out block, else DrawString
+    bool shadow;
+  };
+  const Case cases[] = {{"string", false, false}, {"string with shadow", false, true},
+                        {"text", true, false},    {"text with shadow", true, true}};
+  for (const Case& c : cases) {
+    Fixture f;
+    f.MakeDevice();
+    f.renderer.AddFont(1, "Body", "Sans", 16, 400, false);
+    DXResource element(&f.renderer);
+    element.font = 1;
+    element.fontColors.SetCurrent(UI::ColorValue::FromArgb(0x80FFFF00));
+    f.renderer.BeginDialog(0, {}, {100, 50, 400, 350}, 0);
+    DXFont text(f.renderer);
+    text.SetPart(&element, {0, 0, 300, 300});
+    text.SetText("Lamp", true);
+    const IntRect at{10, 20, 200, 60};
+    if (c.laidOut)
+      EXPECT_TRUE(f.renderer.DrawText({}, text, element, at, c.shadow)) << c.name;
+    else
+      EXPECT_TRUE(f.renderer.DrawString({}, "Lamp room", element, at, c.shadow, 4)) << c.name;
+    f.renderer.EndDialog();
+    const auto& drawn = f.fonts.drawn;
+    ASSERT_EQ(drawn.size(), c.shadow ? 2u : 1u) << c.name;
+    const auto& shadow = drawn.front();
+    const auto& face = drawn.back();
+    EXPECT_EQ(face.text, "Lamp") << c.name;
+    EXPECT_EQ(face.x, 110) << c.name;
+    EXPECT_EQ(face.y, 70) << c.name;
+    EXPECT_EQ(face.color, 0x80FFFF00u) << c.name;
+    if (!c.shadow) continue;
+    EXPECT_EQ(shadow.x, 111) << c.name;
+    EXPECT_EQ(shadow.y, 71) << c.name;
+    EXPECT_EQ(shadow.color, 0x80000000u) << c.name;
   }
 }
 

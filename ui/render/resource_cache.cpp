@@ -55,7 +55,7 @@ int32_t DXResourceCache::GetFontHeight(int32_t id) const {
   return found == fontEntries_.end() ? 0 : found->second.height;
 }
 
-platform::text::Font* DXResourceCache::GetFontFace(int32_t id, bool bold) const {
+platform::text::Font* DXResourceCache::GetD3DXFont(int32_t id, bool bold) const {
   auto found = fontEntries_.find(id);
   if (found == fontEntries_.end()) return nullptr;
   return (bold ? found->second.bold : found->second.regular).get();

@@ -65,7 +65,7 @@ class DXResourceCache {
   // Current height; 0 for an unknown font.
   int32_t GetFontHeight(int32_t id) const;
   // The bold or regular face; null for an unknown font or one without faces.
-  platform::text::Font* GetFontFace(int32_t id, bool bold) const;
+  platform::text::Font* GetD3DXFont(int32_t id, bool bold) const;
   // Every scalable font of that name (any case; every font for an empty
   // name) gets the height trunc(scale * baseHeight), and new faces when it
   // changed. With an empty name fontScale becomes `scale`. True when any

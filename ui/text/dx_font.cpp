@@ -166,7 +166,7 @@ class DXFont::Layout {
   }
 
   IntRect Measure() const {
-    platform::text::Font* font = style_.GetFont();
+    platform::text::Font* font = style_.GetD3DXFont();
     if (!font) return {m_.left, m_.top, m_.left, m_.top};
     return font->Measure(pending_, m_, platform::text::kWordBreak | static_cast<uint32_t>(int32_t{style_.format}));
   }
@@ -322,7 +322,7 @@ bool DXFont::Render(DXRenderer& renderer, const Matrix& matrix, const DXResource
     }
     const uint32_t color = style.fontColors.GetCurrent().ToArgb();
     // The part's rectangle is already placed: its text starts at its left.
-    if (platform::text::Font* font = style.GetFont())
+    if (platform::text::Font* font = style.GetD3DXFont())
       drawn = font->Draw(glyphs, part.text, placed, platform::text::kNoClip | platform::text::kSingleLine, color) &&
               drawn;
     if (part.underline) {
