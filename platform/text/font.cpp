@@ -14,9 +14,9 @@ Font::~Font() = default;
 FontSystem::~FontSystem() = default;
 
 int32_t Font::LineWidth(std::string_view text) const {
-  int32_t width = 0;
+  int64_t width = 0;
   for (char c : text) width += Advance(static_cast<unsigned char>(c));
-  return width;
+  return static_cast<int32_t>(std::min<int64_t>(width, kWidest));
 }
 
 std::vector<Font::Line> Font::BreakLines(std::string_view text, int32_t width, uint32_t format) const {

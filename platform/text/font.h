@@ -5,6 +5,7 @@
 // text/ttf (SDL_ttf faces found through fontconfig, glyphs drawn from an atlas
 // texture as sprite quads) and text/fixed (fixed metrics, for tests).
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,8 +62,10 @@ class Font {
   int32_t Height() const { return height_; }
   // How far the pen moves for one character (CR and LF: 0).
   virtual int32_t Advance(unsigned char c) const = 0;
-  // The width of `text` drawn as one line: the sum of its advances.
+  // The width of `text` drawn as one line: the sum of its advances, at most
+  // kWidest.
   int32_t LineWidth(std::string_view text) const;
+  static constexpr int32_t kWidest = INT32_MAX / 4;
 
   // The rectangle `text` takes when drawn in `rect` with `format`: as wide as
   // its widest line and as high as its lines, placed as the horizontal

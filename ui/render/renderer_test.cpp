@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <string>
 
@@ -103,6 +104,8 @@ TEST(DXResourceCacheTest, ScalesScalableFontsAndThoseAddedAfterwards) {
       {"scalable at 1.25", 1.25f, true, 20, 20},
       {"scalable at 0.9 truncates", 0.9f, true, 14, 14},
       {"fixed stays", 1.25f, false, 16, 16},
+      {"a huge scale stays inside an int", 1e12f, true, INT32_MAX, INT32_MAX},
+      {"a negative scale", -2.0f, true, -32, -32},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -113,7 +116,10 @@ TEST(DXResourceCacheTest, ScalesScalableFontsAndThoseAddedAfterwards) {
     f.renderer.AddFont(2, "Late", "Serif", 16, 400, c.scalable);
     EXPECT_EQ(f.renderer.GetFontHeight(1), c.expectedBefore) << c.name;
     EXPECT_EQ(f.renderer.GetFontHeight(2), c.expectedAfter) << c.name;
-    EXPECT_EQ(f.renderer.GetD3DXFont(2, true)->Height(), c.expectedAfter) << c.name;
+    const platform::text::Font* face = f.renderer.GetD3DXFont(2, true);
+    // Faces only for heights a font can have.
+    ASSERT_EQ(face != nullptr, c.expectedAfter > 0) << c.name;
+    if (face) EXPECT_EQ(face->Height(), c.expectedAfter) << c.name;
   }
 }
 

@@ -2,6 +2,22 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// trunc(scale * height), kept inside an int (0 for what is not a number).
+int32_t ScaledHeight(float scale, int32_t height) {
+  const double scaled = std::trunc(static_cast<double>(scale) * height);
+  if (std::isnan(scaled)) return 0;
+  return static_cast<int32_t>(std::clamp<double>(scaled, std::numeric_limits<int32_t>::min(),
+                                                 std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
 DXResourceCache::DXResourceCache(platform::text::FontSystem& fonts) : fonts_(fonts) {}
 
 DXResourceCache::~DXResourceCache() = default;
@@ -19,7 +35,7 @@ void DXResourceCache::AddFont(int32_t id, const std::string& name, const std::st
   entry.face = face;
   entry.name = name;
   entry.baseHeight = height;
-  entry.height = scalable ? static_cast<int32_t>(fontScale_ * static_cast<float>(height)) : height;
+  entry.height = scalable ? ScaledHeight(fontScale_, height) : height;
   entry.weight = weight;
   entry.scalable = scalable;
   if (sprite_) CreateFontFaces(entry);
@@ -65,7 +81,7 @@ bool DXResourceCache::SetFontSize(float scale, const std::string& name) {
   bool changed = false;
   for (auto& [id, entry] : fontEntries_) {
     if (!entry.scalable || (!name.empty() && strcasecmp(entry.name.c_str(), name.c_str()) != 0)) continue;
-    const auto height = static_cast<int32_t>(scale * static_cast<float>(entry.baseHeight));
+    const int32_t height = ScaledHeight(scale, entry.baseHeight);
     if (height == entry.height) continue;
     entry.height = height;
     if (sprite_) CreateFontFaces(entry);

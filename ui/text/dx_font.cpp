@@ -1,5 +1,6 @@
 #include "qvui/text/dx_font.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -32,6 +33,17 @@ bool Inside(const IntRect& rect, const IntRect& clip) {
 
 IntRect Moved(const IntRect& r, int32_t dx, int32_t dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
+// The height of the face a style draws with; 0 when it has none (an
+// unknown font, or one whose faces could not be made).
+int32_t FaceHeight(const DXResource& style) {
+  const platform::text::Font* face = style.GetD3DXFont();
+  return face ? face->Height() : 0;
+}
+
+// Lines stop moving down here: no text is that tall, and the sums stay
+// inside an int.
+constexpr int32_t kLowestLine = INT32_MAX / 4;
+
 }  // namespace
 
 // One pass of laying out, from a position of the text to its end.
@@ -39,7 +51,7 @@ class DXFont::Layout {
  public:
   Layout(DXFont& font, const DXResource& style, int32_t x, int32_t y, bool underline)
       : f_(font), style_(style), underline_(underline) {
-    lineHeight_ = lineAdvance_ = f_.cache_.GetFontHeight(style_.font);
+    lineHeight_ = lineAdvance_ = FaceHeight(style_);
     m_ = {x, y, f_.lineWidth_, y + lineHeight_};
   }
 
@@ -95,7 +107,7 @@ class DXFont::Layout {
       case 'f':
         Flush(last_);
         style_.font = std::atoi(argument.c_str());
-        lineHeight_ = f_.cache_.GetFontHeight(style_.font);
+        lineHeight_ = FaceHeight(style_);
         if (lineHeight_ > lineAdvance_) {
           lineAdvance_ = lineHeight_;
           m_.bottom = m_.top + lineHeight_;
@@ -140,7 +152,7 @@ class DXFont::Layout {
     }
     const IntRect before = last_;
     pending_ += c;
-    last_ = Measure();
+    last_ = MeasureAppended(c);
     if (last_.Height() > lineHeight_) {
       if (break_.valid) {
         const Break at = break_;
@@ -150,7 +162,7 @@ class DXFont::Layout {
         return at.position;
       }
       if (m_.left > 0) {
-        pending_.clear();
+        ClearPending();
         NewLine(false);
         return pendingStart_;
       }
@@ -165,10 +177,35 @@ class DXFont::Layout {
     return next;
   }
 
-  IntRect Measure() const {
-    platform::text::Font* font = style_.GetD3DXFont();
+  // The pending run measured after `c` was added to it. While the run holds
+  // no line end and fits what is left of the line (or the style is single
+  // line) its rectangle follows from its width; only a run that may break
+  // is measured whole, so a long run costs linear time.
+  IntRect MeasureAppended(char c) {
+    using namespace platform::text;
+    Font* font = style_.GetD3DXFont();
     if (!font) return {m_.left, m_.top, m_.left, m_.top};
-    return font->Measure(pending_, m_, platform::text::kWordBreak | static_cast<uint32_t>(int32_t{style_.format}));
+    const int32_t advance = font->Advance(static_cast<unsigned char>(c));
+    pendingWidth_ = std::min(pendingWidth_ + advance, platform::text::Font::kWidest);
+    trailingSpaces_ = c == ' ' ? trailingSpaces_ + advance : 0;
+    if (c == '\r' || c == '\n') lineEndPending_ = true;
+    const uint32_t format = kWordBreak | static_cast<uint32_t>(int32_t{style_.format});
+    const bool singleLine = (format & kSingleLine) != 0;
+    const int32_t room = m_.right - m_.left;
+    if (!singleLine && (lineEndPending_ || pendingWidth_ > room)) return font->Measure(pending_, m_, format);
+    const int32_t width = singleLine ? pendingWidth_ : pendingWidth_ - trailingSpaces_;
+    int32_t left = m_.left;
+    if (format & kAlignRight)
+      left = m_.right - width;
+    else if (format & kAlignCenter)
+      left = m_.left + (room - width) / 2;
+    return {left, m_.top, left + width, m_.top + font->Height()};
+  }
+
+  void ClearPending() {
+    pending_.clear();
+    pendingWidth_ = trailingSpaces_ = 0;
+    lineEndPending_ = false;
   }
 
   // Emits the pending run as a part (unless it is only white space) with
@@ -177,14 +214,14 @@ class DXFont::Layout {
     if (pending_.empty()) return;
     if (!IsBlank(pending_))
       f_.parts_.push_back({pending_, style_, rect, underline_, static_cast<int32_t>(pendingStart_)});
-    m_.left = rect.right + (pending_.back() == ' ' ? f_.cache_.GetFontHeight(style_.font) / 4 : 0);
-    pending_.clear();
+    m_.left = std::min(rect.right + (pending_.back() == ' ' ? FaceHeight(style_) / 4 : 0), kLowestLine);
+    ClearPending();
     break_.valid = false;
   }
 
   void NewLine(bool fromTag) {
     m_.left = 0;
-    m_.top += lineAdvance_;
+    m_.top = std::min(m_.top + lineAdvance_, kLowestLine);
     m_.bottom = m_.top + lineHeight_;
     if (fromTag) lineAdvance_ = lineHeight_;
     break_.valid = false;
@@ -203,6 +240,9 @@ class DXFont::Layout {
   int32_t lineHeight_ = 0, lineAdvance_ = 0;
   IntRect m_;
   std::string pending_;
+  int32_t pendingWidth_ = 0;    // the sum of its advances
+  int32_t trailingSpaces_ = 0;  // the advances of the spaces that end it
+  bool lineEndPending_ = false;
   size_t pendingStart_ = 0;
   IntRect last_;
   Break break_;
@@ -272,7 +312,7 @@ bool DXFont::AddText(const std::string& text, bool) {
 
 int32_t DXFont::GetHeight() {
   for (const Part& part : parts_) {
-    const int32_t height = cache_.GetFontHeight(part.element.font);
+    const int32_t height = FaceHeight(part.element);
     if (height != 0 && height != part.rect.Height()) {
       const std::string text = text_;
       SetText(text, true);

@@ -307,4 +307,42 @@ TEST(DXFontTest, HostileMarkupEndsWithPartsInsideTheTextAndTheLine) {
   }
 }
 
+TEST(DXFontTest, LongRunsLayOutInLinearTime) {
+  // 200,000 letters: measuring the whole run again for each letter would
+  // take hours.
+  const std::string word(200000, 'a');
+  struct Case {
+    const char* name;
+    int32_t format;
+    size_t parts;
+  };
+  for (const Case& c : {Case{"single line", 32, 1}, Case{"wrapped", kWrap, 200000 / 25}}) {
+    Fixture f;
+    DXFont font = f.Block(201, c.format);
+    EXPECT_TRUE(font.SetText(word, true)) << c.name;
+    EXPECT_EQ(font.Parts().size(), c.parts) << c.name;
+  }
+}
+
+TEST(DXFontTest, AFontWithoutFacesTakesNoRoomWhateverItsDeclaredHeight) {
+  Fixture f;
+  f.fonts.missingFamilies = {"Gone"};
+  f.renderer.AddFont(3, "Huge", "Gone", INT32_MAX, 400, false);
+  DXFont font = f.Block(200);
+  EXPECT_TRUE(font.SetText("<f3>ab<n><n>cd<f1>ef<n>gh", true));
+  ASSERT_EQ(font.Parts().size(), 4u);
+  // The first line keeps the advance of the font the block starts with; the
+  // lines in the faceless font take none.
+  EXPECT_EQ(font.Parts()[0].rect, (IntRect{0, 0, 0, 0}));
+  EXPECT_EQ(font.Parts()[1].rect, (IntRect{0, 16, 0, 16}));
+  EXPECT_EQ(font.Parts()[2].rect, (IntRect{0, 16, 16, 32}));
+  EXPECT_EQ(font.Parts()[3].rect, (IntRect{0, 32, 16, 48}));
+  EXPECT_EQ(font.GetHeight(), 48);
+  // Measuring the height lays nothing out again (that would bring the
+  // faded colours back).
+  font.Fade(QVUI_STATE_HIDDEN, 1.0f, 0.0f);
+  EXPECT_EQ(font.GetHeight(), 48);
+  EXPECT_EQ(font.Parts()[0].element.fontColors.GetCurrent().ToArgb(), 0u);
+}
+
 }  // namespace

@@ -34,6 +34,12 @@ struct TtfFontSystem::Library {
 namespace {
 
 constexpr int kFirstPrintable = 32;
+// Taller faces are refused: their glyphs would take more memory than any
+// text needs.
+constexpr int32_t kTallestFont = 512;
+// An atlas page holds at least a few glyphs of its font, and is no larger
+// than this on a side.
+constexpr int kLargestPage = 2048;
 constexpr int kTabSpaces = 4;
 constexpr int kPadding = 1;
 
@@ -168,7 +174,7 @@ class TtfFont final : public Font {
     if (!device_ || w <= 0 || h <= 0) return -1;
     if (pageSide_ == 0) {
       const gfx::Size max = device_->MaxTextureSize();
-      pageSide_ = std::min({std::max(256, 1 << std::min(14, CeilLog2(Height() * 8))), max.width, max.height});
+      pageSide_ = std::min({std::max(256, 1 << CeilLog2(Height() * 8)), kLargestPage, max.width, max.height});
     }
     if (w + kPadding > pageSide_ || h + kPadding > pageSide_) return -1;
     if (!pages_.empty() && shelfX_ + w + kPadding > pageSide_) {
@@ -210,7 +216,7 @@ TtfFontSystem::~TtfFontSystem() = default;
 
 std::unique_ptr<Font> TtfFontSystem::Open(const std::string& family, int32_t height, int32_t weight,
                                           gfx::Device* device) {
-  if (!library_->ttfReady || !library_->config || height <= 0) return nullptr;
+  if (!library_->ttfReady || !library_->config || height <= 0 || height > kTallestFont) return nullptr;
   FaceFile face;
   if (!FindFace(library_->config, family, weight, face)) return nullptr;
   TTF_Font* font = TTF_OpenFontIndex(face.path.c_str(), height, face.index);

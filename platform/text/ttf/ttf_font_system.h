@@ -19,7 +19,7 @@ class TtfFontSystem final : public FontSystem {
 
   // The face fontconfig matches best for the family and weight (another
   // family when the one asked for is not installed), sized so that its
-  // ascent + descent is `height`. A weight of 600 and above takes the
+  // ascent + descent is `height` (1 to 512). A weight of 600 and above takes the
   // family's bold face, emboldened by SDL_ttf when the family has none.
   std::unique_ptr<Font> Open(const std::string& family, int32_t height, int32_t weight,
                              gfx::Device* device) override;

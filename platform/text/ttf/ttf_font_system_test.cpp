@@ -94,11 +94,12 @@ TEST(TtfFontSystemTest, WithoutADeviceAFontMeasuresButDoesNotDraw) {
   EXPECT_FALSE(font->Draw(sink, "abc", {0, 0, 100, 20}, 0, 0xFFFFFFFF));
 }
 
-TEST(TtfFontSystemTest, FontFilesAreAddedOnlyWhenTheyHoldAFace) {
+TEST(TtfFontSystemTest, FontFilesAreAddedOnlyWhenTheyHoldAFaceAndHeightsAreBounded) {
   TtfFontSystem system;
   EXPECT_TRUE(system.AddFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
   EXPECT_FALSE(system.AddFontFile("/nonexistent/font.ttf"));
-  EXPECT_EQ(system.Open("DejaVu Sans", 0, 400, nullptr), nullptr);
+  for (int32_t height : {0, -5, 513, 1 << 30}) EXPECT_EQ(system.Open("DejaVu Sans", height, 400, nullptr), nullptr);
+  EXPECT_NE(system.Open("DejaVu Sans", 512, 400, nullptr), nullptr);
 }
 
 TEST(TtfFontSystemTest, DrawsThroughTheSdlBackendInsideWhatItMeasured) {
