@@ -15,8 +15,8 @@
 
 #include "platform/gfx/device.h"
 #include "platform/os/rect.h"
-#include "render/d3d9_sprite.h"
 #include "qvui/render/named_registry.h"
+#include "render/d3d9_sprite.h"
 
 class DeviceObject;
 class FrameSource;

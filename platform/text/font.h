@@ -45,8 +45,7 @@ enum Format : uint32_t {
 // `position` before the receiver's transform, tinted by `color`.
 class GlyphSink {
  public:
-  virtual bool DrawGlyph(const gfx::Texture& atlas, const IntRect& source, const Vec3& position,
-                         gfx::Color color) = 0;
+  virtual bool DrawGlyph(const gfx::Texture& atlas, const IntRect& source, const Vec3& position, gfx::Color color) = 0;
 
  protected:
   ~GlyphSink() = default;

@@ -28,7 +28,8 @@ TEST(DXResourceTest, LoadsColoursFontAndFormatFromAControlsTable) {
     int32_t expectedFont;
     int32_t expectedFormat;
   };
-  const Case cases[] = {{"default font", nullptr, 4, 33}, {"named font", "title", 6, 33}, {"unknown font", "Nope", -1, 33}};
+  const Case cases[] = {
+      {"default font", nullptr, 4, 33}, {"named font", "title", 6, 33}, {"unknown font", "Nope", -1, 33}};
   for (const Case& c : cases) {
     UI::testing::LuaState lua;
     lua_State* L = lua.L;

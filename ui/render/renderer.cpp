@@ -36,7 +36,8 @@ void DXRenderer::BeginDialog(int32_t scrollY, const Matrix& transform, const Int
   wasBegun_ = sprite->IsBegun();
   alphaBlendWasOn_ = wasBegun_ && sprite->Mode() == SpriteMode::Alpha;
   sprite->Begin(SpriteMode::Alpha);
-  if ((background >> 24) != 0) DrawRect({0, scrollY, panel.Width(), scrollY + panel.Height()}, transform, background, false);
+  if ((background >> 24) != 0)
+    DrawRect({0, scrollY, panel.Width(), scrollY + panel.Height()}, transform, background, false);
 }
 
 bool DXRenderer::EndDialog() {
@@ -54,8 +55,7 @@ bool DXRenderer::IsRectVisible(const IntRect& rect) const { return !clipping_ ||
 
 bool DXRenderer::DrawSprite(const IntRect& rect, const Matrix& transform, const DXResource& element) {
   Render::SpriteBackend* sprite = Sprite();
-  if (!sprite || !element.texture || !element.texture->texture || rect.Width() == 0 || rect.Height() == 0)
-    return false;
+  if (!sprite || !element.texture || !element.texture->texture || rect.Width() == 0 || rect.Height() == 0) return false;
   const IntRect placed = Offset(rect);
   if (!IsRectVisible(placed)) return false;
   const platform::gfx::Texture& texture = *element.texture->texture;
@@ -106,8 +106,7 @@ bool DXRenderer::DrawString(const Matrix& transform, const std::string& text, co
     drawn = font->Draw(glyphs, shown, moved, static_cast<uint32_t>(static_cast<int32_t>(element.format)),
                        color & 0xFF000000);
   }
-  return font->Draw(glyphs, shown, placed, static_cast<uint32_t>(static_cast<int32_t>(element.format)), color) &&
-         drawn;
+  return font->Draw(glyphs, shown, placed, static_cast<uint32_t>(static_cast<int32_t>(element.format)), color) && drawn;
 }
 
 bool DXRenderer::DrawText(const Matrix& transform, DXFont& text, const DXResource& element, const IntRect& rect,
@@ -127,9 +126,9 @@ bool DXRenderer::DrawText(const Matrix& transform, DXFont& text, const DXResourc
 }
 
 IntRect DXRenderer::TransformRect(const IntRect& rect, const Matrix& matrix) {
-  const platform::Vec2 a = platform::Vec2TransformCoord(
-      {static_cast<float>(rect.left), static_cast<float>(rect.top)}, matrix);
-  const platform::Vec2 b = platform::Vec2TransformCoord(
-      {static_cast<float>(rect.right), static_cast<float>(rect.bottom)}, matrix);
+  const platform::Vec2 a =
+      platform::Vec2TransformCoord({static_cast<float>(rect.left), static_cast<float>(rect.top)}, matrix);
+  const platform::Vec2 b =
+      platform::Vec2TransformCoord({static_cast<float>(rect.right), static_cast<float>(rect.bottom)}, matrix);
   return {Round(a.x), Round(a.y), Round(b.x), Round(b.y)};
 }

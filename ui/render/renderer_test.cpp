@@ -31,7 +31,8 @@ class TestLoader final : public Render::TextureLoader {
     if (found == pictures.end()) return nullptr;
     info->width = found->second.width;
     info->height = found->second.height;
-    return std::shared_ptr<const platform::gfx::Texture>(device_.CreateTexture(found->second, platform::gfx::Pool::Managed));
+    return std::shared_ptr<const platform::gfx::Texture>(
+        device_.CreateTexture(found->second, platform::gfx::Pool::Managed));
   }
 
  private:
@@ -166,7 +167,8 @@ TEST(DXResourceCacheTest, TexturesAreSharedByNameAndSurviveADeviceLossWithTheirC
     bool expected;
     uint32_t countAfter;
   };
-  const Step steps[] = {{"PANEL", true, 1}, {"", true, 1}, {"PANEL", true, 0}, {"PANEL", false, 0}, {"OTHER", false, 0}};
+  const Step steps[] = {
+      {"PANEL", true, 1}, {"", true, 1}, {"PANEL", true, 0}, {"PANEL", false, 0}, {"OTHER", false, 0}};
   for (const Step& step : steps) {
     EXPECT_EQ(f.renderer.ReleaseTexture(step.name), step.expected) << step.name;
     EXPECT_EQ(f.renderer.TextureUseCount("PANEL"), step.countAfter) << step.name;

@@ -12,8 +12,8 @@ namespace {
 int32_t ScaledHeight(float scale, int32_t height) {
   const double scaled = std::trunc(static_cast<double>(scale) * height);
   if (std::isnan(scaled)) return 0;
-  return static_cast<int32_t>(std::clamp<double>(scaled, std::numeric_limits<int32_t>::min(),
-                                                 std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<double>(scaled, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ class SpriteGlyphs final : public platform::text::GlyphSink {
 // that when it goes.
 class SpriteModeKeeper {
  public:
-  explicit SpriteModeKeeper(SpriteBackend& sprite)
-      : sprite_(sprite), begun_(sprite.IsBegun()), mode_(sprite.Mode()) {}
+  explicit SpriteModeKeeper(SpriteBackend& sprite) : sprite_(sprite), begun_(sprite.IsBegun()), mode_(sprite.Mode()) {}
   ~SpriteModeKeeper() {
     if (begun_)
       sprite_.Begin(mode_);

@@ -31,7 +31,9 @@ bool Inside(const IntRect& rect, const IntRect& clip) {
   return rect.left >= clip.left && rect.top >= clip.top && rect.right <= clip.right && rect.bottom <= clip.bottom;
 }
 
-IntRect Moved(const IntRect& r, int32_t dx, int32_t dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+IntRect Moved(const IntRect& r, int32_t dx, int32_t dy) {
+  return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
 // The height of the face a style draws with; 0 when it has none (an
 // unknown font, or one whose faces could not be made).
@@ -116,7 +118,8 @@ class DXFont::Layout {
         return true;
       case 'j': {
         Flush(last_);
-        const char how = argument.empty() ? 0 : static_cast<char>(std::tolower(static_cast<unsigned char>(argument[0])));
+        const char how =
+            argument.empty() ? 0 : static_cast<char>(std::tolower(static_cast<unsigned char>(argument[0])));
         style_.format = how == 'c' ? 1 : how == 'r' ? 2 : 0;
         f_.hasStyleTags_ = true;
         return true;
@@ -132,7 +135,15 @@ class DXFont::Layout {
         Flush(last_);
         underline_ = !underline_;
         return true;
-      case 'e': case 'h': case 'i': case 'l': case 'o': case 'p': case 'r': case 's': case 'w':
+      case 'e':
+      case 'h':
+      case 'i':
+      case 'l':
+      case 'o':
+      case 'p':
+      case 'r':
+      case 's':
+      case 'w':
         return true;
       default:
         Flush(last_);
@@ -252,9 +263,7 @@ DXFont::DXFont(DXResourceCache& cache) : cache_(cache), baseElement_(&cache), bo
   lineWidth_ = kNoBox - 1;
 }
 
-DXFont::DXFont(DXResourceCache& cache, const std::string& text, bool markup) : DXFont(cache) {
-  SetText(text, markup);
-}
+DXFont::DXFont(DXResourceCache& cache, const std::string& text, bool markup) : DXFont(cache) { SetText(text, markup); }
 
 void DXFont::SetPart(const DXResource* element, const IntRect& rect) {
   baseElement_ = element ? *element : DXResource(&cache_);
@@ -363,8 +372,8 @@ bool DXFont::Render(DXRenderer& renderer, const Matrix& matrix, const DXResource
     const uint32_t color = style.fontColors.GetCurrent().ToArgb();
     // The part's rectangle is already placed: its text starts at its left.
     if (platform::text::Font* font = style.GetD3DXFont())
-      drawn = font->Draw(glyphs, part.text, placed, platform::text::kNoClip | platform::text::kSingleLine, color) &&
-              drawn;
+      drawn =
+          font->Draw(glyphs, part.text, placed, platform::text::kNoClip | platform::text::kSingleLine, color) && drawn;
     if (part.underline) {
       const auto y = static_cast<float>(placed.bottom - 1);
       for (float x : {static_cast<float>(placed.left), static_cast<float>(placed.right)}) {
@@ -374,9 +383,9 @@ bool DXFont::Render(DXRenderer& renderer, const Matrix& matrix, const DXResource
     }
   }
   if (!lines.empty())
-    drawn = sprite->DrawPrimitives(platform::gfx::PrimitiveType::LineList, lines,
-                                   static_cast<int32_t>(lines.size() / 2)) &&
-            drawn;
+    drawn =
+        sprite->DrawPrimitives(platform::gfx::PrimitiveType::LineList, lines, static_cast<int32_t>(lines.size() / 2)) &&
+        drawn;
   return drawn;
 }
 

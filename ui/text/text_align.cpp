@@ -1,8 +1,8 @@
 #include "qvui/text/text_align.h"
 
-#include <lua.hpp>
 #include <strings.h>
 
+#include <lua.hpp>
 #include <string>
 
 #include "qvui/lua/lua_glue.h"

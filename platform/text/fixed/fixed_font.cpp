@@ -28,8 +28,7 @@ class FixedFont final : public Font {
 
 }  // namespace
 
-std::unique_ptr<Font> FixedFontSystem::Open(const std::string& family, int32_t height, int32_t weight,
-                                            gfx::Device*) {
+std::unique_ptr<Font> FixedFontSystem::Open(const std::string& family, int32_t height, int32_t weight, gfx::Device*) {
   if (height <= 0 || missingFamilies.contains(family)) return nullptr;
   ++opened;
   return std::make_unique<FixedFont>(*this, family, height, weight);

@@ -26,8 +26,7 @@ class FixedFontSystem final : public FontSystem {
   // Every family opens except those named here.
   std::set<std::string> missingFamilies;
 
-  std::unique_ptr<Font> Open(const std::string& family, int32_t height, int32_t weight,
-                             gfx::Device* device) override;
+  std::unique_ptr<Font> Open(const std::string& family, int32_t height, int32_t weight, gfx::Device* device) override;
   bool AddFontFile(const std::string& path) override;
 
   // Every line drawn by the fonts of this system, in order.

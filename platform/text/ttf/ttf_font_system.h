@@ -21,8 +21,7 @@ class TtfFontSystem final : public FontSystem {
   // family when the one asked for is not installed), sized so that its
   // ascent + descent is `height` (1 to 512). A weight of 600 and above takes the
   // family's bold face, emboldened by SDL_ttf when the family has none.
-  std::unique_ptr<Font> Open(const std::string& family, int32_t height, int32_t weight,
-                             gfx::Device* device) override;
+  std::unique_ptr<Font> Open(const std::string& family, int32_t height, int32_t weight, gfx::Device* device) override;
   bool AddFontFile(const std::string& path) override;
 
   struct Library;
