@@ -5,6 +5,8 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gfx/recording/recording_device.h"
 #include "platform/text/fixed/fixed_font.h"
@@ -323,6 +325,42 @@ TEST(DXRendererTest, ShadowsAreTheTextInBlackOnePixelDownAndRight) {
     EXPECT_EQ(shadow.x, 111) << c.name;
     EXPECT_EQ(shadow.y, 71) << c.name;
     EXPECT_EQ(shadow.color, 0x80000000u) << c.name;
+  }
+}
+
+TEST(DXRendererTest, RectanglesGoThroughTheTransformRoundedToPixels) {
+  struct Case {
+    const char* name;
+    platform::Matrix transform;
+    bool outline;
+    std::vector<std::pair<float, float>> expected;
+  };
+  // (10, 20) - (30, 40) in a panel at (100, 50): (110, 70) - (130, 90).
+  const Case cases[] = {
+      {"filled, scaled", platform::MatrixScaling(2, 2, 1), false, {{220, 140}, {260, 140}, {260, 180}, {220, 180}}},
+      {"filled, rounded", platform::MatrixTranslation(0.5f, 0.4f, 0), false,
+       {{111, 70}, {131, 70}, {131, 90}, {111, 90}}},
+      {"outlined: the last column and row are inside", {}, true,
+       {{110, 70}, {129, 70}, {129, 89}, {110, 89}, {110, 70}}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.MakeDevice();
+    f.renderer.BeginDialog(0, {}, {100, 50, 300, 150}, 0);
+    f.renderer.SetClipping(false);
+    EXPECT_TRUE(f.renderer.DrawRect({10, 20, 30, 40}, c.transform, 0x80102030, c.outline)) << c.name;
+    f.renderer.EndDialog();
+    const auto drawn = f.device.CallsOf<PrimitivesDrawn>();
+    ASSERT_EQ(drawn.size(), 1u) << c.name;
+    EXPECT_EQ(drawn[0].type, c.outline ? platform::gfx::PrimitiveType::LineStrip
+                                       : platform::gfx::PrimitiveType::TriangleFan)
+        << c.name;
+    ASSERT_EQ(drawn[0].vertices.size(), c.expected.size()) << c.name;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(drawn[0].vertices[i].x, c.expected[i].first) << c.name << " vertex " << i;
+      EXPECT_EQ(drawn[0].vertices[i].y, c.expected[i].second) << c.name << " vertex " << i;
+      EXPECT_EQ(drawn[0].vertices[i].color, 0x80102030u) << c.name;
+    }
   }
 }
 
