@@ -15,8 +15,8 @@
 
 #include "platform/gfx/device.h"
 #include "platform/os/rect.h"
+#include "qvui/render/named_registry.h"
 #include "render/d3d9_sprite.h"
-#include "render/named_registry.h"
 
 class DeviceObject;
 class FrameSource;

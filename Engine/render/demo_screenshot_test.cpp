@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/image/decode.h"
 #include "platform/os/files.h"
@@ -164,6 +166,85 @@ TEST(DemoScreenshot, DebugKeyTakesThePictureLetterboxedInTheViewport) {
   ASSERT_EQ(active >> 24, 0xFFu) << "the active point is an opaque pixel";
   EXPECT_TRUE(near(screen(mouse.x, mouse.y), active)) << std::hex << screen(mouse.x, mouse.y) << " for " << active;
   EXPECT_TRUE(near(screen(mouse.x + 40, mouse.y), 0xFF000000)) << "the cursor is no larger than its picture";
+}
+
+// Moves the mouse away from the overlay and presses the debug-mode keys and
+// D after its first frame, P after its third.
+class OverlayKeys : public UI::EventHandler {
+ public:
+  void Render() const override {
+    if (++frames_ == 1) {
+      SDL_Event motion{};
+      motion.type = SDL_MOUSEMOTION;
+      motion.motion.x = 700;
+      motion.motion.y = 500;
+      SDL_PushEvent(&motion);
+      PushDebugModeKeys();
+      PushDiagnosticsKey();
+    }
+    if (frames_ == 3) PushScreenshotKey();
+  }
+  void OnPaused() override {}
+  void OnResumed() override {}
+
+ private:
+  mutable int frames_ = 0;
+};
+
+TEST(DemoScreenshot, TheDiagnosticsOverlayWritesItsLinesInTheGamesFont) {
+  TempFolder home{"qv_overlay"};
+  ScopedVariable homeVariable("HOME", home.Path().string());
+  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
+  const fs::path userFolder = home / "data" / "The Lantern Keeper";
+  int exitCode = -1;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    OverlayKeys keys;
+    UI::EventHandler::CreateLink(app.stack.get(), &keys);
+    app.QuitAfterRunningFrames(6);
+    exitCode = app.Run();
+  }
+  EXPECT_EQ(exitCode, 0);
+  std::string jpeg;
+  ASSERT_TRUE(platform::ReadWholeFile((userFolder / "Screenshot 0001.jpg").string(), jpeg));
+  platform::image::Picture shot;
+  ASSERT_TRUE(platform::image::DecodePicture(jpeg, shot));
+  ASSERT_GE(shot.width, 606);
+
+  // The demo's overlay colour is a saturated yellow (0xFFFFE060), which the
+  // scene's picture does not hold: count its pixels per row in the top left
+  // of the window, where the overlay writes from x 6 to 606.
+  auto yellow = [](uint32_t p) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return r > 190 && g > 160 && g - b > 70;
+  };
+  std::vector<int> perRow(100, 0);
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      if (!yellow(shot.pixels[size_t(y) * shot.width + size_t(x)])) continue;
+      ++perRow[size_t(y)];
+      EXPECT_TRUE(x >= 6 && x < 606 && y >= 6) << x << ", " << y;
+    }
+  // Four lines, each one font height (14) high at most, one under another
+  // from y 6: runs of rows with text, separated by rows without.
+  std::vector<std::pair<int, int>> lines;  // first row, rows
+  for (int y = 0; y < 100; ++y) {
+    if (perRow[size_t(y)] == 0) continue;
+    if (!lines.empty() && lines.back().first + lines.back().second == y)
+      ++lines.back().second;
+    else
+      lines.push_back({y, 1});
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_GE(lines[i].first, 6 + 14 * static_cast<int>(i)) << i;
+    EXPECT_LT(lines[i].first + lines[i].second, 6 + 14 * static_cast<int>(i + 1) + 1) << i;
+    int pixels = 0;
+    for (int y = lines[i].first; y < lines[i].first + lines[i].second; ++y) pixels += perRow[size_t(y)];
+    EXPECT_GT(pixels, 15) << i;
+  }
 }
 
 }  // namespace

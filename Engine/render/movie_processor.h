@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/os/rect.h"
+#include "qvui/render/named_registry.h"
 #include "render/bink_movie.h"
-#include "render/named_registry.h"
 
 struct Settings;
 

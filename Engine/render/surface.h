@@ -15,8 +15,8 @@
 #include "platform/gfx/texture.h"
 #include "platform/math/matrix.h"
 #include "platform/os/rect.h"
+#include "qvui/render/named_registry.h"
 #include "render/device_object.h"
-#include "render/named_registry.h"
 
 class Cif;
 class Surface;

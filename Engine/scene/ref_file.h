@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/os/rect.h"
-#include "render/named_registry.h"
+#include "qvui/render/named_registry.h"
 
 class Cif;
 

@@ -1,5 +1,6 @@
 #include "shell/app_frame_source.h"
 
+#include "qvui/text/dx_font.h"
 #include "shell/engine_app.h"
 
 uint32_t AppFrameSource::CurrentTick() { return app_.gameFlow.currentTick; }
@@ -25,6 +26,10 @@ DiagnosticsInfo AppFrameSource::Diagnostics() {
   return info;
 }
 
-int32_t AppFrameSource::WriteDiagnosticsLine(const std::string&, int32_t, int32_t, const platform::IntRect&, bool) {
-  return 0;
+int32_t AppFrameSource::WriteDiagnosticsLine(const std::string& text, int32_t font, int32_t colorSet,
+                                             const platform::IntRect& rect, bool bold) {
+  DXRenderer& renderer = app_.uiManager->Renderer();
+  // The overlay is in back-buffer pixels, whatever the handler tree left.
+  if (Render::SpriteBackend* sprite = renderer.Sprite()) sprite->SetTransform(platform::Matrix{});
+  return DXFont::WriteToScreen(renderer, text, font, colorSet, rect, bold, 0);
 }

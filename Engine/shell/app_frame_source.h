@@ -14,7 +14,8 @@ class AppFrameSource final : public FrameSource {
   void RenderHandlerTree() override;
   bool DiagnosticsShown() override;
   DiagnosticsInfo Diagnostics() override;
-  // There is no text layer yet to write with: nothing is drawn.
+  // In the UI library's font and colour set of those numbers; 0 when either
+  // does not exist.
   int32_t WriteDiagnosticsLine(const std::string& text, int32_t font, int32_t colorSet, const platform::IntRect& rect,
                                bool bold) override;
 

@@ -152,6 +152,8 @@ class Device {
     Color color = 0;
     Filter filter = Filter::Point;
     SpriteMode mode = SpriteMode::Opaque;
+    // The target's alpha is never written by the sprite.
+    bool writesAlpha = false;
   };
 
   // The backend's operations, called with arguments already checked. A

@@ -32,8 +32,9 @@ enum class Pool {
 
 enum class Filter { Point, Linear };
 
-// The sprite's blending: Opaque writes the texture's pixels as they are
-// (alpha included), Alpha blends them over the target by their alpha.
+// The sprite's blending: Opaque writes the texture's colours as they are,
+// Alpha blends them over the target by their alpha. In both modes the sprite
+// writes red, green and blue only: the target's alpha stays as it was.
 enum class SpriteMode { Opaque, Alpha };
 
 enum class PrimitiveType { TriangleList, TriangleStrip, TriangleFan, LineList, LineStrip };

@@ -1,6 +1,7 @@
 #pragma once
 // Keys pushed into SDL's event queue, so that an in-process game reads them
-// as a player's keys: the debug-mode toggle and the screenshot key.
+// as a player's keys: the debug-mode toggle, the diagnostics overlay and the
+// screenshot key.
 
 #include <SDL.h>
 
@@ -28,4 +29,10 @@ inline void PushDebugModeKeys() {
 inline void PushScreenshotKey() {
   PushKey(SDL_KEYDOWN, SDLK_p, SDL_SCANCODE_P, KMOD_NONE);
   PushKey(SDL_KEYUP, SDLK_p, SDL_SCANCODE_P, KMOD_NONE);
+}
+
+// D: the diagnostics overlay on or off, in debug mode.
+inline void PushDiagnosticsKey() {
+  PushKey(SDL_KEYDOWN, SDLK_d, SDL_SCANCODE_D, KMOD_NONE);
+  PushKey(SDL_KEYUP, SDLK_d, SDL_SCANCODE_D, KMOD_NONE);
 }

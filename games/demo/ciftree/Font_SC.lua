@@ -8,4 +8,7 @@ FontsInit:Create{
 ColorsInit:Create{
   [1] = { normal = Color:New(0xFFE8DCC0), disabled = Color:New(0xFF807868),
           mouseOver = Color:New(0xFFFFF4D8), pressed = Color:New(0xFFC8B890) },
+  -- The diagnostics overlay's lines (Boot_SC's diagFontColor).
+  [3] = { normal = Color:New(0xFFFFE060), disabled = Color:New(0xFFFFE060),
+          mouseOver = Color:New(0xFFFFE060), pressed = Color:New(0xFFFFE060) },
 }

@@ -55,6 +55,7 @@ struct SpriteDrawn {
   Color color = 0;
   Filter filter = Filter::Point;
   SpriteMode mode = SpriteMode::Opaque;
+  bool writesAlpha = true;
 };
 
 struct PrimitivesDrawn {

@@ -67,7 +67,7 @@ void RecordingDevice::DoEndSprite() { calls_.push_back(SpriteEnded{}); }
 
 bool RecordingDevice::DoDrawSprite(const SpriteDraw& draw) {
   calls_.push_back(SpriteDrawn{TargetId(), draw.texture->Id(), draw.source, draw.position, draw.transform, draw.color,
-                               draw.filter, draw.mode});
+                               draw.filter, draw.mode, draw.writesAlpha});
   return true;
 }
 

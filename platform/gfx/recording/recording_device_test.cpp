@@ -125,5 +125,19 @@ TEST(RecordingDeviceTest, KeepsThePixelsThatNeedNoDrawing) {
   EXPECT_EQ(read, std::vector<uint32_t>(8, 0xFF0000FF));
 }
 
+TEST(RecordingDeviceTest, TheSpriteLeavesTheTargetsAlphaInEitherMode) {
+  RecordingDevice device;
+  auto picture = device.CreateTexture({4, 4}, Pool::Managed);
+  ASSERT_TRUE(picture);
+  Sprite& sprite = device.GetSprite();
+  for (SpriteMode mode : {SpriteMode::Opaque, SpriteMode::Alpha}) {
+    sprite.Begin(mode);
+    ASSERT_TRUE(sprite.Draw(*picture, nullptr, {0, 0, 0}, 0x80FFFFFF));
+  }
+  const auto drawn = device.CallsOf<SpriteDrawn>();
+  ASSERT_EQ(drawn.size(), 2u);
+  for (const SpriteDrawn& draw : drawn) EXPECT_FALSE(draw.writesAlpha) << static_cast<int>(draw.mode);
+}
+
 }  // namespace
 }  // namespace platform::gfx::recording

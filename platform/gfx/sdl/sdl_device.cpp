@@ -184,7 +184,15 @@ class SdlDevice final : public Device {
     // A fan, which SDL's software renderer copies as a rectangle when it is one.
     static constexpr int kFan[6] = {0, 1, 2, 0, 2, 3};
     SDL_Texture* texture = NativeOf(*draw.texture);
-    SDL_SetTextureBlendMode(texture, draw.mode == SpriteMode::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    // Red, green and blue only (draw.writesAlpha is never set); a renderer
+    // that takes no composed mode (the software one) writes alpha too.
+    const bool alpha = draw.mode == SpriteMode::Alpha;
+    const SDL_BlendFactor source = alpha ? SDL_BLENDFACTOR_SRC_ALPHA : SDL_BLENDFACTOR_ONE;
+    const SDL_BlendFactor dest = alpha ? SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA : SDL_BLENDFACTOR_ZERO;
+    if (SDL_SetTextureBlendMode(texture, SDL_ComposeCustomBlendMode(source, dest, SDL_BLENDOPERATION_ADD,
+                                                                    SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+                                                                    SDL_BLENDOPERATION_ADD)) != 0)
+      SDL_SetTextureBlendMode(texture, alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SetFilter(texture, draw.filter);
     return SDL_RenderGeometry(renderer_, texture, quad, 4, kFan, 6) == 0;
   }

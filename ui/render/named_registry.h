@@ -1,6 +1,7 @@
 #pragma once
-// A name-keyed registry with use counts that owns its objects: the shared
-// surfaces, the movies and the reference bitmaps. Names are compared as bytes
+// A name-keyed registry with use counts that owns its objects: the program's
+// shared surfaces, movies and reference bitmaps, and the UI library's
+// textures. Names are compared as bytes
 // (callers upper-case them); an object answers its own name (GetName()). An
 // object whose count falls to 0 is deleted.
 //
@@ -27,6 +28,12 @@ class NamedRegistry {
     if (found == entries_.end()) return nullptr;
     ++found->second.count;
     return found->second.object;
+  }
+
+  // The object entered under `name` (its count unchanged), or null.
+  T* Find(const std::string& name) const {
+    auto found = entries_.find(name);
+    return found == entries_.end() ? nullptr : found->second.object;
   }
 
   // Enters the object under its name with count 1 and takes it (`object`

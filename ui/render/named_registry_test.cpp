@@ -1,4 +1,4 @@
-#include "render/named_registry.h"
+#include "qvui/render/named_registry.h"
 
 #include <gtest/gtest.h>
 

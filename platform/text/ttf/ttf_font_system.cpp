@@ -1,0 +1,241 @@
+#include "platform/text/ttf/ttf_font_system.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/gfx/device.h"
+#include "platform/os/codepage.h"
+
+namespace platform::text::ttf {
+
+// SDL_ttf stays initialised, and the fontconfig configuration alive, while
+// the font system or any of its fonts lives.
+struct TtfFontSystem::Library {
+  bool ttfReady = false;
+  FcConfig* config = nullptr;
+
+  Library() {
+    ttfReady = TTF_Init() == 0;
+    config = FcInitLoadConfigAndFonts();
+  }
+  ~Library() {
+    if (config) FcConfigDestroy(config);
+    if (ttfReady) TTF_Quit();
+  }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+};
+
+namespace {
+
+constexpr int kFirstPrintable = 32;
+// Taller faces are refused: their glyphs would take more memory than any
+// text needs.
+constexpr int32_t kTallestFont = 512;
+// An atlas page holds at least a few glyphs of its font, and is no larger
+// than this on a side.
+constexpr int kLargestPage = 2048;
+constexpr int kTabSpaces = 4;
+constexpr int kPadding = 1;
+
+struct FaceFile {
+  std::string path;
+  int index = 0;
+  bool bold = false;  // the face itself is bold
+};
+
+bool FindFace(FcConfig* config, const std::string& family, int32_t weight, FaceFile& out) {
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return false;
+  const std::string utf8 = Cp1252ToUtf8(family);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return false;
+  FcChar8* file = nullptr;
+  int index = 0, gotWeight = FC_WEIGHT_REGULAR;
+  const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+  if (found) {
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &gotWeight);
+    out = {reinterpret_cast<const char*>(file), index, gotWeight >= FC_WEIGHT_DEMIBOLD};
+  }
+  FcPatternDestroy(match);
+  return found;
+}
+
+class TtfFont final : public Font {
+ public:
+  TtfFont(std::shared_ptr<TtfFontSystem::Library> library, TTF_Font* font, int32_t height, gfx::Device* device)
+      : Font(height), library_(std::move(library)), font_(font), device_(device) {
+    int minx, maxx, miny, maxy, advance;
+    int space = 0;
+    if (TTF_GlyphMetrics32(font_, ' ', &minx, &maxx, &miny, &maxy, &advance) == 0) space = advance;
+    for (int c = 0; c < 256; ++c) {
+      Glyph& glyph = glyphs_[c];
+      glyph.codepoint = c < kFirstPrintable ? 0 : Cp1252ToUtf16(std::string(1, static_cast<char>(c)))[0];
+      if (c == '\t') glyph.advance = kTabSpaces * space;
+      if (glyph.codepoint == 0) continue;
+      if (TTF_GlyphMetrics32(font_, glyph.codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0) {
+        glyph.advance = advance;
+        glyph.offsetX = std::min(minx, 0);
+      }
+    }
+  }
+  ~TtfFont() override { TTF_CloseFont(font_); }
+
+  int32_t Advance(unsigned char c) const override { return glyphs_[c].advance; }
+
+ protected:
+  bool DrawLine(GlyphSink& sink, std::string_view line, int32_t x, int32_t y, gfx::Color color,
+                const IntRect* clip) override {
+    bool drawn = true;
+    int32_t pen = x;
+    for (char ch : line) {
+      Glyph& glyph = glyphs_[static_cast<unsigned char>(ch)];
+      if (glyph.codepoint > ' ' && !glyph.rendered) Render(glyph);
+      if (glyph.page >= 0) {
+        IntRect source = glyph.source;
+        IntRect dest{pen + glyph.offsetX, y, pen + glyph.offsetX + source.Width(), y + source.Height()};
+        if (clip) {
+          const IntRect cut{std::max(dest.left, clip->left), std::max(dest.top, clip->top),
+                            std::min(dest.right, clip->right), std::min(dest.bottom, clip->bottom)};
+          if (cut.Width() <= 0 || cut.Height() <= 0) {
+            pen += glyph.advance;
+            continue;
+          }
+          source = {source.left + cut.left - dest.left, source.top + cut.top - dest.top,
+                    source.right - (dest.right - cut.right), source.bottom - (dest.bottom - cut.bottom)};
+          dest = cut;
+        }
+        const Vec3 position{static_cast<float>(dest.left), static_cast<float>(dest.top), 0};
+        drawn = sink.DrawGlyph(*pages_[glyph.page], source, position, color) && drawn;
+      } else if (glyph.codepoint > ' ' && glyph.failed) {
+        drawn = false;
+      }
+      pen += glyph.advance;
+    }
+    return drawn;
+  }
+
+ private:
+  struct Glyph {
+    char32_t codepoint = 0;
+    int32_t advance = 0;
+    int32_t offsetX = 0;
+    bool rendered = false;
+    bool failed = false;  // could not be put in the atlas
+    int page = -1;        // -1: nothing to draw
+    IntRect source;
+  };
+
+  // Renders the glyph white on transparent into the atlas.
+  void Render(Glyph& glyph) {
+    glyph.rendered = true;
+    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font_, glyph.codepoint, SDL_Color{255, 255, 255, 255});
+    if (!rendered) return;  // nothing to draw (an empty glyph)
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(rendered);
+    if (!argb) {
+      glyph.failed = true;
+      return;
+    }
+    IntRect place;
+    const int page = Place(argb->w, argb->h, place);
+    if (page < 0) {
+      glyph.failed = true;
+    } else {
+      SDL_LockSurface(argb);
+      if (pages_[page]->Upload(place, argb->pixels, argb->pitch)) {
+        glyph.page = page;
+        glyph.source = place;
+      } else {
+        glyph.failed = true;
+      }
+      SDL_UnlockSurface(argb);
+    }
+    SDL_FreeSurface(argb);
+  }
+
+  // Finds room for a w x h glyph: on the current shelf, on a new shelf, or
+  // on a new page. The page's index, or -1.
+  int Place(int w, int h, IntRect& place) {
+    if (!device_ || w <= 0 || h <= 0) return -1;
+    if (pageSide_ == 0) {
+      const gfx::Size max = device_->MaxTextureSize();
+      pageSide_ = std::min({std::max(256, 1 << CeilLog2(Height() * 8)), kLargestPage, max.width, max.height});
+    }
+    if (w + kPadding > pageSide_ || h + kPadding > pageSide_) return -1;
+    if (!pages_.empty() && shelfX_ + w + kPadding > pageSide_) {
+      shelfY_ += shelfHeight_;
+      shelfX_ = 0;
+      shelfHeight_ = 0;
+    }
+    if (pages_.empty() || shelfY_ + h + kPadding > pageSide_) {
+      auto page = device_->CreateTexture({pageSide_, pageSide_}, gfx::Pool::Managed);
+      if (!page) return -1;
+      pages_.push_back(std::move(page));
+      shelfX_ = shelfY_ = shelfHeight_ = 0;
+    }
+    place = {shelfX_, shelfY_, shelfX_ + w, shelfY_ + h};
+    shelfX_ += w + kPadding;
+    shelfHeight_ = std::max(shelfHeight_, h + kPadding);
+    return static_cast<int>(pages_.size()) - 1;
+  }
+
+  static int CeilLog2(int v) {
+    int bits = 0;
+    while ((1 << bits) < v) ++bits;
+    return bits;
+  }
+
+  std::shared_ptr<TtfFontSystem::Library> library_;
+  TTF_Font* font_;
+  gfx::Device* device_;
+  std::array<Glyph, 256> glyphs_;
+  std::vector<std::unique_ptr<gfx::Texture>> pages_;
+  int pageSide_ = 0;
+  int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
+};
+
+}  // namespace
+
+TtfFontSystem::TtfFontSystem() : library_(std::make_shared<Library>()) {}
+TtfFontSystem::~TtfFontSystem() = default;
+
+std::unique_ptr<Font> TtfFontSystem::Open(const std::string& family, int32_t height, int32_t weight,
+                                          gfx::Device* device) {
+  if (!library_->ttfReady || !library_->config || height <= 0 || height > kTallestFont) return nullptr;
+  FaceFile face;
+  if (!FindFace(library_->config, family, weight, face)) return nullptr;
+  TTF_Font* font = TTF_OpenFontIndex(face.path.c_str(), height, face.index);
+  if (!font) return nullptr;
+  // The point size whose cell (ascent + descent) is `height` pixels.
+  int size = height;
+  const int first = TTF_FontHeight(font);
+  if (first > 0 && first != height) {
+    size = std::max(1, static_cast<int>(static_cast<int64_t>(height) * height / first));
+    TTF_SetFontSize(font, size);
+  }
+  while (TTF_FontHeight(font) > height && size > 1) TTF_SetFontSize(font, --size);
+  if (weight >= 600 && !face.bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  return std::make_unique<TtfFont>(library_, font, height, device);
+}
+
+bool TtfFontSystem::AddFontFile(const std::string& path) {
+  return library_->config &&
+         FcConfigAppFontAddFile(library_->config, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
+}
+
+}  // namespace platform::text::ttf

@@ -1,0 +1,140 @@
+#include "platform/text/ttf/ttf_font_system.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "platform/gfx/recording/recording_device.h"
+#include "platform/gfx/sdl/sdl_device.h"
+
+namespace platform::text::ttf {
+namespace {
+
+using gfx::recording::RecordingDevice;
+
+// Hands the glyph quads to the device's sprite.
+struct SpriteSink final : GlyphSink {
+  gfx::Sprite& sprite;
+  explicit SpriteSink(gfx::Sprite& s) : sprite(s) {}
+  bool DrawGlyph(const gfx::Texture& atlas, const IntRect& source, const Vec3& position, gfx::Color color) override {
+    return sprite.Draw(atlas, &source, position, color);
+  }
+};
+
+TEST(TtfFontSystemTest, ARealFaceHasTheCellHeightAskedForAndMeasuresWhatItDraws) {
+  TtfFontSystem system;
+  RecordingDevice device;
+  auto font = system.Open("DejaVu Sans", 16, 400, &device);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->Height(), 16);
+
+  const IntRect line = font->Measure("Hello", {0, 0, 400, 100}, kWordBreak);
+  EXPECT_EQ(line.Height(), 16);
+  EXPECT_GT(line.Width(), 5 * 4);
+  EXPECT_LT(line.Width(), 5 * 16);
+  EXPECT_EQ(line.Width(), font->LineWidth("Hello"));
+  // Wider letters measure wider; a wrapped text takes two cells.
+  EXPECT_GT(font->LineWidth("WWW"), font->LineWidth("iii"));
+  EXPECT_EQ(font->Measure("Hello world", {0, 0, line.Width() + 4, 0}, kWordBreak).Height(), 32);
+
+  device.GetSprite().Begin(gfx::SpriteMode::Alpha);
+  SpriteSink sink(device.GetSprite());
+  ASSERT_TRUE(font->Draw(sink, "Hello", {10, 20, 400, 100}, 0, 0xFF00FF00));
+  auto drawn = device.CallsOf<gfx::recording::SpriteDrawn>();
+  ASSERT_EQ(drawn.size(), 5u);
+  std::set<uint32_t> atlases;
+  float lastX = 0;
+  for (const auto& glyph : drawn) {
+    atlases.insert(glyph.texture);
+    EXPECT_EQ(glyph.color, 0xFF00FF00u);
+    EXPECT_GE(glyph.position.y, 20.0f);
+    EXPECT_GT(glyph.position.x, lastX);
+    lastX = glyph.position.x;
+  }
+  EXPECT_EQ(atlases.size(), 1u);
+  EXPECT_LT(drawn.back().position.x, 10.0f + line.Width());
+  // "l" twice is one glyph in the atlas.
+  EXPECT_EQ(drawn[2].source, drawn[3].source);
+  // One upload per distinct glyph.
+  const size_t uploads = device.CallsOf<gfx::recording::TextureUploaded>().size();
+  EXPECT_EQ(uploads, 4u);
+
+  // The same text again renders no glyph: only quads.
+  device.ClearCalls();
+  ASSERT_TRUE(font->Draw(sink, "Hello", {10, 20, 400, 100}, 0, 0xFF00FF00));
+  EXPECT_EQ(device.CallsOf<gfx::recording::SpriteDrawn>().size(), 5u);
+  EXPECT_TRUE(device.CallsOf<gfx::recording::TextureUploaded>().empty());
+  EXPECT_TRUE(device.CallsOf<gfx::recording::TextureCreated>().empty());
+}
+
+TEST(TtfFontSystemTest, BoldIsWiderAndGlyphsOutsideTheRectangleAreCut) {
+  TtfFontSystem system;
+  RecordingDevice device;
+  auto regular = system.Open("DejaVu Sans", 20, 400, &device);
+  auto bold = system.Open("DejaVu Sans", 20, 700, &device);
+  ASSERT_TRUE(regular && bold);
+  EXPECT_GT(bold->LineWidth("Lantern keeper"), regular->LineWidth("Lantern keeper"));
+
+  device.GetSprite().Begin(gfx::SpriteMode::Alpha);
+  SpriteSink sink(device.GetSprite());
+  const int32_t half = regular->LineWidth("Lantern") / 2;
+  regular->Draw(sink, "Lantern", {0, 0, half, 20}, 0, 0xFFFFFFFF);
+  for (const auto& glyph : device.CallsOf<gfx::recording::SpriteDrawn>())
+    EXPECT_LE(glyph.position.x + glyph.source.Width(), static_cast<float>(half));
+}
+
+TEST(TtfFontSystemTest, WithoutADeviceAFontMeasuresButDoesNotDraw) {
+  TtfFontSystem system;
+  auto font = system.Open("DejaVu Sans", 16, 400, nullptr);
+  ASSERT_NE(font, nullptr);
+  EXPECT_GT(font->LineWidth("abc"), 0);
+  RecordingDevice device;
+  SpriteSink sink(device.GetSprite());
+  EXPECT_FALSE(font->Draw(sink, "abc", {0, 0, 100, 20}, 0, 0xFFFFFFFF));
+}
+
+TEST(TtfFontSystemTest, FontFilesAreAddedOnlyWhenTheyHoldAFaceAndHeightsAreBounded) {
+  TtfFontSystem system;
+  EXPECT_TRUE(system.AddFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+  EXPECT_FALSE(system.AddFontFile("/nonexistent/font.ttf"));
+  for (int32_t height : {0, -5, 513, 1 << 30}) EXPECT_EQ(system.Open("DejaVu Sans", height, 400, nullptr), nullptr);
+  EXPECT_NE(system.Open("DejaVu Sans", 512, 400, nullptr), nullptr);
+}
+
+TEST(TtfFontSystemTest, DrawsThroughTheSdlBackendInsideWhatItMeasured) {
+  std::string error;
+  auto device = gfx::CreateHeadlessDevice({200, 60}, &error);
+  ASSERT_NE(device, nullptr) << error;
+  TtfFontSystem system;
+  auto font = system.Open("DejaVu Sans", 20, 700, device.get());
+  ASSERT_NE(font, nullptr);
+  const IntRect box{10, 10, 190, 50};
+  const IntRect measured = font->Measure("Lamp 42", box, kAlignCenter);
+  EXPECT_EQ(measured.Height(), 20);
+
+  device->Clear(0xFF000000);
+  gfx::Sprite& sprite = device->GetSprite();
+  sprite.Begin(gfx::SpriteMode::Alpha);
+  SpriteSink sink(sprite);
+  ASSERT_TRUE(font->Draw(sink, "Lamp 42", box, kAlignCenter, 0xFFFFFF00));
+  sprite.End();
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(device->ReadPixels(nullptr, {0, 0, 200, 60}, pixels));
+  int lit = 0, outside = 0, blue = 0;
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 200; ++x) {
+      const uint32_t p = pixels[size_t(y) * 200 + size_t(x)];
+      if (gfx::ColorRed(p) < 128) continue;
+      ++lit;
+      if (gfx::ColorBlue(p) > 64) ++blue;
+      // A glyph may reach a pixel past its advance.
+      if (x < measured.left - 1 || x > measured.right || y < measured.top || y >= measured.bottom) ++outside;
+    }
+  EXPECT_GT(lit, 60);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(blue, 0);  // drawn in the colour asked for
+}
+
+}  // namespace
+}  // namespace platform::text::ttf
