@@ -158,7 +158,8 @@ bool Cif::FindFile(const std::string& fileName, const std::string& treeName, FIL
 }
 
 FILE* Cif::OpenLooseFile(const std::string& fileName, const std::string& treeName) {
-  if (!loose_.enabled) return nullptr;
+  // Only plain names are looked for on disk; the trees are searched by key.
+  if (!loose_.enabled || !IsPlainPathName(fileName) || !IsPlainPathName(treeName)) return nullptr;
   auto open = [&](const std::string& tree) -> FILE* {
     std::string folder = loose_.drive + loose_.archiveFolder;
     if (!IsTree(tree, kMainTree) && !tree.empty()) folder = JoinPath(folder, tree);
