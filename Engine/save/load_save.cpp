@@ -158,6 +158,12 @@ bool CLoadSave::LoadGame(const std::string& name, bool* wasAutosave) {
   if (!platform::ReadWholeFile(path, bytes) || !ReadSaveFile(bytes, GameTitle(), file, problem))
     return Fail(Format("Saved game is corrupted: %s: %s", path.c_str(), problem.c_str()));
 
+  // Every savable's chunk is read once without changing anything: a load
+  // that would fail part-way must not tear down the running game first.
+  for (const auto& [id, savable] : savablesById_)
+    if (!savable->CheckChunk(file.chunks, problem))
+      return Fail(Format("Saved game is corrupted: %s: %s", path.c_str(), problem.c_str()));
+
   // Everything is known to be whole: from here on the running game is replaced.
   if (wasAutosave) *wasAutosave = file.header.IsAutosave();
   if (host_.clearForLoad) host_.clearForLoad();
