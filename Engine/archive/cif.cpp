@@ -68,6 +68,14 @@ void Cif::SetChunkSource(ChunkSource* source) { chunks_ = source; }
 
 bool Cif::HasTree(const std::string& treeName) const { return trees_.count(MakeUpperCopy(treeName)) != 0; }
 
+std::vector<std::string> Cif::FileNames(const std::string& treeName) const {
+  std::vector<std::string> names;
+  auto tree = trees_.find(MakeUpperCopy(treeName));
+  if (tree == trees_.end()) return names;
+  for (const auto& entry : tree->second->offsets) names.push_back(entry.first);
+  return names;
+}
+
 bool Cif::CheckHeader(const std::string& name, FILE* file) {
   uint8_t bytes[kArchiveHeaderSize];
   if (!ReadExactly(file, bytes, sizeof bytes)) {
