@@ -1,5 +1,6 @@
 // The settings file: read and applied, the changeable values written back,
 // read and applied again. Writing back what was read twice gives one text.
+#include "base/errors.h"
 #include "base/settings.h"
 #include "fuzz_support.h"
 #include "platform/os/profile.h"
@@ -11,6 +12,7 @@ std::string WrittenBack(const std::string& text) {
   file.SetText(text);
   Settings settings;
   ApplyIniSettings(settings, file);
+  ErrorReporting::SetDebugOutput(false);  // "DebugOutput" would show fatal errors in a message box
   StoreIniSettings(file, LiveSettingsFrom(settings));
   return file.Text();
 }

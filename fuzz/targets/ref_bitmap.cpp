@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int64_t p : {-1, 0, 1, 7, 1000})
         for (auto mode : {RefFile::Addressing::Wrap, RefFile::Addressing::Clamp})
           opaque += ref->IsOpaqueAt(mode, p, p * 3) ? 1 : 0;
+      if (!ref->IsEmpty() && !ref->HasAlpha() && opaque != 10)
+        fuzz::Finding("a picture without alpha has a transparent pixel");
       RefFile::ColorCounts counts;
       ref->SampleArea(counts, RefFile::Addressing::Clamp, -2, -2, 40, 40);
       uint64_t total = 0;
