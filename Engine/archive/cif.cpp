@@ -58,6 +58,14 @@ void Cif::SetChunkSource(ChunkSource* source) { chunks_ = source; }
 
 bool Cif::HasTree(const std::string& treeName) const { return trees_.count(MakeUpperCopy(treeName)) != 0; }
 
+std::vector<std::string> Cif::FileNames(const std::string& treeName) const {
+  std::vector<std::string> names;
+  auto tree = trees_.find(MakeUpperCopy(treeName));
+  if (tree == trees_.end()) return names;
+  for (const auto& entry : tree->second->offsets) names.push_back(entry.first);
+  return names;
+}
+
 bool Cif::CheckHeader(const std::string& name, FILE* file) {
   uint8_t bytes[kArchiveHeaderSize];
   if (!ReadExactly(file, bytes, sizeof bytes)) {
@@ -148,7 +156,8 @@ bool Cif::FindFile(const std::string& fileName, const std::string& treeName, FIL
 }
 
 FILE* Cif::OpenLooseFile(const std::string& fileName, const std::string& treeName) {
-  if (!loose_.enabled) return nullptr;
+  // Only plain names are looked for on disk; the trees are searched by key.
+  if (!loose_.enabled || !IsPlainPathName(fileName) || !IsPlainPathName(treeName)) return nullptr;
   auto open = [&](const std::string& tree) -> FILE* {
     std::string folder = loose_.drive + loose_.archiveFolder;
     if (!IsTree(tree, kMainTree) && !tree.empty()) folder = JoinPath(folder, tree);

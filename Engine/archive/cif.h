@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class OutputBuffer;
 
@@ -63,6 +64,8 @@ class Cif {
   // unless required; a broken tree is a fatal error.
   bool LoadTree(const std::string& path, bool required);
   bool HasTree(const std::string& treeName) const;
+  // The names in a tree's directory, in key order; empty for no such tree.
+  std::vector<std::string> FileNames(const std::string& treeName) const;
 
   // A whole file's bytes, or nothing with LastError() set.
   std::optional<std::string> ExtractFile(const std::string& treeName, const std::string& fileName,

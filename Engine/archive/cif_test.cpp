@@ -9,9 +9,11 @@
 #include <iterator>
 #include <map>
 
+#include "archive/archive_picture.h"
 #include "base/output_buffer.h"
 #include "cif_writer.h"
 #include "fatal_trap.h"
+#include "lua_script.h"
 
 #include "temp_folder.h"
 
@@ -366,6 +368,26 @@ TEST_F(CifTest, FilesAreClosed) {
     EXPECT_EQ(OpenDescriptors(), before + 2);
   }
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// A tree whose picture entry holds a malformed JPEG: each entry fails with
+// a warning naming it, and the decoder frees everything it made (the
+// sanitizer build finds a leak).
+TEST_F(CifTest, AMalformedPictureEntryFailsWithAWarningAndLeaksNothing) {
+  std::ifstream in(QV_SOURCE_DIR "/fuzz/hostile/jpeg-entry-leaks-in-decoder.bin", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(bytes.size(), 1204u);
+  WarningLog warnings;
+  Cif cif;
+  ASSERT_TRUE(cif.LoadTree(Write("HOSTILE.DAT", bytes), true));
+  const std::vector<std::string> names = cif.FileNames("HOSTILE");
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    const size_t before = warnings.Warnings().size();
+    EXPECT_FALSE(LoadArchivePicture(cif, name, "HOSTILE")) << name;
+    ASSERT_EQ(warnings.Warnings().size(), before + 1) << name;
+    EXPECT_NE(warnings.Warnings().back().find(name), std::string::npos) << warnings.Warnings().back();
+  }
 }
 
 }  // namespace

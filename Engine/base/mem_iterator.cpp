@@ -22,7 +22,7 @@ MemIterator::MemIterator(const OutputBuffer& buffer, std::string name)
     : MemIterator(buffer.Data(), buffer.Length(), std::move(name)) {}
 
 void MemIterator::ReadRaw(void* out, uint32_t count) {
-  if (count > Remaining()) FatalError("MemIterator::operator>>", "Incorrect AR size: " + name_);
+  if (count > Remaining()) FailShort("MemIterator::operator>>", "Incorrect AR size: " + name_);
   std::memcpy(out, data_ + position_, count);
   position_ += count;
 }
@@ -72,9 +72,14 @@ MemIterator& MemIterator::operator>>(std::string& text) {
   int32_t count = ReadInt();
   // A negative count or one beyond the data is short data, never an over-read.
   if (count < 0 || static_cast<uint32_t>(count) > Remaining())
-    FatalError("MemIterator::operator>>", "Incorrect AR size: " + name_);
+    FailShort("MemIterator::operator>>", "Incorrect AR size: " + name_);
   Load(text, static_cast<uint32_t>(count));
   return *this;
+}
+
+void MemIterator::FailShort(const char* module, const std::string& message) const {
+  if (checking_) throw ShortData(message);
+  FatalError(module, message);
 }
 
 int32_t MemIterator::ReadInt() {
@@ -90,7 +95,7 @@ std::string MemIterator::ReadString() {
 }
 
 void MemIterator::Load(std::string& text, uint32_t n) {
-  if (n > Remaining()) FatalError("MemIterator::Load", "Unexpected data in AR " + name_);
+  if (n > Remaining()) FailShort("MemIterator::Load", "Unexpected data in AR " + name_);
   if (n == 0) {
     text.clear();
     return;
@@ -109,7 +114,7 @@ std::string MemIterator::ReadFixedKey() {
 void MemIterator::ReadBytes(void* out, uint32_t count) { ReadRaw(out, count); }
 
 void MemIterator::Seek(uint32_t count) {
-  if (count > Remaining()) FatalError("MemIterator::Seek", "Unexpected data in AR " + name_);
+  if (count > Remaining()) FailShort("MemIterator::Seek", "Unexpected data in AR " + name_);
   position_ += count;
 }
 
@@ -122,7 +127,7 @@ const char* MemIteratorLuaReader(lua_State*, void* iterator, size_t* size) {
   // The block goes out whole; a cursor that is part-way through cannot serve.
   const uint8_t* block = cursor->Data() + cursor->Position();
   uint32_t length = cursor->Size();
-  if (cursor->Position() != 0) FatalError("MemIterator::Seek", "Unexpected data in AR " + cursor->Name());
+  if (cursor->Position() != 0) cursor->FailShort("MemIterator::Seek", "Unexpected data in AR " + cursor->Name());
   cursor->Seek(length);
   *size = length;
   return reinterpret_cast<const char*>(block);
@@ -131,6 +136,6 @@ const char* MemIteratorLuaReader(lua_State*, void* iterator, size_t* size) {
 int32_t ReadRecordCount(MemIterator& in, uint32_t minRecordBytes) {
   const int32_t count = in.ReadInt();
   if (count < 0 || uint64_t(count) * minRecordBytes > in.Remaining())
-    FatalError("MemIterator::operator>>", "Incorrect AR size: " + in.Name());
+    in.FailShort("MemIterator::operator>>", "Incorrect AR size: " + in.Name());
   return count;
 }

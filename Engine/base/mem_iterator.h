@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 class OutputBuffer;
@@ -12,6 +13,12 @@ struct lua_State;
 
 class MemIterator {
  public:
+  // What a checking cursor throws where a reading one ends the game.
+  class ShortData : public std::runtime_error {
+   public:
+    using std::runtime_error::runtime_error;
+  };
+
   // The bytes are not owned and must outlive the cursor.
   MemIterator(const void* data, uint32_t size, std::string name);
   MemIterator(const OutputBuffer& buffer, std::string name);
@@ -38,6 +45,12 @@ class MemIterator {
   // Moves the position by `count` bytes; past the end is fatal.
   void Seek(uint32_t count);
 
+  // A checking cursor reads the same data to find out whether it is whole:
+  // short data throws ShortData (with the message) instead of the fatal error.
+  void SetChecking(bool checking) { checking_ = checking; }
+  // Short data: ShortData when checking, the fatal error otherwise.
+  [[noreturn]] void FailShort(const char* module, const std::string& message) const;
+
   const uint8_t* Data() const { return data_; }
   uint32_t Size() const { return size_; }
   uint32_t Position() const { return position_; }
@@ -51,6 +64,7 @@ class MemIterator {
   uint32_t size_;
   uint32_t position_ = 0;
   std::string name_;
+  bool checking_ = false;
 };
 
 // The record count at the start of a table chunk. A negative count, or one

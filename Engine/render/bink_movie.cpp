@@ -24,6 +24,7 @@ bool IsEmptyRect(const IntRect& r) { return r.Width() <= 0 || r.Height() <= 0; }
 }  // namespace
 
 std::string BinkMovie::FindFile(const Settings& settings, const std::string& name) {
+  if (!IsPlainPathName(name)) return {};
   for (const std::string& folder : {settings.hdDrive + settings.hdVideoPath, settings.cdDrive + settings.cdVideoPath}) {
     std::string path = folder;
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';

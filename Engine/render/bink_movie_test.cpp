@@ -102,6 +102,18 @@ TEST_F(BinkMovieTest, MovieFilesAreFoundInTheHardDiskThenTheCdVideoFolderIgnorin
   EXPECT_EQ(BinkMovie::FindFile(settings, "intro"), cd);
 }
 
+// A real movie outside the video folders, reached by names that hold a
+// separator, "..", or a drive: none is found.
+TEST_F(BinkMovieTest, MovieNamesThatReachOutsideTheVideoFoldersFindNothing) {
+  InitRecording();
+  const std::string outside = MakeMovie("Outro", {.onCd = true});
+  const std::string folder = outside.substr(0, outside.rfind('/'));
+  const char* const names[] = {"../../CD/Video/Outro", "..\\..\\CD\\Video\\Outro", "sub/../Outro", "C:Outro"};
+  for (const char* name : names) EXPECT_EQ(BinkMovie::FindFile(settings, name), "") << name;
+  EXPECT_EQ(BinkMovie::FindFile(settings, (folder + "/Outro").c_str()), "");
+  EXPECT_EQ(BinkMovie::FindFile(settings, "Outro"), outside);
+}
+
 TEST_F(BinkMovieTest, OpenFailsWithTheReason) {
   InitRecording();
   EXPECT_EQ(BinkMovie::Open(renderer.Surfaces(), settings, "absent", nullptr, &kScreen), nullptr);

@@ -41,19 +41,55 @@ constexpr int32_t kLastStateAfterLoad = 2;
 CLoadSave::CLoadSave(LoadSaveHost host) : host_(std::move(host)) { g_instance = this; }
 
 CLoadSave::~CLoadSave() {
-  if (attic_.IsDirty() && !WriteAtticFile()) {
-    // Nothing else will tell the player at exit.
-    ReportWarning("CLoadSave::WriteAtticFile", lastError_);
-    std::fprintf(stderr, "%s\n", lastError_.c_str());
-  }
+  WriteChangedAttic();
   if (g_instance == this) g_instance = nullptr;
+}
+
+bool CLoadSave::WriteChangedAttic() {
+  if (atticFailureReported_) return false;
+  if (!attic_.IsDirty() || WriteAtticFile()) return true;
+  // Nothing else will tell the player at exit.
+  ReportWarning("CLoadSave::WriteAtticFile", lastError_);
+  std::fprintf(stderr, "%s\n", lastError_.c_str());
+  atticFailureReported_ = true;
+  return false;
 }
 
 CLoadSave* CLoadSave::Instance() { return g_instance; }
 
 void CLoadSave::Configure(const LoadSaveConfig& config) {
   config_ = config;
+  MakeSavedGamesFolder();
+  RemoveLeftoverTemporaries();
   LoadAtticFile();
+}
+
+void CLoadSave::MakeSavedGamesFolder() {
+  const std::string folder = host_.savedGamesFolder ? host_.savedGamesFolder() : std::string();
+  if (folder.empty() || platform::IsFolder(folder) || platform::MakeFolders(folder)) return;
+  if (savesOffReported_) return;
+  savesOffReported_ = true;
+  ReportWarning("CLoadSave::Configure",
+                Format("Games cannot be saved: the saved-games folder '%s' cannot be made", folder.c_str()));
+}
+
+void CLoadSave::RemoveLeftoverTemporaries() const {
+  const std::string folder = host_.savedGamesFolder ? host_.savedGamesFolder() : std::string();
+  if (folder.empty()) return;
+  // Only temporaries of saves and of the attic: the folder may hold others' files.
+  auto ours = [](std::string_view target, const void* context) {
+    const LoadSaveConfig& config = *static_cast<const LoadSaveConfig*>(context);
+    for (const std::string& extension : {config.saveExtension, config.atticExtension}) {
+      if (extension.empty()) continue;
+      const std::string suffix = extension.front() == '.' ? extension : "." + extension;
+      if (target.size() > suffix.size() &&
+          platform::EqualsIgnoringAsciiCase(target.substr(target.size() - suffix.size()), suffix))
+        return true;
+    }
+    return false;
+  };
+  const int removed = platform::RemoveAtomicWriteLeftovers(folder, ours, &config_);
+  if (removed > 0) WriteDebugLog(Format("Removed %d unfinished save files", removed));
 }
 
 // ---- savables ---------------------------------------------------------------
@@ -157,6 +193,12 @@ bool CLoadSave::LoadGame(const std::string& name, bool* wasAutosave) {
   std::string problem = "the file cannot be read";
   if (!platform::ReadWholeFile(path, bytes) || !ReadSaveFile(bytes, GameTitle(), file, problem))
     return Fail(Format("Saved game is corrupted: %s: %s", path.c_str(), problem.c_str()));
+
+  // Every savable's chunk is read once without changing anything: a load
+  // that would fail part-way must not tear down the running game first.
+  for (const auto& [id, savable] : savablesById_)
+    if (!savable->CheckChunk(file.chunks, problem))
+      return Fail(Format("Saved game is corrupted: %s: %s", path.c_str(), problem.c_str()));
 
   // Everything is known to be whole: from here on the running game is replaced.
   if (wasAutosave) *wasAutosave = file.header.IsAutosave();

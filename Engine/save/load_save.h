@@ -46,7 +46,9 @@ class CLoadSave {
   // The manager savables register with; null when there is none.
   static CLoadSave* Instance();
 
-  // Takes the boot script's settings, then loads the attic file.
+  // Takes the boot script's settings, makes the saved-games folder when it is
+  // missing, removes what saves cut short by a kill left there, then loads
+  // the attic file.
   void Configure(const LoadSaveConfig& config);
   const LoadSaveConfig& Config() const { return config_; }
   // The settings' "AutoSave" switch.
@@ -112,6 +114,10 @@ class CLoadSave {
   // read or is malformed is a fatal error naming the file.
   void LoadAtticFile();
   bool WriteAtticFile();
+  // At exit: writes the attic file when the attic store changed. A failure
+  // is reported once, as a warning and a line on stderr, and answers false
+  // (the program then ends with a non-zero code).
+  bool WriteChangedAttic();
   std::string AtticPath() const;
 
   SavableChunkStore& GameStore() { return gameStore_; }
@@ -141,6 +147,10 @@ class CLoadSave {
   void RegisterSavable(Savable* savable);
   void UnregisterSavable(Savable* savable);
 
+  void RemoveLeftoverTemporaries() const;
+  // Makes a missing saved-games folder; when it cannot be made, says once
+  // that games cannot be saved (each save then fails with its reason).
+  void MakeSavedGamesFolder();
   SaveHeader FillSaveHeader(bool asAutosave) const;
   std::string GameTitle() const;
   std::string ResolvedSavePath(std::string_view name) const;
@@ -160,6 +170,8 @@ class CLoadSave {
   bool savingAllowed_ = true;
   bool autosavePending_ = false;
   bool loadRequested_ = false;
+  bool atticFailureReported_ = false;
+  bool savesOffReported_ = false;
   std::string pendingName_, currentSaveName_, typedSaveName_;
   std::string lastError_;
 

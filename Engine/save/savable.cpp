@@ -1,6 +1,8 @@
 #include "save/savable.h"
 
+#include "base/mem_iterator.h"
 #include "save/load_save.h"
+#include "save/savable_chunk_store.h"
 
 Savable::Savable() {
   if (CLoadSave* manager = CLoadSave::Instance()) manager->RegisterSavable(this);
@@ -13,4 +15,21 @@ Savable::~Savable() {
 SavableChunkStore* Savable::Store() {
   CLoadSave* manager = CLoadSave::Instance();
   return manager ? &manager->GameStore() : nullptr;
+}
+
+bool Savable::CheckChunk(SavableChunkStore&, std::string&) const { return true; }
+
+bool Savable::CheckChunkReads(SavableChunkStore& store, const std::string& key, std::string& problem,
+                              const std::function<void(MemIterator&)>& read) {
+  const OutputBuffer* chunk = store.GetChunk(key);
+  if (!chunk) return true;
+  MemIterator in(*chunk, key);
+  in.SetChecking(true);
+  try {
+    read(in);
+  } catch (const MemIterator::ShortData& e) {
+    problem = e.what();
+    return false;
+  }
+  return true;
 }

@@ -4,8 +4,10 @@
 // asked, in the order of creation, to store its chunk before a save and to
 // read it back after a load.
 
+#include <functional>
 #include <string>
 
+class MemIterator;
 class SavableChunkStore;
 
 class Savable {
@@ -20,8 +22,20 @@ class Savable {
   virtual void OnSave(const std::string& saveName) = 0;
   // Reads this object's chunk back after a load replaced the store.
   virtual void OnLoad() = 0;
+  // Reads this object's chunk in `store`, a loaded save's store that is not
+  // yet the game's, changing nothing. False, with `problem` saying why, when
+  // the chunk is malformed: the load is then refused before the running game
+  // is touched. Without a chunk of its own a savable has nothing to check.
+  virtual bool CheckChunk(SavableChunkStore& store, std::string& problem) const;
 
   // The store that savables write into and read from: the manager's game
   // store, or null while no manager exists.
   static SavableChunkStore* Store();
+
+ protected:
+  // Runs `read` over the chunk `key` of `store` (nothing when there is none)
+  // with a checking cursor. False with the reason when the chunk is short or
+  // `read` throws MemIterator::ShortData of its own.
+  static bool CheckChunkReads(SavableChunkStore& store, const std::string& key, std::string& problem,
+                              const std::function<void(MemIterator&)>& read);
 };

@@ -88,10 +88,15 @@ int Save::Game(lua_State* L) {
   CatchExcept(L, [&] {
     Save* self = CheckApiObject<Save>(L, 1, kMetatable);
     const std::string name = self->NameArgument(L, 2, 3, "Save");
-    if (!self->manager_.SaveGame(name, true))
-      RaiseError(L, Format("Could not save game named '%s': %s", name.c_str(), self->manager_.LastError().c_str()));
+    // A save that fails (a full disk, a folder that cannot be written) must
+    // not end the game it was to keep: the script hears false.
+    const bool saved = self->manager_.SaveGame(name, true);
+    if (!saved)
+      ReportWarning("Save:Game",
+                    Format("Could not save game named '%s': %s", name.c_str(), self->manager_.LastError().c_str()));
+    PushBool(L, saved);
   });
-  return 0;
+  return 1;
 }
 
 int Save::Data(lua_State* L) {

@@ -2,7 +2,8 @@
 // The globals through which scripts reach the save/load manager.
 //
 //   Save:Game("SAVE_NAME_KEY")          an autosave under the text of an autotext key
-//   Save:Game("Chapter 2", false)       ... under the name as it stands
+//   Save:Game("Chapter 2", false)       ... under the name as it stands; true
+//                                       when written, false (and a warning) when not
 //   Save:Data("Progress", { room = 3 }) script values into the game store
 //   Save:Attic("Seen", true)            ... into the attic store (kept across games)
 //   Save:Data("Progress")               removes the chunk

@@ -1,6 +1,11 @@
 #include "save/save_script.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <cstring>
@@ -283,16 +288,65 @@ TEST_F(SaveObjectsTest, GameSavesAnAutosaveUnderTheNameOrTheTextOfAKey) {
                 {"Save:Game(7, false)", "string expected, got number"}});
 }
 
-TEST_F(SaveObjectsTest, GameThatCannotWriteSaysSo) {
-  // A manager whose writes all fail, behind a "Save" of its own, in a state of its own.
-  failWrites = true;
-  CLoadSave failing(MakeHost());
-  failing.Configure(config);
-  Lua::Save failingSave(failing, nullptr);
-  ScopedLuaState other(Lua::State::CreateAndInit(false, "Scene_SC"));
-  const std::string error = RunLua(other.L, "Save:Game('Chapter 1', false)");
-  EXPECT_NE(error.find("Could not save game named 'Chapter 1'"), std::string::npos) << error;
-  EXPECT_FALSE(std::filesystem::exists(SavePath("Chapter 1")));
+// A save the disk refuses, through a writer that fails and through a real
+// file-size limit (in a child, SIGXFSZ ignored, as a full disk answers):
+// "Save:Game" answers false with a warning that says why, and the script,
+// a scene's body say, goes on.
+TEST_F(SaveObjectsTest, GameThatCannotWriteAnswersFalseAndTheScriptGoesOn) {
+  WarningLog warnings;
+  ASSERT_EQ(Run("Save:Data('Big', string.rep('x', 200000))"), "");
+  const char* const kScript = "saved = Save:Game('Chapter 1', false); after = true";
+  enum Failure { kFailingWriter, kFullDisk };
+  for (Failure failure : {kFailingWriter, kFullDisk}) {
+    SCOPED_TRACE(failure == kFailingWriter ? "failing writer" : "full disk");
+    failWrites = failure == kFailingWriter;
+    CLoadSave failing(MakeHost());
+    failing.Configure(config);
+    failing.GameStore().Swap(manager->GameStore());
+    Lua::Save failingSave(failing, nullptr);
+    ScopedLuaState other(Lua::State::CreateAndInit(false, "Scene_SC"));
+    // The script's error, what it saw, and the last warning, a line each.
+    auto runScript = [&] {
+      const std::string error = RunLua(other.L, kScript);
+      return error + "\n" + EvalLua(other.L, "tostring(saved) .. ' ' .. tostring(after)") + "\n" +
+             (warnings.Warnings().empty() ? std::string() : warnings.Warnings().back());
+    };
+    std::string outcome;
+    if (failure == kFailingWriter) {
+      outcome = runScript();
+    } else {
+      int pipeEnds[2];
+      ASSERT_EQ(pipe(pipeEnds), 0);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string result = runScript();
+        [[maybe_unused]] ssize_t n = write(pipeEnds[1], result.data(), result.size());
+        _exit(0);
+      }
+      close(pipeEnds[1]);
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) outcome.append(buffer, static_cast<size_t>(n));
+      close(pipeEnds[0]);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+    }
+    EXPECT_EQ(outcome.substr(0, outcome.find('\n', 1) + 1), "\nfalse true\n") << outcome;
+    EXPECT_NE(outcome.find("Could not save game named 'Chapter 1': Could not save game: the file '" +
+                           SavePath("Chapter 1") + "' could not be written"),
+              std::string::npos)
+        << outcome;
+    EXPECT_FALSE(std::filesystem::exists(SavePath("Chapter 1")));
+    EXPECT_EQ(FilesInFolder(), 0u) << "nothing is left behind";
+    failing.GameStore().Swap(manager->GameStore());
+  }
+  failWrites = false;
+  EXPECT_EQ(Eval("Save:Game('Chapter 1', false)"), "true");
 }
 
 TEST_F(SaveObjectsTest, FileFunctionsAnswerAndCheckTheirNames) {

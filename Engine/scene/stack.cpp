@@ -117,7 +117,14 @@ void Stack::Update() {
     Stream* stream = next->get();
     visited.push_back(stream);
     if (!stream->Update() || !IsListed(stream)) continue;
-    if (IsMainStream(stream->GetName())) FatalError("Scene Stack", "You cannot end the Main Stream.");
+    if (IsMainStream(stream->GetName())) {
+      // Most often the scene it was to start (one a save names, say) is missing.
+      const std::string& failed = stream->FailedScene();
+      FatalError("Scene Stack", failed.empty() ? std::string("You cannot end the Main Stream.")
+                                               : Format("You cannot end the Main Stream. Its scene '%s' could not be "
+                                                        "found or loaded.",
+                                                        failed.c_str()));
+    }
     DetachStream(*stream);
     EraseStream(stream);
   }
@@ -386,6 +393,23 @@ void Stack::OnSave(const std::string&) {
   for (const StreamPtr& stream : streams_)
     if (stream->IsSaved() && !stream->IsEnded()) stream->Write(*out);
   store->SetChunk(std::move(out), kChunkName);
+}
+
+bool Stack::CheckChunk(SavableChunkStore& store, std::string& problem) const {
+  return CheckChunkReads(store, kChunkName, problem, [](MemIterator& in) {
+    const int32_t count = ReadRecordCount(in, Stream::kMinSavedSize);
+    for (int32_t i = 0; i < count; ++i) {
+      const Stream::Saved saved = Stream::ReadSaved(in);
+      for (const std::string* name : {&saved.name, &saved.scene, &saved.parentStream})
+        if (!IsPlainPathName(*name))
+          throw MemIterator::ShortData(Format("%s names '%s', which reaches outside the game's folders", kChunkName,
+                                              name->c_str()));
+      for (const auto& [child, options] : saved.children)
+        if (!IsPlainPathName(child))
+          throw MemIterator::ShortData(Format("%s names '%s', which reaches outside the game's folders", kChunkName,
+                                              child.c_str()));
+    }
+  });
 }
 
 void Stack::OnLoad() {

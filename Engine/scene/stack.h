@@ -205,6 +205,8 @@ class Stack final : public UI::EventHandler, public Savable {
 
   void OnSave(const std::string& saveName) override;
   void OnLoad() override;
+  // Besides its length, every stream and scene name of the chunk must be plain.
+  bool CheckChunk(SavableChunkStore& store, std::string& problem) const override;
 
  private:
   // Streams go through the handler tree's deferred deletion: one may be

@@ -194,4 +194,65 @@ TEST_F(StackSave, ACorruptChunkIsFatalAndNeverReadsPastItsEnd) {
   }
 }
 
+TEST_F(StackSave, ALoadedMainStreamWhoseSceneIsMissingNamesIt) {
+  Bytes b;
+  b.I32(1).Str("MainStream").Str("").Str("").Str("gone_scene").I32(0).Raw({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  b.I32(0);
+  factory->failing = {"gone_scene"};
+  StoreChunk(b.data);
+  stack->OnLoad();
+  stack->LoadPendingScenes();
+  EXPECT_FATAL(stack->Update(), "Scene Stack", "Its scene 'gone_scene' could not be found or loaded.");
+}
+
+// The check a load runs before it replaces the running game: every case the
+// load itself finds fatal, and names that would reach outside the game's
+// folders, are refused with a reason; nothing of the stack changes.
+TEST_F(StackSave, TheCheckRefusesCorruptChunksWithoutEndingTheGame) {
+  BuildStreams();
+  const Strings before = stack->GetStreamNames(true);
+  const std::string golden = GoldenChunk();
+  auto stream = [](const std::string& name, const std::string& scene, const std::string& parent = "") {
+    Bytes b;
+    b.I32(1).Str(name).Str(parent).Str("").Str(scene).I32(0).Raw({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    b.I32(0);
+    return b.data;
+  };
+  Bytes child;
+  child.I32(1).Str("A").Str("").Str("").Str("s1").I32(0).Raw({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  child.I32(1).Str("../kid").I32(1).Byte(1).Byte(1).Byte(0).Byte(1);
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"empty", "", "Incorrect AR size: SceneStack"},
+      {"cut short", golden.substr(0, golden.size() - 3), "Incorrect AR size: SceneStack"},
+      {"a scene two folders up", stream("MainStream", "../../outside_evil"), "'../../outside_evil'"},
+      {"a scene with a back slash", stream("MainStream", "..\\evil"), "reaches outside"},
+      {"a scene on a drive", stream("MainStream", "C:evil"), "reaches outside"},
+      {"a scene with a control character", stream("MainStream", "s1\n"), "reaches outside"},
+      {"a stream name with a separator", stream("a/b", "s1"), "'a/b'"},
+      {"a parent stream with a separator", stream("Kid", "k1", "../Main"), "'../Main'"},
+      {"a child name", child.data, "'../kid'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SavableChunkStore store;
+    auto chunk = std::make_unique<OutputBuffer>("SceneStack");
+    chunk->AppendBytes(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+    store.SetChunk(std::move(chunk), "SceneStack");
+    std::string problem;
+    EXPECT_FALSE(stack->CheckChunk(store, problem));
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+  }
+  SavableChunkStore whole;
+  auto chunk = std::make_unique<OutputBuffer>("SceneStack");
+  chunk->AppendBytes(golden.data(), static_cast<uint32_t>(golden.size()));
+  whole.SetChunk(std::move(chunk), "SceneStack");
+  std::string problem;
+  EXPECT_TRUE(stack->CheckChunk(whole, problem)) << problem;
+  EXPECT_EQ(stack->GetStreamNames(true), before);
+}
+
 }  // namespace

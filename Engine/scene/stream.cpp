@@ -46,6 +46,7 @@ bool Stream::Update() {
   if (!request_ || !MayChangeScene()) return false;
 
   if (!loading_ && !BeginLoadingScene(request_->SceneName(), request_->Frame())) {
+    if (!request_->IsNoScene()) failedScene_ = request_->SceneName();
     request_.reset();
     if (current_) return false;
     ended_ = true;
@@ -161,26 +162,35 @@ bool Stream::Write(OutputBuffer& out) {
   return true;
 }
 
-bool Stream::Read(MemIterator& in) {
-  std::string scene;
-  int32_t frame = 0;
-  double localZ = 0.0;
-  bool paused = false;
-  in >> name_ >> parentStreamName_ >> parentSceneName_ >> scene >> frame >> captureInput_ >> isUI_ >> localZ >>
-      paused >> pauseRequested_ >> resumeRequested_;
+Stream::Saved Stream::ReadSaved(MemIterator& in) {
+  Saved saved;
+  in >> saved.name >> saved.parentStream >> saved.parentScene >> saved.scene >> saved.frame >> saved.captureInput >>
+      saved.isUI >> saved.localZ >> saved.paused >> saved.pauseRequested >> saved.resumeRequested;
   const int32_t childCount = ReadRecordCount(in, kMinSavedChildSize);
-  children_.clear();
   for (int32_t i = 0; i < childCount; ++i) {
     const std::string name = in.ReadString();
-    children_[name].Read(in);
+    saved.children[name].Read(in);
   }
+  return saved;
+}
+
+bool Stream::Read(MemIterator& in) {
+  Saved saved = ReadSaved(in);
+  name_ = std::move(saved.name);
+  parentStreamName_ = std::move(saved.parentStream);
+  parentSceneName_ = std::move(saved.parentScene);
+  captureInput_ = saved.captureInput;
+  isUI_ = saved.isUI;
+  pauseRequested_ = saved.pauseRequested;
+  resumeRequested_ = saved.resumeRequested;
+  children_ = std::move(saved.children);
   ended_ = false;
   saved_ = true;
-  request_ = std::make_unique<SceneRequest>(scene, frame);
+  request_ = std::make_unique<SceneRequest>(saved.scene, saved.frame);
 
   UI::EventHandler::CreateLink(&stack_.RootFor(isUI_), this);
-  SetZ(localZ);
-  SetPaused(paused);
+  SetZ(saved.localZ);
+  SetPaused(saved.paused);
   return true;
 }
 

@@ -52,6 +52,18 @@ class Stream final : public UI::EventHandler, public Writable, public Readable {
   // the entry now, which stays, and nothing restarts.
   void RemoveChild(const std::string& name, bool keepEntry = false);
 
+  // A record of the "SceneStack" chunk as it is read.
+  struct Saved {
+    std::string name, parentStream, parentScene, scene;
+    int32_t frame = 0;
+    bool captureInput = false, isUI = false;
+    double localZ = 0.0;
+    bool paused = false, pauseRequested = false, resumeRequested = false;
+    std::map<std::string, StreamOptions> children;
+  };
+  // Reads a record without making anything; short data as the cursor has it.
+  static Saved ReadSaved(MemIterator& in);
+
   // The stream's record of the "SceneStack" chunk.
   bool Write(OutputBuffer& out) override;
   // Reads a record, then links the stream under its root with its saved Z and
@@ -76,6 +88,9 @@ class Stream final : public UI::EventHandler, public Writable, public Readable {
   Stack& GetStack() const { return stack_; }
 
   bool IsEnded() const { return ended_; }
+  // The scene whose loading failed last and ended or left the stream; empty
+  // when none failed.
+  const std::string& FailedScene() const { return failedScene_; }
   bool CapturesInput() const { return captureInput_; }
   void SetCaptureInput(bool capture) { captureInput_ = capture; }
   bool IsUI() const { return isUI_; }
@@ -118,6 +133,7 @@ class Stream final : public UI::EventHandler, public Writable, public Readable {
   std::unique_ptr<Scene::Context> loading_;
   std::string parentStreamName_;
   std::string parentSceneName_;
+  std::string failedScene_;
   std::unique_ptr<SceneRequest> request_;
   bool ended_ = false;
   bool captureInput_ = false;

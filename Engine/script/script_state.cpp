@@ -81,6 +81,12 @@ lua_State* CreateAndInit(bool runIncludes, const std::string& stateKey) {
 bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileName) {
   if (g_config.fileAddedBefore && g_config.fileAddedBefore(L, MakeUpperCopy(fileName))) return true;
 
+  if (!IsPlainPathName(treeName) || !IsPlainPathName(fileName)) {
+    ReportWarning(kAddFile, Format("Refused the script '%s' in tree '%s': a script name cannot reach outside the "
+                                   "game's folders",
+                                   fileName.c_str(), treeName.c_str()));
+    return false;
+  }
   const std::string& base = g_config.archiveFolder;
   std::string lastPath;
   std::optional<int> status;

@@ -85,6 +85,36 @@ TEST_F(ScriptStateTest, FilesAreLookedForLooseFirstThenInTheArchive) {
   EXPECT_NE(warnings.All().find("Module: Lua::State::AddFile"), std::string::npos);
 }
 
+// Real files outside the archive folder, reached by names that hold a
+// separator, "..", a drive or a NUL: none of them runs.
+TEST_F(ScriptStateTest, NamesThatReachOutsideTheGameAreRefused) {
+  Write("outside_evil.lua", "escaped = 'one up'");
+  Write("Archive/Room/sub.lua", "escaped = 'into a tree folder'");
+  Write("Archive/Room/../inside.lua", "escaped = 'through a tree name'");
+  fs::create_directories(dir / "Archive" / "x");
+  ScopedLuaState state(Lua::State::CreateAndInit(false, "Traversal"));
+  const struct {
+    const char* tree;
+    std::string file;
+  } cases[] = {
+      {"", "../outside_evil"},      {"ROOM", "../../outside_evil"}, {"", "x/../../outside_evil"},
+      {"", "..\\outside_evil"},     {"", "Room/sub"},               {"ROOM/..", "inside"},
+      {"..", "outside_evil"},       {"", "C:outside_evil"},         {"", std::string("sub\0", 4)},
+      {"", dir.string() + "/outside_evil"},
+  };
+  for (const auto& c : cases) {
+    const size_t before = warnings.Warnings().size();
+    EXPECT_FALSE(Lua::State::RunFile(c.tree, state.L, c.file)) << c.tree << " " << c.file;
+    EXPECT_EQ(EvalLua(state.L, "escaped"), "nil") << c.tree << " " << c.file;
+    ASSERT_EQ(warnings.Warnings().size(), before + 1) << warnings.All();
+    EXPECT_NE(warnings.Warnings().back().find("cannot reach outside the game's folders"), std::string::npos)
+        << warnings.Warnings().back();
+  }
+  // A name with dots that stays inside is still found.
+  Write("Archive/v1.2.lua", "escaped = false");
+  EXPECT_TRUE(Lua::State::RunFile("", state.L, "v1.2"));
+}
+
 TEST_F(ScriptStateTest, AddFileLeavesTheChunkUnrun) {
   Write("Archive/chunk.lua", "ran = true");
   ScopedLuaState state(Lua::State::CreateAndInit(false, "Chunk"));

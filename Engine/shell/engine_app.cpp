@@ -291,6 +291,8 @@ int CEngineApp::ExitInstance() {
   for (auto& object : scriptObjects) object.reset();
   if (mouse) mouse->SetDevice(nullptr);
   mainFrame.reset();
+  // The attic is the last file written; one that cannot be is a failed exit.
+  if (loadSave && !loadSave->WriteChangedAttic()) failed_ = true;
   WriteDebugLog("Exit Memory Status:");
   WriteDebugLog("ExitInstance(), good exit...");
   ErrorReporting::CloseLog();

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/engine_clock.h"
+#include "base/output_buffer.h"
 #include "fatal_trap.h"
 #include "platform/os/clock.h"
 #include "scene/scripted_context.h"
@@ -99,6 +100,36 @@ TEST_F(GameFlowTest, AStateWithoutAFrameIsFatal) {
   for (int32_t state : {2, 6, -1}) {
     flow.MinGameState = state;
     EXPECT_FATAL(PrimaryGameLoop(app), "PrimaryGameLoop", "Invalid GAMEFLOW.MinGameState");
+  }
+}
+
+// The attic is the last file the program writes: when it cannot be, the
+// exit says so on stderr and ends with a non-zero code.
+TEST_F(GameFlowTest, AnAtticThatCannotBeWrittenAtExitFailsTheExit) {
+  LoadSaveConfig config;
+  config.saveExtension = "sav";
+  config.atticExtension = "att";
+  config.atticSaveName = "Attic";
+  const struct {
+    const char* what;
+    std::string folder;
+    int exitCode;
+  } cases[] = {
+      {"writable", scripts.Path().string(), 0},
+      {"under a file", (scripts.Path() / "ManagerMain_SC.lua" / "Save").string(), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CEngineApp exiting;
+    exiting.CreateManagers();
+    exiting.settings.savedGamesFolder = c.folder;
+    exiting.loadSave->Configure(config);
+    exiting.loadSave->AtticStore().SetChunk(std::make_unique<OutputBuffer>("seen"), "Seen");
+    ::testing::internal::CaptureStderr();
+    const int code = exiting.ExitInstance();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.exitCode);
+    EXPECT_EQ(err.find("Could not save attic") != std::string::npos, c.exitCode != 0) << err;
   }
 }
 

@@ -58,16 +58,30 @@ void EngineFlags::OnSave(const std::string&) {
   store->SetChunk(std::move(chunk), kChunkName);
 }
 
+namespace {
+
+std::vector<std::string> ReadSavedFlags(MemIterator& in) {
+  // Each record is at least a string's length.
+  const int32_t count = ReadRecordCount(in, 4);
+  std::vector<std::string> names(static_cast<size_t>(count));
+  for (std::string& name : names) in >> name;
+  return names;
+}
+
+}  // namespace
+
+bool EngineFlags::CheckChunk(SavableChunkStore& store, std::string& problem) const {
+  return CheckChunkReads(store, kChunkName, problem, [](MemIterator& in) { ReadSavedFlags(in); });
+}
+
 void EngineFlags::OnLoad() {
   SavableChunkStore* store = Store();
   OutputBuffer* chunk = store ? store->GetChunk(kChunkName) : nullptr;
   if (!chunk) return;
   MemIterator in(*chunk, kChunkName);
+  const std::vector<std::string> names = ReadSavedFlags(in);
   ClearAll();
-  // Each record is at least a string's length.
-  const int32_t count = ReadRecordCount(in, 4);
-  for (int32_t i = 0; i < count; ++i) {
-    const std::string name = in.ReadString();
+  for (const std::string& name : names) {
     auto found = flags_.find(name);
     if (found != flags_.end()) found->second = true;
     else ReportWarning("EngineFlags::Load", Format("Saved flag %s not found in flag list. Skipping it.", name.c_str()));

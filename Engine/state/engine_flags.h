@@ -38,6 +38,7 @@ class EngineFlags : public Savable, public UI::CanTakeAction {
 
   void OnSave(const std::string& saveName) override;
   void OnLoad() override;
+  bool CheckChunk(SavableChunkStore& store, std::string& problem) const override;
   // enable / disable / toggleDisabled the flag named by the text; getValue
   // answers the sender with setValue 1.0 or 0.0.
   bool TakeAction(const UI::ActionContext& context) override;

@@ -51,17 +51,30 @@ void CStrTable::OnSave(const std::string&) {
   store->SetChunk(std::move(chunk), kChunkName);
 }
 
+namespace {
+
+std::vector<std::pair<std::string, std::string>> ReadSavedStrings(MemIterator& in) {
+  // A record is at least two strings' lengths.
+  const int32_t count = ReadRecordCount(in, 4 + 4);
+  std::vector<std::pair<std::string, std::string>> records(static_cast<size_t>(count));
+  for (auto& [name, value] : records) in >> name >> value;
+  return records;
+}
+
+}  // namespace
+
+bool CStrTable::CheckChunk(SavableChunkStore& store, std::string& problem) const {
+  return CheckChunkReads(store, kChunkName, problem, [](MemIterator& in) { ReadSavedStrings(in); });
+}
+
 void CStrTable::OnLoad() {
   SavableChunkStore* store = Store();
   OutputBuffer* chunk = store ? store->GetChunk(kChunkName) : nullptr;
   if (!chunk) return;
   MemIterator in(*chunk, kChunkName);
+  std::vector<std::pair<std::string, std::string>> records = ReadSavedStrings(in);
   ResetAll();
-  // A record is at least two strings' lengths.
-  const int32_t count = ReadRecordCount(in, 4 + 4);
-  for (int32_t i = 0; i < count; ++i) {
-    const std::string name = in.ReadString();
-    std::string value = in.ReadString();
+  for (auto& [name, value] : records) {
     auto found = values_.find(name);
     if (found != values_.end()) found->second = std::move(value);
     else ReportWarning("CStrTable::OnLoad", Format("Saved str %s not found in StrTable list. Skipping it.", name.c_str()));

@@ -35,6 +35,7 @@ class CStrTable : public Savable, public UI::CanTakeAction {
 
   void OnSave(const std::string& saveName) override;
   void OnLoad() override;
+  bool CheckChunk(SavableChunkStore& store, std::string& problem) const override;
   // setValue: the entry named by the text becomes the action's value as
   // text, as a script prints the number ("3", "0.5").
   bool TakeAction(const UI::ActionContext& context) override;

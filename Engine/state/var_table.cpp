@@ -87,18 +87,30 @@ void CVarTable::OnSave(const std::string&) {
   store->SetChunk(std::move(chunk), kChunkName);
 }
 
+namespace {
+
+std::vector<std::pair<std::string, double>> ReadSavedVars(MemIterator& in) {
+  // A record is at least a string's length and a double.
+  const int32_t count = ReadRecordCount(in, 4 + 8);
+  std::vector<std::pair<std::string, double>> records(static_cast<size_t>(count));
+  for (auto& [name, value] : records) in >> name >> value;
+  return records;
+}
+
+}  // namespace
+
+bool CVarTable::CheckChunk(SavableChunkStore& store, std::string& problem) const {
+  return CheckChunkReads(store, kChunkName, problem, [](MemIterator& in) { ReadSavedVars(in); });
+}
+
 void CVarTable::OnLoad() {
   SavableChunkStore* store = Store();
   OutputBuffer* chunk = store ? store->GetChunk(kChunkName) : nullptr;
   if (!chunk) return;
   MemIterator in(*chunk, kChunkName);
+  const std::vector<std::pair<std::string, double>> records = ReadSavedVars(in);
   ResetAll();
-  // A record is at least a string's length and a double.
-  const int32_t count = ReadRecordCount(in, 4 + 8);
-  for (int32_t i = 0; i < count; ++i) {
-    const std::string name = in.ReadString();
-    double value = 0;
-    in >> value;
+  for (const auto& [name, value] : records) {
     auto found = values_.find(name);
     if (found != values_.end()) found->second = value;
     else ReportWarning("CVarTable::OnLoad", Format("Saved var %s not found in VarTable list. Skipping it.", name.c_str()));

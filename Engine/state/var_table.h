@@ -46,6 +46,7 @@ class CVarTable : public Savable, public UI::CanTakeAction {
 
   void OnSave(const std::string& saveName) override;
   void OnLoad() override;
+  bool CheckChunk(SavableChunkStore& store, std::string& problem) const override;
   // setText: the sender watches the variable named by the text; disable: the
   // sender stops watching everything; setValue: sets the variable.
   bool TakeAction(const UI::ActionContext& context) override;

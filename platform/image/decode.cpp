@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/image/library_decode.h"
 #include "platform/image/picture_header.h"
 
 namespace platform::image {
@@ -50,6 +51,16 @@ bool DecodePicture(std::string_view data, Picture& out, std::string* error) {
   if (header.format == PictureFormat::Gif && !PictureSizeAllowed(header.frameWidth, header.frameHeight))
     return Fail(error, "The picture's image size " + SizeText(header.frameWidth, header.frameHeight) +
                            " is out of range");
+
+  // PNG and JPEG go straight to their libraries: the image library's readers
+  // re-read past the end of damaged data and print the decoders' warnings.
+  if (header.format == PictureFormat::Png || header.format == PictureFormat::Jpeg) {
+    std::string problem;
+    const bool decoded = header.format == PictureFormat::Png ? DecodePngData(data, out, problem)
+                                                             : DecodeJpegData(data, out, problem);
+    if (!decoded) return Fail(error, "Could not decode the picture: " + problem);
+    return true;
+  }
 
   SDL_RWops* stream = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
   SDL_Surface* decoded = stream ? IMG_LoadTyped_RW(stream, 1, TypeName(header.format)) : nullptr;

@@ -1,7 +1,13 @@
 #include "platform/image/decode.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using namespace std::string_literals;
@@ -123,6 +129,61 @@ TEST(DecodeTest, RefusesCorruptDataWithAReason) {
     EXPECT_FALSE(DecodePicture(c.data, out, &error)) << c.name;
     EXPECT_TRUE(out.IsEmpty() && out.pixels.empty()) << c.name;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+std::string ReadHostile(const char* name) {
+  std::ifstream in(std::string(QV_SOURCE_DIR "/fuzz/hostile/") + name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Damaged pictures that once made the decoder loop for ever, printing
+// warnings. Each is decoded in a child that an alarm ends after a few
+// seconds; the child reports through its exit code, its stderr goes to a file.
+TEST(DecodeTest, DamagedPicturesFailQuietlyWithoutHanging) {
+  std::string chunkPastEnd = ReadHostile("chunk-past-end.png");
+  ASSERT_EQ(chunkPastEnd.size(), 49u);
+  const std::string flagged = ReadHostile("png-loop-271.bin");
+  ASSERT_EQ(flagged.size(), 271u);
+  std::string png;
+  ASSERT_TRUE(EncodePng(MakePicture(16, 16, false), png));
+  std::string ancillaryPastEnd = png.substr(0, 33);  // signature and header chunk
+  ancillaryPastEnd += "\x00\x00\x10\x00tEXt"s + "Comment\0short";
+  const struct {
+    const char* name;
+    std::string data;
+  } cases[] = {
+      {"ChunkPastEnd", chunkPastEnd},
+      {"ReferenceBitmapPng", flagged.substr(1)},
+      {"TextChunkPastEnd", ancillaryPastEnd},
+      {"NoEndAfterHeader", png.substr(0, 33)},
+  };
+  for (const auto& c : cases) {
+    char errPath[] = "/tmp/qv-decode-stderr-XXXXXX";
+    const int errFile = mkstemp(errPath);
+    ASSERT_GE(errFile, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(errFile, STDERR_FILENO);
+      alarm(5);
+      Picture out;
+      std::string error;
+      const bool decoded = DecodePicture(c.data, out, &error);
+      _exit(!decoded && out.IsEmpty() && error.find("decode") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::ifstream written(errPath);
+    std::stringstream errText;
+    errText << written.rdbuf();
+    close(errFile);
+    unlink(errPath);
+    EXPECT_TRUE(WIFEXITED(status)) << c.name << ": ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << c.name << ": decoded, or failed without a reason";
+    EXPECT_EQ(errText.str(), "") << c.name;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 namespace platform {
@@ -37,6 +38,29 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view data) {
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   return ok;
+}
+
+std::string AtomicWriteTarget(std::string_view name) {
+  constexpr std::string_view kMarker = ".tmp";
+  constexpr size_t kRandom = 6;  // mkstemp's XXXXXX
+  if (name.size() <= kMarker.size() + kRandom) return {};
+  const size_t marker = name.size() - kRandom - kMarker.size();
+  if (name.substr(marker, kMarker.size()) != kMarker) return {};
+  for (char c : name.substr(name.size() - kRandom))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return {};
+  return std::string(name.substr(0, marker));
+}
+
+int RemoveAtomicWriteLeftovers(const std::string& folder, bool (*ours)(std::string_view target, const void* context),
+                               const void* context) {
+  int removed = 0;
+  for (const FolderEntry& entry : ListFolder(folder)) {
+    if (entry.isFolder) continue;
+    const std::string target = AtomicWriteTarget(entry.name);
+    if (target.empty() || !ours(target, context)) continue;
+    if (::unlink((folder + "/" + entry.name).c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 bool RenameWithoutReplace(const std::string& from, const std::string& to) {

@@ -15,6 +15,16 @@ namespace platform {
 // temporary file is removed.
 bool ReplaceFileAtomically(const std::string& path, std::string_view data);
 
+// The file a temporary of ReplaceFileAtomically was to replace, when `name`
+// is one ("<target>.tmp" and six letters or digits); empty otherwise.
+std::string AtomicWriteTarget(std::string_view name);
+
+// Removes from `folder` the temporaries of ReplaceFileAtomically that a
+// process killed while writing left behind, those whose target `ours`
+// accepts. Answers how many were removed.
+int RemoveAtomicWriteLeftovers(const std::string& folder, bool (*ours)(std::string_view target, const void* context),
+                               const void* context);
+
 // Renames `from` to `to` only when `to` does not exist yet.
 bool RenameWithoutReplace(const std::string& from, const std::string& to);
 

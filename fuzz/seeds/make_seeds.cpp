@@ -1,0 +1,147 @@
+// fuzz_make_seeds <demo folder> <seeds folder>: the seed corpus of every fuzz
+// target, made from the sample game's own files (its archive tree and
+// settings) and from a save, an attic and script data written by the engine
+// itself with the names of the sample game.
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/cif.h"
+#include "base/output_buffer.h"
+#include "cif_writer.h"
+#include "fuzz_support.h"
+#include "game_state.h"
+#include "save/save_script.h"
+#include "scene/values/point_script.h"
+#include "scene/values/rect_script.h"
+#include "script/script_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_out;
+int g_written = 0;
+
+void Seed(const std::string& target, const std::string& name, std::string_view bytes) {
+  fs::create_directories(g_out / target);
+  std::ofstream(g_out / target / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ++g_written;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Chunk(CLoadSave& manager, const std::string& key) {
+  const OutputBuffer* chunk = manager.GameStore().GetChunk(key);
+  return chunk ? std::string(reinterpret_cast<const char*>(chunk->Data()), chunk->Length()) : std::string();
+}
+
+[[noreturn]] void Fail(const std::string& why) {
+  std::fprintf(stderr, "fuzz_make_seeds: %s\n", why.c_str());
+  std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) Fail("usage: fuzz_make_seeds <demo folder> <seeds folder>");
+  const fs::path demo = argv[1];
+  g_out = argv[2];
+  fuzz::Setup();
+
+  // The archive: the tree whole, each picture (bare, with its alpha flag, in
+  // a loose file) and each script in a loose file.
+  const fs::path treePath = demo / "Ciftree" / "CIFTREE.DAT";
+  const std::string tree = ReadAll(treePath);
+  if (tree.empty()) Fail("no archive tree at " + treePath.string());
+  Seed("cif_tree", "demo-CIFTREE.DAT", tree);
+  Cif archive;
+  if (!archive.LoadTree(treePath.string(), true)) Fail("cannot read " + treePath.string());
+  std::optional<cifpack::PackedFile> smallestPicture;
+  std::vector<cifpack::PackedFile> small;
+  for (const std::string& name : archive.FileNames("CIFTREE")) {
+    cifpack::PackedFile file{name, {}, {}};
+    std::optional<std::string> bytes = archive.ExtractFile("CIFTREE", name, &file.header);
+    if (!bytes) Fail("cannot extract " + name);
+    file.data = std::move(*bytes);
+    std::string error;
+    if (std::optional<std::string> loose = cifpack::LooseFileBytes(file, error)) Seed("cif_loose", name + ".CIF", *loose);
+    if (file.header.kind == Cif::kPictureKind) {
+      Seed("picture", name, file.data);
+      Seed("ref_bitmap", name, std::string(1, static_cast<char>(file.header.flag)) + file.data);
+      if (!smallestPicture || file.data.size() < smallestPicture->data.size()) smallestPicture = file;
+    } else if (file.data.size() < 2048) {
+      small.push_back(file);
+    }
+  }
+  if (!smallestPicture) Fail("the archive holds no picture");
+  small.push_back(*smallestPicture);
+  std::string error;
+  if (std::optional<std::string> smallTree = cifpack::TreeBytes(small, error)) Seed("cif_tree", "small.DAT", *smallTree);
+
+  // The settings file.
+  const std::string ini = ReadAll(demo / "game.INI");
+  if (ini.empty()) Fail("no settings file in " + demo.string());
+  Seed("ini", "demo-game.INI", ini);
+
+  // A save of a game in progress, its attic and its chunks one by one.
+  {
+    fuzz::GameState game((fuzz::Scratch() / "seed_saves").string());
+    game.vars.SetValue(3, "COINS_VT");
+    game.vars.SetValue(2, "NIGHTS_VT");
+    game.strs.SetValue("Riru", "KEEPER_ST");
+    game.flags.SetFlag("LAMP_LIT_FL", true);
+    StreamOptions child;
+    child.captureInput = true;
+    game.stack->BeginStream("MainStream", "", "s1", 0, {});
+    game.stack->BeginStream("Lamp", "MainStream", "s0", 4, child);
+    CLoadSave& manager = game.Manager();
+    auto picture = std::make_unique<OutputBuffer>("picture");
+    *picture << Cif::kPictureKind << smallestPicture->header.width << smallestPicture->header.height << uint32_t(1)
+             << static_cast<uint32_t>(smallestPicture->data.size());
+    picture->AppendBytes(smallestPicture->data.data(), static_cast<uint32_t>(smallestPicture->data.size()));
+    manager.GameStore().SetChunk(std::move(picture), "Lamp_SSPIC");
+    if (!manager.SaveGame("Lamp Room", false)) Fail("cannot save: " + manager.LastError());
+    Seed("save_file", "lamp-room.sav", ReadAll(fuzz::Scratch() / "seed_saves" / "Lamp Room.sav"));
+    OutputBuffer list("attic");
+    manager.GameStore().AppendChunkList(list);
+    Seed("attic", "lamp-room.att", std::string_view(reinterpret_cast<const char*>(list.Data()), list.Length()));
+    const char* const keys[] = {CVarTable::kChunkName, CStrTable::kChunkName, EngineFlags::kChunkName,
+                                Stack::kChunkName, "Lamp_SSPIC"};
+    for (size_t kind = 0; kind < std::size(keys); ++kind)
+      Seed("chunks", keys[kind], std::string(1, static_cast<char>(kind)) + Chunk(manager, keys[kind]));
+  }
+
+  // Script data as scenes keep it.
+  {
+    CLoadSave manager{LoadSaveHost{}};
+    Lua::Save save(manager, nullptr);
+    Lua::RectHelper rects;
+    Lua::PointHelper points;
+    lua_State* L = Lua::State::CreateAndInit(false, "Seeds_SC");
+    const char* const values[][2] = {
+        {"nested", "{ room = 3, name = 'Lamp Room', lit = true, nights = { 1, 2, 3.5 }, none = false }"},
+        {"rect", "{ area = Rect:New(10, 20, 110, 220), [2] = 'two' }"},
+        {"string", "'the keeper\\0of the lamp'"},
+        {"number", "-0.25"},
+    };
+    for (const auto& [name, value] : values) {
+      if (luaL_dostring(L, (std::string("Save:Data('SEED', ") + value + ")").c_str()) != 0)
+        Fail(std::string("script data ") + name + ": " + lua_tostring(L, -1));
+      Seed("script_data", name, Chunk(manager, "SEED"));
+    }
+    lua_close(L);
+  }
+  std::printf("%d seeds in %s\n", g_written, g_out.string().c_str());
+  return 0;
+}
