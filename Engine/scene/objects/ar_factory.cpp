@@ -11,6 +11,7 @@
 #include "scene/ar.h"
 #include "scene/objects/nav_logic_ar.h"
 #include "scene/objects/overlay_ar.h"
+#include "scene/objects/timer_ar.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 
@@ -28,6 +29,7 @@ std::unique_ptr<::AR> MakeSummary(::Scene::ScriptedContext& context) {
   return std::make_unique<SummaryAR>(context, context.GetHost());
 }
 std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) { return std::make_unique<OverlayAR>(context); }
+std::unique_ptr<::AR> MakeTimer(::Scene::ScriptedContext& context) { return std::make_unique<TimerAR>(context); }
 
 constexpr std::string_view kSummaryCreator = "Summary";
 
@@ -45,7 +47,7 @@ std::array<Kind, 13>& Kinds() {
       {"Physics", nullptr},
       {"AnimOverlay", nullptr},
       {"Transformer", nullptr},
-      {"Timer", nullptr},
+      {"Timer", &MakeTimer},
   }};
   return kinds;
 }
