@@ -9,6 +9,7 @@
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
 #include "scene/ar.h"
+#include "scene/objects/anim_ovl_ar.h"
 #include "scene/objects/nav_logic_ar.h"
 #include "scene/objects/overlay_ar.h"
 #include "scene/objects/timer_ar.h"
@@ -29,6 +30,9 @@ std::unique_ptr<::AR> MakeSummary(::Scene::ScriptedContext& context) {
   return std::make_unique<SummaryAR>(context, context.GetHost());
 }
 std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) { return std::make_unique<OverlayAR>(context); }
+std::unique_ptr<::AR> MakeAnimOverlay(::Scene::ScriptedContext& context) {
+  return std::make_unique<AnimOvlAR>(context);
+}
 std::unique_ptr<::AR> MakeTimer(::Scene::ScriptedContext& context) { return std::make_unique<TimerAR>(context); }
 
 constexpr std::string_view kSummaryCreator = "Summary";
@@ -45,7 +49,7 @@ std::array<Kind, 13>& Kinds() {
       {"Override", nullptr},
       {"Particle", nullptr},
       {"Physics", nullptr},
-      {"AnimOverlay", nullptr},
+      {"AnimOverlay", &MakeAnimOverlay},
       {"Transformer", nullptr},
       {"Timer", &MakeTimer},
   }};
