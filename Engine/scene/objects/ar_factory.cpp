@@ -13,6 +13,7 @@
 #include "scene/objects/nav_logic_ar.h"
 #include "scene/objects/overlay_ar.h"
 #include "scene/objects/timer_ar.h"
+#include "scene/objects/transformer_ar.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 
@@ -33,6 +34,9 @@ std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) { return st
 std::unique_ptr<::AR> MakeAnimOverlay(::Scene::ScriptedContext& context) {
   return std::make_unique<AnimOvlAR>(context);
 }
+std::unique_ptr<::AR> MakeTransformer(::Scene::ScriptedContext& context) {
+  return std::make_unique<TransformerAR>(context);
+}
 std::unique_ptr<::AR> MakeTimer(::Scene::ScriptedContext& context) { return std::make_unique<TimerAR>(context); }
 
 constexpr std::string_view kSummaryCreator = "Summary";
@@ -50,7 +54,7 @@ std::array<Kind, 13>& Kinds() {
       {"Particle", nullptr},
       {"Physics", nullptr},
       {"AnimOverlay", &MakeAnimOverlay},
-      {"Transformer", nullptr},
+      {"Transformer", &MakeTransformer},
       {"Timer", &MakeTimer},
   }};
   return kinds;
