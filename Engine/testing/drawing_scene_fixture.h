@@ -1,6 +1,7 @@
 #pragma once
 // A running scene that draws on the recording device, with pictures packed
-// into the main tree: for the kinds of scene object that draw.
+// into the main tree and movies written into the video folder: for the kinds
+// of scene object that draw.
 //
 //   Pack({Picture("STRIP", 40, 10)});
 //   StartScene("strip = AR:AnimOverlay{ ... }");
@@ -12,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
+#include "movie_fixture.h"
 #include "platform/gfx/recording/recording_device.h"
 #include "platform/image/test_pictures.h"
 #include "render/d3d9.h"
+#include "render/movie_processor.h"
 #include "render/surface.h"
 #include "render_fixture.h"
 #include "scene_fixture.h"
@@ -29,6 +33,11 @@ class DrawingSceneFixture : public SceneFixture {
           return made;
         },
         true, cache);
+    settings.hdVideoPath = (temp / "Video").string() + "/";
+    std::filesystem::create_directories(settings.hdVideoPath);
+    Scene::ContextHost host = MakeHost();
+    host.movieProcessor = [this] { return &movies; };
+    stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(host));
   }
   // The scenes, and the pictures their objects hold, go before the renderer.
   ~DrawingSceneFixture() override { stack.reset(); }
@@ -42,6 +51,11 @@ class DrawingSceneFixture : public SceneFixture {
     std::string error;
     ASSERT_TRUE(cifpack::WriteTree(path, files, error)) << error;
     ASSERT_TRUE(cif.LoadTree(path, true));
+  }
+
+  // Writes the movie `name`.
+  void MakeMovie(const std::string& name, const movie_testing::MovieSpec& spec) {
+    movie_testing::WriteNumberedMovie(settings, name, spec, temp / "written.mov");
   }
 
   // Runs a scene of the Summary and `body` for its first frame.
@@ -62,6 +76,9 @@ class DrawingSceneFixture : public SceneFixture {
   D3D9 renderer;
   D3D9::SurfaceCache cache;
   platform::gfx::recording::RecordingDevice* device = nullptr;
+  // Movies hold surfaces: they go before the renderer.
+  Settings settings;
+  CMovieProcessor movies{settings};
 
  private:
   // Only to reach RenderFixture's packing of picture files.

@@ -10,6 +10,7 @@
 #include "qvui/lua/lua_glue.h"
 #include "scene/ar.h"
 #include "scene/objects/anim_ovl_ar.h"
+#include "scene/objects/movie_ar.h"
 #include "scene/objects/nav_logic_ar.h"
 #include "scene/objects/overlay_ar.h"
 #include "scene/objects/timer_ar.h"
@@ -34,6 +35,10 @@ std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) { return st
 std::unique_ptr<::AR> MakeAnimOverlay(::Scene::ScriptedContext& context) {
   return std::make_unique<AnimOvlAR>(context);
 }
+std::unique_ptr<::AR> MakeMovie(::Scene::ScriptedContext& context) {
+  const auto& movies = context.GetHost().movieProcessor;
+  return std::make_unique<MovieAR>(context, movies ? movies() : nullptr);
+}
 std::unique_ptr<::AR> MakeTransformer(::Scene::ScriptedContext& context) {
   return std::make_unique<TransformerAR>(context);
 }
@@ -46,7 +51,7 @@ std::array<Kind, 13>& Kinds() {
       {"NavLogic", &MakeNavLogic},
       {"Summary", &MakeSummary},
       {"Overlay", &MakeOverlay},
-      {"Movie", nullptr},
+      {"Movie", &MakeMovie},
       {"Sound", nullptr},
       {"Xsheet", nullptr},
       {"Text", nullptr},
