@@ -15,6 +15,7 @@
 #include "scene/objects/overlay_ar.h"
 #include "scene/objects/timer_ar.h"
 #include "scene/objects/transformer_ar.h"
+#include "scene/objects/xsheet_ar.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 
@@ -39,6 +40,10 @@ std::unique_ptr<::AR> MakeMovie(::Scene::ScriptedContext& context) {
   const auto& movies = context.GetHost().movieProcessor;
   return std::make_unique<MovieAR>(context, movies ? movies() : nullptr);
 }
+std::unique_ptr<::AR> MakeXsheet(::Scene::ScriptedContext& context) {
+  const auto& movies = context.GetHost().movieProcessor;
+  return std::make_unique<XsheetAR>(context, movies ? movies() : nullptr);
+}
 std::unique_ptr<::AR> MakeTransformer(::Scene::ScriptedContext& context) {
   return std::make_unique<TransformerAR>(context);
 }
@@ -53,7 +58,7 @@ std::array<Kind, 13>& Kinds() {
       {"Overlay", &MakeOverlay},
       {"Movie", &MakeMovie},
       {"Sound", nullptr},
-      {"Xsheet", nullptr},
+      {"Xsheet", &MakeXsheet},
       {"Text", nullptr},
       {"Override", nullptr},
       {"Particle", nullptr},
