@@ -38,12 +38,16 @@ AnimOvlAR* AnimOvlAR::Check(lua_State* L, int index) {
 void AnimOvlAR::AddMethods(lua_State* L) { Lua::SetFunctionFields(L, {{"Play", &Play}, {"Pause", &Pause}}); }
 
 int AnimOvlAR::Play(lua_State* L) {
-  Check(L, 1)->SetPaused(false);
+  Lua::CatchExcept(L, [&] {
+    Check(L, 1)->SetPaused(false);
+  });
   return 0;
 }
 
 int AnimOvlAR::Pause(lua_State* L) {
-  Check(L, 1)->SetPaused(true);
+  Lua::CatchExcept(L, [&] {
+    Check(L, 1)->SetPaused(true);
+  });
   return 0;
 }
 

@@ -192,28 +192,34 @@ int TransformerAR::EngSetField(lua_State* L, const char* key) {
 }
 
 int TransformerAR::Attach(lua_State* L) {
-  TransformerAR* self = Check(L, 1);
-  const int top = lua_gettop(L);
-  // Every argument is checked before any is moved.
-  std::vector<AR*> objects;
-  for (int i = 2; i <= top; ++i) objects.push_back(AR::CheckHandle(L, i));
-  for (size_t i = 0; i < objects.size(); ++i)
-    if (!UI::EventHandler::CreateLink(self, objects[i]))
-      luaL_argerror(L, static_cast<int>(i) + 2, "a transformer cannot be attached below itself");
-  return 0;
+  int results = 0;
+  Lua::CatchExcept(L, [&] {
+    TransformerAR* self = Check(L, 1);
+    const int top = lua_gettop(L);
+    // Every argument is checked before any is moved.
+    std::vector<AR*> objects;
+    for (int i = 2; i <= top; ++i) objects.push_back(AR::CheckHandle(L, i));
+    for (size_t i = 0; i < objects.size(); ++i)
+      if (!UI::EventHandler::CreateLink(self, objects[i]))
+        luaL_argerror(L, static_cast<int>(i) + 2, "a transformer cannot be attached below itself");
+  });
+  return results;
 }
 
 int TransformerAR::PushStage(lua_State* L, int kind) {
-  TransformerAR* self = Check(L, 1);
-  const std::string name = Lua::CheckString(L, 2);
-  if (self->Find(name))
-    luaL_argerror(L, 2, Format("Transformer AR already has a stage by the name '%s'", name.c_str()).c_str());
-  auto stage = std::make_shared<Stage>(name, kind);
-  stage->SetNow(L, 3);
-  self->stageIndex_[name] = self->stages_.size();
-  self->stages_.push_back(std::move(stage));
-  self->UpdateTransform();
-  return 0;
+  int results = 0;
+  Lua::CatchExcept(L, [&] {
+    TransformerAR* self = Check(L, 1);
+    const std::string name = Lua::CheckString(L, 2);
+    if (self->Find(name))
+      luaL_argerror(L, 2, Format("Transformer AR already has a stage by the name '%s'", name.c_str()).c_str());
+    auto stage = std::make_shared<Stage>(name, kind);
+    stage->SetNow(L, 3);
+    self->stageIndex_[name] = self->stages_.size();
+    self->stages_.push_back(std::move(stage));
+    self->UpdateTransform();
+  });
+  return results;
 }
 
 int TransformerAR::PushTranslation(lua_State* L) { return PushStage(L, kTranslation); }
@@ -221,41 +227,54 @@ int TransformerAR::PushRotation(lua_State* L) { return PushStage(L, kRotation); 
 int TransformerAR::PushScale(lua_State* L) { return PushStage(L, kScale); }
 
 int TransformerAR::Blend(lua_State* L) {
-  TransformerAR* self = Check(L, 1);
-  Stage& stage = self->CheckStage(L);
-  const double duration = luaL_checknumber(L, 3);
-  stage.SetTarget(L, 4);
-  stage.duration = duration >= 0.001 ? duration : 0.001;  // NaN too
-  stage.elapsed = 0;
-  self->UpdateTransform();
-  return 0;
+  int results = 0;
+  Lua::CatchExcept(L, [&] {
+    TransformerAR* self = Check(L, 1);
+    Stage& stage = self->CheckStage(L);
+    const double duration = luaL_checknumber(L, 3);
+    stage.SetTarget(L, 4);
+    stage.duration = duration >= 0.001 ? duration : 0.001;  // NaN too
+    stage.elapsed = 0;
+    self->UpdateTransform();
+  });
+  return results;
 }
 
 int TransformerAR::IsBlending(lua_State* L) {
-  TransformerAR* self = Check(L, 1);
-  return Lua::PushBool(L, self->CheckStage(L).Blending());
+  int results = 0;
+  Lua::CatchExcept(L, [&] {
+    TransformerAR* self = Check(L, 1);
+    results = Lua::PushBool(L, self->CheckStage(L).Blending());
+  });
+  return results;
 }
 
 int TransformerAR::FinishBlend(lua_State* L) {
-  TransformerAR* self = Check(L, 1);
-  Stage* only = nullptr;
-  if (!lua_isnoneornil(L, 2)) {
-    Stage& named = self->CheckStage(L);
-    // A stage named by the empty string finishes them all.
-    if (!named.name.empty()) only = &named;
-  }
-  const std::vector<std::shared_ptr<Stage>> walk = self->stages_;
-  for (const auto& stage : walk)
-    if (!stage->removed && (!only || stage.get() == only)) self->Advance(*stage, 0, true);
-  self->UpdateTransform();
-  return 0;
+  int results = 0;
+  Lua::CatchExcept(L, [&] {
+    TransformerAR* self = Check(L, 1);
+    Stage* only = nullptr;
+    if (!lua_isnoneornil(L, 2)) {
+      Stage& named = self->CheckStage(L);
+      // A stage named by the empty string finishes them all.
+      if (!named.name.empty()) only = &named;
+    }
+    const std::vector<std::shared_ptr<Stage>> walk = self->stages_;
+    for (const auto& stage : walk)
+      if (!stage->removed && (!only || stage.get() == only)) self->Advance(*stage, 0, true);
+    self->UpdateTransform();
+  });
+  return results;
 }
 
 int TransformerAR::RemoveAllStages(lua_State* L) {
-  TransformerAR* self = Check(L, 1);
-  for (const auto& stage : self->stages_) stage->removed = true;
-  self->stages_.clear();
-  self->stageIndex_.clear();
-  self->UpdateTransform();
-  return 0;
+  int results = 0;
+  Lua::CatchExcept(L, [&] {
+    TransformerAR* self = Check(L, 1);
+    for (const auto& stage : self->stages_) stage->removed = true;
+    self->stages_.clear();
+    self->stageIndex_.clear();
+    self->UpdateTransform();
+  });
+  return results;
 }
