@@ -1,6 +1,7 @@
 #include "scene/objects/xsheet_ar.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 #include "archive/cif.h"
