@@ -9,6 +9,7 @@
 #include "platform/os/single_instance.h"
 #include "save/save_script.h"
 #include "scene/log_script.h"
+#include "scene/objects/draw_script.h"
 #include "scene/ref_file.h"
 #include "scene/scripted_context.h"
 #include "scene/values/color_script.h"
@@ -142,7 +143,7 @@ void CEngineApp::SetScriptObject(ScriptObjectSlot slot, std::unique_ptr<Lua::Glo
 
 void CEngineApp::CreateGlobalScriptObjects() {
   // In this order; "Z", "SoundChannel", "Game", "Player", "Sound",
-  // "Draw", "Autotext", "UI" and "Partner" come with the objects they
+  // "Autotext", "UI" and "Partner" come with the objects they
   // serve. "Flags", "VarTable", "StrTable", "Inventory" and
   // "Cursor" are made by the boot.
   SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
@@ -155,6 +156,7 @@ void CEngineApp::CreateGlobalScriptObjects() {
   SetScriptObject(ScriptObjectSlot::Vector, std::make_unique<Lua::VectorHelper>());
   SetScriptObject(ScriptObjectSlot::Matrix, std::make_unique<Lua::MatrixHelper>());
   SetScriptObject(ScriptObjectSlot::Viewport, std::make_unique<Lua::Viewport>(*viewport));
+  SetScriptObject(ScriptObjectSlot::Draw, std::make_unique<Lua::Draw>(*d3d9));
   SetScriptObject(ScriptObjectSlot::Key, std::make_unique<Lua::KeyHelper>());
   SetScriptObject(ScriptObjectSlot::Quaternion, std::make_unique<Lua::QuaternionHelper>());
   SetScriptObject(ScriptObjectSlot::Log, std::make_unique<Lua::Log>(MakeAppLogHost(*this)));

@@ -1,6 +1,7 @@
 // moviegen: writes the sample game's movies into a video folder. Each movie
 // is written in a container FFmpeg reads and named "<NAME>.BIK", as the
 // game's scripts ask for it.
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,75 @@ bool WritePanorama(const std::filesystem::path& folder, const Panorama& panorama
   return !failed;
 }
 
+// Small movies of the workshop scene: the two layers of the waves sheet and
+// the gulls' cut-scene. `draw` fills one BGRA frame of width x height.
+struct SmallMovie {
+  const char* name;
+  int32_t frames;
+  int32_t width, height;
+  void (*draw)(int32_t frame, int32_t width, int32_t height, uint8_t* bgra);
+};
+
+void Fill(uint8_t* bgra, int32_t width, int32_t x, int32_t y, uint32_t argb) {
+  uint8_t* p = bgra + (size_t(y) * size_t(width) + size_t(x)) * 4;
+  p[0] = uint8_t(argb), p[1] = uint8_t(argb >> 8), p[2] = uint8_t(argb >> 16), p[3] = uint8_t(argb >> 24);
+}
+
+// A swell that rolls one twelfth of its width each frame.
+void DrawWave(int32_t frame, int32_t width, int32_t height, uint8_t* bgra) {
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const double crest = height * (0.5 + 0.25 * std::sin((x + frame * width / 12.0) * 2 * 3.14159265 / width));
+      Fill(bgra, width, x, y, y < crest ? 0xFF1C3A5Eu : 0xFF2F7FB8u);
+    }
+}
+
+// A boat that bobs up and down on a dark sea.
+void DrawBoat(int32_t frame, int32_t width, int32_t height, uint8_t* bgra) {
+  const int32_t bob = int32_t(4 * std::sin(frame * 2 * 3.14159265 / 12));
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const bool hull = y >= height / 2 + bob && y < height / 2 + 10 + bob && x >= 12 && x < width - 12;
+      const bool sail = x >= width / 2 - 2 && x < width / 2 + 14 && y >= height / 2 - 22 + bob && y < height / 2 + bob &&
+                        (x - width / 2) < (y - (height / 2 - 22 + bob));
+      Fill(bgra, width, x, y, hull ? 0xFF6B3E1Fu : sail ? 0xFFF2E9D0u : 0xFF10263Bu);
+    }
+}
+
+// Two gulls crossing an evening sky from left to right.
+void DrawGulls(int32_t frame, int32_t width, int32_t height, uint8_t* bgra) {
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) Fill(bgra, width, x, y, 0xFFE08A4Bu - uint32_t(y / 4) * 0x010101u);
+  for (int32_t gull = 0; gull < 2; ++gull) {
+    const int32_t cx = frame * width / 30 + gull * 40 - 20, cy = 30 + gull * 30;
+    for (int32_t d = -8; d <= 8; ++d) {
+      const int32_t x = cx + d, y = cy - (d < 0 ? -d : d) / 2;
+      if (x >= 0 && x < width && y >= 0 && y < height) Fill(bgra, width, x, y, 0xFFFFFFFFu);
+    }
+  }
+}
+
+constexpr SmallMovie kSmallMovies[] = {
+    {"WAVE_A", 12, 96, 64, &DrawWave}, {"WAVE_B", 12, 64, 64, &DrawBoat}, {"GULLS", 30, 160, 120, &DrawGulls}};
+
+bool WriteSmallMovie(const std::filesystem::path& folder, const SmallMovie& movie, std::string& error) {
+  platform::MovieFormat format;
+  format.width = movie.width;
+  format.height = movie.height;
+  format.codec = platform::MovieCodec::Ffv1;
+  format.keyFrameInterval = 1;  // every frame is sought on its own
+  const std::filesystem::path scratch = folder / (std::string(movie.name) + ".mkv");
+  const std::filesystem::path target = folder / (std::string(movie.name) + ".BIK");
+  if (!platform::WriteMovie(
+          scratch.string(), format, movie.frames,
+          [&](int32_t frame, uint8_t* bgra) { movie.draw(frame, movie.width, movie.height, bgra); }, error))
+    return false;
+  std::error_code failed;
+  std::filesystem::rename(scratch, target, failed);
+  if (failed) error = "cannot rename " + scratch.string() + " to " + target.string() + ": " + failed.message();
+  return !failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +128,13 @@ int main(int argc, char** argv) {
     std::string error;
     if (!WritePanorama(folder, panorama, error)) {
       std::fprintf(stderr, "moviegen: %s: %s\n", panorama.name, error.c_str());
+      return 1;
+    }
+  }
+  for (const SmallMovie& movie : kSmallMovies) {
+    std::string error;
+    if (!WriteSmallMovie(folder, movie, error)) {
+      std::fprintf(stderr, "moviegen: %s: %s\n", movie.name, error.c_str());
       return 1;
     }
   }

@@ -9,8 +9,13 @@
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
 #include "scene/ar.h"
+#include "scene/objects/anim_ovl_ar.h"
+#include "scene/objects/movie_ar.h"
 #include "scene/objects/nav_logic_ar.h"
 #include "scene/objects/overlay_ar.h"
+#include "scene/objects/timer_ar.h"
+#include "scene/objects/transformer_ar.h"
+#include "scene/objects/xsheet_ar.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 
@@ -30,6 +35,21 @@ std::unique_ptr<::AR> MakeSummary(::Scene::ScriptedContext& context) {
 std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) {
   return std::make_unique<OverlayAR>(context, context.GetHost().surfaces);
 }
+std::unique_ptr<::AR> MakeAnimOverlay(::Scene::ScriptedContext& context) {
+  return std::make_unique<AnimOvlAR>(context, context.GetHost().surfaces);
+}
+std::unique_ptr<::AR> MakeMovie(::Scene::ScriptedContext& context) {
+  const auto& movies = context.GetHost().movieProcessor;
+  return std::make_unique<MovieAR>(context, movies ? movies() : nullptr);
+}
+std::unique_ptr<::AR> MakeXsheet(::Scene::ScriptedContext& context) {
+  const auto& movies = context.GetHost().movieProcessor;
+  return std::make_unique<XsheetAR>(context, movies ? movies() : nullptr);
+}
+std::unique_ptr<::AR> MakeTransformer(::Scene::ScriptedContext& context) {
+  return std::make_unique<TransformerAR>(context);
+}
+std::unique_ptr<::AR> MakeTimer(::Scene::ScriptedContext& context) { return std::make_unique<TimerAR>(context); }
 
 constexpr std::string_view kSummaryCreator = "Summary";
 
@@ -38,16 +58,16 @@ std::array<Kind, 13>& Kinds() {
       {"NavLogic", &MakeNavLogic},
       {"Summary", &MakeSummary},
       {"Overlay", &MakeOverlay},
-      {"Movie", nullptr},
+      {"Movie", &MakeMovie},
       {"Sound", nullptr},
-      {"Xsheet", nullptr},
+      {"Xsheet", &MakeXsheet},
       {"Text", nullptr},
       {"Override", nullptr},
       {"Particle", nullptr},
       {"Physics", nullptr},
-      {"AnimOverlay", nullptr},
-      {"Transformer", nullptr},
-      {"Timer", nullptr},
+      {"AnimOverlay", &MakeAnimOverlay},
+      {"Transformer", &MakeTransformer},
+      {"Timer", &MakeTimer},
   }};
   return kinds;
 }

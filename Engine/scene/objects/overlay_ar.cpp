@@ -23,10 +23,8 @@ const platform::IntRect* ToRect(lua_State* L) {
 
 }  // namespace
 
-OverlayAR::OverlayAR(UI::EventHandler& context, SurfaceSource surfaces)
-    : AR(kMetatable, context), surfaces_(std::move(surfaces)) {}
-
-OverlayAR::~OverlayAR() { Surface::Release(surface_); }
+OverlayAR::OverlayAR(UI::EventHandler& context, OverlayPicture::SurfaceSource surfaces)
+    : AR(kMetatable, context), picture_(std::move(surfaces)) {}
 
 OverlayAR* OverlayAR::Check(lua_State* L, int index) {
   auto* overlay = dynamic_cast<OverlayAR*>(AR::FromHandle(L, index));
@@ -36,7 +34,7 @@ OverlayAR* OverlayAR::Check(lua_State* L, int index) {
 
 void OverlayAR::RenderAt(const OverlayAR& overlay, const platform::IntRect& source, const platform::IntRect& dest,
                          const platform::Matrix& transform, uint32_t color) {
-  if (overlay.surface_) overlay.surface_->Render(dest, source, transform, color);
+  overlay.picture_.Draw(source, dest, transform, color);
 }
 
 void OverlayAR::EngRender() const {
@@ -46,7 +44,7 @@ void OverlayAR::EngRender() const {
 
 void OverlayAR::RenderTable() const {
   lua_State* L = GetScriptState();
-  if (!L || !surface_) return;
+  if (!L || !picture_.GetSurface()) return;
   const int top = lua_gettop(L);
   // Raw reads only: nothing here may raise a script error. The table is
   // gone after the script's "Clean".
@@ -59,7 +57,7 @@ void OverlayAR::RenderTable() const {
       } else if (!reportedBadPlacement_) {
         reportedBadPlacement_ = true;
         ReportWarning("OverlayAR::EngRender",
-                      Format("Overlay %s skips a value of its onScreen table that is a %s, not a %s", ovl_.c_str(),
+                      Format("Overlay %s skips a value of its onScreen table that is a %s, not a %s", picture_.Name().c_str(),
                              luaL_typename(L, -1), Lua::Rect::kMetatable));
       }
       lua_pop(L, 1);
@@ -76,7 +74,7 @@ int OverlayAR::EngGetField(lua_State* L, const char* key) {
     return 1;
   }
   if (name == "source") return Lua::Rect::Push(L, source_);
-  if (name == "ovl") return Lua::PushString(L, ovl_);
+  if (name == "ovl") return Lua::PushString(L, picture_.Name());
   if (name == "tree") return Lua::PushString(L, tree_);
   if (name == "transform") return Lua::Matrix::Push(L, GetLocalTransform());
   if (name == "modColor") return Lua::PushColorValue(L, modColor_);
@@ -87,7 +85,7 @@ int OverlayAR::EngSetField(lua_State* L, const char* key) {
   const std::string_view name = key;
   if (name == "onScreen") SetOnScreen(L, 3);
   else if (name == "source") source_ = Lua::CheckRectValue(L, 3);
-  else if (name == "ovl") ChangePicture(Lua::CheckString(L, 3));
+  else if (name == "ovl") picture_.Change(Lua::CheckString(L, 3), tree_);
   else if (name == "tree") tree_ = Lua::CheckString(L, 3);  // used by the next change of picture
   else if (name == "transform") SetTransform(Lua::Matrix::Check(L, 3));
   else if (name == "modColor") modColor_ = Lua::CheckColorValue(L, 3);
@@ -110,7 +108,7 @@ void OverlayAR::EngLoad(lua_State* L) {
   const std::string picture = Lua::ToString(L, -1);
   lua_pop(L, 1);
   Lua::GetStringField(L, "tree", tree_, 1);
-  ChangePicture(picture);
+  picture_.Change(picture, tree_);
 
   lua_getfield(L, 1, "transform");
   if (!lua_isnil(L, -1)) SetTransform(Lua::Matrix::Check(L, lua_gettop(L)));
@@ -139,12 +137,4 @@ void OverlayAR::SetOnScreen(lua_State* L, int index) {
   Lua::SetObjectField(L, "onScreen", this);
   onScreenIsTable_ = true;
   reportedBadPlacement_ = false;
-}
-
-void OverlayAR::ChangePicture(const std::string& name) {
-  Surface* previous = surface_;
-  Cif* archive = Lua::State::GetConfig().archive;
-  surface_ = archive && surfaces_ ? Surface::Get(surfaces_(), *archive, name, tree_) : nullptr;
-  ovl_ = name;
-  Surface::Release(previous);
 }

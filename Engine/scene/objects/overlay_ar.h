@@ -20,9 +20,8 @@
 
 #include "platform/math/matrix.h"
 #include "platform/os/rect.h"
-#include "render/surface.h"
 #include "scene/ar.h"
-
+#include "scene/objects/overlay_picture.h"
 
 class OverlayAR final : public AR {
  public:
@@ -30,10 +29,7 @@ class OverlayAR final : public AR {
 
   // Pictures are made in what `surfaces` gives at the time (none when it
   // is empty or gives null).
-  using SurfaceSource = std::function<SurfaceContextPtr()>;
-  OverlayAR(UI::EventHandler& context, SurfaceSource surfaces);
-  // Gives the picture back to the surface cache.
-  ~OverlayAR() override;
+  OverlayAR(UI::EventHandler& context, OverlayPicture::SurfaceSource surfaces);
 
   // The overlay of the handle at `index`; anything else is the argument type
   // error naming "QV.Overlay".
@@ -43,14 +39,14 @@ class OverlayAR final : public AR {
   static void RenderAt(const OverlayAR& overlay, const platform::IntRect& source, const platform::IntRect& dest,
                        const platform::Matrix& transform, uint32_t color);
 
-  const std::string& Picture() const { return ovl_; }
+  const std::string& Picture() const { return picture_.Name(); }
   const std::string& Tree() const { return tree_; }
   const platform::IntRect& Source() const { return source_; }
   // The single placement; unused while OnScreenIsTable.
   const platform::IntRect& OnScreen() const { return onScreen_; }
   bool OnScreenIsTable() const { return onScreenIsTable_; }
   uint32_t ModColor() const { return modColor_; }
-  const Surface* GetSurface() const { return surface_; }
+  const Surface* GetSurface() const { return picture_.GetSurface(); }
 
  protected:
   void EngRender() const override;
@@ -63,20 +59,15 @@ class OverlayAR final : public AR {
   // "onScreen" from the value at `index`: a table whose values are all Rects
   // (kept in the script table), else a Rect.
   void SetOnScreen(lua_State* L, int index);
-  // Fetches the picture `name` from the current tree, then gives back the
-  // one held before, so that naming the same picture never reloads it.
-  void ChangePicture(const std::string& name);
   // Every placement of the table in the script table.
   void RenderTable() const;
 
-  std::string ovl_;
+  OverlayPicture picture_;
   std::string tree_;
   platform::IntRect source_{};
   platform::IntRect onScreen_{};
   bool onScreenIsTable_ = false;
   uint32_t modColor_ = 0xFFFFFFFF;
-  SurfaceSource surfaces_;
-  Surface* surface_ = nullptr;
   // A placement that is no Rect was reported since "onScreen" was last set.
   mutable bool reportedBadPlacement_ = false;
 };

@@ -16,3 +16,9 @@ else
 end
 Log:Write("s1 sees LAMP_LIT_FL " .. tostring(Flags.lamp_lit_fl) .. ", NIGHTS_VT " .. VarTable.NIGHTS_VT
           .. ", keeper " .. StrTable.KEEPER_NAME_ST)
+
+-- After a while in the lamp room the keeper goes down to the workshop.
+downstairs = AR:Timer{
+  duration = 6,
+  OnDone = function(self) Scene:ChangeScene("MainStream", "s2") end,
+}

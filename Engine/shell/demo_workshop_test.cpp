@@ -1,0 +1,120 @@
+// The sample game's workshop scene as the built game shows it on the
+// headless video driver: the candle, the door half open on its hinge, the
+// two movie layers of the window's sheet and the gulls' cut-scene, read from
+// the presented frame (also written as build/demo_workshop.png to look at).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/image/encode.h"
+#include "platform/image/picture.h"
+#include "qvui/handlers/event_handler.h"
+#include "render/d3d9.h"
+#include "scene/scene_request.h"
+#include "scene/stack.h"
+#include "scoped_variable.h"
+#include "shell/engine_app.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDemo = fs::path(QV_BINARY_DIR) / "demo";
+constexpr int kCaptureFrame = 10;
+
+// Sends the main stream to the workshop after the first frame and keeps the
+// frame presented before its tenth.
+class WorkshopVisit : public UI::EventHandler {
+ public:
+  explicit WorkshopVisit(Stack& stack) : stack_(stack) {}
+  void Render() const override {
+    ++frames_;
+    if (frames_ == 1) stack_.ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s2", 0));
+    if (frames_ != kCaptureFrame) return;
+    D3D9* renderer = D3D9::Current();
+    platform::gfx::Size size;
+    if (!renderer->Device()->ReadPresentedFrame(shot_.pixels, size)) return;
+    shot_.width = size.width;
+    shot_.height = size.height;
+    game_ = renderer->GameRect();
+  }
+  void OnPaused() override {}
+  void OnResumed() override {}
+  const platform::image::Picture& Shot() const { return shot_; }
+  const platform::IntRect& Game() const { return game_; }
+
+ private:
+  Stack& stack_;
+  mutable int frames_ = 0;
+  mutable platform::image::Picture shot_;
+  mutable platform::IntRect game_;
+};
+
+TEST(DemoWorkshop, ShowsTheCandleTheSwingingDoorTheSheetsLayersAndTheCutScene) {
+  TempFolder home{"qv_workshop"};
+  ScopedVariable homeVariable("HOME", home.Path().string());
+  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
+
+  platform::image::Picture shot;
+  platform::IntRect game;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    WorkshopVisit visit(*app.stack);
+    UI::EventHandler::CreateLink(app.stack.get(), &visit);
+    app.QuitAfterRunningFrames(kCaptureFrame + 2);
+    EXPECT_EQ(app.Run(), 0);
+    shot = visit.Shot();
+    game = visit.Game();
+  }
+  ASSERT_FALSE(shot.IsEmpty());
+  ASSERT_GT(game.Width(), 0);
+  std::string png;
+  ASSERT_TRUE(platform::image::EncodePng(shot, png));
+  std::ofstream(fs::path(QV_BINARY_DIR) / "demo_workshop.png", std::ios::binary) << png;
+
+  // Design pixels (800 x 600) to the frame's.
+  const auto at = [&](double x, double y) {
+    const int sx = game.left + int(x * game.Width() / 800.0), sy = game.top + int(y * game.Height() / 600.0);
+    return shot.pixels[size_t(sy) * size_t(shot.width) + size_t(sx)];
+  };
+  const auto near = [](uint32_t pixel, uint32_t rgb) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int(pixel >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > 24) return false;
+    return true;
+  };
+  struct Spot {
+    const char* what;
+    double x, y;
+    uint32_t rgb;
+  };
+  // The door's middle, (30, 70) of its picture, turned about half a radian
+  // back about the hinge at (340, 300): a plank there, the wall where it
+  // would hang closed.
+  const double angle = -0.5;
+  const double doorX = 340 + 30 * std::cos(angle) - 70 * std::sin(angle);
+  const double doorY = 300 + 30 * std::sin(angle) + 70 * std::cos(angle);
+  const Spot spots[] = {
+      {"the candle's wax", 136, 430, 0xECE2C4},
+      {"the wall around the candle", 123, 383, 0x281E1C},
+      {"the sea of the waves layer", 600, 480, 0x2F7FB8},
+      {"the night sea of the boat layer", 580, 400, 0x10263B},
+      {"the gulls' evening sky", 45, 150, 0xC56F30},
+      {"the door half open", doorX, doorY, 0x784824},
+      {"no door where it would hang closed", 345, 430, 0x000000},
+  };
+  for (const Spot& spot : spots) {
+    SCOPED_TRACE(spot.what);
+    EXPECT_TRUE(near(at(spot.x, spot.y), spot.rgb)) << std::hex << at(spot.x, spot.y) << " for " << spot.rgb;
+  }
+}
+
+}  // namespace
