@@ -192,6 +192,11 @@ int Mixer::TakeEvent() {
   return -1;
 }
 
+void Mixer::ClearEvent(int event) {
+  std::lock_guard lock(mutex_);
+  if (event >= 0 && event < kEventCount) events_[event] = false;
+}
+
 void Mixer::Raise(int event) { events_[event] = true; }
 
 void Mixer::RaiseStop(Voice& v) {

@@ -98,6 +98,8 @@ class Mixer {
 
   // The lowest raised event, cleared; -1 when none is raised.
   int TakeEvent();
+  // Lowers an event without taking it (a voice's old news).
+  void ClearEvent(int event);
 
   // Mixes `frames` stereo frames (interleaved left, right) into `out`,
   // replacing what it held, and advances every playing voice.
