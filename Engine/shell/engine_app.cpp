@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "base/errors.h"
+#include "platform/audio/sdl/sdl_output.h"
 #include "platform/os/codepage.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
@@ -92,8 +93,8 @@ void CEngineApp::CreateManagers() {
   stack->SetViewport(viewport.get());
   mouse = std::make_unique<MouseState>();
   input = std::make_unique<InputState>(*this, *stack);
-  directSound = std::make_unique<standin::CDirectSound>();
-  sound = std::make_unique<standin::CSound>();
+  directSound = std::make_unique<CDirectSound>(platform::audio::CreateSdlOutput());
+  sound = std::make_unique<CSound>(*directSound, settings);
   cif = std::make_unique<Cif>();
   cif->SetChunkSource(&loadSave->GameStore());  // the archive tree "LOADSAVE"
   // The cursor works with the input state and the archive, so it comes after
