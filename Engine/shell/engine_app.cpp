@@ -29,6 +29,7 @@
 #include "shell/command_line.h"
 #include "shell/game_flow.h"
 #include "shell/main_window.h"
+#include "sound/sound_script.h"
 
 namespace {
 
@@ -146,14 +147,15 @@ void CEngineApp::SetScriptObject(ScriptObjectSlot slot, std::unique_ptr<Lua::Glo
 }
 
 void CEngineApp::CreateGlobalScriptObjects() {
-  // In this order; "Z", "SoundChannel", "Game", "Player", "Sound",
-  // "Draw", "Autotext", "UI" and "Partner" come with the objects they
-  // serve. "Flags", "VarTable", "StrTable", "Inventory" and
-  // "Cursor" are made by the boot.
+  // In this order; "Z", "Game", "Player", "Draw", "Autotext", "UI" and
+  // "Partner" come with the objects they serve. "Flags", "VarTable",
+  // "StrTable", "Inventory" and "Cursor" are made by the boot.
   SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
   SetScriptObject(ScriptObjectSlot::Point, std::make_unique<Lua::PointHelper>());
+  SetScriptObject(ScriptObjectSlot::SoundChannel, std::make_unique<Lua::SoundHelper>());
   SetScriptObject(ScriptObjectSlot::Color, std::make_unique<Lua::ColorHelper>());
   SetScriptObject(ScriptObjectSlot::Path, std::make_unique<Lua::PathHelper>());
+  SetScriptObject(ScriptObjectSlot::Sound, std::make_unique<Lua::Sound>(*sound));
   // Without the autotext manager no key has a text yet.
   SetScriptObject(ScriptObjectSlot::Save, std::make_unique<Lua::Save>(*loadSave, nullptr));
   SetScriptObject(ScriptObjectSlot::Load, std::make_unique<Lua::Load>(*loadSave));
