@@ -15,6 +15,8 @@
 #include "save/captured_image.h"
 
 class CMovieProcessor;
+class CaptionBoard;
+class SoundPlayer;
 
 namespace Scene {
 
@@ -40,6 +42,11 @@ struct ContextHost {
 
   // The movies that scene objects load by name; null: none is loaded.
   std::function<CMovieProcessor*()> movieProcessor;
+  // The sound manager and the closed captions scene objects use; null: none.
+  std::function<SoundPlayer*()> sound;
+  std::function<CaptionBoard*()> captions;
+  // Polls the sound system (a scene making many objects keeps its streams fed).
+  std::function<void()> pollSound;
   // The viewport's picture as it was last drawn.
   std::function<std::optional<CapturedImage>()> captureViewport;
 

@@ -16,6 +16,11 @@ Scene::ContextHost MakeAppContextHost(CEngineApp& app) {
   };
   // Looked up at each use: the movies go before the stack at exit.
   host.movieProcessor = [&app] { return app.movies.get(); };
+  // Until the autotext store exists no caption is shown.
+  host.sound = [&app]() -> SoundPlayer* { return app.sound.get(); };
+  host.pollSound = [&app] {
+    if (app.directSound) app.directSound->UpdateSoundSystem();
+  };
   host.captureViewport = [&app]() -> std::optional<CapturedImage> {
     if (!app.viewport) return std::nullopt;
     return app.viewport->Capture();

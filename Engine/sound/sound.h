@@ -16,8 +16,9 @@
 #include "base/settings.h"
 #include "sound/channel_record.h"
 #include "sound/direct_sound.h"
+#include "sound/sound_player.h"
 
-class CSound {
+class CSound : public SoundPlayer {
  public:
   // Channels 0-29 are the scenes'; 30 and 31 are left alone by scene changes.
   static constexpr int kSceneChannels = 30;
@@ -36,11 +37,11 @@ class CSound {
   bool Load(const std::string& name, int channel, int32_t playOnce, int32_t volumePercent, bool force);
   bool PlaySound(int channel);
   bool LoadAndPlay(const std::string& name, int channel, int group, int32_t playOnce, int32_t volumePercent,
-                   bool* owner);
-  void StopChannel(int channel);
+                   bool* owner) override;
+  void StopChannel(int channel) override;
   void UnloadChannel(int channel);
-  void PauseChannel(int channel);
-  void ResumeChannel(int channel);
+  void PauseChannel(int channel) override;
+  void ResumeChannel(int channel) override;
   void SuspendChannel(int channel);
   void RestoreChannel(int channel);
   void SuspendOrRestoreChannel(int channel, bool suspend);
@@ -59,13 +60,13 @@ class CSound {
   bool IsChannelPlaying(int channel);
   float GetChannelVolume(int channel) const;
   bool IsChannelSuspended(int channel) const;
-  bool IsChannelOwner(int channel, const bool* owner) const;
-  void ClearChannelOwner(int channel);
+  bool IsChannelOwner(int channel, const bool* owner) const override;
+  void ClearChannelOwner(int channel) override;
   int16_t ChannelState(int channel) const;
   const ChannelRecord& Record(int channel) const { return records_[channel]; }
 
   // Seconds of the named sound; 0 for "silence" or a sound without a file.
-  double GetSoundDuration(const std::string& name);
+  double GetSoundDuration(const std::string& name) override;
   // 0 voice for channels 26-29, 2 effects for 3-25, 1 music for the others.
   static int GetVolumeGroup(int channel);
   // "label - name volume%" for each playing channel; answers the count added.

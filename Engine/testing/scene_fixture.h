@@ -36,6 +36,8 @@
 #include "scene/values/point_script.h"
 #include "scene/values/rect_script.h"
 #include "script/script_state.h"
+#include "sound/captions.h"
+#include "sound/sound_player.h"
 #include "temp_folder.h"
 
 class SceneFixture : public ::testing::Test {
@@ -84,6 +86,9 @@ class SceneFixture : public ::testing::Test {
     host.topMessageSender = [this] { return topMessageSender; };
     host.setFlag = [this](const std::string& name, bool value) { flagsSet.emplace_back(name, value); };
     host.viewportRect = [this] { return viewportRect; };
+    host.sound = [this] { return soundPlayer; };
+    host.captions = [this] { return captionBoard; };
+    host.pollSound = [this] { ++soundPolls; };
     return host;
   }
 
@@ -135,6 +140,10 @@ class SceneFixture : public ::testing::Test {
   const std::filesystem::path scripts = temp / "scripts";
   Cif cif;
 
+  // What sound objects play on and show captions on; null: none.
+  SoundPlayer* soundPlayer = nullptr;
+  CaptionBoard* captionBoard = nullptr;
+  int soundPolls = 0;
   std::map<std::string, UI::CanTakeAction*> receivers;
   bool watchDialogShown = false;
   std::map<int32_t, std::string> watchTexts;

@@ -11,6 +11,7 @@
 #include "scene/ar.h"
 #include "scene/objects/nav_logic_ar.h"
 #include "scene/objects/overlay_ar.h"
+#include "scene/objects/sound_ar.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 
@@ -28,6 +29,11 @@ std::unique_ptr<::AR> MakeSummary(::Scene::ScriptedContext& context) {
   return std::make_unique<SummaryAR>(context, context.GetHost());
 }
 std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) { return std::make_unique<OverlayAR>(context); }
+std::unique_ptr<::AR> MakeSound(::Scene::ScriptedContext& context) {
+  const ::Scene::ContextHost& host = context.GetHost();
+  return std::make_unique<SoundAR>(context, host.sound ? host.sound() : nullptr,
+                                   host.captions ? host.captions() : nullptr);
+}
 
 constexpr std::string_view kSummaryCreator = "Summary";
 
@@ -37,7 +43,7 @@ std::array<Kind, 13>& Kinds() {
       {"Summary", &MakeSummary},
       {"Overlay", &MakeOverlay},
       {"Movie", nullptr},
-      {"Sound", nullptr},
+      {"Sound", &MakeSound},
       {"Xsheet", nullptr},
       {"Text", nullptr},
       {"Override", nullptr},
@@ -89,6 +95,8 @@ int AR::Create(lua_State* L) {
     RaiseError(L, Format("AR:%s is not available: this kind of scene object is not built yet", kind.creator));
 
   std::unique_ptr<::AR> object = kind.maker(self->context_);
+  // A scene making many objects keeps the sound streams fed meanwhile.
+  if (self->context_.GetHost().pollSound) self->context_.GetHost().pollSound();
   try {
     CatchExcept(L, [&] { object->Load(L); });
   } catch (...) {
