@@ -31,8 +31,7 @@ std::unique_ptr<::AR> MakeSummary(::Scene::ScriptedContext& context) {
 std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) { return std::make_unique<OverlayAR>(context); }
 std::unique_ptr<::AR> MakeSound(::Scene::ScriptedContext& context) {
   const ::Scene::ContextHost& host = context.GetHost();
-  return std::make_unique<SoundAR>(context, host.sound ? host.sound() : nullptr,
-                                   host.captions ? host.captions() : nullptr);
+  return std::make_unique<SoundAR>(context, host.sound, host.captions);
 }
 
 constexpr std::string_view kSummaryCreator = "Summary";

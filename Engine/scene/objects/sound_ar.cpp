@@ -1,6 +1,7 @@
 #include "scene/objects/sound_ar.h"
 
 #include <string_view>
+#include <utility>
 
 #include "base/errors.h"
 #include "base/names.h"
@@ -11,8 +12,8 @@
 #include "sound/sound_player.h"
 #include "sound/sound_script.h"
 
-SoundAR::SoundAR(UI::EventHandler& context, SoundPlayer* sound, CaptionBoard* captions)
-    : AR(kMetatable, context), sound_(sound), captions_(captions) {}
+SoundAR::SoundAR(UI::EventHandler& context, SoundSource sound, CaptionSource captions)
+    : AR(kMetatable, context), sound_(std::move(sound)), captions_(std::move(captions)) {}
 
 SoundAR::~SoundAR() {
   ClearCaption();
@@ -71,15 +72,18 @@ std::vector<std::string> SoundAR::CheckSounds(lua_State* L, int index) {
 
 void SoundAR::Choose() {
   chosen_ = sounds_[static_cast<size_t>(EngineRand()) % sounds_.size()];
-  duration_ = sound_ ? sound_->GetSoundDuration(chosen_) : 0.0;
+  SoundPlayer* player = Player();
+  duration_ = player ? player->GetSoundDuration(chosen_) : 0.0;
 }
 
 void SoundAR::ClearCaption() {
-  if (useCC_ && captions_) captions_->ClearIfLatest(captionId_);
+  CaptionBoard* captions = Captions();
+  if (useCC_ && captions) captions->ClearIfLatest(captionId_);
 }
 
 void SoundAR::ReleaseChannel() {
-  if (sound_ && sound_->IsChannelOwner(channel_, &preempted_)) sound_->ClearChannelOwner(channel_);
+  SoundPlayer* player = Player();
+  if (player && player->IsChannelOwner(channel_, &preempted_)) player->ClearChannelOwner(channel_);
 }
 
 void SoundAR::EngLoad(lua_State* L) {
@@ -109,14 +113,16 @@ void SoundAR::EngLoad(lua_State* L) {
 void SoundAR::EngRunOnce() {
   started_ = true;
   const double now = GetParentTime();
-  const bool played = sound_ && sound_->LoadAndPlay(chosen_, channel_, Group(), loop_ ? 0 : 1,
+  SoundPlayer* player = Player();
+  const bool played = player && player->LoadAndPlay(chosen_, channel_, Group(), loop_ ? 0 : 1,
                                                     static_cast<int32_t>(volume_ * 100.0), &preempted_);
   if (!played) {
     endTime_ = now;
     return;
   }
   endTime_ = now + duration_;
-  if (useCC_ && captions_) captionId_ = captions_->ShowCC(chosen_, false);
+  CaptionBoard* captions = Captions();
+  if (useCC_ && captions) captionId_ = captions->ShowCC(chosen_, false);
 }
 
 void SoundAR::EngRun() {
@@ -127,11 +133,13 @@ void SoundAR::EngRun() {
 }
 
 void SoundAR::EngPause() {
-  if (started_ && !IsDone() && sound_) sound_->PauseChannel(channel_);
+  SoundPlayer* player = Player();
+  if (started_ && !IsDone() && player) player->PauseChannel(channel_);
 }
 
 void SoundAR::EngResume() {
-  if (started_ && !IsDone() && sound_) sound_->ResumeChannel(channel_);
+  SoundPlayer* player = Player();
+  if (started_ && !IsDone() && player) player->ResumeChannel(channel_);
 }
 
 bool SoundAR::EngReset(lua_State*) {
@@ -148,8 +156,8 @@ int SoundAR::StopIfPlaying(lua_State* L) {
   Lua::CatchExcept(L, [&] {
     auto* self = dynamic_cast<SoundAR*>(AR::CheckHandle(L, 1));
     if (!self) luaL_argerror(L, 1, "QV.SoundAR expected");
-    if (self->sound_ && self->sound_->IsChannelOwner(self->channel_, &self->preempted_))
-      self->sound_->StopChannel(self->channel_);
+    SoundPlayer* player = self->Player();
+    if (player && player->IsChannelOwner(self->channel_, &self->preempted_)) player->StopChannel(self->channel_);
   });
   return 0;
 }

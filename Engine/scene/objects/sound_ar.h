@@ -11,6 +11,7 @@
 // manager sets when the channel is taken from it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,11 @@ class SoundAR final : public AR {
  public:
   static constexpr const char* kMetatable = "QV.SoundAR";
 
-  // Either service may be null: no sound plays / no caption shows.
-  SoundAR(UI::EventHandler& context, SoundPlayer* sound, CaptionBoard* captions);
+  // The services are asked for at each use (the object may outlive them);
+  // an empty function or a null answer: no sound plays / no caption shows.
+  using SoundSource = std::function<SoundPlayer*()>;
+  using CaptionSource = std::function<CaptionBoard*()>;
+  SoundAR(UI::EventHandler& context, SoundSource sound, CaptionSource captions);
   // Clears its caption and gives up the channel; the sound plays on.
   ~SoundAR() override;
 
@@ -60,8 +64,11 @@ class SoundAR final : public AR {
   void ReleaseChannel();
   std::string ChannelType() const;
 
-  SoundPlayer* sound_;
-  CaptionBoard* captions_;
+  SoundPlayer* Player() const { return sound_ ? sound_() : nullptr; }
+  CaptionBoard* Captions() const { return captions_ ? captions_() : nullptr; }
+
+  SoundSource sound_;
+  CaptionSource captions_;
   std::vector<std::string> sounds_;
   int32_t channel_ = 14;
   std::string channelType_;

@@ -61,6 +61,8 @@ class SoundARTest : public SceneFixture {
     fake.durations = {{"HELLO", 0.1}, {"DOOR", 0.05}, {"WIND", 2.0}};
     captions.texts = {{"HELLO", "Hello there."}, {"DOOR", "A door shuts."}};
   }
+  // The scenes go while the fakes they use still live.
+  ~SoundARTest() override { stack.reset(); }
 
   void Start(const std::string& body) {
     WriteScene("s1", "summary = AR:Summary{ env = 'x' }\n" + body);
