@@ -36,19 +36,20 @@ bool Mixer::CreateBuffer(int voice, const WaveFormat& format, uint32_t bytes, bo
   if (voice < 0 || voice >= kVoiceCount || !format.IsValid()) return false;
   uint32_t blockAlign = format.BlockAlign();
   if (bytes == 0 || bytes % blockAlign != 0) return false;
-  // Allocated outside the lock: Mix never waits on an allocation.
-  std::vector<uint8_t> data(bytes, format.bitsPerSample == 8 ? 128 : 0);
-  std::lock_guard lock(mutex_);
-  Voice& v = voices_[voice];
-  v = Voice{};
-  v.exists = true;
-  v.streaming = streaming;
-  v.format = format;
-  v.blockAlign = blockAlign;
-  v.frames = bytes / blockAlign;
-  v.data = std::move(data);
-  v.step = (uint64_t{format.samplesPerSecond} << 32) / kOutputRate;
-  return true;
+  // Made and freed outside the lock: Mix never waits on the allocator.
+  Voice made;
+  made.exists = true;
+  made.streaming = streaming;
+  made.format = format;
+  made.blockAlign = blockAlign;
+  made.frames = bytes / blockAlign;
+  made.data.assign(bytes, format.bitsPerSample == 8 ? 128 : 0);
+  made.step = (uint64_t{format.samplesPerSecond} << 32) / kOutputRate;
+  {
+    std::lock_guard lock(mutex_);
+    std::swap(made, voices_[voice]);
+  }
+  return true;  // the old buffer is freed here, outside the lock
 }
 
 void Mixer::ReleaseBuffer(int voice) {
