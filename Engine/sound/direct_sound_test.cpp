@@ -208,6 +208,31 @@ TEST_F(DirectSoundTest, OggSoundPlaysWhatItDecodesTo) {
   EXPECT_LT(err / (2 * 84000), 200.0);
 }
 
+// A looping memory sound the device stopped unasked is started again by the
+// poll; one stopped on request, paused, or played once stays stopped.
+TEST_F(DirectSoundTest, PollRestartsOnlyALoopingSoundThatStoppedUnasked) {
+  WriteFile("a.bws", PcmBws(1, 44100, 8, PatternBytes(5000)));
+  struct Case {
+    const char* name;
+    int32_t playOnce;
+    void (*stop)(CDirectSound&, int);
+    bool restarted;
+  } cases[] = {
+      {"looping, stopped by the device", 0, [](CDirectSound& d, int c) { d.Mixer().Stop(c); }, true},
+      {"looping, stopped on request", 0, [](CDirectSound& d, int c) { d.Stop(c); }, false},
+      {"looping, paused", 0, [](CDirectSound& d, int c) { d.Pause(c, 0); }, false},
+      {"played once, stopped by the device", 1, [](CDirectSound& d, int c) { d.Mixer().Stop(c); }, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(LoadOn(16, "a.bws", c.playOnce)) << c.name;
+    device.Play(16);
+    c.stop(device, 16);
+    EXPECT_FALSE(device.IsPlaying(16)) << c.name;
+    device.UpdateSoundSystem();
+    EXPECT_EQ(device.IsPlaying(16), c.restarted) << c.name;
+  }
+}
+
 // An Ogg stream damaged after its start: the load succeeds, the refill that
 // meets the damage fails, and the channel is released, not played on.
 TEST_F(DirectSoundTest, DamagedOggStreamIsReleasedWhenTheDamageIsMet) {
