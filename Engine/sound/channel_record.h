@@ -19,7 +19,7 @@ enum : int16_t { kChannelEmpty = 0, kChannelLoaded = 1, kChannelStopped = 2, kCh
 
 struct ChannelRecord {
   int32_t index = 0;
-  std::string path;  // at most 259 characters
+  std::string path;
   std::string name;  // at most 32 characters
   int16_t group = 3;
   BwsHeader header;

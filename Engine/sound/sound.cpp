@@ -92,7 +92,7 @@ bool CSound::Load(const std::string& name, int channel, int32_t playOnce, int32_
   }
   std::string path;
   if (!FindSoundFile(name, path)) ReportWarning(Format("Missing sound file %s", name.c_str()));
-  rec.path = path.substr(0, 259);
+  rec.path = path;  // whole: a longer path cut short would name another file
   rec.name = name.substr(0, 32);
   float volume = std::clamp(volumePercent / 100.0f, 0.0f, 1.0f);
   SetChannelVolume(volume, volume, channel);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "sound_fixture.h"
@@ -147,6 +149,16 @@ TEST_F(SoundTest, ChannelListShowsPlayingChannelsInItsOrder) {
   EXPECT_EQ(sound.GetChannelList(lines), 4);
   EXPECT_EQ(lines, (std::vector<std::string>{"before", "GLO_2 - hum 100%", "FX_9 - hum 30%", "Theme - hum 57%",
                                              "NPCVoice - hum 100%"}));
+}
+
+TEST_F(SoundTest, SoundsLoadFromAFolderWithALongPath) {
+  std::filesystem::path deep = folder.Path();
+  for (int i = 0; i < 8; ++i) deep /= std::string(40, static_cast<char>('a' + i));
+  std::filesystem::create_directories(deep);
+  ASSERT_GT(deep.string().size(), 300u);
+  std::ofstream(deep / "far.bws", std::ios::binary) << PcmBws(1, 8000, 8, std::string(800, '\x90'));
+  settings.hdSoundPath = deep.string() + "/";
+  EXPECT_TRUE(sound.LoadAndPlay("far", 5, 2, 0, 100, nullptr)) << device.GetErrorText();
 }
 
 TEST(VolumeGroups, ChannelsBelongToTheirKinds) {
