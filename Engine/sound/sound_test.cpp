@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 
+#include "lua_script.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -159,6 +160,14 @@ TEST_F(SoundTest, SoundsLoadFromAFolderWithALongPath) {
   std::ofstream(deep / "far.bws", std::ios::binary) << PcmBws(1, 8000, 8, std::string(800, '\x90'));
   settings.hdSoundPath = deep.string() + "/";
   EXPECT_TRUE(sound.LoadAndPlay("far", 5, 2, 0, 100, nullptr)) << device.GetErrorText();
+}
+
+TEST_F(SoundTest, AMissingSoundFileIsAWarning) {
+  WarningLog warnings;
+  EXPECT_FALSE(sound.LoadAndPlay("Nothing", 5, 2, 1, 100, nullptr));
+  ASSERT_EQ(warnings.Warnings().size(), 1u);
+  EXPECT_NE(warnings.Warnings()[0].find("Missing sound file Nothing"), std::string::npos) << warnings.All();
+  EXPECT_EQ(device.LastCode(), 1005);
 }
 
 TEST(VolumeGroups, ChannelsBelongToTheirKinds) {

@@ -101,8 +101,10 @@ TEST(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) {
 
   // Until then, and again from after the greeting to the end (across the
   // wind's loop), every window is the wind at its level: no gap, no click.
-  const size_t voiceEnd = start + static_cast<size_t>((voiceAt - windAt) * kRate / 1000) +
-                          static_cast<size_t>(demo_sounds::kVoiceSeconds * kRate) + kRate / 5;
+  // (The greeting's end is reckoned from the knock heard, so that a
+  // recording that runs late of the log does not shift it.)
+  const size_t voiceEnd = knock + static_cast<size_t>((voiceAt - knockAt) * kRate / 1000) +
+                          static_cast<size_t>(demo_sounds::kVoiceSeconds * kRate) + kRate * 3 / 10;
   int windWindows = 0;
   for (size_t w = start + kWindow; w + kWindow < frames; w += kWindow) {
     if (w + kWindow > knock - kRate / 10 && w < voiceEnd) continue;
