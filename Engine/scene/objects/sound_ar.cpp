@@ -133,13 +133,14 @@ void SoundAR::EngRun() {
 }
 
 void SoundAR::EngPause() {
+  // Another object's sound on the channel is not this one's to pause.
   SoundPlayer* player = Player();
-  if (started_ && !IsDone() && player) player->PauseChannel(channel_);
+  if (started_ && !IsDone() && player && player->IsChannelOwner(channel_, &preempted_)) player->PauseChannel(channel_);
 }
 
 void SoundAR::EngResume() {
   SoundPlayer* player = Player();
-  if (started_ && !IsDone() && player) player->ResumeChannel(channel_);
+  if (started_ && !IsDone() && player && player->IsChannelOwner(channel_, &preempted_)) player->ResumeChannel(channel_);
 }
 
 bool SoundAR::EngReset(lua_State*) {

@@ -240,6 +240,12 @@ TEST_F(SoundARTest, PauseAndResumeActOnlyOnAStartedLiveSound) {
   Current().SetPaused(true);
   Current().SetPaused(false);
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"pause 15", "resume 15"}));
+  // Once another sound took the channel, its pause is not this object's to make.
+  fake.calls.clear();
+  fake.LoadAndPlay("OTHER", 15, 2, 1, 100, nullptr);
+  Current().SetPaused(true);
+  Current().SetPaused(false);
+  EXPECT_TRUE(fake.calls.empty());
 }
 
 TEST_F(SoundARTest, ResetChoosesAgainAndPlaysAtTheNextRun) {
