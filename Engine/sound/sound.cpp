@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "base/names.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 
 namespace {
@@ -39,12 +40,12 @@ int32_t CSound::LinearToDirectSoundVolume(double volume) {
 
 bool CSound::FindSoundFile(const std::string& name, std::string& path) const {
   std::string hd = platform::ResolvePath(settings_.hdDrive + settings_.hdSoundPath + name + ".bws");
-  if (FileExists(hd)) {
+  if (platform::IsRegularFile(hd)) {
     path = hd;
     return true;
   }
   path = platform::ResolvePath(settings_.cdDrive + settings_.cdSoundPath + name + ".bws");
-  return FileExists(path);
+  return platform::IsRegularFile(path);
 }
 
 bool CSound::InitSoundSystem() {
