@@ -18,6 +18,8 @@
 
 class CMovieProcessor;
 struct SummaryShared;
+class CaptionBoard;
+class SoundPlayer;
 
 namespace Scene {
 
@@ -53,6 +55,11 @@ struct ContextHost {
   // What the scene's Summary shares with every other; null: nothing (no node
   // rectangle, no facade picture).
   std::function<SummaryShared*()> summaryShared;
+  // The sound manager and the closed captions scene objects use; null: none.
+  std::function<SoundPlayer*()> sound;
+  std::function<CaptionBoard*()> captions;
+  // Polls the sound system (a scene making many objects keeps its streams fed).
+  std::function<void()> pollSound;
   // The viewport's picture as it was last drawn.
   std::function<std::optional<CapturedImage>()> captureViewport;
 

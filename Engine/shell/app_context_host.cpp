@@ -19,6 +19,11 @@ Scene::ContextHost MakeAppContextHost(CEngineApp& app) {
   host.movieProcessor = [&app] { return app.movies.get(); };
   host.summaryShared = [&app] { return &app.summaries; };
   host.refCache = [&app] { return app.secondRegistry.get(); };
+  // Until the autotext store exists no caption is shown.
+  host.sound = [&app]() -> SoundPlayer* { return app.sound.get(); };
+  host.pollSound = [&app] {
+    if (app.directSound) app.directSound->UpdateSoundSystem();
+  };
   host.captureViewport = [&app]() -> std::optional<CapturedImage> {
     if (!app.viewport) return std::nullopt;
     return app.viewport->Capture();

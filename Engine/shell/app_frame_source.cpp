@@ -20,6 +20,7 @@ DiagnosticsInfo AppFrameSource::Diagnostics() {
   info.minuteOfDay = app_.gameFlow.minuteOfDay;
   info.fastConversation = app_.input->fastConversation;
   if (app_.input->overlayMovieList) app_.movies->GetStatusLines(info.movieLines);
+  if (app_.input->overlaySoundList && app_.sound) app_.sound->GetChannelList(info.soundLines);
   info.viewportRect = app_.viewport->ScreenRect();
   info.font = app_.diagFontNum;
   info.colorSet = app_.diagFontColor;

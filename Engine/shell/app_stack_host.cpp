@@ -13,10 +13,12 @@ StackHost MakeAppStackHost(CEngineApp& app) {
   host.viewportPaused = [&app] {
     app.gameFlow.lastState = GAMEFLOW::MAIN;
     if (app.movies) app.movies->PauseAll();
+    if (app.sound) app.sound->StopSceneSpecificSounds();
   };
   host.viewportResumed = [&app] {
     if (app.directSound) app.directSound->UpdateSoundSystem();
     if (app.movies) app.movies->ResumeAll();
+    if (app.sound) app.sound->RestoreSceneSpecificSounds();
     if (app.mouse && app.input) app.mouse->Reset(*app.input);
     app.gameFlow.lastState = GAMEFLOW::MAIN;
   };

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "base/errors.h"
+#include "platform/audio/sdl/sdl_output.h"
 #include "platform/os/codepage.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
@@ -29,6 +30,7 @@
 #include "shell/command_line.h"
 #include "shell/game_flow.h"
 #include "shell/main_window.h"
+#include "sound/sound_script.h"
 
 namespace {
 
@@ -89,8 +91,8 @@ void CEngineApp::CreateManagers() {
   stack->SetViewport(viewport.get());
   mouse = std::make_unique<MouseState>();
   input = std::make_unique<InputState>(*this, *stack);
-  directSound = std::make_unique<standin::CDirectSound>();
-  sound = std::make_unique<standin::CSound>();
+  directSound = std::make_unique<CDirectSound>(platform::audio::CreateSdlOutput());
+  sound = std::make_unique<CSound>(*directSound, settings);
   cif = std::make_unique<Cif>();
   cif->SetChunkSource(&loadSave->GameStore());  // the archive tree "LOADSAVE"
   // The cursor works with the input state and the archive, so it comes after
@@ -142,14 +144,15 @@ void CEngineApp::SetScriptObject(ScriptObjectSlot slot, std::unique_ptr<Lua::Glo
 }
 
 void CEngineApp::CreateGlobalScriptObjects() {
-  // In this order; "Z", "SoundChannel", "Game", "Player", "Sound",
-  // "Autotext", "UI" and "Partner" come with the objects they
-  // serve. "Flags", "VarTable", "StrTable", "Inventory" and
-  // "Cursor" are made by the boot.
+  // In this order; "Z", "Game", "Player", "Autotext", "UI" and "Partner"
+  // come with the objects they serve. "Flags", "VarTable", "StrTable",
+  // "Inventory" and "Cursor" are made by the boot.
   SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
   SetScriptObject(ScriptObjectSlot::Point, std::make_unique<Lua::PointHelper>());
+  SetScriptObject(ScriptObjectSlot::SoundChannel, std::make_unique<Lua::SoundHelper>());
   SetScriptObject(ScriptObjectSlot::Color, std::make_unique<Lua::ColorHelper>());
   SetScriptObject(ScriptObjectSlot::Path, std::make_unique<Lua::PathHelper>());
+  SetScriptObject(ScriptObjectSlot::Sound, std::make_unique<Lua::Sound>(*sound));
   // Without the autotext manager no key has a text yet.
   SetScriptObject(ScriptObjectSlot::Save, std::make_unique<Lua::Save>(*loadSave, nullptr));
   SetScriptObject(ScriptObjectSlot::Load, std::make_unique<Lua::Load>(*loadSave));

@@ -28,6 +28,8 @@
 #include "scene/stack.h"
 #include "scene/summary_shared.h"
 #include "shell/stand_ins.h"
+#include "sound/direct_sound.h"
+#include "sound/sound.h"
 #include "state/cursor.h"
 #include "state/engine_flags.h"
 #include "state/str_table.h"
@@ -125,8 +127,8 @@ class CEngineApp final : public InputHost {
   std::unique_ptr<MouseState> mouse;
   std::unique_ptr<CCursor> cursor;
   std::unique_ptr<InputState> input;
-  std::unique_ptr<standin::CSound> sound;
-  std::unique_ptr<standin::CDirectSound> directSound;
+  std::unique_ptr<CSound> sound;
+  std::unique_ptr<CDirectSound> directSound;
   std::unique_ptr<Cif> cif;
   std::unique_ptr<standin::CAutotext> autotext;
   std::unique_ptr<standin::PlayerManager> players;

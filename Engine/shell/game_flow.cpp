@@ -84,7 +84,7 @@ bool PrimaryGameLoop(CEngineApp& app) {
 bool BootGameEngine(CEngineApp& app) {
   WriteDebugLog("Begin BootGameEngine()...");
   platform::Window& window = app.mainFrame->Window();
-  if (!app.sound->InitSoundSystem(window)) {
+  if (!app.sound->InitSoundSystem()) {
     if (!ErrorReporting::DebugOutput())
       ShowAppMessage(app, "Could not initialize DirectSound.  Please be sure a sound card is installed and all "
                           "drivers are up to date.");
@@ -160,6 +160,8 @@ bool InitEngine(CEngineApp& app) {
   Settings& settings = app.settings;
   SelectIniPath(settings, app.title);
   if (!ReadIniSettings(settings)) return false;
+  for (int group = 0; group < 3; ++group) app.sound->SetVolumeAbsolute(settings.groupVolumes[group], group);
+  app.directSound->SetSwapChannels(settings.swapLeftAndRightSoundChannels);
   app.loadSave->SetAutoSaveEnabled(settings.autoSave);
   if (settings.runEntirelyFromCDDrive) {
     settings.cifTreeAndFilesOnCD = 1;
@@ -286,7 +288,9 @@ void CleanUpEngine(CEngineApp& app) {
   app.stack->Clear(true);
   app.cursor->ReleaseImages();
   app.movies->DeleteAll();
-  WriteIniSettings(app.settings, LiveSettingsFrom(app.settings));
+  LiveSettings live = LiveSettingsFrom(app.settings);
+  for (int group = 0; group < 3; ++group) live.groupVolumes[group] = app.sound->GroupVolume(group);
+  WriteIniSettings(app.settings, live);
   app.sound->CloseSoundSystem();
   Surface::ReportUnreleased(*app.d3d9->Surfaces());
   app.d3d9->ReleaseDevice();

@@ -64,21 +64,6 @@ class CheatDialogController {
   void OpenLoader() {}
 };
 
-class CSound {
- public:
-  bool InitSoundSystem(platform::Window& /*window*/) { return true; }
-  void StopAndUnloadSceneSpecificSounds() {}
-  void PauseAllSound() {}
-  void UnpauseAllSound() {}
-  void CloseSoundSystem() {}
-};
-
-class CDirectSound {
- public:
-  void UpdateSoundSystem() {}
-  std::string GetErrorText() const { return {}; }
-};
-
 class CAutotext {};
 
 class PlayerManager {

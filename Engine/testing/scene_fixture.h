@@ -37,6 +37,8 @@
 #include "scene/values/point_script.h"
 #include "scene/values/rect_script.h"
 #include "script/script_state.h"
+#include "sound/captions.h"
+#include "sound/sound_player.h"
 #include "temp_folder.h"
 
 class SceneFixture : public ::testing::Test {
@@ -88,6 +90,9 @@ class SceneFixture : public ::testing::Test {
     host.refCache = [this] { return refFiles; };
     host.surfaces = [this] { return surfaceContext; };
     host.summaryShared = [this] { return &summaries; };
+    host.sound = [this] { return soundPlayer; };
+    host.captions = [this] { return captionBoard; };
+    host.pollSound = [this] { ++soundPolls; };
     return host;
   }
 
@@ -139,6 +144,10 @@ class SceneFixture : public ::testing::Test {
   const std::filesystem::path scripts = temp / "scripts";
   Cif cif;
 
+  // What sound objects play on and show captions on; null: none.
+  SoundPlayer* soundPlayer = nullptr;
+  CaptionBoard* captionBoard = nullptr;
+  int soundPolls = 0;
   std::map<std::string, UI::CanTakeAction*> receivers;
   bool watchDialogShown = false;
   std::map<int32_t, std::string> watchTexts;

@@ -16,6 +16,7 @@
 #include "scene/objects/timer_ar.h"
 #include "scene/objects/transformer_ar.h"
 #include "scene/objects/xsheet_ar.h"
+#include "scene/objects/sound_ar.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 
@@ -50,6 +51,10 @@ std::unique_ptr<::AR> MakeTransformer(::Scene::ScriptedContext& context) {
   return std::make_unique<TransformerAR>(context);
 }
 std::unique_ptr<::AR> MakeTimer(::Scene::ScriptedContext& context) { return std::make_unique<TimerAR>(context); }
+std::unique_ptr<::AR> MakeSound(::Scene::ScriptedContext& context) {
+  const ::Scene::ContextHost& host = context.GetHost();
+  return std::make_unique<SoundAR>(context, host.sound, host.captions);
+}
 
 constexpr std::string_view kSummaryCreator = "Summary";
 
@@ -59,7 +64,7 @@ std::array<Kind, 13>& Kinds() {
       {"Summary", &MakeSummary},
       {"Overlay", &MakeOverlay},
       {"Movie", &MakeMovie},
-      {"Sound", nullptr},
+      {"Sound", &MakeSound},
       {"Xsheet", &MakeXsheet},
       {"Text", nullptr},
       {"Override", nullptr},
@@ -111,6 +116,8 @@ int AR::Create(lua_State* L) {
     RaiseError(L, Format("AR:%s is not available: this kind of scene object is not built yet", kind.creator));
 
   std::unique_ptr<::AR> object = kind.maker(self->context_);
+  // A scene making many objects keeps the sound streams fed meanwhile.
+  if (self->context_.GetHost().pollSound) self->context_.GetHost().pollSound();
   try {
     CatchExcept(L, [&] { object->Load(L); });
   } catch (...) {

@@ -13,6 +13,15 @@ view = AR:Overlay{
   onScreen = Rect:New(240, 180, 560, 420),
 }
 
+-- The wind off the sea, all the time the gallery is shown (and after: the
+-- sound plays on when the scene goes).
+wind = AR:Sound{
+  channel = SoundChannel.AMBIENT1,
+  sounds = "SeaWind",
+  loop = true,
+  volume = 0.8,
+}
+
 -- The tower, as the picture shows it.
 tower = AR:NavLogic{
   onScreen = Rect:New(442, 260, 468, 370),

@@ -2,6 +2,20 @@
 -- "Lamp Room"; a game loaded from that save finds the lamp lit.
 AR:Summary{ env = "lighthouse" }
 
+-- A knock on the lamp-room door as the keeper is met; once it has died
+-- away, the keeper's greeting with its caption.
+greeting = AR:Sound{
+  channel = SoundChannel.NPCVOICE,
+  sounds = { "KeeperHello" },
+  active = false,
+  OnDone = function(self) Log:Write("s1: the keeper has spoken") end,
+}
+knock = AR:Sound{
+  channel = SoundChannel.FX1,
+  sounds = "DoorKnock",
+  OnDone = function(self) greeting.active = true end,
+}
+
 local lamp = Load:Data("LAMP")
 if lamp then
   Log:Write("s1 found the lamp lit " .. lamp.nights .. " night(s); "

@@ -1,0 +1,256 @@
+#include "sound/direct_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sound_fixture.h"
+
+namespace {
+
+class DirectSoundTest : public ::testing::Test, public SoundFixture {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sound.InitSoundSystem()); }
+
+  // Loads a file straight onto a channel of the device.
+  bool LoadOn(int channel, const std::string& file, int32_t playOnce) {
+    ChannelRecord& rec = const_cast<ChannelRecord&>(sound.Record(channel));
+    rec.path = PathOf(file);
+    rec.playOnce = playOnce;
+    rec.device[0] = 0;
+    return device.Load(channel);
+  }
+};
+
+TEST_F(DirectSoundTest, MemoryAndStreamedSoundsSplitAt256KB) {
+  WriteFile("at.bws", PcmBws(1, 44100, 8, PatternBytes(262144)));
+  WriteFile("over.bws", PcmBws(1, 44100, 8, PatternBytes(262145)));
+  ASSERT_TRUE(LoadOn(3, "at.bws", 1));
+  ASSERT_TRUE(LoadOn(4, "over.bws", 1));
+  EXPECT_FALSE(sound.Record(3).streamed);
+  EXPECT_FALSE(sound.Record(3).source) << "a memory sound closes its file";
+  EXPECT_TRUE(sound.Record(4).streamed);
+  EXPECT_TRUE(sound.Record(4).source);
+}
+
+TEST_F(DirectSoundTest, RejectsBadFilesWithTheirCodes) {
+  BwsHeader good = MakeBwsHeader(1, 22050, 16, 4, kBwsCodecPcm);
+  auto bytesOf = [](BwsHeader h, std::string data = std::string(4, '\0')) {
+    auto b = SerializeBwsHeader(h);
+    return std::string(reinterpret_cast<const char*>(b.data()), b.size()) + data;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty name: no file at all
+    int32_t code;
+  };
+  auto with = [&](auto change) {
+    BwsHeader h = good;
+    change(h);
+    return bytesOf(h);
+  };
+  std::vector<Case> cases = {
+      {"third field 1", with([](BwsHeader& h) { h.reserved = 1; }), 1017},
+      {"version 3", with([](BwsHeader& h) { h.version = 3; }), 1017},
+      {"magic without NUL", with([](BwsHeader& h) { h.magic[3] = 'X'; }), 1017},
+      {"format tag 3", with([](BwsHeader& h) { h.formatTag = 3; }), 1017},
+      {"3 channels", with([](BwsHeader& h) { h.channels = 3; h.blockAlign = 6; }), 1017},
+      {"12 bits", with([](BwsHeader& h) { h.bitsPerSample = 12; }), 1017},
+      {"rate 0", with([](BwsHeader& h) { h.samplesPerSecond = 0; }), 1017},
+      {"block align 4 for mono 16-bit", with([](BwsHeader& h) { h.blockAlign = 4; }), 1017},
+      {"negative length", with([](BwsHeader& h) { h.dataLength = -4; }), 1017},
+      {"no length", with([](BwsHeader& h) { h.dataLength = 0; }), 1017},
+      {"codec 7", with([](BwsHeader& h) { h.codec = 7; }), 1017},
+      {"Ogg codec over PCM bytes", with([](BwsHeader& h) { h.codec = kBwsCodecOgg; }), 1017},
+      {"short header", std::string("BWS\0\2\0", 6), 1017},
+      {"empty file", "", 1004},
+  };
+  for (const Case& c : cases) {
+    WriteFile("bad.bws", c.bytes);
+    EXPECT_FALSE(LoadOn(5, "bad.bws", 1)) << c.name;
+    EXPECT_EQ(device.LastCode(), c.code) << c.name;
+    EXPECT_FALSE(sound.Record(5).loaded) << c.name;
+    EXPECT_FALSE(device.Mixer().HasBuffer(5)) << c.name;
+  }
+  EXPECT_FALSE(LoadOn(5, "none.bws", 1));
+  EXPECT_EQ(device.LastCode(), 1005);
+  WriteFile("good.bws", bytesOf(good));
+  EXPECT_TRUE(LoadOn(5, "good.bws", 1)) << device.GetErrorText();
+}
+
+TEST_F(DirectSoundTest, ChannelOperationsCheckTheirChannel) {
+  struct Case {
+    const char* name;
+    bool (CDirectSound::*op)(int);
+    int channel;
+    int32_t code;
+  } cases[] = {
+      {"Play unloaded", &CDirectSound::Play, 6, 1007},  {"Stop unloaded", &CDirectSound::Stop, 6, 1007},
+      {"SetVolume unloaded", &CDirectSound::SetVolume, 6, 1007}, {"Play -1", &CDirectSound::Play, -1, 1012},
+      {"Load 32", &CDirectSound::Load, 32, 1012},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE((device.*c.op)(c.channel)) << c.name;
+    EXPECT_EQ(device.LastCode(), c.code) << c.name;
+  }
+  sound.CloseSoundSystem();
+  EXPECT_FALSE(device.Play(0));
+  EXPECT_EQ(device.LastCode(), 1002);
+}
+
+TEST_F(DirectSoundTest, ErrorTextNamesTheCodeAndTheDeviceResult) {
+  EXPECT_EQ(CDirectSound::CodeText(1000), "CDirectSound() - No Error, you should be fine");
+  EXPECT_EQ(CDirectSound::CodeText(1015), "Undefined CDirectSound() error");
+  EXPECT_EQ(CDirectSound::CodeText(1050), "Undefined CDirectSound() error");
+  device.Play(7);
+  EXPECT_EQ(device.GetErrorText(),
+            "CDirectSound() - Channel not loaded, most recent HRESULT DirectSound func Return = DS_OK");
+  WriteFile("h.bws", PcmBws(1, 8000, 8, "ab"));
+  ASSERT_TRUE(LoadOn(7, "h.bws", 1));
+  EXPECT_FALSE(LoadOn(7, "missing.bws", 1));
+  EXPECT_EQ(device.GetErrorText().rfind("CDirectSound() - Could not open file", 0), 0u);
+  EXPECT_LE(device.GetErrorText().size(), 349u);
+}
+
+// A play-once stream is heard whole, refill after refill, and stops after
+// its last byte.
+TEST_F(DirectSoundTest, PlayOnceStreamPlaysEveryByteThenStops) {
+  const size_t kLength = 300000;
+  WriteFile("long.bws", PcmBws(1, 44100, 8, PatternBytes(kLength)));
+  ASSERT_TRUE(LoadOn(8, "long.bws", 1));
+  ASSERT_TRUE(device.Play(8));
+  std::vector<int16_t> out = MixFor(kLength + 5000);
+  std::string expected = PatternBytes(kLength);
+  for (size_t i = 0; i < kLength; ++i)
+    ASSERT_EQ(out[2 * i], MixedEightBit(static_cast<uint8_t>(expected[i]))) << "byte " << i;
+  for (size_t i = kLength; i < kLength + 5000; ++i) ASSERT_EQ(out[2 * i], 0) << "frame " << i;
+  EXPECT_FALSE(device.IsPlaying(8));
+  EXPECT_EQ(device.Mixer().BytesPlayed(8), kLength);
+}
+
+// A looping stream goes on from its start, without a gap, wrap after wrap.
+TEST_F(DirectSoundTest, LoopingStreamWrapsToItsStartWithoutGap) {
+  const size_t kLength = 270001;
+  WriteFile("loop.bws", PcmBws(1, 44100, 8, PatternBytes(kLength)));
+  ASSERT_TRUE(LoadOn(9, "loop.bws", 0));
+  ASSERT_TRUE(device.Play(9));
+  std::vector<int16_t> out = MixFor(2 * kLength + 1000);
+  std::string expected = PatternBytes(kLength);
+  for (size_t i = 0; i < 2 * kLength + 1000; ++i)
+    ASSERT_EQ(out[2 * i], MixedEightBit(static_cast<uint8_t>(expected[i % kLength]))) << "frame " << i;
+  EXPECT_TRUE(device.IsPlaying(9));
+}
+
+// Without a poll for longer than the ring lasts, the ring runs dry: silence,
+// then, polled again, the sound goes on where it stopped.
+TEST_F(DirectSoundTest, StallLongerThanTheRingGivesSilenceAndLosesNothing) {
+  const size_t kLength = 400000;
+  WriteFile("stall.bws", PcmBws(1, 44100, 8, PatternBytes(kLength)));
+  ASSERT_TRUE(LoadOn(10, "stall.bws", 1));
+  device.Play(10);
+  std::vector<int16_t> stalled = MixFor(CDirectSound::kRingSize + 2000, false);
+  EXPECT_EQ(device.Mixer().BytesPlayed(10), CDirectSound::kRingSize);
+  EXPECT_EQ(stalled[2 * (CDirectSound::kRingSize + 10)], 0);
+  device.UpdateSoundSystem();
+  std::vector<int16_t> after = MixFor(1000);
+  std::string expected = PatternBytes(1000, CDirectSound::kRingSize);
+  for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(after[2 * i], MixedEightBit(static_cast<uint8_t>(expected[i]))) << i;
+}
+
+TEST_F(DirectSoundTest, PauseAllIsUndoneOnlyByResumeAll) {
+  WriteFile("a.bws", PcmBws(1, 44100, 8, PatternBytes(1000)));
+  ASSERT_TRUE(LoadOn(11, "a.bws", 0));
+  ASSERT_TRUE(LoadOn(12, "a.bws", 0));
+  device.Play(11);
+  device.Play(12);
+  device.Pause(12, 0);
+  ASSERT_TRUE(device.PauseAllDigitizedPlayback());
+  EXPECT_FALSE(device.IsPlaying(11));
+  device.Resume(11, 0);  // another reason
+  EXPECT_FALSE(device.IsPlaying(11));
+  MixFor(2048);  // the stop events must not restart a paused sound
+  EXPECT_FALSE(device.IsPlaying(11));
+  ASSERT_TRUE(device.ResumeAllDigitizedPlayback());
+  EXPECT_TRUE(device.IsPlaying(11));
+  EXPECT_FALSE(device.IsPlaying(12)) << "paused alone before the pause-all";
+  device.Resume(12, 0);
+  EXPECT_TRUE(device.IsPlaying(12));
+}
+
+TEST_F(DirectSoundTest, ReleaseAndLoadForgetAChannelsPendingEvents) {
+  WriteFile("a.bws", PcmBws(1, 44100, 8, PatternBytes(400)));
+  ASSERT_TRUE(LoadOn(13, "a.bws", 1));
+  device.Play(13);
+  device.Mixer().Mix(std::vector<int16_t>(1000).data(), 500);  // ends: stop event raised
+  ASSERT_TRUE(device.ReleaseChannel(13));
+  EXPECT_EQ(device.Mixer().TakeEvent(), -1);
+}
+
+TEST_F(DirectSoundTest, OggSoundPlaysWhatItDecodesTo) {
+  std::vector<int16_t> samples;
+  for (int i = 0; i < 88200; ++i) {
+    int16_t s = static_cast<int16_t>(8000 * std::sin(i * 0.05));
+    samples.push_back(s);
+    samples.push_back(static_cast<int16_t>(-s));
+  }
+  std::string ogg, bws, error;
+  ASSERT_TRUE(EncodeOggVorbis(samples, 2, 44100, 0.4f, ogg));
+  ASSERT_TRUE(MakeBws(ogg, bws, error)) << error;
+  WriteFile("tone.bws", bws);
+  ASSERT_TRUE(LoadOn(14, "tone.bws", 1)) << device.GetErrorText();
+  EXPECT_TRUE(sound.Record(14).streamed);  // 176400 bytes a second, two seconds
+  device.Play(14);
+  std::vector<int16_t> out = MixFor(88200 + 100);
+  EXPECT_FALSE(device.IsPlaying(14));
+  // Lossy, but the same tone, each side with its sign.
+  double err = 0;
+  for (size_t i = 2000; i < 86000; ++i) err += std::abs(out[2 * i] - samples[2 * i]) + std::abs(out[2 * i + 1] - samples[2 * i + 1]);
+  EXPECT_LT(err / (2 * 84000), 200.0);
+}
+
+// A looping memory sound the device stopped unasked is started again by the
+// poll; one stopped on request, paused, or played once stays stopped.
+TEST_F(DirectSoundTest, PollRestartsOnlyALoopingSoundThatStoppedUnasked) {
+  WriteFile("a.bws", PcmBws(1, 44100, 8, PatternBytes(5000)));
+  struct Case {
+    const char* name;
+    int32_t playOnce;
+    void (*stop)(CDirectSound&, int);
+    bool restarted;
+  } cases[] = {
+      {"looping, stopped by the device", 0, [](CDirectSound& d, int c) { d.Mixer().Stop(c); }, true},
+      {"looping, stopped on request", 0, [](CDirectSound& d, int c) { d.Stop(c); }, false},
+      {"looping, paused", 0, [](CDirectSound& d, int c) { d.Pause(c, 0); }, false},
+      {"played once, stopped by the device", 1, [](CDirectSound& d, int c) { d.Mixer().Stop(c); }, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(LoadOn(16, "a.bws", c.playOnce)) << c.name;
+    device.Play(16);
+    c.stop(device, 16);
+    EXPECT_FALSE(device.IsPlaying(16)) << c.name;
+    device.UpdateSoundSystem();
+    EXPECT_EQ(device.IsPlaying(16), c.restarted) << c.name;
+  }
+}
+
+// An Ogg stream damaged after its start: the load succeeds, the refill that
+// meets the damage fails, and the channel is released, not played on.
+TEST_F(DirectSoundTest, DamagedOggStreamIsReleasedWhenTheDamageIsMet) {
+  std::vector<int16_t> samples;
+  for (int i = 0; i < 4 * 44100; ++i) {
+    samples.push_back(static_cast<int16_t>(7000 * std::sin(i * 0.031)));
+    samples.push_back(static_cast<int16_t>(7000 * std::sin(i * 0.017)));
+  }
+  std::string ogg, bws, error;
+  ASSERT_TRUE(EncodeOggVorbis(samples, 2, 44100, 0.1f, ogg));
+  ASSERT_TRUE(MakeBws(ogg, bws, error)) << error;
+  for (size_t i = bws.size() * 3 / 4; i < bws.size() * 3 / 4 + 400; ++i) bws[i] = static_cast<char>(i * 31);
+  WriteFile("damaged.bws", bws);
+  ASSERT_TRUE(LoadOn(15, "damaged.bws", 0)) << device.GetErrorText();
+  device.Play(15);
+  MixFor(5 * 44100);
+  EXPECT_FALSE(sound.Record(15).loaded);
+  EXPECT_FALSE(device.Mixer().HasBuffer(15));
+}
+
+}  // namespace

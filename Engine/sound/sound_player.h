@@ -1,0 +1,24 @@
+#pragma once
+// What scene objects ask of the sound manager: play a named sound on a
+// channel for an owner, learn whether they still own it, and act on it.
+
+#include <cstdint>
+#include <string>
+
+class SoundPlayer {
+ public:
+  // The sound on `channel` in volume group `group`; the channel's owner
+  // becomes `owner` (the flag is set when another sound takes the channel or
+  // it is stopped). True when the sound plays.
+  virtual bool LoadAndPlay(const std::string& name, int channel, int group, int32_t playOnce, int32_t volumePercent,
+                           bool* owner) = 0;
+  virtual double GetSoundDuration(const std::string& name) = 0;
+  virtual bool IsChannelOwner(int channel, const bool* owner) const = 0;
+  virtual void ClearChannelOwner(int channel) = 0;
+  virtual void StopChannel(int channel) = 0;
+  virtual void PauseChannel(int channel) = 0;
+  virtual void ResumeChannel(int channel) = 0;
+
+ protected:
+  ~SoundPlayer() = default;
+};

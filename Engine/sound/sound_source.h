@@ -1,0 +1,32 @@
+#pragma once
+// The decoded PCM of an open ".bws" file, read from just after its header:
+// the bytes as stored (PCM) or decoded from the Ogg Vorbis stream. Never more
+// than the header's data length comes out per pass.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "sound/bws_file.h"
+
+class SoundSource {
+ public:
+  virtual ~SoundSource();
+  // Up to `size` bytes; 0 at the end of the data; -1 when the data is
+  // corrupt (ErrorNumber() tells how).
+  virtual int64_t Read(uint8_t* out, uint32_t size) = 0;
+  // Back to the start of the data.
+  virtual bool Rewind() = 0;
+  int ErrorNumber() const { return error_; }
+
+ protected:
+  int error_ = 0;
+};
+
+enum class SourceOpenError { None, UnknownCodec, CannotDecode, FormatMismatch };
+
+// A source over `file`, positioned anywhere; it owns and closes the file.
+// Null when the codec is unknown, the Ogg stream cannot be opened, or its
+// channels or rate differ from the header's.
+std::unique_ptr<SoundSource> OpenSoundSource(FILE* file, const BwsHeader& header, SourceOpenError* error);

@@ -1,0 +1,138 @@
+// The sample game's sound as a player hears it: a whole run recorded by
+// SDL's disk audio driver, measured (RMS in 50 ms windows), not listened to.
+// The gallery's sea wind streams from the first frame and loops; a click on
+// the tower leads to the lamp room, where a door knock plays, then the
+// keeper's greeting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo_sounds.h"
+#include "game_process.h"
+#include "platform/audio/mixer.h"
+#include "sound/sound.h"
+#include "temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kWindow = kRate / 20;  // 50 ms
+
+// The milliseconds of the day of the first log line holding `text`
+// ("%05d %04d:%02d:%02d.%03d:  text"); -1 when there is none.
+int64_t LogTime(const std::string& log, const std::string& text) {
+  size_t at = log.find(text);
+  if (at == std::string::npos) return -1;
+  size_t line = log.rfind('\n', at);
+  line = line == std::string::npos ? 0 : line + 1;
+  int counter = 0, hours = 0, minutes = 0, seconds = 0, ms = 0;
+  if (std::sscanf(log.c_str() + line, "%d %d:%d:%d.%d", &counter, &hours, &minutes, &seconds, &ms) != 5) return -1;
+  return ((hours * 60 + minutes) * 60 + seconds) * 1000LL + ms;
+}
+
+// Root mean square of both sides of frames [begin, end).
+double Rms(const std::vector<int16_t>& stereo, size_t begin, size_t end) {
+  double sum = 0;
+  for (size_t i = 2 * begin; i < 2 * end; ++i) sum += double(stereo[i]) * stereo[i];
+  return std::sqrt(sum / (2.0 * (end - begin)));
+}
+
+// What a sound at `volume` in a group at `group` comes out as.
+double Heard(double volume, double group) {
+  return platform::audio::GainFactor(CSound::LinearToDirectSoundVolume(volume * group));
+}
+
+TEST(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) {
+  TempFolder home("e2e_sound");
+  const fs::path recording = home / "played.raw";
+  GameProcess game(kDemo / "game", home.Path(),
+                   {{"SDL_AUDIODRIVER", "disk"},
+                    {"SDL_DISKAUDIOFILE", recording.string()},
+                    {"QV_MAX_FRAMES", "300"},
+                    {"QV_INPUT", "60 click 455 320"}});
+  ASSERT_TRUE(game.WaitForExit(kTimeout));
+  ASSERT_EQ(game.ExitCode(), 0) << game.Stderr();
+  const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+  const int64_t windAt = LogTime(log, "Playing channel 6, ");
+  const int64_t knockAt = LogTime(log, "Playing channel 14, ");
+  const int64_t voiceAt = LogTime(log, "Playing channel 26, ");
+  ASSERT_TRUE(windAt >= 0 && knockAt > windAt && voiceAt > knockAt) << log;
+
+  const std::string bytes = ReadFile(recording);
+  std::vector<int16_t> played(bytes.size() / 2);
+  for (size_t i = 0; i < played.size(); ++i)
+    played[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+  const size_t frames = played.size() / 2;
+  // 300 frames paced at 60 a second: the run lasts at least five seconds.
+  ASSERT_GT(frames, size_t{kRate} * 9 / 2);
+
+  // The silence the engine loops is exact zero: the wind starts at the
+  // first sample that is not.
+  size_t start = 0;
+  while (start < played.size() && played[start] == 0) ++start;
+  start /= 2;
+  ASSERT_LT(start, frames);
+
+  // The settings give the effects group 80; the wind plays at 0.8, the knock at 1.
+  const double windGain = Heard(0.8, 0.8), knockGain = Heard(1.0, 0.8);
+  const std::vector<int16_t> wind = demo_sounds::SeaWind();
+  const size_t windFrames = wind.size() / 2;
+  auto windRms = [&](size_t begin) {  // the source under a window starting at recorded frame `begin`
+    double sum = 0;
+    for (size_t i = begin; i < begin + kWindow; ++i) {
+      size_t at = (i - start) % windFrames;
+      sum += double(wind[2 * at]) * wind[2 * at] + double(wind[2 * at + 1]) * wind[2 * at + 1];
+    }
+    return std::sqrt(sum / (2.0 * kWindow)) * windGain;
+  };
+
+  // The knock is heard when the log says it started, counted from the wind's
+  // start. The recording driver writes a block every 23 ms of sleep, so its
+  // samples run a little ahead of the clock when the machine is idle and
+  // fall behind when it is loaded: the knock may come early by a share of
+  // the time, never late by more than the output's latency.
+  size_t knock = start;
+  while (knock + kWindow < frames && Rms(played, knock, knock + kWindow) < 2.0 * windRms(knock)) knock += kWindow / 5;
+  const double logged = (knockAt - windAt) / 1000.0, heard = double(knock - start) / kRate;
+  EXPECT_LE(heard, logged * 1.02 + 0.1) << "knock heard at " << heard << " s, logged at " << logged << " s";
+  EXPECT_GE(heard, logged * 0.6) << "knock heard at " << heard << " s, logged at " << logged << " s";
+
+  // Until then, and again from after the greeting to the end (across the
+  // wind's loop), every window is the wind at its level: no gap, no click.
+  // (The greeting's end is reckoned from the knock heard, so that a
+  // recording that runs late of the log does not shift it.)
+  const size_t voiceEnd = knock + static_cast<size_t>((voiceAt - knockAt) * kRate / 1000) +
+                          static_cast<size_t>(demo_sounds::kVoiceSeconds * kRate) + kRate * 3 / 10;
+  int windWindows = 0;
+  for (size_t w = start + kWindow; w + kWindow < frames; w += kWindow) {
+    if (w + kWindow > knock - kRate / 10 && w < voiceEnd) continue;
+    const double expected = windRms(w), measured = Rms(played, w, w + kWindow);
+    EXPECT_NEAR(measured, expected, 0.12 * expected) << "window at " << double(w - start) / kRate << " s";
+    ++windWindows;
+  }
+  EXPECT_GT(windWindows, 40);
+  ASSERT_GT(frames - start, windFrames + kRate / 2) << "the wind must have looped";
+
+  // The knock's energy over the wind's: its own level.
+  const std::vector<int16_t> knockSource = demo_sounds::DoorKnock();
+  double sourceSum = 0;
+  for (int16_t s : knockSource) sourceSum += double(s) * s;
+  const double knockRms = std::sqrt(sourceSum / knockSource.size()) * knockGain;
+  const size_t knockFrames = static_cast<size_t>(demo_sounds::kKnockSeconds * kRate);
+  const size_t from = knock - kRate / 10, to = from + knockFrames + kRate / 5;
+  double total = 0, windPart = 0;
+  for (size_t w = from; w + kWindow <= to; w += kWindow) {
+    total += std::pow(Rms(played, w, w + kWindow), 2) * kWindow;
+    windPart += std::pow(windRms(w), 2) * kWindow;
+  }
+  const double measuredKnock = std::sqrt((total - windPart) / knockFrames);
+  EXPECT_NEAR(measuredKnock, knockRms, 0.15 * knockRms);
+}
+
+}  // namespace

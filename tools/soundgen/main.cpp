@@ -1,0 +1,48 @@
+// soundgen: writes the sample game's sound sources into a folder:
+// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav.
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "bws_maker.h"
+#include "demo_sounds.h"
+
+namespace {
+
+bool Write(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) std::cerr << "soundgen: cannot write " << path << "\n";
+  return static_cast<bool>(out);
+}
+
+std::string Bytes16(const std::vector<int16_t>& samples) {
+  std::string out;
+  for (int16_t s : samples) {
+    out.push_back(static_cast<char>(s & 0xFF));
+    out.push_back(static_cast<char>((s >> 8) & 0xFF));
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: soundgen <folder>\n";
+    return 2;
+  }
+  const std::string folder = std::string(argv[1]) + "/";
+  std::string ogg;
+  if (!EncodeOggVorbis(demo_sounds::SeaWind(), 2, demo_sounds::kWindRate, 0.3f, ogg)) {
+    std::cerr << "soundgen: the Ogg Vorbis encoder refused\n";
+    return 1;
+  }
+  PcmSound knock{1, demo_sounds::kKnockRate, 16, Bytes16(demo_sounds::DoorKnock())};
+  std::vector<uint8_t> voice = demo_sounds::KeeperHello();
+  PcmSound hello{1, demo_sounds::kVoiceRate, 8, std::string(voice.begin(), voice.end())};
+  PcmSound silence{1, 11025, 8, std::string(1103, '\x80')};
+  bool ok = Write(folder + "SeaWind.ogg", ogg) && Write(folder + "DoorKnock.wav", WriteWav(knock)) &&
+            Write(folder + "KeeperHello.wav", WriteWav(hello)) && Write(folder + "silence.wav", WriteWav(silence));
+  return ok ? 0 : 1;
+}
