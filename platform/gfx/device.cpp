@@ -82,11 +82,28 @@ bool Device::UploadTexture(Texture& texture, const IntRect& rect) {
 bool Device::SetRenderTarget(Texture* target) {
   if (target && (target->device_ != this || !target->renderTarget_)) return false;
   target_ = target;
+  clipped_ = false;
   DoSetRenderTarget(target);
+  DoSetClipRect(nullptr);
   return true;
 }
 
-void Device::Clear(Color color) { DoClear(color); }
+void Device::SetClipRect(const IntRect* rect) {
+  clipped_ = rect != nullptr;
+  if (!rect) {
+    DoSetClipRect(nullptr);
+    return;
+  }
+  const Size bounds = target_ ? target_->size_ : BackBufferSize();
+  clip_ = IntersectRects(*rect, {0, 0, bounds.width, bounds.height});
+  if (clip_.Width() <= 0 || clip_.Height() <= 0) clip_ = {0, 0, 0, 0};
+  DoSetClipRect(&clip_);
+}
+
+void Device::Clear(Color color) {
+  NoteDrawing();
+  DoClear(color);
+}
 
 bool Device::CanDraw(const Texture& texture) const {
   return texture.device_ == this && texture.pool_ != Pool::Scratch && &texture != target_;
@@ -106,6 +123,7 @@ bool Device::DrawSprite(const Texture& texture, const IntRect* source, const Vec
   draw.color = color;
   draw.filter = filter_;
   draw.mode = sprite_.Mode();
+  NoteDrawing();
   return DoDrawSprite(draw);
 }
 
@@ -113,6 +131,7 @@ bool Device::DrawPrimitives(PrimitiveType type, std::span<const ColoredVertex> v
   if (primitiveCount < 0) return false;
   if (primitiveCount == 0) return true;
   if (VerticesNeeded(type, primitiveCount) > static_cast<int64_t>(vertices.size())) return false;
+  NoteDrawing();
   return DoDrawPrimitives(type, vertices, primitiveCount);
 }
 
@@ -123,12 +142,14 @@ bool Device::DrawIndexedTriangles(const Texture* texture, std::span<const Textur
   for (uint16_t index : indices)
     if (int64_t{baseVertex} + index >= static_cast<int64_t>(vertices.size())) return false;
   if (indices.empty()) return true;
+  NoteDrawing();
   return DoDrawIndexedTriangles(texture, vertices, baseVertex, indices, transform);
 }
 
 bool Device::StretchRect(const Texture& source, const IntRect& sourceRect, const IntRect& destRect, Filter filter) {
   if (!CanDraw(source) || !RectInside(sourceRect, source.size_)) return false;
   if (destRect.Width() <= 0 || destRect.Height() <= 0) return false;
+  NoteDrawing();
   return DoStretchRect(source, sourceRect, destRect, filter);
 }
 
@@ -136,6 +157,19 @@ bool Device::ReadPixels(const Texture* texture, const IntRect& rect, std::vector
   if (texture && texture->device_ != this) return false;
   if (!RectInside(rect, texture ? texture->size_ : BackBufferSize())) return false;
   out.resize(static_cast<size_t>(rect.Width()) * static_cast<size_t>(rect.Height()));
+  if (!texture && presented_ && !drawnSincePresent_) {
+    // Nothing drawn since Present: the back buffer is the frame it showed,
+    // which a device that swaps buffers keeps only as its front buffer.
+    std::vector<uint32_t> frame;
+    Size size;
+    if (!DoReadPresentedFrame(frame, size) || !RectInside(rect, size)) return false;
+    auto* to = out.data();
+    for (int32_t y = rect.top; y < rect.bottom; ++y, to += rect.Width()) {
+      const auto* row = &frame[static_cast<size_t>(y) * size.width];
+      std::copy(row + rect.left, row + rect.right, to);
+    }
+    return true;
+  }
   if (texture && !texture->renderTarget_) {
     auto* to = out.data();
     for (int32_t y = rect.top; y < rect.bottom; ++y, to += rect.Width()) {
@@ -151,7 +185,10 @@ bool Device::ReadPresentedFrame(std::vector<uint32_t>& out, Size& size) { return
 
 bool Device::Present() {
   if (lost_.load()) return false;
-  return DoPresent();
+  const bool shown = DoPresent();
+  presented_ = true;
+  drawnSincePresent_ = false;
+  return shown;
 }
 
 void Device::SetVerticalSync(bool on) {
@@ -163,7 +200,10 @@ bool Device::Reset() {
   lost_.store(true);
   if (!DoReset()) return false;
   target_ = nullptr;
+  clipped_ = false;
+  presented_ = false;
   DoSetRenderTarget(nullptr);
+  DoSetClipRect(nullptr);
   for (Texture* texture : textures_) {
     if (texture->pool_ != Pool::Default) continue;
     std::fill(texture->pixels_.begin(), texture->pixels_.end(), 0u);

@@ -67,10 +67,17 @@ class Device {
   Size BackBufferSize() const { return DoBackBufferSize(); }
   // Directs drawing into a render target, or into the back buffer when null.
   // False for a texture that is not a render target of this device. A target
-  // that is destroyed while current gives way to the back buffer.
+  // that is destroyed while current gives way to the back buffer. The clip
+  // rectangle goes with the old target.
   bool SetRenderTarget(Texture* target);
   Texture* RenderTarget() const { return target_; }
-  // Fills the whole current target with `color`, alpha included.
+  // Keeps drawing (Clear included) inside `rect` of the current target, or
+  // lets it reach the whole target again (null). The rectangle is cut to the
+  // target; one that misses it lets nothing through.
+  void SetClipRect(const IntRect* rect);
+  const IntRect* ClipRect() const { return clipped_ ? &clip_ : nullptr; }
+  // Fills the current target with `color`, alpha included: the whole of it,
+  // or the clip rectangle when one is set.
   void Clear(Color color);
 
   // --- Drawing ---------------------------------------------------------------
@@ -108,11 +115,15 @@ class Device {
 
   // --- Read-back -------------------------------------------------------------
   // The pixels of `rect` (rows top to bottom, Width() per row) of a texture,
-  // or of the back buffer when `texture` is null. False for an empty
-  // rectangle or one not inside.
+  // or of the back buffer when `texture` is null: what was drawn into it
+  // since the last Present, or, before anything was, the frame that Present
+  // showed. False for an empty rectangle or one not inside. Reading makes the
+  // device finish what it has queued: a read per frame costs the overlap of
+  // drawing with the rest of the frame.
   bool ReadPixels(const Texture* texture, const IntRect& rect, std::vector<uint32_t>& out);
   // The frame the last Present showed (black before the first), for
-  // screenshots.
+  // screenshots. A device whose back buffer is the window's keeps that frame
+  // only until the next frame draws: it answers false from then on.
   bool ReadPresentedFrame(std::vector<uint32_t>& out, Size& size);
 
   // --- Present, loss and reset -----------------------------------------------
@@ -138,6 +149,10 @@ class Device {
 
   // Backends: called from any thread when the system reports a loss.
   void MarkLost() { lost_.store(true); }
+  // Whether a Present came before: Present makes it true, Reset false.
+  bool HasPresented() const { return presented_; }
+  // Whether the back buffer was drawn into since the last Present.
+  bool DrawnSincePresent() const { return drawnSincePresent_; }
   const std::vector<Texture*>& Textures() const { return textures_; }
   static void* Native(const Texture& texture) { return texture.native_; }
   static void SetNative(Texture& texture, void* native) { texture.native_ = native; }
@@ -164,6 +179,10 @@ class Device {
   // Sends `rect` of the memory pixels to the native texture.
   virtual void DoUpload(Texture& texture, const IntRect& rect) = 0;
   virtual void DoSetRenderTarget(Texture* target) = 0;
+  // The clip rectangle, already cut to the target, or none (null).
+  virtual void DoSetClipRect(const IntRect* rect) = 0;
+  // Fills the clip rectangle when there is one (ClipRect()), else the whole
+  // current target.
   virtual void DoClear(Color color) = 0;
   virtual void DoBeginSprite(SpriteMode mode) = 0;
   virtual void DoEndSprite() = 0;
@@ -193,6 +212,10 @@ class Device {
   friend class Sprite;
 
   bool CanDraw(const Texture& texture) const;
+  // Drawing into the back buffer begins a new frame there.
+  void NoteDrawing() {
+    if (!target_) drawnSincePresent_ = true;
+  }
   bool DrawSprite(const Texture& texture, const IntRect* source, const Vec3& position, Color color);
   void Forget(Texture& texture);
   bool UploadTexture(Texture& texture, const IntRect& rect);
@@ -202,6 +225,10 @@ class Device {
   std::vector<Texture*> textures_;
   uint32_t nextId_ = 1;
   Texture* target_ = nullptr;
+  IntRect clip_;
+  bool clipped_ = false;
+  bool drawnSincePresent_ = false;
+  bool presented_ = false;
   Sprite sprite_{*this};
   Filter filter_ = Filter::Point;
   bool verticalSync_ = false;

@@ -259,6 +259,31 @@ TEST_F(SdlDeviceTest, FilledRectangleCoversExactlyItsPixels) {
   ExpectFilled(Screen(), {10, 12, 30, 20}, red);
 }
 
+TEST_F(SdlDeviceTest, ClipRectKeepsClearsAndDrawsInsideUntilLifted) {
+  const Color white = 0xFFFFFFFF, red = 0xFFFF0000;
+  const IntRect clip{5, 6, 40, 30};
+  device_->SetClipRect(&clip);
+  device_->Clear(white);
+  const ColoredVertex beyond[4] = {{30, 20, red}, {64, 20, red}, {64, 64, red}, {30, 64, red}};
+  ASSERT_TRUE(device_->DrawPrimitives(PrimitiveType::TriangleFan, beyond, 2));
+  std::vector<uint32_t> pixels = Screen();
+  struct Case {
+    int32_t x, y;
+    Color expected;
+  } cases[] = {{4, 6, kBackground}, {5, 6, white}, {29, 29, white}, {30, 20, red},
+               {39, 29, red},       {40, 29, kBackground}, {39, 30, kBackground}, {63, 63, kBackground}};
+  for (const Case& c : cases) EXPECT_EQ(At(pixels, c.x, c.y), c.expected) << c.x << ", " << c.y;
+
+  // A rectangle beyond the target lets nothing through; none lets everything.
+  const IntRect outside{70, 70, 90, 90};
+  device_->SetClipRect(&outside);
+  device_->Clear(red);
+  EXPECT_EQ(Screen(), pixels);
+  device_->SetClipRect(nullptr);
+  device_->Clear(red);
+  ExpectFilled(Screen(), {0, 0, 64, 64}, red);
+}
+
 TEST_F(SdlDeviceTest, OutlineLightsEachBorderPixelOnce) {
   // Half transparent: a pixel lit twice would come out darker.
   const Color c = 0x80FFFFFF;
