@@ -17,6 +17,7 @@ class AppFrameSource final : public FrameSource {
   // There is no text layer yet to write with: nothing is drawn.
   int32_t WriteDiagnosticsLine(const std::string& text, int32_t font, int32_t colorSet, const platform::IntRect& rect,
                                bool bold) override;
+  bool PaintsWholeBackBuffer() override;
 
  private:
   CEngineApp& app_;

@@ -126,6 +126,23 @@ class Device {
   // only until the next frame draws: it answers false from then on.
   bool ReadPresentedFrame(std::vector<uint32_t>& out, Size& size);
 
+  // --- Keeping what overlays cover -------------------------------------------
+  // From now until the next Present, each drawing into the back buffer that
+  // reaches into `area` first keeps the back buffer's pixels it is about to
+  // cover there (a drawing wholly inside what was kept already keeps
+  // nothing). With them the picture of `area` as it was before can be put
+  // together from the frame drawn over it. Null stops keeping.
+  void KeepUnderDraws(const IntRect* area);
+  struct KeptPixels {
+    IntRect rect;
+    std::vector<uint32_t> pixels;  // rows top to bottom
+  };
+  // What was kept in the frame the back buffer holds (the one being drawn,
+  // or, before anything is, the one presented last), in drawing order.
+  const std::vector<KeptPixels>& KeptUnderDraws() const {
+    return drawnSincePresent_ || !presented_ ? keptNow_ : keptPresented_;
+  }
+
   // --- Present, loss and reset -----------------------------------------------
   // Shows the back buffer. False, showing nothing, while the device needs a
   // reset. The back buffer's contents are undefined afterwards.
@@ -212,10 +229,11 @@ class Device {
   friend class Sprite;
 
   bool CanDraw(const Texture& texture) const;
-  // Drawing into the back buffer begins a new frame there.
-  void NoteDrawing() {
-    if (!target_) drawnSincePresent_ = true;
-  }
+  // Drawing into the back buffer begins a new frame there. `reach` is where
+  // the drawing may land (in target pixels), for keeping what it covers.
+  void NoteDrawing(const IntRect& reach);
+  // The whole current target, or its clip rectangle.
+  IntRect DrawableArea() const;
   bool DrawSprite(const Texture& texture, const IntRect* source, const Vec3& position, Color color);
   void Forget(Texture& texture);
   bool UploadTexture(Texture& texture, const IntRect& rect);
@@ -229,6 +247,10 @@ class Device {
   bool clipped_ = false;
   bool drawnSincePresent_ = false;
   bool presented_ = false;
+  bool keeping_ = false;
+  IntRect keepArea_;
+  std::vector<KeptPixels> keptNow_;
+  std::vector<KeptPixels> keptPresented_;
   Sprite sprite_{*this};
   Filter filter_ = Filter::Point;
   bool verticalSync_ = false;
