@@ -215,8 +215,9 @@ class SdlDevice final : public Device {
 
   void DoClear(Color color) override {
     const IntRect* clip = ClipRect();
-    if (!clip) {
-      ClearCurrent(color);
+    const Size size = RenderTarget() ? RenderTarget()->GetSize() : backSize_;
+    if (!clip || *clip == IntRect{0, 0, size.width, size.height}) {
+      ClearCurrent(color);  // the renderer's own clear is far cheaper than filling
       return;
     }
     // A clear fills the whole target whatever the clip: fill the rectangle instead.
