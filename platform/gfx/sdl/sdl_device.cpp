@@ -120,9 +120,6 @@ class SdlDevice final : public Device {
       SetError(error, "Could not create the back buffer");
       return false;
     }
-    // A window resized without a reset still gets the whole frame.
-    SDL_SetTextureScaleMode(back_, SDL_ScaleModeLinear);
-    SDL_SetTextureScaleMode(front_, SDL_ScaleModeLinear);
     SDL_SetRenderTarget(renderer_, RenderTarget() ? NativeOf(*RenderTarget()) : back_);
     return true;
   }
@@ -343,6 +340,9 @@ class SdlDevice final : public Device {
     }
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetTextureBlendMode(back_, SDL_BLENDMODE_NONE);
+    // A window resized without a reset still gets the whole frame, smoothed;
+    // at its own size the frame is copied texel for pixel.
+    SDL_SetTextureScaleMode(back_, OutputSize() == backSize_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     const bool copied = SDL_RenderCopy(renderer_, back_, nullptr, nullptr) == 0;
     SDL_RenderPresent(renderer_);
     PaceWithoutVerticalSync();
