@@ -33,10 +33,11 @@ class SdlWindowDeviceTest : public ::testing::Test {
     if (device_->Description() != "opengl") GTEST_SKIP() << "no OpenGL renderer: " << device_->Description();
   }
 
+  // The video subsystem stays up for the program's life: shutting it down
+  // unloads the GL driver, whose allocations would then count as leaks.
   void TearDown() override {
     device_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   std::unique_ptr<Texture> MakeSolid(Size size, Color color) {
