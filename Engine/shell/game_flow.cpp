@@ -11,7 +11,6 @@
 #include "platform/os/clock.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
-#include "platform/video/movie_decoder.h"
 #include "platform/window/window.h"
 #include "render/surface.h"
 #include "render/window_device.h"
@@ -94,8 +93,6 @@ bool BootGameEngine(CEngineApp& app) {
     FatalError("BootGameEngine", app.directSound->GetErrorText());
   }
   const Settings& settings = app.settings;
-  // The movie library loads while the device is made, instead of before main.
-  platform::MovieDecoder::LoadLibraryInBackground();
   app.d3d9->Configure(
       {settings.backgroundColor, settings.verticalSync, settings.stretchMode, settings.maxTextureDimension});
   if (!app.d3d9->Init(WindowDeviceFactory(window, settings.verticalSync), settings.windowed, *app.firstRegistry))

@@ -4,8 +4,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <future>
-#include <mutex>
 
 namespace platform {
 namespace {
@@ -38,25 +36,19 @@ MovieLibrary LoadMovieLibrary() {
   return library;
 }
 
-std::mutex g_libraryMutex;
-std::shared_future<MovieLibrary> g_library;
-
-std::shared_future<MovieLibrary> Library(std::launch policy) {
-  std::lock_guard<std::mutex> lock(g_libraryMutex);
-  if (!g_library.valid()) g_library = std::async(policy, &LoadMovieLibrary).share();
-  return g_library;
+const MovieLibrary& Library() {
+  static const MovieLibrary library = LoadMovieLibrary();  // once, also with threads
+  return library;
 }
 
 }  // namespace
-
-void MovieDecoder::LoadLibraryInBackground() { Library(std::launch::async); }
 
 MovieDecoder::MovieDecoder(std::unique_ptr<MovieBackend> backend) : impl_(std::move(backend)) {}
 MovieDecoder::~MovieDecoder() = default;
 
 std::unique_ptr<MovieDecoder> MovieDecoder::Open(const std::string& path, std::string& error) {
   error.clear();
-  const MovieLibrary& library = Library(std::launch::deferred).get();
+  const MovieLibrary& library = Library();
   if (!library.open) {
     error = library.error;
     return nullptr;

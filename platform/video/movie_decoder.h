@@ -39,13 +39,10 @@ class MovieDecoder {
   // Opens the movie at `path` (a file system path, no URL) and decodes its
   // first frame. Null with `error` set when the file is missing, unreadable,
   // not a movie, has no video or its first frame cannot be decoded.
-  // The first call loads the movie library; an error names it when it
-  // cannot be loaded.
+  // The first call loads the movie library (not before: a game that shows
+  // no movie never loads FFmpeg); an error names it when it cannot be
+  // loaded.
   static std::unique_ptr<MovieDecoder> Open(const std::string& path, std::string& error);
-  // Starts loading the movie library on a thread of its own, so that the
-  // first Open finds it loaded; a program that will show movies calls it
-  // early, while it makes its window and device.
-  static void LoadLibraryInBackground();
   ~MovieDecoder();
   MovieDecoder(const MovieDecoder&) = delete;
   MovieDecoder& operator=(const MovieDecoder&) = delete;
