@@ -36,15 +36,13 @@ void SetError(std::string* error, const std::string& what) {
   if (error) *error = what + ": " + SDL_GetError();
 }
 
-}  // namespace
-
+// Whether SDL's renderers on that video driver return from a present at once
+// even when they report waiting for the display.
 bool PresentsAtOnce(const char* videoDriver) {
   if (!videoDriver) return false;
   const std::string name = videoDriver;
   return name == "offscreen" || name == "dummy";
 }
-
-namespace {
 
 // Points the renderer at a target for the life of the object.
 class TargetSwitch {

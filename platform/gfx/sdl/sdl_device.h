@@ -30,9 +30,4 @@ std::unique_ptr<Device> CreateWindowDevice(SDL_Window* window, bool verticalSync
 // show.
 std::unique_ptr<Device> CreateHeadlessDevice(Size size, std::string* error = nullptr);
 
-// Whether SDL's renderers on that video driver return from a present at once
-// even when they report waiting for the display (so a frame loop that wants
-// to wait must wait itself).
-bool PresentsAtOnce(const char* videoDriver);
-
 }  // namespace platform::gfx
