@@ -37,7 +37,8 @@ bool D3D9::RenderFrame(FrameSource& source) {
   }
 
   device_->SetRenderTarget(nullptr);
-  device_->Clear(clearColor_);
+  // A clear that the picture paints over costs a pass over the whole frame for nothing.
+  if (!source.PaintsWholeBackBuffer()) device_->Clear(clearColor_);
   BeginSpriteAlpha();
   source.RenderHandlerTree();
   DrawDiagnostics(source);

@@ -163,6 +163,66 @@ TEST_F(FrameTest, OneFrameDrawsInTheFixedOrder) {
   EXPECT_TRUE(device.CallsOf<PrimitivesDrawn>().empty());
 }
 
+// A source whose tree is a viewport with one scene and a cursor over it,
+// saying it paints the whole back buffer when the viewport does.
+class StraightSource : public TestFrameSource {
+ public:
+  StraightSource(Viewport& viewport, Surface& scene, Surface& cursor)
+      : viewport_(viewport), scene_(scene), cursor_(cursor) {}
+  void RenderHandlerTree() override {
+    viewport_.BeginRender();
+    scene_.Render({0, 0, 8, 8}, {0, 0, 8, 8}, platform::Matrix{}, 0xFFFFFFFF);
+    viewport_.EndRender(viewport_.Transform());
+    cursor_.Render({0, 0, 4, 4}, {0, 0, 4, 4}, platform::Matrix{}, 0xFFFFFFFF);
+  }
+  bool PaintsWholeBackBuffer() override { return viewport_.CoversBackBuffer(); }
+
+ private:
+  Viewport& viewport_;
+  Surface& scene_;
+  Surface& cursor_;
+};
+
+TEST_F(FrameTest, ViewportAtItsOwnSizeIsDrawnStraightIntoTheBackBuffer) {
+  PackTree({PictureFile("SCENE", MakePicture(8, 8, false)), PictureFile("CURSOR", MakePicture(4, 4, true))});
+  Viewport viewport(renderer);
+  RecordingDevice& device = InitRecording({.clearColor = 0xFF203040}, true, {800, 600});
+  Surface* scene = Surface::Get(renderer.Surfaces(), archive, "SCENE", "");
+  Surface* cursor = Surface::Get(renderer.Surfaces(), archive, "CURSOR", "");
+  struct Case {
+    IntRect location;
+    std::vector<std::string> order;
+  } cases[] = {
+      // Filling the back buffer: no clear under it, the viewport's own black in its place.
+      {{0, 0, 800, 600},
+       {"target back", "clear back FF000000", "draw scene on back", "draw cursor on back", "present"}},
+      // Part of it: the background colour around, the viewport's black inside its rectangle only.
+      {{0, 0, 640, 480},
+       {"target back", "clear back FF203040", "clear back FF000000", "draw scene on back", "draw cursor on back",
+        "present"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatRect(c.location));
+    viewport.SetLayout(c.location, {0, 0, 800, 600});
+    ASSERT_TRUE(viewport.DrawsStraight());
+    StraightSource frame(viewport, *scene, *cursor);
+    device.ClearCalls();
+    ASSERT_TRUE(renderer.RenderFrame(frame));
+    const std::map<uint32_t, std::string> names = {
+        {0, "back"}, {scene->GetTexture()->Id(), "scene"}, {cursor->GetTexture()->Id(), "cursor"}};
+    std::vector<std::string> order;
+    for (const RecordedCall& call : device.Calls())
+      if (std::string text = Describe(call, names); !text.empty() && (order.empty() || order.back() != text))
+        order.push_back(text);
+    EXPECT_EQ(order, c.order);
+    const std::vector<Cleared> clears = device.CallsOf<Cleared>();
+    ASSERT_FALSE(clears.empty());
+    EXPECT_EQ(clears.back().area, c.location) << "the viewport clears only its rectangle";
+  }
+  Surface::Release(scene);
+  Surface::Release(cursor);
+}
+
 TEST_F(FrameTest, PlainTargetIsStretchedOntoTheScreenRectangle) {
   Viewport viewport(renderer);
   viewport.SetLayout({0, 0, 800, 600}, {0, 0, 800, 600});

@@ -42,6 +42,9 @@ class FrameSource {
   // height drawn (0 while there is no text to draw with).
   virtual int32_t WriteDiagnosticsLine(const std::string& text, int32_t font, int32_t colorSet,
                                        const platform::IntRect& rect, bool bold) = 0;
+  // Whether the handler tree paints every pixel of the back buffer opaquely
+  // (a viewport that fills it), so the frame needs no clear first.
+  virtual bool PaintsWholeBackBuffer() { return false; }
 
  protected:
   ~FrameSource() = default;

@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/geometry.h"
 #include "qvui/lua/lua_glue.h"
 #include "render/d3d9.h"
 
@@ -51,14 +52,33 @@ void Viewport::SetScreenRect(const IntRect& gameRect) {
                  Trunc(location_.right * scaleX_ + gameRect.left), Trunc(location_.bottom * scaleY_ + gameRect.top)};
 }
 
+bool Viewport::DrawsStraight() const { return scaleX_ == 1.0 && scaleY_ == 1.0 && screenRect_ == localRect_; }
+
+bool Viewport::CoversBackBuffer() const {
+  platform::gfx::Device* device = renderer_.Device();
+  if (!device || !target_) return false;
+  const platform::gfx::Size back = device->BackBufferSize();
+  // The picture's edges as drawn, before any rounding.
+  return location_.left * scaleX_ + gameRect_.left <= 0 && location_.top * scaleY_ + gameRect_.top <= 0 &&
+         location_.right * scaleX_ + gameRect_.left >= back.width &&
+         location_.bottom * scaleY_ + gameRect_.top >= back.height;
+}
+
 void Viewport::BeginRender() {
   platform::gfx::Device* device = renderer_.Device();
   D3D9Sprite* sprite = renderer_.Sprite();
   if (!device || !sprite || !target_) return;
   sprite->Flush();
   savedTarget_ = device->RenderTarget();
-  if (!device->SetRenderTarget(target_.get())) return;
+  const bool straight = !savedTarget_ && DrawsStraight();
+  if (straight) {
+    device->KeepUnderDraws(nullptr);
+    device->SetClipRect(&screenRect_);
+  } else if (!device->SetRenderTarget(target_.get())) {
+    return;
+  }
   rendering_ = true;
+  drewStraight_ = straight;
   renderer_.BeginSpriteAlpha();
   renderer_.BeginSpriteOpaque();
   device->Clear(kOpaqueBlack);
@@ -70,6 +90,13 @@ void Viewport::EndRender(const platform::Matrix& letterbox) {
   platform::gfx::Device* device = renderer_.Device();
   D3D9Sprite* sprite = renderer_.Sprite();
   sprite->End();
+  if (drewStraight_) {
+    device->SetClipRect(nullptr);
+    // What panels and the cursor draw over the scenes is kept for Capture.
+    device->KeepUnderDraws(&screenRect_);
+    renderer_.BeginSpriteAlpha();
+    return;
+  }
   device->SetRenderTarget(savedTarget_);
   savedTarget_ = nullptr;
   if (renderer_.Settings().textureRenderTarget) {
@@ -101,10 +128,29 @@ void Viewport::SetMousePoint(IntPoint screen) {
                  mousePoint_.y >= localRect_.top && mousePoint_.y < localRect_.bottom;
 }
 
+bool Viewport::ReadStraightPicture(std::vector<uint32_t>& pixels) const {
+  platform::gfx::Device& device = *renderer_.Device();
+  if (!device.ReadPixels(nullptr, screenRect_, pixels)) return false;
+  // Back to front: where drawings overlapped, the first one kept the scenes.
+  const std::vector<platform::gfx::Device::KeptPixels>& kept = device.KeptUnderDraws();
+  for (auto patch = kept.rbegin(); patch != kept.rend(); ++patch) {
+    const IntRect& r = patch->rect;
+    if (platform::gfx::IntersectRects(r, screenRect_) != r) continue;  // kept for an earlier layout
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      const uint32_t* from = &patch->pixels[size_t(y - r.top) * size_t(r.Width())];
+      std::copy(from, from + r.Width(),
+                &pixels[size_t(y - screenRect_.top) * size_t(width_) + size_t(r.left - screenRect_.left)]);
+    }
+  }
+  return true;
+}
+
 std::optional<CapturedImage> Viewport::Capture() {
   if (!target_ || !renderer_.Device()) return std::nullopt;
   std::vector<uint32_t> pixels;
-  if (!renderer_.Device()->ReadPixels(target_.get(), localRect_, pixels)) {
+  if (drewStraight_ && DrawsStraight()) {
+    if (!ReadStraightPicture(pixels)) return std::nullopt;
+  } else if (!renderer_.Device()->ReadPixels(target_.get(), localRect_, pixels)) {
     // A lost device is brought back (in the mode it is in) and asked once more.
     if (!renderer_.Device()->NeedsReset() || !renderer_.OnResetDevice(renderer_.Settings().windowed) || !target_ ||
         !renderer_.Device()->ReadPixels(target_.get(), localRect_, pixels))
@@ -143,6 +189,7 @@ bool Viewport::OnResetDevice() {
 
 bool Viewport::OnLostDevice() {
   rendering_ = false;
+  drewStraight_ = false;
   savedTarget_ = nullptr;
   target_.reset();
   return true;

@@ -2,13 +2,18 @@
 // The viewport: scenes draw in the game's design resolution into an
 // off-screen render target, which is then scaled into the letterboxed game
 // rectangle of the back buffer; panels and the cursor draw over it directly.
-// The scene stack's Z -1 root begins it and its Z 99 root ends it. It maps
-// mouse points between screen and viewport, and copies its picture for save
-// thumbnails.
+// When the viewport lies on the back buffer at its own size and place, the
+// scenes draw straight into the back buffer instead, kept inside the
+// viewport's rectangle, and what the panels and the cursor cover there is
+// kept as they draw, so that the picture of the scenes alone can be copied
+// from the frame. The scene stack's Z -1 root begins it and its Z 99 root
+// ends it. It maps mouse points between screen and viewport, and copies its
+// picture for save thumbnails and facades.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/gfx/texture.h"
 #include "platform/math/matrix.h"
@@ -34,8 +39,9 @@ class Viewport : public DeviceObject, public ViewportTarget {
   // The game rectangle changed: new scale, transform and screen rectangle.
   void SetScreenRect(const platform::IntRect& gameRect);
 
-  // Drawing goes into the viewport's target, cleared to opaque black, with
-  // the sprite restarted opaque.
+  // Drawing goes into the viewport's target, or the viewport's rectangle of
+  // the back buffer (see DrawsStraight), cleared to opaque black, with the
+  // sprite restarted opaque.
   void BeginRender() override;
   // The target lands on what was drawn into before (the back buffer):
   // through `letterbox` (the viewport's Transform(), which the Z 99 root
@@ -49,9 +55,16 @@ class Viewport : public DeviceObject, public ViewportTarget {
   // The mouse's screen point, kept in viewport coordinates.
   void SetMousePoint(platform::IntPoint screen);
 
-  // The target as drawn last, opaque; nothing when there is no target or it
-  // cannot be read.
+  // The picture of the scenes as drawn last, opaque; nothing when there is
+  // no target or it cannot be read.
   std::optional<CapturedImage> Capture();
+
+  // Whether scenes draw straight into the back buffer: the viewport's
+  // rectangle there is its own, unscaled.
+  bool DrawsStraight() const;
+  // Whether the viewport's picture covers the whole back buffer, so that
+  // nothing of a clear before it would show.
+  bool CoversBackBuffer() const;
 
   const platform::IntRect& Location() const { return location_; }
   const platform::IntRect& ScreenRect() const { return screenRect_; }
@@ -70,6 +83,9 @@ class Viewport : public DeviceObject, public ViewportTarget {
 
  private:
   bool CreateTarget();
+  // The scenes' picture from the back buffer, with what was drawn over them
+  // taken away again.
+  bool ReadStraightPicture(std::vector<uint32_t>& pixels) const;
 
   D3D9& renderer_;
   platform::IntRect location_;
@@ -84,5 +100,7 @@ class Viewport : public DeviceObject, public ViewportTarget {
   std::unique_ptr<platform::gfx::Texture> target_;
   platform::gfx::Texture* savedTarget_ = nullptr;
   bool rendering_ = false;
+  // The scenes were drawn last straight into the back buffer.
+  bool drewStraight_ = false;
   bool mouseInside_ = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // What the scene stack's viewport root draws with: the viewport root switches
-// drawing into the viewport's target, the scenes draw into it, and the UI
-// root composes it onto the back buffer.
+// drawing into the viewport's target (or its rectangle of the back buffer),
+// the scenes draw into it, and the UI root composes it onto the back buffer.
 
 #include "platform/math/matrix.h"
 #include "platform/os/point.h"

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "lua_script.h"
+#include "render/frame_source.h"
+#include "render/surface.h"
 #include "render_fixture.h"
 #include "scene/values/matrix.h"
 #include "scene/values/rect_script.h"
@@ -83,6 +87,113 @@ TEST_F(ViewportTest, CaptureIsTheTargetAsDrawnAndOpaque) {
   for (size_t i = 0; i < image->pixels.size(); i += 4)
     EXPECT_EQ((std::vector<uint8_t>(image->pixels.begin() + i, image->pixels.begin() + i + 4)),
               (std::vector<uint8_t>{0x56, 0x34, 0x12, 0xFF}));
+}
+
+// A frame as the scene stack draws it: the viewport's roots around a scene
+// that reaches beyond the viewport, then a cursor over the viewport's corner.
+class OverlaidSceneSource : public FrameSource {
+ public:
+  OverlaidSceneSource(Viewport& viewport, Surface& scene, Surface& cursor)
+      : viewport_(viewport), scene_(scene), cursor_(cursor) {}
+  uint32_t CurrentTick() override { return 0; }
+  void RenderHandlerTree() override {
+    viewport_.BeginRender();
+    scene_.Render({-8, -8, 312, 232}, {0, 0, 320, 240}, platform::Matrix{}, 0xFFFFFFFF);
+    scene_.Render({100, 60, 164, 108}, {0, 0, 64, 48}, platform::Matrix{}, 0x80FFFFFF);  // blended
+    viewport_.EndRender(viewport_.Transform());
+    const IntPoint corner = viewport_.ViewportToScreen({280, 200});
+    cursor_.Render({corner.x, corner.y, corner.x + 32, corner.y + 32}, {0, 0, 32, 32}, platform::Matrix{},
+                   0xFFFFFFFF);
+  }
+  bool DiagnosticsShown() override { return false; }
+  DiagnosticsInfo Diagnostics() override { return {}; }
+  int32_t WriteDiagnosticsLine(const std::string&, int32_t, int32_t, const IntRect&, bool) override { return 0; }
+  bool PaintsWholeBackBuffer() override { return viewport_.CoversBackBuffer(); }
+
+ private:
+  Viewport& viewport_;
+  Surface& scene_;
+  Surface& cursor_;
+};
+
+TEST_F(ViewportTest, CaptureIsTheScenesAloneWhetherDrawnStraightOrThroughTheTarget) {
+  using platform::image::testing::MakePicture;
+  PackTree({PictureFile("SCENE", MakePicture(320, 240, false)), PictureFile("CURSOR", MakePicture(32, 32, true))});
+  struct Case {
+    const char* name;
+    IntRect location;
+    bool straight;
+  } cases[] = {
+      {"at its own place", {0, 0, 300, 220}, true},
+      {"moved into the screen", {50, 30, 350, 250}, false},
+  };
+  InitSoftware({.clearColor = 0xFF336699});
+  Surface* scene = Surface::Get(renderer.Surfaces(), archive, "SCENE", "");
+  Surface* cursor = Surface::Get(renderer.Surfaces(), archive, "CURSOR", "");
+  std::vector<std::vector<uint8_t>> captures;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    viewport.SetLayout(c.location, {0, 0, 800, 600});
+    ASSERT_EQ(viewport.DrawsStraight(), c.straight);
+    OverlaidSceneSource source(viewport, *scene, *cursor);
+    ASSERT_TRUE(renderer.RenderFrame(source));
+
+    std::vector<uint32_t> frame;
+    platform::gfx::Size size;
+    ASSERT_TRUE(renderer.Device()->ReadPresentedFrame(frame, size));
+    const IntRect screen = viewport.ScreenRect();
+    auto shown = [&](int32_t x, int32_t y) { return frame[size_t(screen.top + y) * 800 + size_t(screen.left + x)]; };
+    EXPECT_EQ(frame[0] == 0xFF336699, !c.straight) << "the background colour only around a viewport that moved";
+
+    std::optional<CapturedImage> image = viewport.Capture();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 300);
+    ASSERT_EQ(image->height, 220);
+    auto captured = [&](int32_t x, int32_t y) {
+      const uint8_t* p = &image->pixels[(size_t(y) * 300 + size_t(x)) * 4];
+      return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    // The cursor shows on the screen, not in the picture; elsewhere they agree.
+    int differ = 0;
+    for (int32_t y = 0; y < 220; ++y)
+      for (int32_t x = 0; x < 300; ++x) differ += captured(x, y) != shown(x, y);
+    EXPECT_GT(differ, 0) << "the cursor covers part of the viewport";
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 280; ++x) ASSERT_EQ(captured(x, y), shown(x, y)) << x << ", " << y;
+    captures.push_back(image->pixels);
+
+    // A second frame: the picture is that frame's, with the cursor left out again.
+    ASSERT_TRUE(renderer.RenderFrame(source));
+    ASSERT_TRUE(viewport.Capture());
+    EXPECT_EQ(viewport.Capture()->pixels, captures.back());
+  }
+  EXPECT_EQ(captures[0], captures[1]) << "the same picture either way";
+  Surface::Release(scene);
+  Surface::Release(cursor);
+}
+
+TEST_F(ViewportTest, OnlyAViewportThatFillsTheBackBufferSparesTheClear) {
+  struct Case {
+    IntRect location, design, game;
+    bool covers;
+  } cases[] = {
+      {{0, 0, 800, 600}, {0, 0, 800, 600}, {0, 0, 800, 600}, true},
+      {{0, 0, 800, 600}, {0, 0, 800, 600}, {0, 0, 1000, 600}, true},       // stretched to a wide window
+      {{0, 0, 800, 600}, {0, 0, 800, 600}, {0, 0, 799, 600}, false},       // a scale that falls short
+      {{0, 0, 800, 600}, {0, 0, 800, 600}, {240, 0, 1680, 1080}, false},   // letterboxed
+      {{0, 0, 800, 500}, {0, 0, 800, 600}, {0, 0, 800, 600}, false},       // a strip below
+      {{10, 0, 810, 600}, {0, 0, 800, 600}, {-10, 0, 790, 600}, true},
+  };
+  RecordingDevice& device = InitRecording({}, true, {800, 600});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatRect(c.location) + " on " + FormatRect(c.game));
+    viewport.SetLayout(c.location, c.design);
+    viewport.SetScreenRect(c.game);
+    EXPECT_EQ(viewport.CoversBackBuffer(), c.covers);
+  }
+  renderer.ReleaseDevice();
+  EXPECT_FALSE(viewport.CoversBackBuffer()) << "no device, no picture";
+  (void)device;
 }
 
 TEST_F(ViewportTest, TargetIsMadeWithTheDeviceAndAgainAfterEveryReset) {

@@ -7,6 +7,8 @@ uint32_t AppFrameSource::CurrentTick() { return app_.gameFlow.currentTick; }
 
 void AppFrameSource::RenderHandlerTree() { app_.stack->RenderAll(); }
 
+bool AppFrameSource::PaintsWholeBackBuffer() { return app_.viewport && app_.viewport->CoversBackBuffer(); }
+
 bool AppFrameSource::DiagnosticsShown() { return app_.input->diagnosticsShown; }
 
 DiagnosticsInfo AppFrameSource::Diagnostics() {

@@ -18,6 +18,7 @@ class AppFrameSource final : public FrameSource {
   // does not exist.
   int32_t WriteDiagnosticsLine(const std::string& text, int32_t font, int32_t colorSet, const platform::IntRect& rect,
                                bool bold) override;
+  bool PaintsWholeBackBuffer() override;
 
  private:
   CEngineApp& app_;

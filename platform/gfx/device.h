@@ -67,10 +67,17 @@ class Device {
   Size BackBufferSize() const { return DoBackBufferSize(); }
   // Directs drawing into a render target, or into the back buffer when null.
   // False for a texture that is not a render target of this device. A target
-  // that is destroyed while current gives way to the back buffer.
+  // that is destroyed while current gives way to the back buffer. The clip
+  // rectangle goes with the old target.
   bool SetRenderTarget(Texture* target);
   Texture* RenderTarget() const { return target_; }
-  // Fills the whole current target with `color`, alpha included.
+  // Keeps drawing (Clear included) inside `rect` of the current target, or
+  // lets it reach the whole target again (null). The rectangle is cut to the
+  // target; one that misses it lets nothing through.
+  void SetClipRect(const IntRect* rect);
+  const IntRect* ClipRect() const { return clipped_ ? &clip_ : nullptr; }
+  // Fills the current target with `color`, alpha included: the whole of it,
+  // or the clip rectangle when one is set.
   void Clear(Color color);
 
   // --- Drawing ---------------------------------------------------------------
@@ -108,12 +115,33 @@ class Device {
 
   // --- Read-back -------------------------------------------------------------
   // The pixels of `rect` (rows top to bottom, Width() per row) of a texture,
-  // or of the back buffer when `texture` is null. False for an empty
-  // rectangle or one not inside.
+  // or of the back buffer when `texture` is null: what was drawn into it
+  // since the last Present, or, before anything was, the frame that Present
+  // showed. False for an empty rectangle or one not inside. Reading makes the
+  // device finish what it has queued: a read per frame costs the overlap of
+  // drawing with the rest of the frame.
   bool ReadPixels(const Texture* texture, const IntRect& rect, std::vector<uint32_t>& out);
   // The frame the last Present showed (black before the first), for
-  // screenshots.
+  // screenshots. A device whose back buffer is the window's keeps that frame
+  // only until the next frame draws: it answers false from then on.
   bool ReadPresentedFrame(std::vector<uint32_t>& out, Size& size);
+
+  // --- Keeping what overlays cover -------------------------------------------
+  // From now until the next Present, each drawing into the back buffer that
+  // reaches into `area` first keeps the back buffer's pixels it is about to
+  // cover there (a drawing wholly inside what was kept already keeps
+  // nothing). With them the picture of `area` as it was before can be put
+  // together from the frame drawn over it. Null stops keeping.
+  void KeepUnderDraws(const IntRect* area);
+  struct KeptPixels {
+    IntRect rect;
+    std::vector<uint32_t> pixels;  // rows top to bottom
+  };
+  // What was kept in the frame the back buffer holds (the one being drawn,
+  // or, before anything is, the one presented last), in drawing order.
+  const std::vector<KeptPixels>& KeptUnderDraws() const {
+    return drawnSincePresent_ || !presented_ ? keptNow_ : keptPresented_;
+  }
 
   // --- Present, loss and reset -----------------------------------------------
   // Shows the back buffer. False, showing nothing, while the device needs a
@@ -138,6 +166,10 @@ class Device {
 
   // Backends: called from any thread when the system reports a loss.
   void MarkLost() { lost_.store(true); }
+  // Whether a Present came before: Present makes it true, Reset false.
+  bool HasPresented() const { return presented_; }
+  // Whether the back buffer was drawn into since the last Present.
+  bool DrawnSincePresent() const { return drawnSincePresent_; }
   const std::vector<Texture*>& Textures() const { return textures_; }
   static void* Native(const Texture& texture) { return texture.native_; }
   static void SetNative(Texture& texture, void* native) { texture.native_ = native; }
@@ -166,6 +198,10 @@ class Device {
   // Sends `rect` of the memory pixels to the native texture.
   virtual void DoUpload(Texture& texture, const IntRect& rect) = 0;
   virtual void DoSetRenderTarget(Texture* target) = 0;
+  // The clip rectangle, already cut to the target, or none (null).
+  virtual void DoSetClipRect(const IntRect* rect) = 0;
+  // Fills the clip rectangle when there is one (ClipRect()), else the whole
+  // current target.
   virtual void DoClear(Color color) = 0;
   virtual void DoBeginSprite(SpriteMode mode) = 0;
   virtual void DoEndSprite() = 0;
@@ -195,6 +231,11 @@ class Device {
   friend class Sprite;
 
   bool CanDraw(const Texture& texture) const;
+  // Drawing into the back buffer begins a new frame there. `reach` is where
+  // the drawing may land (in target pixels), for keeping what it covers.
+  void NoteDrawing(const IntRect& reach);
+  // The whole current target, or its clip rectangle.
+  IntRect DrawableArea() const;
   bool DrawSprite(const Texture& texture, const IntRect* source, const Vec3& position, Color color);
   void Forget(Texture& texture);
   bool UploadTexture(Texture& texture, const IntRect& rect);
@@ -204,6 +245,14 @@ class Device {
   std::vector<Texture*> textures_;
   uint32_t nextId_ = 1;
   Texture* target_ = nullptr;
+  IntRect clip_;
+  bool clipped_ = false;
+  bool drawnSincePresent_ = false;
+  bool presented_ = false;
+  bool keeping_ = false;
+  IntRect keepArea_;
+  std::vector<KeptPixels> keptNow_;
+  std::vector<KeptPixels> keptPresented_;
   Sprite sprite_{*this};
   Filter filter_ = Filter::Point;
   bool verticalSync_ = false;

@@ -68,6 +68,14 @@ bool BuildSpriteQuad(const IntRect& source, Size textureSize, const Vec3& positi
   return true;
 }
 
+bool MapsTexelsOneToOne(const std::array<QuadCorner, 4>& corners, const IntRect& source) {
+  const float x = corners[0].x, y = corners[0].y;
+  if (x != std::floor(x) || y != std::floor(y)) return false;
+  const float right = x + static_cast<float>(source.Width()), bottom = y + static_cast<float>(source.Height());
+  return corners[1].x == right && corners[1].y == y && corners[2].x == right && corners[2].y == bottom &&
+         corners[3].x == x && corners[3].y == bottom;
+}
+
 namespace {
 
 void AddTriangle(std::vector<int32_t>& indices, int32_t a, int32_t b, int32_t c) {

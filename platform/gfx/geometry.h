@@ -41,6 +41,11 @@ struct QuadCorner {
 bool BuildSpriteQuad(const IntRect& source, Size textureSize, const Vec3& position, const Matrix& transform,
                      std::array<QuadCorner, 4>& corners);
 
+// Whether a sprite quad puts each texel of `source` on exactly one pixel: not
+// scaled, not turned, its corners on whole pixels. Such a draw samples the
+// same with the nearest texel as with a linear filter.
+bool MapsTexelsOneToOne(const std::array<QuadCorner, 4>& corners, const IntRect& source);
+
 // The triangle list that draws `count` primitives (lines as one-pixel-wide
 // quads, see Device::DrawPrimitives). `vertices` holds at least
 // VerticesNeeded(type, count). Quads come as fans (0, 1, 2), (0, 2, 3).

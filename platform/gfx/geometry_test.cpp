@@ -44,6 +44,30 @@ TEST(GeometryTest, SpriteQuadPlacesTheSourceAtThePosition) {
   EXPECT_FLOAT_EQ(c[2].v, 0.5f);
 }
 
+TEST(GeometryTest, OnlyUnscaledUnturnedQuadsOnWholePixelsMapTexelsOneToOne) {
+  const Matrix turned = MatrixRotationZ(0.5f);
+  struct Case {
+    const char* name;
+    Vec3 position;
+    Matrix transform;
+    bool oneToOne;
+  } cases[] = {
+      {"at its own size", {10, 20, 0}, Matrix{}, true},
+      {"moved by whole pixels", {0, 0, 0}, MatrixTranslation(240, 3, 0), true},
+      {"half a pixel off", {10.5f, 20, 0}, Matrix{}, false},
+      {"moved by a fraction", {0, 0, 0}, MatrixTranslation(0, 0.25f, 0), false},
+      {"enlarged", {10, 20, 0}, MatrixScaling(1.8f, 1.8f, 1), false},
+      {"stretched one way", {10, 20, 0}, MatrixScaling(1, 2, 1), false},
+      {"mirrored", {10, 20, 0}, MatrixScaling(-1, 1, 1), false},
+      {"turned", {10, 20, 0}, turned, false},
+  };
+  for (const Case& c : cases) {
+    std::array<QuadCorner, 4> corners;
+    ASSERT_TRUE(BuildSpriteQuad({2, 4, 34, 20}, {64, 64}, c.position, c.transform, corners)) << c.name;
+    EXPECT_EQ(MapsTexelsOneToOne(corners, {2, 4, 34, 20}), c.oneToOne) << c.name;
+  }
+}
+
 struct VertexCountCase {
   PrimitiveType type;
   int64_t count;

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "platform/os/rect.h"
+#include "platform/video/movie_backend.h"
 #include "platform/video/frame_rate.h"
 
 namespace platform {
@@ -38,6 +39,9 @@ class MovieDecoder {
   // Opens the movie at `path` (a file system path, no URL) and decodes its
   // first frame. Null with `error` set when the file is missing, unreadable,
   // not a movie, has no video or its first frame cannot be decoded.
+  // The first call loads the movie library (not before: a game that shows
+  // no movie never loads FFmpeg); an error names it when it cannot be
+  // loaded.
   static std::unique_ptr<MovieDecoder> Open(const std::string& path, std::string& error);
   ~MovieDecoder();
   MovieDecoder(const MovieDecoder&) = delete;
@@ -81,9 +85,8 @@ class MovieDecoder {
   void SetPacketStoreBytesForTesting(size_t bytes);
 
  private:
-  struct Impl;
-  explicit MovieDecoder(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  explicit MovieDecoder(std::unique_ptr<MovieBackend> backend);
+  std::unique_ptr<MovieBackend> impl_;
 };
 
 }  // namespace platform

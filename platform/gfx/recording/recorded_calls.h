@@ -37,6 +37,8 @@ struct TargetSet {
 struct Cleared {
   uint32_t target = 0;
   Color color = 0;
+  // What was filled: the whole target, or the clip rectangle.
+  IntRect area;
 };
 
 // The sprite really began or ended (what Sprite::Begin and End pass on).

@@ -57,8 +57,12 @@ void RecordingDevice::DoSetRenderTarget(Texture* target) { calls_.push_back(Targ
 void RecordingDevice::DoClear(Color color) {
   Size size;
   std::vector<uint32_t>& pixels = TargetPixels(RenderTarget(), size);
-  std::fill(pixels.begin(), pixels.end(), color);
-  calls_.push_back(Cleared{TargetId(), color});
+  const IntRect area = ClipRect() ? *ClipRect() : IntRect{0, 0, size.width, size.height};
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    const auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * size.width;
+    std::fill(row + area.left, row + area.right, color);
+  }
+  calls_.push_back(Cleared{TargetId(), color, area});
 }
 
 void RecordingDevice::DoBeginSprite(SpriteMode mode) { calls_.push_back(SpriteBegun{mode}); }

@@ -49,6 +49,7 @@ class RecordingDevice final : public Device {
   void DoDestroyTexture(Texture& texture) override;
   void DoUpload(Texture& texture, const IntRect& rect) override;
   void DoSetRenderTarget(Texture* target) override;
+  void DoSetClipRect(const IntRect*) override {}
   void DoClear(Color color) override;
   void DoBeginSprite(SpriteMode mode) override;
   void DoEndSprite() override;

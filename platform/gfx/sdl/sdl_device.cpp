@@ -36,6 +36,14 @@ void SetError(std::string* error, const std::string& what) {
   if (error) *error = what + ": " + SDL_GetError();
 }
 
+// Whether SDL's renderers on that video driver return from a present at once
+// even when they report waiting for the display.
+bool PresentsAtOnce(const char* videoDriver) {
+  if (!videoDriver) return false;
+  const std::string name = videoDriver;
+  return name == "offscreen" || name == "dummy";
+}
+
 // Points the renderer at a target for the life of the object.
 class TargetSwitch {
  public:
@@ -65,6 +73,24 @@ class SdlDevice final : public Device {
     SDL_AddEventWatch(&SdlDevice::WatchEvents, this);
   }
 
+  // OpenGL in a window draws straight into the window when its back buffer
+  // still holds the frame after a present (a swap that copies, as Mesa's
+  // software rasterisers do): a screenshot then reads the presented frame
+  // from there before the next frame draws over it. One present of a colour
+  // next to black tells. Elsewhere (a swap that flips, the software
+  // renderer's window surface) the frame is drawn into a texture that is
+  // copied to the window, and the copy shown stays readable.
+  void ChooseDirectDrawing() {
+    if (!window_ || name_ != "opengl") return;
+    constexpr Color kProbe = 0xFF010203;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    ClearCurrent(kProbe);
+    SDL_RenderPresent(renderer_);
+    uint32_t kept = 0;
+    const SDL_Rect corner{0, 0, 1, 1};
+    direct_ = SDL_RenderReadPixels(renderer_, &corner, SDL_PIXELFORMAT_ARGB8888, &kept, 4) == 0 && kept == kProbe;
+  }
+
   ~SdlDevice() override {
     SDL_DelEventWatch(&SdlDevice::WatchEvents, this);
     for (Texture* texture : Textures()) DoDestroyTexture(*texture);
@@ -80,15 +106,18 @@ class SdlDevice final : public Device {
     if (front_) SDL_DestroyTexture(front_);
     back_ = front_ = nullptr;
     backSize_ = OutputSize();
+    if (direct_) {
+      SDL_SetRenderTarget(renderer_, nullptr);
+      ClearCurrent(kBlack);
+      SDL_SetRenderTarget(renderer_, RenderTarget() ? NativeOf(*RenderTarget()) : nullptr);
+      return true;
+    }
     back_ = NewTexture(backSize_, true, kBlack);
     front_ = NewTexture(backSize_, true, kBlack);
     if (!back_ || !front_) {
       SetError(error, "Could not create the back buffer");
       return false;
     }
-    // A window resized without a reset still gets the whole frame.
-    SDL_SetTextureScaleMode(back_, SDL_ScaleModeLinear);
-    SDL_SetTextureScaleMode(front_, SDL_ScaleModeLinear);
     SDL_SetRenderTarget(renderer_, RenderTarget() ? NativeOf(*RenderTarget()) : back_);
     return true;
   }
@@ -169,7 +198,30 @@ class SdlDevice final : public Device {
     SDL_SetRenderTarget(renderer_, target ? NativeOf(*target) : back_);
   }
 
-  void DoClear(Color color) override { ClearCurrent(color); }
+  void DoSetClipRect(const IntRect* rect) override {
+    if (!rect) {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      return;
+    }
+    // SDL takes an empty rectangle for none: one pixel off the target lets nothing through.
+    const SDL_Rect r = rect->Width() > 0 && rect->Height() > 0 ? ToSdl(*rect) : SDL_Rect{-1, -1, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &r);
+  }
+
+  void DoClear(Color color) override {
+    const IntRect* clip = ClipRect();
+    const Size size = RenderTarget() ? RenderTarget()->GetSize() : backSize_;
+    if (!clip || *clip == IntRect{0, 0, size.width, size.height}) {
+      ClearCurrent(color);  // the renderer's own clear is far cheaper than filling
+      return;
+    }
+    // A clear fills the whole target whatever the clip: fill the rectangle instead.
+    const SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const SDL_Rect r = ToSdl(*clip);
+    if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+  }
 
   // SDL draws at once; the sprite keeps no state on the renderer.
   void DoBeginSprite(SpriteMode) override {}
@@ -193,7 +245,8 @@ class SdlDevice final : public Device {
                                                                     SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
                                                                     SDL_BLENDOPERATION_ADD)) != 0)
       SDL_SetTextureBlendMode(texture, alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SetFilter(texture, draw.filter);
+    // Texel for pixel, the nearest texel is the same picture, and cheaper.
+    SetFilter(texture, MapsTexelsOneToOne(corners, draw.source) ? Filter::Point : draw.filter);
     return SDL_RenderGeometry(renderer_, texture, quad, 4, kFan, 6) == 0;
   }
 
@@ -251,7 +304,8 @@ class SdlDevice final : public Device {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
-    SetFilter(texture, filter);
+    const bool unscaled = from.w == to.w && from.h == to.h;
+    SetFilter(texture, unscaled ? Filter::Point : filter);
     return SDL_RenderCopy(renderer_, texture, &from, &to) == 0;
   }
 
@@ -268,13 +322,33 @@ class SdlDevice final : public Device {
   bool DoReadPresentedFrame(std::vector<uint32_t>& out, Size& size) override {
     out.resize(static_cast<size_t>(backSize_.width) * static_cast<size_t>(backSize_.height));
     size = backSize_;
+    if (direct_) {
+      if (!HasPresented()) {
+        std::fill(out.begin(), out.end(), kBlack);
+        return true;
+      }
+      // The next frame has begun drawing over it.
+      if (DrawnSincePresent()) return false;
+      TargetSwitch to(renderer_, nullptr);
+      return ReadCurrent({0, 0, backSize_.width, backSize_.height}, out.data());
+    }
     TargetSwitch to(renderer_, front_);
     return ReadCurrent({0, 0, backSize_.width, backSize_.height}, out.data());
   }
 
   bool DoPresent() override {
+    if (direct_) {
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderPresent(renderer_);
+      PaceWithoutVerticalSync();
+      SDL_SetRenderTarget(renderer_, RenderTarget() ? NativeOf(*RenderTarget()) : nullptr);
+      return true;
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetTextureBlendMode(back_, SDL_BLENDMODE_NONE);
+    // A window resized without a reset still gets the whole frame, smoothed;
+    // at its own size the frame is copied texel for pixel.
+    SDL_SetTextureScaleMode(back_, OutputSize() == backSize_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     const bool copied = SDL_RenderCopy(renderer_, back_, nullptr, nullptr) == 0;
     SDL_RenderPresent(renderer_);
     PaceWithoutVerticalSync();
@@ -324,10 +398,13 @@ class SdlDevice final : public Device {
   // A renderer that cannot wait for the display (the software one, the dummy
   // video driver) would draw as fast as it can and take a whole core: when
   // the caller asked to wait for the display, wait a refresh's time instead.
+  // The offscreen driver's renderer claims to wait but presents at once.
   void PaceWithoutVerticalSync() {
     if (!window_ || !VerticalSync()) return;
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC)) return;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
+        !PresentsAtOnce(SDL_GetCurrentVideoDriver()))
+      return;
     constexpr uint32_t kRefreshMs = 16;
     const uint32_t now = SDL_GetTicks();
     const uint32_t spent = now - lastPresentMs_;  // unsigned: the tick may wrap
@@ -337,6 +414,7 @@ class SdlDevice final : public Device {
 
   SDL_Renderer* renderer_;
   SDL_Window* window_;
+  bool direct_ = false;
   SDL_Surface* surface_;
   std::string name_;
   SDL_Texture* back_ = nullptr;
@@ -361,6 +439,7 @@ std::unique_ptr<Device> Finish(SDL_Renderer* renderer, SDL_Window* window, SDL_S
     return nullptr;
   }
   auto device = std::make_unique<SdlDevice>(renderer, window, surface, info);
+  device->ChooseDirectDrawing();
   if (!device->MakeBuffers(error)) return nullptr;
   device->SetVerticalSync(verticalSync);
   return device;
@@ -383,7 +462,9 @@ std::unique_ptr<Device> CreateWindowDevice(SDL_Window* window, bool verticalSync
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-  const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (verticalSync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  // Vertical sync is switched on once the device is made (Finish), after the
+  // look at how the window presents, which should not wait for the display.
+  const Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
   SDL_Renderer* renderer = nullptr;
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (!chosen || !*chosen) {

@@ -1,8 +1,10 @@
 #pragma once
 // The drawing device over the SDL renderer. Everything drawn goes through
-// SDL_RenderGeometry; the back buffer is a render target of the window's
-// size, copied to the window by Present (so the presented frame stays
-// readable for screenshots). SDL's SDL_RENDER_TARGETS_RESET and
+// SDL_RenderGeometry. With OpenGL in a window the back buffer is the
+// window's own, and the presented frame is read from its front buffer when a
+// screenshot asks; elsewhere the back buffer is a render target of the
+// window's size, copied to the window by Present (so the presented frame
+// stays readable). SDL's SDL_RENDER_TARGETS_RESET and
 // SDL_RENDER_DEVICE_RESET events, whoever takes them from the queue, make the
 // device need a reset.
 

@@ -259,6 +259,81 @@ TEST_F(SdlDeviceTest, FilledRectangleCoversExactlyItsPixels) {
   ExpectFilled(Screen(), {10, 12, 30, 20}, red);
 }
 
+TEST_F(SdlDeviceTest, ClipRectKeepsClearsAndDrawsInsideUntilLifted) {
+  const Color white = 0xFFFFFFFF, red = 0xFFFF0000;
+  const IntRect clip{5, 6, 40, 30};
+  device_->SetClipRect(&clip);
+  device_->Clear(white);
+  const ColoredVertex beyond[4] = {{30, 20, red}, {64, 20, red}, {64, 64, red}, {30, 64, red}};
+  ASSERT_TRUE(device_->DrawPrimitives(PrimitiveType::TriangleFan, beyond, 2));
+  std::vector<uint32_t> pixels = Screen();
+  struct Case {
+    int32_t x, y;
+    Color expected;
+  } cases[] = {{4, 6, kBackground}, {5, 6, white}, {29, 29, white}, {30, 20, red},
+               {39, 29, red},       {40, 29, kBackground}, {39, 30, kBackground}, {63, 63, kBackground}};
+  for (const Case& c : cases) EXPECT_EQ(At(pixels, c.x, c.y), c.expected) << c.x << ", " << c.y;
+
+  // A rectangle beyond the target lets nothing through; none lets everything.
+  const IntRect outside{70, 70, 90, 90};
+  device_->SetClipRect(&outside);
+  device_->Clear(red);
+  EXPECT_EQ(Screen(), pixels);
+  device_->SetClipRect(nullptr);
+  device_->Clear(red);
+  ExpectFilled(Screen(), {0, 0, 64, 64}, red);
+}
+
+// The kept pixels laid back over `frame`, latest first, as a reader of the
+// area puts the picture before the overlays together.
+std::vector<uint32_t> TakeAway(std::vector<uint32_t> frame, const std::vector<Device::KeptPixels>& kept) {
+  for (auto patch = kept.rbegin(); patch != kept.rend(); ++patch)
+    for (int32_t y = patch->rect.top; y < patch->rect.bottom; ++y)
+      for (int32_t x = patch->rect.left; x < patch->rect.right; ++x)
+        frame[size_t(y) * kScreen.width + x] =
+            patch->pixels[size_t(y - patch->rect.top) * patch->rect.Width() + (x - patch->rect.left)];
+  return frame;
+}
+
+TEST_F(SdlDeviceTest, DrawingOverAKeptAreaKeepsWhatItCoversUntilTheNextFrame) {
+  auto picture = MakeTexture({20, 20});
+  Sprite& sprite = device_->GetSprite();
+  sprite.Begin(SpriteMode::Opaque);
+  ASSERT_TRUE(sprite.Draw(*picture, nullptr, {4, 4, 0}, 0xFFFFFFFF));
+  const std::vector<uint32_t> before = Screen();
+
+  const IntRect area{0, 0, 32, 32};
+  device_->KeepUnderDraws(&area);
+  auto cursor = MakeSolid({10, 10}, 0x80FF0000);
+  sprite.Begin(SpriteMode::Alpha);
+  ASSERT_TRUE(sprite.Draw(*cursor, nullptr, {26, 10, 0}, 0xFFFFFFFF));  // half outside the area
+  ASSERT_TRUE(sprite.Draw(*cursor, nullptr, {27, 10, 0}, 0xFFFFFFFF));  // inside what was kept: nothing more
+  ASSERT_TRUE(sprite.Draw(*cursor, nullptr, {40, 40, 0}, 0xFFFFFFFF));  // beyond the area: nothing
+  const ColoredVertex line[2] = {{2, 30, 0xFF00FF00}, {12, 30, 0xFF00FF00}};
+  ASSERT_TRUE(device_->DrawPrimitives(PrimitiveType::LineList, line, 1));
+  sprite.End();
+
+  const std::vector<Device::KeptPixels> kept = device_->KeptUnderDraws();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].rect, (IntRect{26, 10, 32, 20}));
+  const std::vector<uint32_t> after = Screen();
+  ASSERT_NE(after, before);
+  // Inside the area everything is back as it was; outside, the overlays stay.
+  const std::vector<uint32_t> restored = TakeAway(after, kept);
+  for (int32_t y = 0; y < kScreen.height; ++y)
+    for (int32_t x = 0; x < kScreen.width; ++x) {
+      const bool inArea = x < 32 && y < 32;
+      ASSERT_EQ(At(restored, x, y), At(inArea ? before : after, x, y)) << x << ", " << y;
+    }
+
+  // After Present they describe the frame shown, until the next one draws.
+  ASSERT_TRUE(device_->Present());
+  EXPECT_EQ(device_->KeptUnderDraws().size(), 2u);
+  EXPECT_EQ(TakeAway(Screen(), device_->KeptUnderDraws()), restored);
+  device_->Clear(kBackground);
+  EXPECT_TRUE(device_->KeptUnderDraws().empty()) << "keeping ends with the frame";
+}
+
 TEST_F(SdlDeviceTest, OutlineLightsEachBorderPixelOnce) {
   // Half transparent: a pixel lit twice would come out darker.
   const Color c = 0x80FFFFFF;

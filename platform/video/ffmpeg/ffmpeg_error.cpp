@@ -1,4 +1,4 @@
-#include "platform/video/ffmpeg_error.h"
+#include "platform/video/ffmpeg/ffmpeg_error.h"
 
 extern "C" {
 #include <libavutil/error.h>

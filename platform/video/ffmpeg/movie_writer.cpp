@@ -10,7 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "platform/video/ffmpeg_error.h"
+#include "platform/video/ffmpeg/ffmpeg_error.h"
 
 namespace platform {
 namespace {

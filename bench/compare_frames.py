@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Frame cost of the engine against LÖVE and SDL's renderer alone.
+
+The same workload in three programs: 500 turned, half-transparent 64 x 64
+quads of one picture at 800 x 600 (in the engine, 500 AR:Overlay objects in
+the first scene of a game made from the sample game). Each program runs to 60
+and to 360 frames under Xvfb, where the swap really draws; the cost of a frame
+is the difference divided by 300, so start-up and exit drop out. CPU time is
+that of the whole process, every thread (the rasteriser's threads do most of
+the work). Start-up is a run to the first frame shown on SDL's offscreen
+driver (LÖVE: an empty game). Rounds are shuffled; the table gives medians
+and, per figure, the median of the engine / LÖVE ratio taken round by round.
+
+    bench/compare_frames.py [--build build] [--rounds 7]
+
+Installs Debian's `love` package when it is missing (as root, or with sudo).
+"""
+
+import argparse
+import os
+import random
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent
+QUADS_SCENE = """-- 500 turned, half-transparent quads of one picture.
+AR:Summary{ env = "lighthouse" }
+for i = 0, 499 do
+  local angle = (i % 360) * math.pi / 180
+  local x, y = (i * 97) % 736 + 32, (i * 61) % 536 + 32
+  AR:Overlay{
+    ovl = "Quad",
+    source = Rect:New(0, 0, 64, 64),
+    onScreen = Rect:New(0, 0, 64, 64),
+    transform = Matrix:Translation(-32, -32, 0) * Matrix:RotationAngle("z", angle) * Matrix:Translation(x, y, 0),
+    modColor = Color:New(128, 255, 255, 255),
+  }
+end
+"""
+LOVE_CONF = """function love.conf(t)
+  t.window.width = 800
+  t.window.height = 600
+  t.window.vsync = 0
+end
+"""
+LOVE_QUADS = """local frames = tonumber(os.getenv("BENCH_FRAMES")) or 60
+local image
+local drawn = 0
+function love.load() image = love.graphics.newImage("quad.png") end
+function love.draw()
+  love.graphics.setColor(1, 1, 1, 0.5)
+  for i = 0, 499 do
+    local angle = (i % 360) * math.pi / 180
+    love.graphics.draw(image, (i * 97) % 736 + 32, (i * 61) % 536 + 32, angle, 1, 1, 32, 32)
+  end
+  drawn = drawn + 1
+  if drawn >= frames then love.event.quit() end
+end
+"""
+LOVE_EMPTY = """function love.draw() love.event.quit() end
+"""
+
+
+def write_png(path, width, height, pixel):
+    """An RGBA PNG; pixel(x, y) gives (r, g, b, a)."""
+    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) +
+                     chunk(b"IEND", b""))
+
+
+def quad_pixel(x, y):
+    return ((x * 4) & 0xFF, (y * 4) & 0xFF, ((x ^ y) * 8) & 0xFF, 255)
+
+
+def ensure_love():
+    if shutil.which("love"):
+        return
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run(sudo + ["apt-get", "update", "-qq"], check=True, env=env)
+    subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends", "love"], check=True, env=env)
+
+
+def run(command, env, cwd=None):
+    """(cpu seconds, wall seconds, peak MiB) of one whole run."""
+    start = time.monotonic()
+    process = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.monotonic() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        sys.exit(f"{command[0]} failed with {process.returncode}")
+    return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss / 1024
+
+
+class Program:
+    def __init__(self, name, command, env, cwd=None, frames_variable=None, frames_argument=False, startup=None):
+        self.name, self.command, self.env, self.cwd = name, command, env, cwd
+        self.frames_variable, self.frames_argument = frames_variable, frames_argument
+        self.startup = startup or self  # what start-up is measured on
+
+    def run(self, frames, display):
+        env = dict(self.env)
+        env.update(display)
+        command = list(self.command)
+        if self.frames_variable:
+            env[self.frames_variable] = str(frames)
+        if self.frames_argument:
+            command.append(str(frames))
+        return run(command, env, self.cwd)
+
+
+def make_programs(build, work):
+    base = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    picture = work / "quad.png"
+    write_png(picture, 64, 64, quad_pixel)
+
+    # The engine: the sample game with the quads as its first scene.
+    game = work / "game"
+    shutil.copytree(build / "demo", game)
+    tree = work / "ciftree"
+    shutil.copytree(SOURCE / "games/demo/ciftree", tree)
+    (tree / "s0.lua").write_text(QUADS_SCENE)
+    shutil.copy(picture, tree / "Quad.png")
+    subprocess.run([str(build / "tools/bin/cifpack"), str(tree), str(game / "Ciftree/CIFTREE.DAT")], check=True,
+                   stdout=subprocess.DEVNULL)
+    settings = (game / "game.INI").read_text().replace("VerticalSync=1", "VerticalSync=0")
+    (game / "game.INI").write_text(settings)
+    home = work / "home"
+    home.mkdir()
+    engine_env = dict(base, HOME=str(home), XDG_DATA_HOME=str(home / "data"))
+    engine = Program("engine", [str(game / "game")], engine_env, cwd=home, frames_variable="QV_MAX_FRAMES")
+
+    # LÖVE: the quads, and an empty game for start-up.
+    love_quads, love_empty = work / "love-quads", work / "love-empty"
+    for folder, main in ((love_quads, LOVE_QUADS), (love_empty, LOVE_EMPTY)):
+        folder.mkdir()
+        (folder / "conf.lua").write_text(LOVE_CONF)
+        (folder / "main.lua").write_text(main)
+    shutil.copy(picture, love_quads / "quad.png")
+    empty = Program("LÖVE", ["love", str(love_empty)], base)
+    love = Program("LÖVE", ["love", str(love_quads)], base, frames_variable="BENCH_FRAMES", startup=empty)
+
+    # SDL's renderer alone.
+    sdl_binary = work / "quads_sdl"
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2", "SDL2_image"], check=True,
+                           capture_output=True, text=True).stdout.split()
+    subprocess.run(["cc", "-O2", "-o", str(sdl_binary), str(SOURCE / "bench/quads_sdl.c"), *flags, "-lm"], check=True)
+    sdl = Program("raw SDL", [str(sdl_binary), str(picture)], base, frames_argument=True)
+    return [engine, love, sdl]
+
+
+def start_xvfb():
+    for number in range(90, 140):
+        if Path(f"/tmp/.X{number}-lock").exists():
+            continue
+        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(50):
+            if Path(f"/tmp/.X11-unix/X{number}").exists():
+                return server, f":{number}"
+            if server.poll() is not None:
+                break
+            time.sleep(0.1)
+        server.kill()
+    sys.exit("Xvfb would not start")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=str(SOURCE / "build"), help="the engine's build folder")
+    parser.add_argument("--rounds", type=int, default=7)
+    args = parser.parse_args()
+    ensure_love()
+    server, display = start_xvfb()
+    drawn = {"DISPLAY": display, "SDL_VIDEODRIVER": "x11"}
+    offscreen = {"SDL_VIDEODRIVER": "offscreen"}
+    figures = {}  # (program, figure) -> list per round
+    try:
+        with tempfile.TemporaryDirectory(prefix="qv_compare_") as folder:
+            programs = make_programs(Path(args.build).resolve(), Path(folder))
+            for program in programs:  # one run each before counting: files in the cache
+                program.run(60, drawn)
+            for round_number in range(args.rounds):
+                jobs = [(p, n) for p in programs for n in (60, 360, 1)]
+                random.shuffle(jobs)
+                results = {}
+                for program, frames in jobs:
+                    if frames == 1:
+                        results[program.name, 1] = program.startup.run(1, offscreen)
+                    else:
+                        results[program.name, frames] = program.run(frames, drawn)
+                for program in programs:
+                    cpu60, wall60, _ = results[program.name, 60]
+                    cpu360, wall360, peak = results[program.name, 360]
+                    figures.setdefault((program.name, "cpu"), []).append((cpu360 - cpu60) / 300 * 1000)
+                    figures.setdefault((program.name, "wall"), []).append((wall360 - wall60) / 300 * 1000)
+                    figures.setdefault((program.name, "start"), []).append(results[program.name, 1][1] * 1000)
+                    figures.setdefault((program.name, "peak"), []).append(peak)
+                print(f"round {round_number + 1} of {args.rounds} done", file=sys.stderr)
+    finally:
+        server.terminate()
+        server.wait()
+
+    names = [p.name for p in programs]
+    rows = [("CPU per frame, all threads", "cpu", "ms"), ("wall per frame", "wall", "ms"),
+            ("start to first frame shown (offscreen)", "start", "ms"), ("peak memory", "peak", "MiB")]
+    print("| figure | " + " | ".join(names) + " | engine / LÖVE |")
+    print("|---|" + "---|" * (len(names) + 1))
+    for title, key, unit in rows:
+        medians = [statistics.median(figures[name, key]) for name in names]
+        ratios = [e / l for e, l in zip(figures["engine", key], figures["LÖVE", key]) if l > 0]
+        ratio = f"{statistics.median(ratios):.2f}" if ratios else "-"
+        print(f"| {title} | " + " | ".join(f"{m:.2f} {unit}" for m in medians) + f" | {ratio} |")
+    print(f"\nmedians of {args.rounds} shuffled rounds; the ratio is the median of the per-round ratios")
+
+
+if __name__ == "__main__":
+    main()

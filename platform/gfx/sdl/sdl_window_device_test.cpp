@@ -1,0 +1,131 @@
+// The device in a real window with SDL's OpenGL renderer. Runs where there is
+// an X display and SDL_VIDEODRIVER=x11 (ctest starts it under Xvfb); skipped
+// elsewhere.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/sdl/sdl_device.h"
+
+namespace platform::gfx {
+namespace {
+
+constexpr Size kWindow{64, 48};
+
+class SdlWindowDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!std::getenv("DISPLAY") || !driver || std::strcmp(driver, "x11") != 0)
+      GTEST_SKIP() << "needs an X display and SDL_VIDEODRIVER=x11";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    window_ = SDL_CreateWindow("device test", 0, 0, kWindow.width, kWindow.height, SDL_WINDOW_OPENGL);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    std::string error;
+    device_ = CreateWindowDevice(window_, false, &error);
+    ASSERT_TRUE(device_) << error;
+    if (device_->Description() != "opengl") GTEST_SKIP() << "no OpenGL renderer: " << device_->Description();
+  }
+
+  // The video subsystem stays up for the program's life: shutting it down
+  // unloads the GL driver, whose allocations would then count as leaks.
+  void TearDown() override {
+    device_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+  }
+
+  std::unique_ptr<Texture> MakeSolid(Size size, Color color) {
+    auto texture = device_->CreateTexture(size, Pool::Managed);
+    const std::vector<uint32_t> pixels(static_cast<size_t>(size.width) * size.height, color);
+    EXPECT_TRUE(texture->Upload(texture->Bounds(), pixels.data(), size.width * 4));
+    return texture;
+  }
+
+  // One frame: the whole window in `background` and a square of `square` at (8, 8).
+  void DrawFrame(Color background, Color square) {
+    device_->Clear(background);
+    auto texture = MakeSolid({16, 16}, square);
+    device_->GetSprite().Begin(SpriteMode::Opaque);
+    ASSERT_TRUE(device_->GetSprite().Draw(*texture, nullptr, {8, 8, 0}, 0xFFFFFFFF));
+    device_->GetSprite().End();
+  }
+
+  static uint32_t At(const std::vector<uint32_t>& pixels, int32_t x, int32_t y) {
+    return pixels[static_cast<size_t>(y) * kWindow.width + x];
+  }
+
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<Device> device_;
+};
+
+TEST_F(SdlWindowDeviceTest, PresentedFrameIsReadableUntilTheNextDraws) {
+  std::vector<uint32_t> frame;
+  Size size;
+  ASSERT_TRUE(device_->ReadPresentedFrame(frame, size));
+  EXPECT_EQ(frame, std::vector<uint32_t>(size_t(kWindow.width) * kWindow.height, 0xFF000000u))
+      << "black before the first present";
+
+  struct Case {
+    int32_t x, y;
+    Color shown;
+  } cases[] = {{0, 0, 0xFF102030}, {8, 8, 0xFFC08040}, {23, 23, 0xFFC08040}, {24, 24, 0xFF102030}, {63, 47, 0xFF102030}};
+  DrawFrame(0xFF102030, 0xFFC08040);
+  ASSERT_TRUE(device_->Present());
+  // Twice: a read leaves the frame as it was.
+  for (int read = 0; read < 2; ++read) {
+    ASSERT_TRUE(device_->ReadPresentedFrame(frame, size));
+    ASSERT_EQ(size, kWindow);
+    std::vector<uint32_t> back;
+    ASSERT_TRUE(device_->ReadPixels(nullptr, {0, 0, kWindow.width, kWindow.height}, back));
+    for (const Case& c : cases) {
+      EXPECT_EQ(At(frame, c.x, c.y), c.shown) << c.x << ", " << c.y;
+      EXPECT_EQ(At(back, c.x, c.y), c.shown) << "nothing drawn since: the back buffer is the frame shown";
+    }
+  }
+
+  // The next frame draws: its pixels are what the back buffer holds, and the
+  // presented frame is either still the one shown or not given at all.
+  DrawFrame(0xFF405060, 0xFF00FF00);
+  std::vector<uint32_t> back;
+  ASSERT_TRUE(device_->ReadPixels(nullptr, {0, 0, kWindow.width, kWindow.height}, back));
+  EXPECT_EQ(At(back, 0, 0), 0xFF405060u);
+  EXPECT_EQ(At(back, 8, 8), 0xFF00FF00u);
+  if (device_->ReadPresentedFrame(frame, size))
+    for (const Case& c : cases) EXPECT_EQ(At(frame, c.x, c.y), c.shown) << c.x << ", " << c.y;
+}
+
+TEST_F(SdlWindowDeviceTest, ClipKeepsClearAndSpritesInsideAndGoesWithTheTarget) {
+  device_->Clear(0xFF000000);
+  const IntRect clip{4, 4, 20, 12};
+  device_->SetClipRect(&clip);
+  device_->Clear(0xFFFFFFFF);
+  auto texture = MakeSolid({32, 32}, 0xFF0000FF);
+  device_->GetSprite().Begin(SpriteMode::Opaque);
+  ASSERT_TRUE(device_->GetSprite().Draw(*texture, nullptr, {10, 0, 0}, 0xFFFFFFFF));
+  // A render target and back: the clip stays behind.
+  auto target = device_->CreateRenderTarget({4, 4});
+  ASSERT_TRUE(device_->SetRenderTarget(target.get()));
+  ASSERT_TRUE(device_->SetRenderTarget(nullptr));
+  EXPECT_EQ(device_->ClipRect(), nullptr);
+  ASSERT_TRUE(device_->GetSprite().Draw(*texture, nullptr, {40, 30, 0}, 0xFFFFFFFF));
+  device_->GetSprite().End();
+
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(device_->ReadPixels(nullptr, {0, 0, kWindow.width, kWindow.height}, pixels));
+  struct Case {
+    int32_t x, y;
+    Color expected;
+  } cases[] = {{3, 4, 0xFF000000},  {4, 4, 0xFFFFFFFF},  {9, 11, 0xFFFFFFFF}, {10, 4, 0xFF0000FF},
+               {19, 11, 0xFF0000FF}, {20, 11, 0xFF000000}, {19, 12, 0xFF000000}, {30, 20, 0xFF000000},
+               {40, 30, 0xFF0000FF}, {63, 47, 0xFF0000FF}};
+  for (const Case& c : cases) EXPECT_EQ(At(pixels, c.x, c.y), c.expected) << c.x << ", " << c.y;
+}
+
+}  // namespace
+}  // namespace platform::gfx

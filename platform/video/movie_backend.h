@@ -1,0 +1,41 @@
+#pragma once
+// What the movie library (libqvvideo.so, FFmpeg behind it) gives the decoder
+// front in this library: one decoder behind an interface, made by a function
+// looked up by name when the first movie opens. Programs that never open a
+// movie never load FFmpeg.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/video/frame_rate.h"
+
+namespace platform {
+
+// See MovieDecoder for what each operation does.
+class MovieBackend {
+ public:
+  virtual ~MovieBackend() = default;
+  virtual const std::string& Path() const = 0;
+  virtual int32_t Width() const = 0;
+  virtual int32_t Height() const = 0;
+  virtual int32_t FrameCount() const = 0;
+  virtual FrameRate Rate() const = 0;
+  virtual bool HasAlpha() const = 0;
+  virtual bool SeekTo(int32_t number) = 0;
+  virtual int32_t CurrentFrame() const = 0;
+  virtual const uint8_t* Pixels() const = 0;
+  virtual const std::string& LastError() const = 0;
+  virtual int64_t DecodedFrameCount() const = 0;
+  virtual int64_t PacketsReadCount() const = 0;
+  virtual void SetRewindOnEverySeekForTesting(bool rewind) = 0;
+  virtual void SetPacketStoreBytesForTesting(size_t bytes) = 0;
+};
+
+// The library's entry point: a decoder with its first frame decoded, or null
+// with `error` set.
+using OpenMovieBackendFunction = MovieBackend* (*)(const char* path, std::string* error);
+inline constexpr char kOpenMovieBackendSymbol[] = "qv_open_movie_backend";
+inline constexpr char kMovieLibraryName[] = "libqvvideo.so";
+
+}  // namespace platform
