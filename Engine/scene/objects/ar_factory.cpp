@@ -11,6 +11,7 @@
 #include "scene/ar.h"
 #include "scene/objects/nav_logic_ar.h"
 #include "scene/objects/overlay_ar.h"
+#include "scene/physics/physics_ar.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 
@@ -31,6 +32,8 @@ std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) {
   return std::make_unique<OverlayAR>(context, context.GetHost().surfaces);
 }
 
+std::unique_ptr<::AR> MakePhysics(::Scene::ScriptedContext& context) { return std::make_unique<PhysicsAR>(context); }
+
 constexpr std::string_view kSummaryCreator = "Summary";
 
 std::array<Kind, 13>& Kinds() {
@@ -44,7 +47,7 @@ std::array<Kind, 13>& Kinds() {
       {"Text", nullptr},
       {"Override", nullptr},
       {"Particle", nullptr},
-      {"Physics", nullptr},
+      {"Physics", &MakePhysics},
       {"AnimOverlay", nullptr},
       {"Transformer", nullptr},
       {"Timer", nullptr},
