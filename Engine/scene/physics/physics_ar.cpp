@@ -44,7 +44,7 @@ PhysicsAR::~PhysicsAR() {
 }
 
 PhysicsAR* PhysicsAR::Check(lua_State* L, int index) {
-  auto* physics = dynamic_cast<PhysicsAR*>(AR::CheckHandle(L, index));
+  auto* physics = dynamic_cast<PhysicsAR*>(AR::FromHandle(L, index));
   if (!physics) luaL_typerror(L, index, kMetatable);
   return physics;
 }
