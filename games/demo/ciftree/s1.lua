@@ -16,3 +16,6 @@ else
 end
 Log:Write("s1 sees LAMP_LIT_FL " .. tostring(Flags.lamp_lit_fl) .. ", NIGHTS_VT " .. VarTable.NIGHTS_VT
           .. ", keeper " .. StrTable.KEEPER_NAME_ST)
+
+-- The lamp itself: its lens has rolled off the stand (s2).
+lamp = AR:NavLogic{ onScreen = Rect:New(350, 200, 450, 300), scene = "s2" }
