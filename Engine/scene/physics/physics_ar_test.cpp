@@ -130,6 +130,26 @@ TEST_F(PhysicsTest, ARestingBallIsAddedOnceAndResolvedWhileItRests) {
   EXPECT_EQ(Value("pushed"), "true");
 }
 
+TEST_F(PhysicsTest, AContactHookThatFailsEndsTheGame) {
+  struct Case {
+    const char* hook;
+    const char* fragment;
+  } cases[] = {
+      {"world.OnContact = 5", "Error while calling OnContact: "},
+      {"world.OnContactResolved = function() error('cracked') end", "Error while calling OnContactResolved: "},
+  };
+  Start();
+  double x = -6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hook);
+    ASSERT_EQ(Do(std::string("Ball(0.9, ") + std::to_string(x += 4) + ") " + c.hook), "");
+    EXPECT_FATAL(World().Step(1), "Lua call", c.fragment);
+    // The object is not left stepping: it runs again.
+    ASSERT_EQ(Do("world.OnContact = nil world.OnContactResolved = nil steps = 0 world:FastForward(0.1)"), "");
+    EXPECT_EQ(Value("steps"), "6");
+  }
+}
+
 TEST_F(PhysicsTest, ASensorReportsWhatPassesThroughIt) {
   Start(R"(
     gate = world:CreateBody{ position = Vector:New(0, 5) }
