@@ -1,5 +1,6 @@
 #include "scene/physics/physics_world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
