@@ -1,12 +1,12 @@
 // The script side of scene objects: handles, their metatables, metamethods
 // and the methods every kind shares.
 #include <string>
-#include <unordered_map>
 
 #include "base/errors.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
 #include "scene/ar.h"
+#include "scene/live_registry.h"
 
 namespace {
 
@@ -16,15 +16,6 @@ const char kHandleMarker = 0;
 // The registry key of the one "__eq" function that every handle metatable
 // shares: Lua compares two userdata only when their "__eq" is the same value.
 const char kEqualKey = 0;
-
-// Every live scene object with its serial. A handle names both, so a handle
-// that outlived its object (or whose address was reused) is recognised.
-std::unordered_map<const AR*, uint64_t>& LiveObjects() {
-  static auto* objects = new std::unordered_map<const AR*, uint64_t>;
-  return *objects;
-}
-
-uint64_t g_lastSerial = 0;
 
 bool IsHandle(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
@@ -50,18 +41,16 @@ bool IsKey(const char* key, const char* name) { return std::string(key) == name;
 
 }  // namespace
 
-void AR::RegisterLive() {
-  serial_ = ++g_lastSerial;
-  LiveObjects()[this] = serial_;
-}
+// A handle names the object and its serial, so a handle that outlived its
+// object (or whose address was reused) is recognised.
+void AR::RegisterLive() { serial_ = LiveRegistry::Enter(this); }
 
-void AR::Retire() { LiveObjects().erase(this); }
+void AR::Retire() { LiveRegistry::Remove(this); }
 
 AR* AR::FromHandle(lua_State* L, int index) {
   if (!IsHandle(L, index)) return nullptr;
   const auto* handle = static_cast<const Handle*>(lua_touserdata(L, index));
-  auto found = LiveObjects().find(handle->object);
-  return found != LiveObjects().end() && found->second == handle->serial ? handle->object : nullptr;
+  return LiveRegistry::IsLive(handle->object, handle->serial) ? handle->object : nullptr;
 }
 
 AR* AR::CheckHandle(lua_State* L, int index) {

@@ -17,6 +17,7 @@
 #include "scene/objects/transformer_ar.h"
 #include "scene/objects/xsheet_ar.h"
 #include "scene/objects/sound_ar.h"
+#include "scene/physics/physics_ar.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 
@@ -56,6 +57,8 @@ std::unique_ptr<::AR> MakeSound(::Scene::ScriptedContext& context) {
   return std::make_unique<SoundAR>(context, host.sound, host.captions);
 }
 
+std::unique_ptr<::AR> MakePhysics(::Scene::ScriptedContext& context) { return std::make_unique<PhysicsAR>(context); }
+
 constexpr std::string_view kSummaryCreator = "Summary";
 
 std::array<Kind, 13>& Kinds() {
@@ -69,7 +72,7 @@ std::array<Kind, 13>& Kinds() {
       {"Text", nullptr},
       {"Override", nullptr},
       {"Particle", nullptr},
-      {"Physics", nullptr},
+      {"Physics", &MakePhysics},
       {"AnimOverlay", &MakeAnimOverlay},
       {"Transformer", &MakeTransformer},
       {"Timer", &MakeTimer},

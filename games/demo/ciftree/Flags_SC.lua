@@ -1,3 +1,5 @@
 -- Boot script: the game's flags. The lamp room lights the lamp; the autosave
 -- runs while the save prompt flag is clear.
 FlagsInit:Create{ "LAMP_LIT_FL", "SAVE_PROMPT_FL", "met_the_keeper_fl" }
+-- The lamp's lens back in its holder (s2).
+FlagsInit:Create{ "LENS_SET_FL" }

@@ -36,3 +36,5 @@ downstairs = AR:Timer{
   duration = 6,
   OnDone = function(self) Scene:ChangeScene("MainStream", "s2") end,
 }
+-- The lamp itself: its lens has rolled off the stand (s3).
+lamp = AR:NavLogic{ onScreen = Rect:New(350, 200, 450, 300), scene = "s3" }

@@ -1,0 +1,424 @@
+// The physics scene object as scene scripts use it: the step clock and its
+// hooks, contacts queued during a step and their hooks after it, the world
+// box, handles that outlive their objects, the definitions that are refused
+// before Box2D could abort on them, and the fields of the three handle types.
+#include "scene/physics/physics_ar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scene/physics/physics_script.h"
+#include "scene/values/vector.h"
+#include "scene_fixture.h"
+
+namespace {
+
+// A world with a ground box 20 wide at y 0 and the helpers the cases use.
+constexpr const char* kPrelude = R"(
+AR:Summary{ env = 'x' }
+steps, contacts, resolved = 0, 0, 0
+function V(v) return string.format('%.2f %.2f', v.x, v.y) end
+world = AR:Physics{ bounds = Vector:New(-50, 50, 50, -50), gravity = Vector:New(0, -10),
+                    OnStep = function(self, dt) steps = steps + 1 end }
+ground = world:CreateBody{}
+groundShape = ground:CreateShape{ box = { width = 20, height = 1 } }
+function Ball(y, x)
+  local b = world:CreateBody{ position = Vector:New(x or 0, y) }
+  return b, b:CreateShape{ radius = 0.5, density = 1 }
+end
+)";
+
+class PhysicsTest : public SceneFixture {
+ protected:
+  void Start(const std::string& body = "") {
+    WriteScene("s1", kPrelude + body);
+    Begin("MainStream", "s1");
+  }
+  std::string Do(const std::string& code) { return Run("MainStream", code); }
+  std::string Value(const std::string& expression) { return Eval("MainStream", expression); }
+
+  PhysicsAR& World(const std::string& name = "world") {
+    lua_State* L = State();
+    lua_getglobal(L, name.c_str());
+    auto* physics = dynamic_cast<PhysicsAR*>(AR::FromHandle(L, -1));
+    lua_pop(L, 1);
+    if (!physics) throw std::runtime_error("no physics object " + name);
+    return *physics;
+  }
+  int32_t Bodies() { return World().GetWorld()->Box2D().GetBodyCount(); }
+  // The Box2D body of the body handle held by the global `name`.
+  b2Body* Body(const std::string& name) {
+    lua_State* L = State();
+    lua_getglobal(L, name.c_str());
+    b2Body* body = Lua::PhysicsBody::Check(L, -1)->Body();
+    lua_pop(L, 1);
+    return body;
+  }
+
+  Lua::VectorHelper vectors;
+};
+
+TEST_F(PhysicsTest, StepsRunAtTheirRateWithTheRemainderCarriedOver) {
+  struct Case {
+    const char* keys;
+    double frames[3];
+    int expected[3];
+  } cases[] = {
+      {"", {0.05, 0.01, 0.01}, {3, 3, 4}},
+      {"timeStep = 0.02", {0.05, 0.01, 0.01}, {2, 3, 3}},
+      {"timeStep = 0.5", {0.3, 0.3, 0.3}, {0, 1, 1}},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_EQ(Do(std::string("n = 0 w = AR:Physics{ bounds = Vector:New(0, 1, 1, 0), "
+                             "OnStep = function() n = n + 1 end, ") +
+                 c.keys + " }"),
+              "");
+    for (int i = 0; i < 3; ++i) {
+      World("w").Step(c.frames[i]);
+      EXPECT_EQ(Value("n"), std::to_string(c.expected[i])) << "after frame " << i;
+    }
+  }
+}
+
+TEST_F(PhysicsTest, FramesStepTheWorldOnlyWhileTheObjectRuns) {
+  Start("n = 0 w = AR:Physics{ bounds = Vector:New(0, 1, 1, 0), OnStep = function() n = n + 1 end }");
+  Frame();  // a new handler's first frame is short: 0.96 of a step
+  ASSERT_EQ(Value("n"), "0");
+  Frame(0.1);
+  EXPECT_EQ(Value("n"), "6");
+  ASSERT_EQ(Do("w.active = false"), "");
+  Frame(0.1);
+  EXPECT_EQ(Value("n"), "6");
+}
+
+TEST_F(PhysicsTest, FastForwardRunsEveryStepAndHookBeforeItReturns) {
+  Start("dts = {} world.OnStep = function(self, dt) steps = steps + 1 dts[string.format('%.4f', dt)] = true end");
+  ASSERT_EQ(Do("world:FastForward(1) after = steps"), "");
+  EXPECT_EQ(Value("after"), "60");
+  EXPECT_EQ(Value("dts['0.0167']"), "true");
+  ASSERT_EQ(Do("world.timeStep = 0.02 steps = 0 world:FastForward(1)"), "");
+  EXPECT_EQ(Value("steps"), "50");
+  EXPECT_EQ(Value("string.format('%.4f', world.timeStep)"), "0.0200");
+  // The ball falls under gravity while the time passes.
+  ASSERT_EQ(Do("ball = Ball(10) world:FastForward(0.5)"), "");
+  EXPECT_LT(std::stod(Value("ball.position.y")), 9.0);
+}
+
+TEST_F(PhysicsTest, ARestingBallIsAddedOnceAndResolvedWhileItRests) {
+  Start(R"(
+    ball, skin = Ball(2)
+    world.OnContact = function(self, a, b, point)
+      contacts = contacts + 1
+      same = (a == groundShape and b == skin) or (a == skin and b == groundShape)
+      selfOk = (self == world)
+      where = V(point)
+    end
+    world.OnContactResolved = function(self, a, b, point, impulse)
+      resolved = resolved + 1
+      pushed = impulse > 0
+    end)");
+  ASSERT_EQ(Do("world:FastForward(3)"), "");
+  EXPECT_EQ(Value("contacts"), "1");
+  EXPECT_EQ(Value("same"), "true");
+  EXPECT_EQ(Value("selfOk"), "true");
+  EXPECT_EQ(Value("where"), "0.00 0.50") << "on top of the ground box";
+  EXPECT_EQ(Value("V(ball.position)"), "0.00 1.00");
+  EXPECT_GT(std::stoi(Value("resolved")), 20);
+  EXPECT_EQ(Value("pushed"), "true");
+}
+
+TEST_F(PhysicsTest, AContactHookThatFailsEndsTheGame) {
+  struct Case {
+    const char* hook;
+    const char* fragment;
+  } cases[] = {
+      {"world.OnContact = 5", "Error while calling OnContact: "},
+      {"world.OnContactResolved = function() error('cracked') end", "Error while calling OnContactResolved: "},
+  };
+  Start();
+  double x = -6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hook);
+    ASSERT_EQ(Do(std::string("Ball(0.9, ") + std::to_string(x += 4) + ") " + c.hook), "");
+    EXPECT_FATAL(World().Step(1), "Lua call", c.fragment);
+    // The object is not left stepping: it runs again.
+    ASSERT_EQ(Do("world.OnContact = nil world.OnContactResolved = nil steps = 0 world:FastForward(0.1)"), "");
+    EXPECT_EQ(Value("steps"), "6");
+  }
+}
+
+TEST_F(PhysicsTest, ASensorReportsWhatPassesThroughIt) {
+  Start(R"(
+    gate = world:CreateBody{ position = Vector:New(0, 5) }
+    gateShape = gate:CreateShape{ box = { width = 4, height = 1 }, sensor = true }
+    ball, skin = Ball(8)
+    world.OnContact = function(self, a, b) if a == gateShape or b == gateShape then contacts = contacts + 1 end end)");
+  ASSERT_EQ(Do("world:FastForward(2)"), "");
+  EXPECT_EQ(Value("contacts"), "1");
+  EXPECT_LT(std::stod(Value("ball.position.y")), 2.0) << "a sensor does not stop the ball";
+}
+
+TEST_F(PhysicsTest, ABodyThatLeavesTheWorldBoxFreezes) {
+  Start("ball = Ball(30, 30) ball.velocity = Vector:New(0, 40)");
+  ASSERT_EQ(Do("world:FastForward(2)"), "");
+  ASSERT_TRUE(World().GetWorld()->IsFrozen(Body("ball")));
+  const std::string frozenAt = Value("V(ball.position)");
+  EXPECT_GT(std::stod(Value("ball.position.y")), 50.0);
+  EXPECT_EQ(Value("V(ball.velocity)"), "0.00 0.00");
+  ASSERT_EQ(Do("world:FastForward(1) ball.position = Vector:New(0, 0) ball.velocity = Vector:New(1, 1)"), "");
+  EXPECT_EQ(Value("V(ball.position)"), frozenAt) << "a frozen body stays";
+  EXPECT_EQ(Value("V(ball.velocity)"), "0.00 0.00");
+
+  // One still inside is not frozen, and the box is read left, top, right, bottom.
+  ASSERT_EQ(Do("w2 = AR:Physics{ bounds = Vector:New(0, 10, 20, 0) } b2 = w2:CreateBody{ position = Vector:New(19, 9) }"
+               " b2:CreateShape{ radius = 0.5 } out = w2:CreateBody{ position = Vector:New(21, 5) }"
+               " out:CreateShape{ radius = 0.5 } w2:FastForward(0.1)"),
+            "");
+  EXPECT_FALSE(World("w2").GetWorld()->IsFrozen(Body("b2")));
+  EXPECT_TRUE(World("w2").GetWorld()->IsFrozen(Body("out")));
+}
+
+TEST_F(PhysicsTest, HandlesOfDestroyedObjectsFailSafely) {
+  Start(R"(
+    ball, skin = Ball(5)
+    drag = world:CreateJoint{ target = ball.position, bodies = { nil, ball }, maxForce = 100 }
+    lonely = world:CreateJoint{ target = ball.position, bodies = { nil, ball } }
+    world:DestroyJoint(lonely))");
+  ASSERT_EQ(Do("drag:SetTarget(Vector:New(1, 5))"), "");
+  struct Case {
+    const char* code;
+    const char* fragment;  // empty: no error
+  } cases[] = {
+      {"lonely:SetTarget(Vector:New(1, 1))",
+       "PhysicsJoint:SetTarget() - Attempt to call a MouseJoint function on an invalid joint type."},
+      {"world:DestroyJoint(lonely)", ""},
+      {"world:DestroyBody(ball)", ""},
+      // The joint went with its body.
+      {"drag:SetTarget(Vector:New(1, 1))", "Attempt to call a MouseJoint function on an invalid joint type."},
+      {"world:DestroyJoint(drag)", ""},
+      {"return ball.position", "The PhysicsBody of this handle has been destroyed"},
+      {"ball.angle = 1", "The PhysicsBody of this handle has been destroyed"},
+      {"world:DestroyBody(ball)", "The PhysicsBody of this handle has been destroyed"},
+      {"return skin.radius", "The PhysicsShape of this handle has been destroyed"},
+      {"ground:DestroyShape(skin)", "The PhysicsShape of this handle has been destroyed"},
+      {"world:CreateJoint{ target = Vector:New(0, 0), bodies = { ball } }",
+       "The PhysicsBody of this handle has been destroyed"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = Do(c.code);
+    if (*c.fragment == 0) EXPECT_EQ(error, "") << c.code;
+    else EXPECT_NE(error.find(c.fragment), std::string::npos) << c.code << "\n  gave: " << error;
+  }
+  EXPECT_EQ(Bodies(), 2) << "ground body and the ground box's body";
+}
+
+TEST_F(PhysicsTest, HooksRunAfterTheStepSkipWhatDiedAndCannotStepAgain) {
+  Start(R"(
+    ball, skin = Ball(0.9)
+    world.OnContact = function(self, a, b)
+      contacts = contacts + 1
+      self:DestroyBody(ball)
+      made = self:CreateBody{ position = Vector:New(5, 5) }
+    end
+    world.OnContactResolved = function() resolved = resolved + 1 end
+    world.OnStep = function(self)
+      steps = steps + 1
+      ok, err = pcall(self.FastForward, self, 1)
+    end)");
+  ASSERT_EQ(Do("world:FastForward(0.5)"), "");
+  EXPECT_EQ(Value("contacts"), "1");
+  EXPECT_EQ(Value("resolved"), "0") << "the resolution of the same step names a destroyed shape";
+  EXPECT_EQ(Value("made ~= nil"), "true");
+  EXPECT_EQ(Value("steps"), "30");
+  EXPECT_EQ(Value("ok"), "false");
+  EXPECT_NE(Value("err").find("PhysicsAR:FastForward() cannot run while the physics object steps"), std::string::npos);
+}
+
+TEST_F(PhysicsTest, DefinitionsBox2DCannotTakeAreScriptErrorsAndMakeNothing) {
+  Start("ball = Ball(5) rock = world:CreateBody{ position = Vector:New(3, 3) }");
+  const int32_t bodies = Bodies();
+  const int32_t shapes = [&] {
+    int32_t n = 0;
+    for (b2Body* b = World().GetWorld()->Box2D().GetBodyList(); b; b = b->GetNext())
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++n;
+    return n;
+  }();
+  const int32_t joints = World().GetWorld()->Box2D().GetJointCount();
+  struct Case {
+    const char* code;
+    const char* fragment;
+  } cases[] = {
+      {"ball:CreateShape{ vertices = { Vector:New(0, 0), Vector:New(1, 0) } }", "at least 3 vertices"},
+      {"ball:CreateShape{ vertices = { Vector:New(0, 0), Vector:New(1, 0), Vector:New(2, 0) } }", "convex"},
+      {"ball:CreateShape{ vertices = { Vector:New(0, 0), Vector:New(2, 0), Vector:New(1, 0.5), Vector:New(2, 2),"
+       " Vector:New(0, 2) } }",
+       "convex"},
+      {"ball:CreateShape{ vertices = { Vector:New(0, 0), Vector:New(1, 0), Vector:New(1, 0) } }", "coincide"},
+      {"ball:CreateShape{ vertices = { Vector:New(0, 0), Vector:New(2, 2), Vector:New(2, 0), Vector:New(0, 2) } }",
+       "convex"},
+      {"local v = {} for i = 1, 9 do local a = i * 2 * math.pi / 9 v[i] = Vector:New(math.cos(a), math.sin(a)) end"
+       " ball:CreateShape{ vertices = v }",
+       "at most 8 vertices"},
+      {"ball:CreateShape{ box = {}, density = 1 }", "width and height must be above 0"},
+      {"ball:CreateShape{ box = { width = 2, height = 0 }, density = 1 }", "width and height must be above 0"},
+      {"ball:CreateShape{ radius = 0, density = 1 }", "radius must be above 0"},
+      {"ball:CreateShape{ radius = -1 }", "radius must be above 0"},
+      {"ball:CreateShape{ radius = 1, density = -1 }", "density must be 0 or more"},
+      {"ball:CreateShape{ radius = 0/0 }", "radius must be above 0"},
+      {"ball:CreateShape{ density = 1 }", "PhysicsBody:CreateShape{} requires one of: radius, vertices, OR box"},
+      {"ball:CreateShape{ vertices = 3 }", "'vertices' must be a table"},
+      {"world:CreateBody{ linearDampening = -1 }", "dampening must be 0 or more"},
+      {"world:CreateBody{ position = Vector:New(0/0, 0) }", "position and angle must be finite"},
+      {"world:CreateBody{ position = 3 }", "does not have metatable QV.Vector"},
+      {"world:CreateJoint{ target = Vector:New(0, 0), bodies = { ground, rock } }", "must have mass"},
+      {"world:CreateJoint{ target = Vector:New(0, 0), bodies = {} }", "two different bodies"},
+      {"world:CreateJoint{ target = Vector:New(0, 0), bodies = { ball, ball } }", "two different bodies"},
+      {"world:CreateJoint{ target = Vector:New(0, 0), bodies = { nil, ball }, frequency = 0 }",
+       "frequency must be above 0"},
+      {"world:CreateJoint{ target = Vector:New(0, 0), bodies = { nil, ball }, dampening = -1 }",
+       "dampening must be 0 or more"},
+      {"world:CreateJoint{ target = Vector:New(0, 0), bodies = { nil, ball }, maxForce = -5 }",
+       "maxForce must be 0 or more"},
+      {"world:CreateJoint{ bodies = { nil, ball } }", "PhysicsAR:CreateJoint{} requires one of: target"},
+      {"world:CreateJoint{ target = Vector:New(0, 0) }", "PhysicsAR:CreateJoint{} requires bodies field."},
+      {"world:CreateJoint{ target = Vector:New(0, 0), bodies = { nil, 'ball' } }", "QV.PhysicsBody expected"},
+      {"world.timeStep = 0", "timeStep must be a positive number of seconds"},
+      {"world.timeStep = -0.1", "timeStep must be a positive number of seconds"},
+      {"world:FastForward(-1)", "is not a number of seconds"},
+      {"ball.velocity = Vector:New(1/0, 0)", "A velocity must be finite"},
+      {"ball.mass = 3", "PhysicsBody does not have assignable field: mass."},
+      {"return ball.mass", "does not have field"},
+      {"ball.position = 3", "does not have metatable QV.Vector"},
+      {"ball:ApplyForce(Vector:New(0/0, 0), ball.position)", "must be finite"},
+      {"world.CreateBody(ball, {})", "QV.PhysicsAR expected"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = Do(c.code);
+    EXPECT_NE(error.find(c.fragment), std::string::npos) << c.code << "\n  gave: " << error;
+  }
+  EXPECT_EQ(Bodies(), bodies);
+  int32_t shapesAfter = 0;
+  for (b2Body* b = World().GetWorld()->Box2D().GetBodyList(); b; b = b->GetNext())
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++shapesAfter;
+  EXPECT_EQ(shapesAfter, shapes);
+  EXPECT_EQ(World().GetWorld()->Box2D().GetJointCount(), joints);
+  EXPECT_NEAR(World().GetTimeStep(), 1.0 / 60, 1e-9);
+}
+
+TEST_F(PhysicsTest, CreationTableErrors) {
+  Start();
+  struct Case {
+    const char* table;
+    const char* fragment;
+  } cases[] = {
+      {"{}", "PhysicsAR must be created with an 'bounds' parameter"},
+      {"{ bounds = 5 }", "does not have metatable QV.Vector"},
+      {"{ bounds = Vector:New(10, 10, 0, 0) }", "lower corner below and left of its upper corner"},
+      {"{ bounds = Vector:New(0, 0, 10, 10) }", "lower corner below and left of its upper corner"},
+      {"{ bounds = Vector:New(0, 10, 10, 0), gravity = {} }", "does not have metatable QV.Vector"},
+      {"{ bounds = Vector:New(0, 10, 10, 0), timeStep = 0 }", "timeStep must be a positive number of seconds"},
+      {"{ bounds = Vector:New(0, 10, 10, 0), transform = 3 }", "QV.Matrix"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = Do(std::string("AR:Physics") + c.table);
+    EXPECT_NE(error.find(c.fragment), std::string::npos) << c.table << "\n  gave: " << error;
+  }
+  ASSERT_EQ(Do("w = AR:Physics{ bounds = Vector:New(0, 10, 10, 0), timeStep = 'x', iterationCount = 4 }"), "");
+  EXPECT_EQ(Value("w.iterationCount"), "4");
+  EXPECT_NEAR(std::stod(Value("w.timeStep")), 1.0 / 60, 1e-9) << "a timeStep that is no number is ignored";
+}
+
+TEST_F(PhysicsTest, ShapesReadBackAsDefined) {
+  Start(R"(
+    body = world:CreateBody{ position = Vector:New(1, 1), angle = math.pi / 2 }
+    box = body:CreateShape{ box = { width = 4, height = 2 } }
+    plain = body:CreateShape{ box = { width = 4, height = 2, angle = 'x' } }
+    both = body:CreateShape{ radius = 0.5, center = Vector:New(1, 0), vertices = { Vector:New(0, 0) } }
+    tri = body:CreateShape{ vertices = { Vector:New(0, 1), Vector:New(-1, 0), Vector:New(1, 0) } }
+    cut = body:CreateShape{ vertices = { Vector:New(0, 0), Vector:New(1, 0), Vector:New(1, 1), Vector:New(0, 1),
+                                         nil, Vector:New(5, 5) } }
+    function Vs(s) local t = {} for i, v in ipairs(s.vertices) do t[i] = V(v) end return table.concat(t, ', ') end)");
+  struct Case {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"Vs(box)", "-2.00 -1.00, 2.00 -1.00, 2.00 1.00, -2.00 1.00"},
+      {"Vs(plain)", "-2.00 -1.00, 2.00 -1.00, 2.00 1.00, -2.00 1.00"},
+      {"both.radius", "0.5"},
+      // The local centre through the body's quarter turn.
+      {"V(both.position)", "1.00 2.00"},
+      {"Vs(tri)", "0.00 1.00, -1.00 0.00, 1.00 0.00"},
+      {"Vs(cut)", "0.00 0.00, 1.00 0.00, 1.00 1.00, 0.00 1.00"},
+      {"both.body == body", "true"},
+      {"both.body == ground", "false"},
+      {"box == plain", "false"},
+      {"select(2, pcall(function() return box.radius end))", "Shape is not of the circle type and has no radius"},
+      {"select(2, pcall(function() return both.vertices end))",
+       "Shape is not of the polygon type and has no vertices"},
+      {"select(2, pcall(function() box.friction = 1 end))", "PhysicsShape does not have assignable fields"},
+  };
+  for (const Case& c : cases) {
+    const std::string value = Value(c.expression);
+    EXPECT_NE(value.find(c.expected), std::string::npos) << c.expression << "\n  gave: " << value;
+  }
+}
+
+TEST_F(PhysicsTest, AFilterWriteKeepsTheUnnamedParts) {
+  Start("skin = ground:CreateShape{ radius = 1, filter = { category = 2, mask = 6, group = -3 } }");
+  ASSERT_EQ(Do("skin.filter = { group = 4 }"), "");
+  const b2Filter filter = Body("ground")->GetFixtureList()->GetFilterData();
+  EXPECT_EQ(filter.categoryBits, 2);
+  EXPECT_EQ(filter.maskBits, 6);
+  EXPECT_EQ(filter.groupIndex, 4);
+  EXPECT_NE(Do("skin.filter = { mask = 'x' }").find("number expected"), std::string::npos);
+}
+
+TEST_F(PhysicsTest, MassComesFromTheShapesUnlessTheScriptSaysOtherwise) {
+  Start(R"(
+    body = world:CreateBody{ position = Vector:New(0, 10) }
+    a = body:CreateShape{ radius = 1, density = 1 }
+    b = body:CreateShape{ radius = 1, center = Vector:New(3, 0), density = 1, computeMass = false })");
+  const float one = Body("body")->GetMass();
+  EXPECT_NEAR(one, b2_pi, 1e-3) << "the second shape was not counted";
+  ASSERT_EQ(Do("body:DestroyShape(a, false)"), "");
+  EXPECT_FLOAT_EQ(Body("body")->GetMass(), one) << "false keeps the mass";
+  ASSERT_EQ(Do("c = body:CreateShape{ radius = 2, density = 1, computeMass = false } body:DestroyShape(c, 0)"), "");
+  EXPECT_NEAR(Body("body")->GetMass(), b2_pi, 1e-3) << "recomputed from b alone";
+  ASSERT_EQ(Do("body:DestroyShape(b)"), "");
+  EXPECT_EQ(Body("body")->GetType(), b2_staticBody) << "no mass left";
+
+  // Mass given directly, with the inertia about the centre of mass.
+  ASSERT_EQ(Do("heavy = world:CreateBody{ massData = { mass = 2, center = Vector:New(1, 0), inertia = 3 } }"), "");
+  b2Body* heavy = Body("heavy");
+  EXPECT_EQ(heavy->GetType(), b2_dynamicBody);
+  EXPECT_FLOAT_EQ(heavy->GetMass(), 2);
+  EXPECT_NEAR(heavy->GetInertia(), 3 + 2 * 1, 1e-4) << "Box2D answers it about the origin";
+}
+
+TEST_F(PhysicsTest, TheMouseJointDragsItsBodyToTheTarget) {
+  Start(R"(
+    ball, skin = Ball(5)
+    drag = world:CreateJoint{ target = ball.position, bodies = { nil, ball }, maxForce = 1000, frequency = 5 }
+    drag:SetTarget(Vector:New(6, 8)))");
+  ASSERT_EQ(Do("world:FastForward(3)"), "");
+  EXPECT_NEAR(std::stod(Value("ball.position.x")), 6, 0.05);
+  EXPECT_NEAR(std::stod(Value("ball.position.y")), 8, 0.05) << "held up against gravity";
+  EXPECT_NE(Value("select(2, pcall(function() drag.target = 1 end))").find("PhysicsJoint does not have assignable fields"),
+            std::string::npos);
+}
+
+TEST_F(PhysicsTest, TheSceneEndingTakesEveryBodyShapeAndJointWithIt) {
+  Start(R"(
+    ball, skin = Ball(5)
+    drag = world:CreateJoint{ target = ball.position, bodies = { ground, ball }, maxForce = 10 }
+    ball:CreateShape{ box = { width = 1, height = 1 } })");
+  ASSERT_EQ(Do("world:FastForward(0.1) held = ball"), "");
+  // The sanitizer build finds any cell or Box2D object left behind, or one
+  // freed twice.
+  stack.reset();
+}
+
+}  // namespace

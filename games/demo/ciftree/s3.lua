@@ -1,0 +1,77 @@
+-- The lamp's lens has rolled off its stand onto the floor. The player
+-- picks it up with a click and drags it with the mouse into its holder, the
+-- cup on the right; once it rests there the scene sets LENS_SET_FL.
+--
+-- The physics world is 20 x 15 metres over the 800 x 600 view, y upwards.
+AR:Summary{ env = "lighthouse" }
+
+local kScale = 40  -- pixels per metre
+
+local function ToScreen(v) return math.floor(v.x * kScale + 0.5), math.floor(600 - v.y * kScale + 0.5) end
+local function ToWorld(p) return Vector:New(p.x / kScale, (600 - p.y) / kScale) end
+
+-- Patches of the lighthouse picture stand in for the lens and the holder.
+local lensView = AR:Overlay{ ovl = "Lighthouse", source = Rect:New(0, 0, 40, 40), onScreen = Rect:New(0, 0, 40, 40) }
+AR:Overlay{ ovl = "Lighthouse", source = Rect:New(100, 100, 220, 180), onScreen = Rect:New(540, 480, 660, 560) }
+
+local drag = nil   -- the mouse joint while the lens is held
+local set = false
+
+physics = AR:Physics{
+  bounds = Vector:New(0, 15, 20, 0),  -- left, top, right, bottom
+  gravity = Vector:New(0, -10),
+  OnStep = function(self)
+    local point = Cursor.activePoint
+    if drag and point.x >= 0 then drag:SetTarget(ToWorld(point)) end
+    local x, y = ToScreen(lens.position)
+    lensView.onScreen = Rect:New(x - 20, y - 20, x + 20, y + 20)
+    -- Resting inside the holder: between its walls, below their tops, still.
+    local p, v = lens.position, lens.velocity
+    if not set and not drag and p.x > 13.75 and p.x < 16.25 and p.y < 2.75 and v.len < 0.1 then
+      set = true
+      Flags.LENS_SET_FL = true
+      Log:Write("s3: the lens rests in its holder; LENS_SET_FL " .. tostring(Flags.lens_set_fl))
+    end
+  end,
+  -- The lens dropping into the holder leaves the player's hand.
+  OnContact = function(self, a, b)
+    if drag and (a == inside or b == inside) and (a == lensShape or b == lensShape) then
+      self:DestroyJoint(drag)
+      drag = nil
+      Log:Write("s3: the lens drops into its holder")
+    end
+  end,
+}
+
+local floor = physics:CreateBody{}
+floor:CreateShape{ box = { width = 20, height = 1, center = Vector:New(10, 0.5) } }
+
+-- The holder: a bottom and two walls, and a sensor filling its inside.
+local holder = physics:CreateBody{ position = Vector:New(15, 1) }
+holder:CreateShape{ box = { width = 3, height = 0.25, center = Vector:New(0, 0.125) } }
+holder:CreateShape{ box = { width = 0.25, height = 2, center = Vector:New(-1.375, 1) } }
+holder:CreateShape{ box = { width = 0.25, height = 2, center = Vector:New(1.375, 1) } }
+inside = holder:CreateShape{ box = { width = 2.5, height = 1.5, center = Vector:New(0, 1) }, sensor = true }
+
+lens = physics:CreateBody{ position = Vector:New(5, 1.5), angularDampening = 2 }
+lensShape = lens:CreateShape{ radius = 0.5, density = 1, friction = 0.4 }
+
+-- A click on the lens picks it up; it then follows the mouse until it drops
+-- into the holder, or until the next click lets it fall.
+AR:NavLogic{
+  onScreen = Rect:New(0, 0, 800, 600),
+  OnDone = function(self)
+    if drag then
+      physics:DestroyJoint(drag)
+      drag = nil
+      Log:Write("s3: the player lets the lens fall")
+    elseif not set and (ToWorld(Cursor.activePoint) - lens.position).len <= 0.6 then
+      drag = physics:CreateJoint{ target = ToWorld(Cursor.activePoint), bodies = { nil, lens },
+                                  maxForce = 200, dampening = 1 }
+      Log:Write("s3: the player picks up the lens")
+    end
+    self:Reset()
+  end,
+}
+
+Log:Write("s3 ran on " .. Scene.streamName .. ": the lens lies on the floor")

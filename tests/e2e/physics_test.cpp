@@ -1,0 +1,71 @@
+// The sample game's lamp puzzle played headless: the lens on the floor of s3
+// is picked up with a click, dragged by the mouse over the holder's wall and
+// down into it, where the scene notices it resting and sets its flag.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game_process.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// s0's tower leads to s1, s1's lamp to s3 (loaded by frame 5).
+constexpr const char* kToTheLamp = "1 click 455 320; 3 click 400 250; ";
+// The mouse's path from the lens (200, 540) up over the holder's left wall
+// and down between its walls (centre 600, 520).
+constexpr const char* kOverTheWall =
+    "12 move 250 480; 14 move 300 440; 16 move 400 440; 18 move 500 440; 20 move 600 440; "
+    "60 move 600 500; 62 move 600 520";
+
+// What the scene wrote: its lines begin "s3 " or "s3:".
+std::vector<std::string> SceneLines(const std::string& log) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while ((at = log.find("  s3", at)) != std::string::npos) {
+    at += 2;
+    const size_t end = log.find('\n', at);
+    if (log[at + 2] == ' ' || log[at + 2] == ':') lines.push_back(log.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
+TEST(PhysicsPuzzle, TheLensDraggedIntoItsHolderSetsTheFlag) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> lines;  // s3's log lines, in order
+  } cases[] = {
+      {"picked up and dragged",
+       std::string(kToTheLamp) + "10 click 200 540; " + kOverTheWall,
+       {"s3 ran on MainStream: the lens lies on the floor", "s3: the player picks up the lens",
+        "s3: the lens drops into its holder", "s3: the lens rests in its holder; LENS_SET_FL true"}},
+      // A click beside the lens picks nothing up: the same path leaves it on the floor.
+      {"a click beside it",
+       std::string(kToTheLamp) + "10 click 260 540; " + kOverTheWall,
+       {"s3 ran on MainStream: the lens lies on the floor"}},
+      // Let go over the wall's far side, it falls to the floor outside.
+      {"let go too early",
+       std::string(kToTheLamp) + "10 click 200 540; 12 move 250 480; 14 move 300 440; 16 move 400 440; "
+                                 "40 click 400 440; 60 move 600 520",
+       {"s3 ran on MainStream: the lens lies on the floor", "s3: the player picks up the lens",
+        "s3: the player lets the lens fall"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder home{"qv_e2e_physics"};
+    GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "200"}, {"QV_INPUT", c.input}});
+    ASSERT_TRUE(game.WaitForExit(kTimeout));
+    EXPECT_EQ(game.ExitCode(), 0);
+    EXPECT_EQ(game.Stderr(), "");
+    const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+    EXPECT_EQ(SceneLines(log), c.lines) << log;
+  }
+}
+
+}  // namespace
