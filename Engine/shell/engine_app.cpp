@@ -4,6 +4,7 @@
 
 #include "base/errors.h"
 #include "platform/os/codepage.h"
+#include "platform/os/files.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 #include "platform/os/single_instance.h"
@@ -241,6 +242,9 @@ void CEngineApp::ReadCommandLine(const std::vector<std::string>& arguments) {
   WriteDebugLog("Long save game name from command line: '" + argument + "'");
   commandLineSaveName = SavedGameNameFromArgument(argument);
   WriteDebugLog("Command line saved game name: " + commandLineSaveName);
+  // A folder is no save, whatever its name.
+  if (platform::IsFolder(arguments.front()))
+    commandLineSaveError = "Saved game '" + argument + "' does not exist (it is a folder)";
 }
 
 platform::IntRect CEngineApp::GetClientScreenRect() const {

@@ -100,6 +100,7 @@ bool BootGameEngine(CEngineApp& app) {
   app.gameFlow.MinGameState = GAMEFLOW::MAIN;
   StartNewGame(app);
   // A saved game the player named that cannot be loaded ends the start.
+  if (!app.commandLineSaveError.empty()) FatalError("CLoadSave::LoadGame", app.commandLineSaveError);
   if (!app.commandLineSaveName.empty() && !app.loadSave->LoadGame(app.commandLineSaveName))
     FatalError("CLoadSave::LoadGame", app.loadSave->LastError());
   return true;
