@@ -175,8 +175,9 @@ bool CEngineApp::LoadTitleScript() {
   Lua::State::SetConfig(config);
 
   Lua::WindowInit windowInit("Riru");
-  lua_State* L = Lua::State::Create("", "Riru");
-  if (!L) FatalMissingFile("Riru");
+  std::string loadError;
+  lua_State* L = Lua::State::Create("", "Riru", &loadError);
+  if (!L) FatalUnloadableFile("Riru", loadError);
   lua_close(L);
   title = windowInit.Title();
   return true;

@@ -52,8 +52,9 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 // Runs one boot script in a state of its own; its boot objects, made by the
 // caller for the script's name, collect what it declares.
 void RunBootScript(const std::string& script, const std::string& shortName) {
-  lua_State* L = Lua::State::Create("", script);
-  if (!L) FatalMissingFile(shortName);
+  std::string loadError;
+  lua_State* L = Lua::State::Create("", script, &loadError);
+  if (!L) FatalUnloadableFile(shortName, loadError);
   lua_close(L);
 }
 
