@@ -156,8 +156,8 @@ TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseInTheMiddleOfTheGallery) {
     for (int channel = 0; channel < 3; ++channel)
       EXPECT_NEAR(int(pixel >> (8 * channel) & 0xFF), int(expected >> (8 * channel) & 0xFF), 24) << "channel " << channel;
   }
-  // All round it the gallery's panorama, its band coding the first view.
-  EXPECT_EQ(moviegen::ReadPanoramaView(8, 800, [&](int32_t x, int32_t y) { return shown(x + 0.5, y + 0.5); }), 0);
+  // All round it the gallery's panorama, its sky's hue coding the first view.
+  EXPECT_EQ(moviegen::ReadPanoramaView(8, 800, 600, [&](int32_t x, int32_t y) { return shown(x + 0.5, y + 0.5); }), 0);
 }
 
 TEST_F(DemoGame, TerminationRequestEndsCleanlyAndWritesTheSettingsBack) {
@@ -256,7 +256,9 @@ TEST_F(DemoGame, BrokenBootScriptIsFatal) {
       at += line.size() + 1;
       EXPECT_TRUE(line.starts_with(start) && line.ends_with(end)) << line;
     }
-    if (*c.logged) EXPECT_NE(ReadFile(log).find(c.logged), std::string::npos) << ReadFile(log);
+    if (*c.logged) {
+      EXPECT_NE(ReadFile(log).find(c.logged), std::string::npos) << ReadFile(log);
+    }
   }
 }
 
