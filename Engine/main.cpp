@@ -1,4 +1,5 @@
-// The engine program: `game [saved game file]`.
+// The engine program: `game [saved game file]` (UsageLine in
+// shell/command_line.h says what the file names).
 //
 // For tests only:
 // QV_MAX_FRAMES=N: quit through the normal exit after N running frames, so
@@ -13,10 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "shell/command_line.h"
 #include "shell/engine_app.h"
 #include "shell/injected_input.h"
 
 int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const char* program = argc > 0 ? argv[0] : "game";
+  std::string unknown;
+  switch (ReadCommandLineRequest(arguments, unknown)) {
+    case CommandLineRequest::Help: std::printf("%s\n", UsageLine(program).c_str()); return 0;
+    case CommandLineRequest::UnknownOption:
+      std::fprintf(stderr, "unknown option '%s'\n%s\n", unknown.c_str(), UsageLine(program).c_str());
+      return 2;
+    case CommandLineRequest::Run: break;
+  }
   CEngineApp app;
   if (const char* frames = std::getenv("QV_MAX_FRAMES")) {
     long limit = std::strtol(frames, nullptr, 10);
@@ -34,7 +46,6 @@ int main(int argc, char** argv) {
       input->AfterFrame(frame, [&app](platform::IntPoint point) { return app.viewport->ViewportToScreen(point); });
     });
   }
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (!app.InitInstance(arguments)) return app.ExitInstance();
+  if (!app.InitInstance(ArgumentsAfterOptions(arguments))) return app.ExitInstance();
   return app.Run();
 }

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "base/mem_iterator.h"
 #include "base/names.h"
 #include "platform/os/files.h"
+#include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 #include "qvui/lua/lua_api.h"
 #include "qvui/lua/lua_errors.h"
@@ -78,7 +80,7 @@ lua_State* CreateAndInit(bool runIncludes, const std::string& stateKey) {
   return L;
 }
 
-bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileName) {
+bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileName, std::string* loadError) {
   if (g_config.fileAddedBefore && g_config.fileAddedBefore(L, MakeUpperCopy(fileName))) return true;
 
   if (!IsPlainPathName(treeName) || !IsPlainPathName(fileName)) {
@@ -114,20 +116,21 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
   else message = Format("Unknown error in file '%s'", lastPath.c_str());
   lua_pop(L, 1);
   ReportWarning(kAddFile, message);
+  if (loadError) *loadError = message;
   return false;
 }
 
-bool RunFile(const std::string& treeName, lua_State* L, const std::string& fileName) {
+bool RunFile(const std::string& treeName, lua_State* L, const std::string& fileName, std::string* loadError) {
   int height = lua_gettop(L);
-  if (!AddFile(L, treeName, fileName)) return false;
+  if (!AddFile(L, treeName, fileName, loadError)) return false;
   if (lua_gettop(L) > height && lua_pcall(L, 0, 0, 0) != 0)
     Lua::RaiseCallError(L, "Failed initial run-through of script: %s");
   return true;
 }
 
-lua_State* Create(const std::string& treeName, const std::string& fileName) {
+lua_State* Create(const std::string& treeName, const std::string& fileName, std::string* loadError) {
   lua_State* L = CreateAndInit(false, fileName);
-  if (RunFile(treeName, L, fileName)) return L;
+  if (RunFile(treeName, L, fileName, loadError)) return L;
   lua_close(L);
   return nullptr;
 }
@@ -135,3 +138,11 @@ lua_State* Create(const std::string& treeName, const std::string& fileName) {
 }  // namespace Lua::State
 
 void FatalMissingFile(const std::string& name) { FatalError(name, "Engine requires the file to run"); }
+
+void FatalUnloadableFile(const std::string& name, const std::string& loadError) {
+  if (!loadError.empty()) {
+    std::fprintf(stderr, "%s\n", platform::SingleLine(loadError).c_str());
+    std::fflush(stderr);
+  }
+  FatalMissingFile(name);
+}

@@ -38,15 +38,18 @@ lua_State* CreateAndInit(bool runIncludes, const std::string& stateKey);
 // Loads fileName as a chunk on the stack top. Looks for drive + folder +
 // fileName + ".lua" (case-insensitively) in the folders archiveFolder +
 // treeName, archiveFolder, archiveFolder + playerDataName, then asks the
-// archive. False after a warning.
-bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileName);
+// archive. False after a warning; when a file was found but could not be
+// loaded (a syntax error, say), the warning's text is put in `loadError`.
+bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileName,
+             std::string* loadError = nullptr);
 
 // AddFile, then runs the chunk with no arguments. A script error is fatal.
-bool RunFile(const std::string& treeName, lua_State* L, const std::string& fileName);
+bool RunFile(const std::string& treeName, lua_State* L, const std::string& fileName,
+             std::string* loadError = nullptr);
 
 // CreateAndInit(false, fileName) and RunFile; null (the state closed) when
 // the file could not be loaded.
-lua_State* Create(const std::string& treeName, const std::string& fileName);
+lua_State* Create(const std::string& treeName, const std::string& fileName, std::string* loadError = nullptr);
 
 // Tests: the next state made is the process's first again.
 void ResetFirstStateForTesting();
@@ -55,3 +58,8 @@ void ResetFirstStateForTesting();
 
 // A script the engine cannot run without is missing.
 [[noreturn]] void FatalMissingFile(const std::string& name);
+
+// A script the engine cannot run without could not be made: the reason the
+// file did not load (a syntax error with its file and line), when there is
+// one, goes to stderr before the fatal report.
+[[noreturn]] void FatalUnloadableFile(const std::string& name, const std::string& loadError);

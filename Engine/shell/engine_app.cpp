@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "platform/audio/sdl/sdl_output.h"
 #include "platform/os/codepage.h"
+#include "platform/os/files.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 #include "platform/os/single_instance.h"
@@ -179,8 +180,9 @@ bool CEngineApp::LoadTitleScript() {
   Lua::State::SetConfig(config);
 
   Lua::WindowInit windowInit("Riru");
-  lua_State* L = Lua::State::Create("", "Riru");
-  if (!L) FatalMissingFile("Riru");
+  std::string loadError;
+  lua_State* L = Lua::State::Create("", "Riru", &loadError);
+  if (!L) FatalUnloadableFile("Riru", loadError);
   lua_close(L);
   title = windowInit.Title();
   return true;
@@ -246,6 +248,9 @@ void CEngineApp::ReadCommandLine(const std::vector<std::string>& arguments) {
   WriteDebugLog("Long save game name from command line: '" + argument + "'");
   commandLineSaveName = SavedGameNameFromArgument(argument);
   WriteDebugLog("Command line saved game name: " + commandLineSaveName);
+  // A folder is no save, whatever its name.
+  if (platform::IsFolder(arguments.front()))
+    commandLineSaveError = "Saved game '" + argument + "' does not exist (it is a folder)";
 }
 
 platform::IntRect CEngineApp::GetClientScreenRect() const {

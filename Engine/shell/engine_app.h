@@ -151,6 +151,9 @@ class CEngineApp final : public InputHost {
 
   // The saved game to load after the boot; empty when none.
   std::string commandLineSaveName;
+  // Why the saved game named on the command line cannot be loaded, when that
+  // is known before the saved-games folder is looked in.
+  std::string commandLineSaveError;
   bool secondInstance = false;
   // The main window; null before InitMainWindow and after the exit.
   std::unique_ptr<CMainFrame> mainFrame;

@@ -52,8 +52,9 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 // Runs one boot script in a state of its own; its boot objects, made by the
 // caller for the script's name, collect what it declares.
 void RunBootScript(const std::string& script, const std::string& shortName) {
-  lua_State* L = Lua::State::Create("", script);
-  if (!L) FatalMissingFile(shortName);
+  std::string loadError;
+  lua_State* L = Lua::State::Create("", script, &loadError);
+  if (!L) FatalUnloadableFile(shortName, loadError);
   lua_close(L);
 }
 
@@ -100,6 +101,7 @@ bool BootGameEngine(CEngineApp& app) {
   app.gameFlow.MinGameState = GAMEFLOW::MAIN;
   StartNewGame(app);
   // A saved game the player named that cannot be loaded ends the start.
+  if (!app.commandLineSaveError.empty()) FatalError("CLoadSave::LoadGame", app.commandLineSaveError);
   if (!app.commandLineSaveName.empty() && !app.loadSave->LoadGame(app.commandLineSaveName))
     FatalError("CLoadSave::LoadGame", app.loadSave->LastError());
   return true;

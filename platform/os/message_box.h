@@ -1,6 +1,9 @@
 #pragma once
 // Message boxes for start-up failures and fatal errors. Texts are code page
-// 1252. Without a display the box becomes one line on stderr.
+// 1252. Each box is also a line on stderr; without a display it is only that.
+// A box runs in a child process that never outlives the program, and a
+// signal asking the program to end (SIGTERM, SIGINT, SIGHUP) while a box is
+// up closes the box and ends the program by that signal.
 
 #include <string>
 

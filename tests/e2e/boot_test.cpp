@@ -156,8 +156,8 @@ TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseInTheMiddleOfTheGallery) {
     for (int channel = 0; channel < 3; ++channel)
       EXPECT_NEAR(int(pixel >> (8 * channel) & 0xFF), int(expected >> (8 * channel) & 0xFF), 24) << "channel " << channel;
   }
-  // All round it the gallery's panorama, its band coding the first view.
-  EXPECT_EQ(moviegen::ReadPanoramaView(8, 800, [&](int32_t x, int32_t y) { return shown(x + 0.5, y + 0.5); }), 0);
+  // All round it the gallery's panorama, its sky's hue coding the first view.
+  EXPECT_EQ(moviegen::ReadPanoramaView(8, 800, 600, [&](int32_t x, int32_t y) { return shown(x + 0.5, y + 0.5); }), 0);
 }
 
 TEST_F(DemoGame, TerminationRequestEndsCleanlyAndWritesTheSettingsBack) {
@@ -217,27 +217,48 @@ TEST_F(DemoGame, MissingTitleScriptIsFatal) {
 
 TEST_F(DemoGame, BrokenBootScriptIsFatal) {
   struct Case {
+    const char* file;  // in the game's folder
     const char* script;
-    const char* stderrStart;
-    const char* stderrEnd;
+    std::vector<std::pair<std::string, std::string>> stderrLines;  // each line's start and end
+    const char* logged;  // in the log, when the log is open by then
   } cases[] = {
-      {"error('the lamp is out')", "Fatal error in Lua call: Failed initial run-through of script: ",
-       "Boot_SC.lua:1: the lamp is out\n"},
-      {"BootInit:Create{", "Fatal error in Boot: Engine requires the file to run\n", ""},
+      // A loose script in the archive folder comes before the archive's own.
+      {"Ciftree/Boot_SC.lua", "error('the lamp is out')",
+       {{"Fatal error in Lua call: Failed initial run-through of script: ", "Boot_SC.lua:1: the lamp is out"}}, ""},
+      // A script that does not load says why, with its file and line, beside the report.
+      {"Ciftree/Boot_SC.lua", "BootInit:Create{",
+       {{"Syntax error: ", "Ciftree/Boot_SC.lua:2: unexpected symbol near '<eof>'"},
+        {"Fatal error in Boot: Engine requires the file to run", ""}},
+       ""},
+      {"Ciftree/Font_SC.lua", "FontsInit:Create{\n[1] = }",
+       {{"Syntax error: ", "Ciftree/Font_SC.lua:2: unexpected symbol near '}'"},
+        {"Fatal error in Font: Engine requires the file to run", ""}},
+       "Font_SC.lua:2: unexpected symbol near '}'"},
+      {"Riru.lua", "WindowInit:Create{title = 'The Lantern Keeper'",
+       {{"Syntax error: ", "Riru.lua:2: '}' expected (to close '{' at line 1) near '<eof>'"},
+        {"Fatal error in Riru: Engine requires the file to run", ""}},
+       ""},
   };
-  fs::path game = CopyOfDemo();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    // A loose script in the archive folder comes before the archive's own.
-    { std::ofstream(game / "Ciftree" / "Boot_SC.lua") << c.script << "\n"; }
+    fs::remove_all(home / "game");
+    fs::path game = CopyOfDemo();
+    { std::ofstream(game / c.file) << c.script << "\n"; }
     fs::remove_all(home / "data");
     GameProcess run(game / "game", home.Path());
     ASSERT_TRUE(run.WaitForExit(kTimeout));
     EXPECT_NE(run.ExitCode(), 0);
     std::string error = run.Stderr();
-    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
-    EXPECT_EQ(error.rfind(c.stderrStart, 0), 0u) << error;
-    EXPECT_TRUE(error.ends_with(c.stderrEnd)) << error;
+    ASSERT_EQ(size_t(std::count(error.begin(), error.end(), '\n')), c.stderrLines.size()) << error;
+    size_t at = 0;
+    for (const auto& [start, end] : c.stderrLines) {
+      const std::string line = error.substr(at, error.find('\n', at) - at);
+      at += line.size() + 1;
+      EXPECT_TRUE(line.starts_with(start) && line.ends_with(end)) << line;
+    }
+    if (*c.logged) {
+      EXPECT_NE(ReadFile(log).find(c.logged), std::string::npos) << ReadFile(log);
+    }
   }
 }
 

@@ -36,7 +36,8 @@ std::string ReadFile(const fs::path& file) {
 GameProcess::GameProcess(const fs::path& program, const fs::path& home,
                          const std::map<std::string, std::string>& environment,
                          const std::vector<std::string>& arguments)
-    : stderrPath_(home / ("stderr-" + std::to_string(++started_) + ".txt")) {
+    : stderrPath_(home / ("stderr-" + std::to_string(++started_) + ".txt")),
+      stdoutPath_(home / ("stdout-" + std::to_string(started_) + ".txt")) {
   std::map<std::string, std::string> variables;
   for (char** entry = environ; *entry; ++entry) {
     std::string text = *entry;
@@ -61,18 +62,20 @@ GameProcess::GameProcess(const fs::path& program, const fs::path& home,
   argv.push_back(nullptr);
 
   int errFd = ::open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int outFd = ::open(stdoutPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (errFd < 0 || nullFd < 0) throw std::runtime_error("cannot open the child's output files");
+  if (errFd < 0 || outFd < 0 || nullFd < 0) throw std::runtime_error("cannot open the child's output files");
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(nullFd, 0);
-    ::dup2(nullFd, 1);
+    ::dup2(outFd, 1);
     ::dup2(errFd, 2);
     ::chdir(home.c_str());  // the game must find its data beside itself, not in the working folder
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(errFd);
+  ::close(outFd);
   ::close(nullFd);
   if (pid_ < 0) throw std::runtime_error("fork failed");
   pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
@@ -87,8 +90,10 @@ GameProcess::~GameProcess() {
   if (pidFd_ >= 0) ::close(pidFd_);
 }
 
-void GameProcess::RequestTermination() {
-  if (pid_ > 0) ::kill(pid_, SIGTERM);
+void GameProcess::RequestTermination() { SendSignal(SIGTERM); }
+
+void GameProcess::SendSignal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
 }
 
 bool GameProcess::WaitForExit(std::chrono::milliseconds timeout) {
@@ -104,10 +109,13 @@ bool GameProcess::WaitForExit(std::chrono::milliseconds timeout) {
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
   exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  endSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return true;
 }
 
 std::string GameProcess::Stderr() const { return ReadFile(stderrPath_); }
+
+std::string GameProcess::Stdout() const { return ReadFile(stdoutPath_); }
 
 bool WaitForText(const fs::path& file, const std::string& text, std::chrono::milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;

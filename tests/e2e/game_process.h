@@ -1,6 +1,6 @@
 #pragma once
 // The built game run as a player starts it: a child process with its own
-// home folder, the dummy video and audio drivers, and its stderr kept.
+// home folder, the dummy video and audio drivers, and its stderr and stdout kept.
 
 #include <sys/types.h>
 
@@ -30,18 +30,24 @@ class GameProcess {
 
   // What a desktop sends a program it asks to end (SIGTERM).
   void RequestTermination();
+  void SendSignal(int signal);
   // Waits for the end; false, with the process killed, after `timeout`.
   bool WaitForExit(std::chrono::milliseconds timeout);
 
   // After WaitForExit: the exit code, or -1 when a signal ended it.
   int ExitCode() const { return exitCode_; }
+  // After WaitForExit: the signal that ended it, or 0.
+  int EndSignal() const { return endSignal_; }
   std::string Stderr() const;
+  std::string Stdout() const;
 
  private:
   pid_t pid_ = -1;
   int pidFd_ = -1;  // readable once the child has ended
   int exitCode_ = -1;
+  int endSignal_ = 0;
   std::filesystem::path stderrPath_;
+  std::filesystem::path stdoutPath_;
   static inline int started_ = 0;  // names each child's stderr file
 };
 

@@ -2,7 +2,7 @@
 // (build/demo, or a copy whose first scene only shows the panorama) runs in
 // this process on a clock that moves 50 ms a frame, the mouse and keys are
 // injected as the desktop sends them, and screenshots taken with the debug
-// key show which view the movie's band codes, the pictures and the cursor.
+// key show which view the movie's sky codes, the pictures and the cursor.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -111,8 +111,8 @@ struct Shot {
     return Pixel(game.left + int((x + 0.5) * scale), game.top + int((y + 0.5) * scale));
   }
   uint32_t Pixel(int32_t x, int32_t y) const { return picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]; }
-  // The view the movie's band codes, or -1.
-  int32_t View() const { return moviegen::ReadPanoramaView(kViews, 800, [this](int32_t x, int32_t y) { return At(x, y); }); }
+  // The view the movie's sky codes, or -1.
+  int32_t View() const { return moviegen::ReadPanoramaView(kViews, 800, 600, [this](int32_t x, int32_t y) { return At(x, y); }); }
 };
 
 // The view a screenshot shows; -2 when it cannot be read.

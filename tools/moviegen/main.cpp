@@ -25,7 +25,7 @@ bool WritePanorama(const std::filesystem::path& folder, const Panorama& panorama
   platform::MovieFormat format;
   format.width = kWidth;
   format.height = kHeight;
-  format.codec = platform::MovieCodec::Ffv1;  // lossless: the view band stays exact
+  format.codec = platform::MovieCodec::Ffv1;  // lossless: each view's sky keeps its exact hue
   format.keyFrameInterval = 1;
   // The writer tells the container from the extension; the game looks for ".BIK".
   const std::filesystem::path scratch = folder / (std::string(panorama.name) + ".mkv");

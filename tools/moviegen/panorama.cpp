@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace moviegen {
 
@@ -31,6 +32,9 @@ Rgb Mix(const Rgb& a, const Rgb& b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
+// The hue of the sky of view `view` of `views`, in degrees.
+double SkyHue(int32_t view, int32_t views) { return 360.0 * view / views + 20.0; }
+
 Rgb FromHex(uint32_t rgb) { return {(rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0, (rgb & 0xFF) / 255.0}; }
 
 void Put(uint8_t* pixel, const Rgb& colour) {
@@ -46,7 +50,7 @@ void Put(uint8_t* pixel, const Rgb& colour) {
 void DrawPanoramaView(int32_t view, int32_t views, int32_t width, int32_t height, uint8_t* bgra) {
   const double w = width, h = height;
   const double horizon = h * 0.62;
-  const double hue = 360.0 * view / views + 20.0;
+  const double hue = SkyHue(view, views);
   const Rgb skyTop = FromHsv(hue, 0.55, 0.55), skyLow = FromHsv(hue, 0.30, 0.95);
   const Rgb seaHigh = FromHsv(200, 0.60, 0.45), seaLow = FromHsv(212, 0.70, 0.22);
   const Rgb foam = FromHex(0xD8ECF2), sun = FromHex(0xFFF4D6), land = FromHsv(120, 0.30, 0.30);
@@ -91,24 +95,35 @@ void DrawPanoramaView(int32_t view, int32_t views, int32_t width, int32_t height
       const bool rail = (py >= h * 0.80 && py < h * 0.82) || (py >= h * 0.90 && py < h * 0.915);
       const bool post = py >= h * 0.80 && std::fmod(px, postSpacing) < postWidth;
       if (rail || post) colour = iron;
-      if (y < kCodeBandHeight) colour = x * views / width == view ? Rgb{1, 1, 1} : Rgb{0, 0, 0};
       Put(bgra + (size_t(y) * size_t(width) + size_t(x)) * 4, colour);
     }
   }
 }
 
-int32_t ReadPanoramaView(int32_t views, int32_t width, const std::function<uint32_t(int32_t x, int32_t y)>& at) {
-  int32_t found = -1;
-  for (int32_t cell = 0; cell < views; ++cell) {
-    const uint32_t pixel = at(int32_t((2 * int64_t(cell) + 1) * width / (2 * views)), kCodeBandHeight / 2);
-    const uint32_t light = ((pixel >> 16 & 0xFF) * 3 + (pixel >> 8 & 0xFF) * 6 + (pixel & 0xFF)) / 10;
-    if (light >= 96 && light <= 160) return -1;  // neither black nor white
-    if (light > 160) {
-      if (found >= 0) return -1;
-      found = cell;
+int32_t ReadPanoramaView(int32_t views, int32_t width, int32_t height,
+                         const std::function<uint32_t(int32_t x, int32_t y)>& at) {
+  constexpr int32_t kPoints = 8;
+  // Neighbouring views' hues lie 360 / views apart; a point nearer than a
+  // third of that to one counts for it.
+  const double tolerance = 120.0 / std::max(views, 1);
+  std::vector<int32_t> votes(size_t(std::max(views, 0)), 0);
+  const int32_t y = std::max(int32_t(height * kOpenSkyShare / 2), 0);
+  for (int32_t point = 0; point < kPoints; ++point) {
+    const uint32_t pixel = at(int32_t((2 * int64_t(point) + 1) * width / (2 * kPoints)), y);
+    const double r = (pixel >> 16 & 0xFF) / 255.0, g = (pixel >> 8 & 0xFF) / 255.0, b = (pixel & 0xFF) / 255.0;
+    const double high = std::max({r, g, b}), low = std::min({r, g, b}), chroma = high - low;
+    // Grey, black and white have no hue to read.
+    if (high < 0.2 || chroma / high < 0.25) continue;
+    double hue = high == r ? std::fmod((g - b) / chroma + 6.0, 6.0) : high == g ? (b - r) / chroma + 2.0 : (r - g) / chroma + 4.0;
+    hue *= 60.0;
+    for (int32_t view = 0; view < views; ++view) {
+      const double apart = std::fabs(std::remainder(hue - SkyHue(view, views), 360.0));
+      if (apart < tolerance) ++votes[size_t(view)];
     }
   }
-  return found;
+  for (int32_t view = 0; view < views; ++view)
+    if (votes[size_t(view)] > kPoints / 2) return view;
+  return -1;
 }
 
 }  // namespace moviegen

@@ -1,0 +1,1 @@
+FlagsInit:Create{ "SAVE_PROMPT_FL", "DOOR_OPEN_FL" }

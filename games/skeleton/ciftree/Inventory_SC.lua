@@ -1,0 +1,1 @@
+InventoryInit:Create{ ovl = "Pointer" }

@@ -1,0 +1,1 @@
+StrTableInit:Create{ "GUEST_ST" }

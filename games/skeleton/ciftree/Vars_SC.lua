@@ -1,0 +1,1 @@
+VarTableInit:Create{ "VISITS_VT" }
