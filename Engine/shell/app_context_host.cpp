@@ -5,7 +5,7 @@
 Scene::ContextHost MakeAppContextHost(CEngineApp& app) {
   // The console is made after the stack: every step looks it up when it runs.
   // Until the engine's UI manager exists no scene receives actions, no action
-  // a scene sends is taken and no autotext key has a text.
+  // a scene sends is taken.
   Scene::ContextHost host;
   host.watchDialogShown = [&app] { return app.console && app.console->IsWatchDialogShown(); };
   host.setWatchText = [&app](int32_t id, const std::string& text) {
@@ -25,6 +25,9 @@ Scene::ContextHost MakeAppContextHost(CEngineApp& app) {
   };
   host.setFlag = [&app](const std::string& name, bool value) {
     if (app.flags) app.flags->SetFlag(name, value);
+  };
+  host.autotext = [&app](const std::string& key) {
+    return app.autotext ? app.autotext->Lookup(key) : std::nullopt;
   };
   host.viewportRect = [&app] { return app.viewport ? app.viewport->LocalRect() : platform::IntRect{}; };
   return host;

@@ -26,6 +26,7 @@
 #include "shell/engine_app.h"
 #include "shell/main_window.h"
 #include "shell/story_clock.h"
+#include "state/autotext_init.h"
 #include "state/cursor_init.h"
 #include "state/cursor_script.h"
 #include "state/inventory.h"
@@ -161,6 +162,7 @@ bool InitEngine(CEngineApp& app) {
   SelectIniPath(settings, app.title);
   if (!ReadIniSettings(settings)) return false;
   app.loadSave->SetAutoSaveEnabled(settings.autoSave);
+  app.captions->Load(settings.closedCaptioning);
   if (settings.runEntirelyFromCDDrive) {
     settings.cifTreeAndFilesOnCD = 1;
     settings.cdDrive.clear();  // the program's drive: there are no drives here
@@ -250,12 +252,9 @@ bool LoadBootData(CEngineApp& app) {
   config.includeFiles = app.includeFiles;
   Lua::State::SetConfig(config);
 
-  // Their "AutotextInit" entries go to the autotext manager once it exists;
-  // each file runs already, so that a missing one stops the start.
-  for (const std::string& name : textFiles) {
-    std::string upper = MakeUpperCopy(name);
-    RunBootScript(upper, upper);
-  }
+  // In the order the boot script names them: a key keeps the text of the
+  // first file that defines it. A missing file stops the start.
+  for (const std::string& name : textFiles) Lua::LoadAutotextFile(*app.autotext, name);
 
   if (!ErrorReporting::DebugOutput()) return true;
   if (!ErrorReporting::OpenLog(InFolder(app.settings.savedGamesFolder, "Debug.LOG"))) {
@@ -286,7 +285,9 @@ void CleanUpEngine(CEngineApp& app) {
   app.stack->Clear(true);
   app.cursor->ReleaseImages();
   app.movies->DeleteAll();
-  WriteIniSettings(app.settings, LiveSettingsFrom(app.settings));
+  LiveSettings live = LiveSettingsFrom(app.settings);
+  live.closedCaptioning = app.captions->Value();
+  WriteIniSettings(app.settings, live);
   app.sound->CloseSoundSystem();
   Surface::ReportUnreleased(*app.d3d9->Surfaces());
   app.d3d9->ReleaseDevice();

@@ -79,8 +79,6 @@ class CDirectSound {
   std::string GetErrorText() const { return {}; }
 };
 
-class CAutotext {};
-
 class PlayerManager {
  public:
   void LoadPlayers() {}

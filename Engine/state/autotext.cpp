@@ -48,6 +48,6 @@ bool CAutotext::TakeAction(const UI::ActionContext& context) {
 }
 
 void CaptionSwitch::Set(bool on) {
-  on_ = on;
+  value_ = on ? 1 : 0;
   if (send_) send_(on ? UI::Action::Show : UI::Action::Hide, CAutotext::kCaptionControl, on ? 1.0 : 0.0, {});
 }

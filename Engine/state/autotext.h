@@ -79,12 +79,15 @@ class CAutotext : public UI::CanTakeAction {
 // to the settings at exit.
 class CaptionSwitch {
  public:
-  explicit CaptionSwitch(bool on, CAutotext::CommandSender send = {}) : on_(on), send_(std::move(send)) {}
-  bool IsOn() const { return on_; }
-  // Switches, and shows or hides "CCText" accordingly.
+  explicit CaptionSwitch(CAutotext::CommandSender send = {}) : send_(std::move(send)) {}
+  // The settings' value as it stands (any value but 0 is on); nothing is sent.
+  void Load(int32_t value) { value_ = value; }
+  int32_t Value() const { return value_; }
+  bool IsOn() const { return value_ != 0; }
+  // Switches to 1 or 0, and shows or hides "CCText" accordingly.
   void Set(bool on);
 
  private:
-  bool on_;
+  int32_t value_ = 1;
   CAutotext::CommandSender send_;
 };

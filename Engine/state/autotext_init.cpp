@@ -1,5 +1,9 @@
 #include "state/autotext_init.h"
 
+#include "base/names.h"
+#include "script/script_state.h"
+#include "state/autotext.h"
+
 namespace Lua {
 
 AutotextInit::AutotextInit(const std::string& stateKey)
@@ -11,6 +15,15 @@ void AutotextInit::Create(lua_State* L) {
     std::string key = CheckString(L, -2);
     entries_[std::move(key)] = CheckString(L, -1);
   }
+}
+
+void LoadAutotextFile(CAutotext& store, const std::string& name) {
+  const std::string upper = MakeUpperCopy(name);
+  AutotextInit init(upper);
+  lua_State* L = State::Create("", upper);
+  if (!L) FatalMissingFile(upper);
+  lua_close(L);
+  store.AddFrom(init);
 }
 
 }  // namespace Lua

@@ -12,6 +12,8 @@
 
 #include "script/boot_object.h"
 
+class CAutotext;
+
 namespace Lua {
 
 class AutotextInit : public BootObject {
@@ -25,5 +27,10 @@ class AutotextInit : public BootObject {
 
   std::map<std::string, std::string> entries_;
 };
+
+// Runs the autotext file `name` (upper-cased) in a state of its own with a
+// fresh "AutotextInit" and copies what it declared into `store`. A file that
+// cannot be found or whose first run fails is fatal.
+void LoadAutotextFile(CAutotext& store, const std::string& name);
 
 }  // namespace Lua

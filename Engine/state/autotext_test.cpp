@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fatal_trap.h"
+#include "load_save_fixture.h"
 #include "lua_script.h"
+#include "save/save_script.h"
 #include "script/script_state.h"
 #include "sent_actions.h"
+#include "temp_folder.h"
 #include "state/autotext_init.h"
 #include "state/autotext_script.h"
 
@@ -196,13 +201,79 @@ TEST_F(AutotextTest, GetTextIsAnsweredToItsSender) {
 
 TEST(CaptionSwitchTest, ShowsOrHidesTheCaptionControl) {
   Commands commands;
-  CaptionSwitch captions(true, commands.Sender());
+  CaptionSwitch captions(commands.Sender());
+  captions.Load(7);
+  EXPECT_EQ(captions.Value(), 7);
+  EXPECT_TRUE(commands.Take().empty());
   captions.Set(false);
+  EXPECT_EQ(captions.Value(), 0);
   EXPECT_FALSE(captions.IsOn());
   captions.Set(true);
-  EXPECT_TRUE(captions.IsOn());
+  EXPECT_EQ(captions.Value(), 1);
   EXPECT_EQ(commands.Take(),
             (std::vector<Command>{{Action::Hide, "CCText", 0.0, ""}, {Action::Show, "CCText", 1.0, ""}}));
 }
 
 }  // namespace
+
+// The autotext files of a game in its script folder, and "Save" naming saved
+// games by their keys.
+class AutotextFilesTest : public load_save_testing::LoadSaveFixture {
+ protected:
+  void SetUp() override {
+    LoadSaveFixture::SetUp();
+    Make();
+    Write("Texts_A.lua", "AutotextInit:Create{ Save_Slot = 'Chapter 2', OTHER = 'Old' }");
+    Write("TEXTS_B.lua", "AutotextInit:Create{ SAVE_SLOT = 'Ignored', NEW_SLOT = 'Chapter 3', BAD = 'a:b' }");
+    Lua::State::Config config;
+    config.archiveFolder = scripts.Path().string() + "/";
+    Lua::State::SetConfig(config);
+  }
+  void TearDown() override {
+    Lua::State::SetConfig({});
+    LoadSaveFixture::TearDown();
+  }
+  void Write(const std::string& name, const std::string& code) { std::ofstream(scripts / name) << code; }
+
+  TempFolder scripts{"qv_autotext"};
+  CAutotext store;
+};
+
+TEST_F(AutotextFilesTest, SaveNamesAreLookedUpInTheFilesLoadedFirstFirst) {
+  Lua::LoadAutotextFile(store, "texts_a");
+  Lua::LoadAutotextFile(store, "Texts_B");
+  Lua::Save save(*manager, [this](const std::string& key) { return store.Lookup(key); });
+  ScopedLuaState state{Lua::State::CreateAndInit(false, "Scene_SC")};
+  ASSERT_EQ(RunLua(state.L, "Save:Game('save_slot')"), "");
+  struct Case {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {"Save:CheckSaveExists('SAVE_SLOT')", "true"},
+      {"Save:CheckSaveExists('Chapter 2', false)", "true"},
+      {"Save:CheckSaveExists('NEW_SLOT')", "false"},
+      {"Save:RenameGame('Save_Slot', 'new_slot')", "true"},
+      {"Save:CheckSaveExists('Chapter 3', false)", "true"},
+      {"Save:DeleteGame('NEW_SLOT')", "true"},
+      {"Save:CheckSaveExists('new_slot')", "false"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EvalLua(state.L, c.expression), c.expected) << c.expression;
+  struct ErrorCase {
+    const char* code;
+    const char* fragment;
+  } errors[] = {
+      {"Save:DeleteGame('MISSING')", "Delete game autotext reference 'MISSING' does not exist"},
+      {"Save:DeleteGame('bad')", "Delete game file name 'a:b' is an invalid name"},
+  };
+  for (const ErrorCase& c : errors) {
+    const std::string error = RunLua(state.L, c.code);
+    EXPECT_NE(error.find(c.fragment), std::string::npos) << c.code << "\n  gave: " << error;
+  }
+  ASSERT_EQ(RunLua(state.L, "Save:SetAutosaveName('other')"), "");
+  EXPECT_EQ(manager->Config().autoSaveName, "Old");
+}
+
+TEST_F(AutotextFilesTest, AMissingFileIsFatal) {
+  EXPECT_FATAL(Lua::LoadAutotextFile(store, "Texts_C"), "TEXTS_C", "Engine requires the file to run");
+  EXPECT_TRUE(store.Entries().empty());
+}
