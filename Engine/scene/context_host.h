@@ -17,6 +17,7 @@
 #include "scene/ref_file.h"
 
 class CMovieProcessor;
+class DXRenderer;
 struct SummaryShared;
 
 namespace Scene {
@@ -53,6 +54,9 @@ struct ContextHost {
   // What the scene's Summary shares with every other; null: nothing (no node
   // rectangle, no facade picture).
   std::function<SummaryShared*()> summaryShared;
+  // The UI's renderer, whose fonts and colour sets text objects lay out and
+  // draw with; null: none (no text object can be made).
+  std::function<DXRenderer*()> textRenderer;
   // The viewport's picture as it was last drawn.
   std::function<std::optional<CapturedImage>()> captureViewport;
 

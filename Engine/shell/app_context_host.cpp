@@ -19,6 +19,7 @@ Scene::ContextHost MakeAppContextHost(CEngineApp& app) {
   host.movieProcessor = [&app] { return app.movies.get(); };
   host.summaryShared = [&app] { return &app.summaries; };
   host.refCache = [&app] { return app.secondRegistry.get(); };
+  host.textRenderer = [&app]() -> DXRenderer* { return app.uiManager ? &app.uiManager->Renderer() : nullptr; };
   host.captureViewport = [&app]() -> std::optional<CapturedImage> {
     if (!app.viewport) return std::nullopt;
     return app.viewport->Capture();

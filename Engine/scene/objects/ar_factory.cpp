@@ -11,6 +11,7 @@
 #include "scene/ar.h"
 #include "scene/objects/nav_logic_ar.h"
 #include "scene/objects/overlay_ar.h"
+#include "scene/objects/text_ar.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 
@@ -30,6 +31,10 @@ std::unique_ptr<::AR> MakeSummary(::Scene::ScriptedContext& context) {
 std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) {
   return std::make_unique<OverlayAR>(context, context.GetHost().surfaces);
 }
+std::unique_ptr<::AR> MakeText(::Scene::ScriptedContext& context) {
+  const ::Scene::ContextHost& host = context.GetHost();
+  return std::make_unique<TextAR>(context, host.textRenderer ? host.textRenderer() : nullptr, host.autotext);
+}
 
 constexpr std::string_view kSummaryCreator = "Summary";
 
@@ -41,7 +46,7 @@ std::array<Kind, 13>& Kinds() {
       {"Movie", nullptr},
       {"Sound", nullptr},
       {"Xsheet", nullptr},
-      {"Text", nullptr},
+      {"Text", &MakeText},
       {"Override", nullptr},
       {"Particle", nullptr},
       {"Physics", nullptr},
