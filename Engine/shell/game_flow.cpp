@@ -6,7 +6,6 @@
 
 #include "base/engine_clock.h"
 #include "base/errors.h"
-#include "base/names.h"
 #include "base/random.h"
 #include "platform/os/clock.h"
 #include "platform/os/message_box.h"
