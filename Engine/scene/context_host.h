@@ -17,6 +17,7 @@
 #include "scene/ref_file.h"
 
 class CMovieProcessor;
+class DXRenderer;
 struct SummaryShared;
 class CaptionBoard;
 class SoundPlayer;
@@ -60,6 +61,9 @@ struct ContextHost {
   std::function<CaptionBoard*()> captions;
   // Polls the sound system (a scene making many objects keeps its streams fed).
   std::function<void()> pollSound;
+  // The UI's renderer, whose fonts and colour sets text objects lay out and
+  // draw with; null: none (no text object can be made).
+  std::function<DXRenderer*()> textRenderer;
   // The viewport's picture as it was last drawn.
   std::function<std::optional<CapturedImage>()> captureViewport;
 

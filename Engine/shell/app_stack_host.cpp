@@ -8,6 +8,9 @@ StackHost MakeAppStackHost(CEngineApp& app) {
   host.sceneStarted = [&app](const std::string&) {
     if (app.mouse && app.input) app.mouse->Reset(*app.input);
   };
+  host.clearClosedCaption = [&app] {
+    if (app.autotext) app.autotext->ClearCC();
+  };
   // The first frame after a pause has a time step of 0.
   host.timingResumed = [&app](uint32_t ticks) { app.gameFlow.previousTick = app.gameFlow.currentTick = ticks; };
   host.viewportPaused = [&app] {

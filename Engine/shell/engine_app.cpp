@@ -32,6 +32,7 @@
 #include "shell/game_flow.h"
 #include "shell/main_window.h"
 #include "sound/sound_script.h"
+#include "state/autotext_script.h"
 
 namespace {
 
@@ -102,7 +103,9 @@ void CEngineApp::CreateManagers() {
   // item.
   cursor = std::make_unique<CCursor>(*stack, *viewport, *mouse, *input, *cif);
   stack->SetCursorRenderer(cursor.get());
-  autotext = std::make_unique<standin::CAutotext>();
+  // Its captions and answers reach the UI once the engine UI manager exists.
+  autotext = std::make_unique<CAutotext>();
+  captions = std::make_unique<CaptionSwitch>();
   players = std::make_unique<standin::PlayerManager>();
   // Until the engine UI manager exists no control is answered or told of a
   // watched variable.
@@ -120,6 +123,7 @@ void CEngineApp::DeleteManagers() {
   varTable.reset();
   strTable.reset();
   players.reset();
+  captions.reset();
   autotext.reset();
   cif.reset();
   sound.reset();
@@ -145,23 +149,25 @@ void CEngineApp::SetScriptObject(ScriptObjectSlot slot, std::unique_ptr<Lua::Glo
 }
 
 void CEngineApp::CreateGlobalScriptObjects() {
-  // In this order; "Z", "Game", "Player", "Autotext", "UI" and "Partner"
-  // come with the objects they serve. "Flags", "VarTable", "StrTable",
-  // "Inventory" and "Cursor" are made by the boot.
+  // In this order; "Z", "Game", "Player", "UI" and "Partner" come with the
+  // objects they serve. "Flags", "VarTable", "StrTable", "Inventory" and
+  // "Cursor" are made by the boot.
   SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
   SetScriptObject(ScriptObjectSlot::Point, std::make_unique<Lua::PointHelper>());
   SetScriptObject(ScriptObjectSlot::SoundChannel, std::make_unique<Lua::SoundHelper>());
   SetScriptObject(ScriptObjectSlot::Color, std::make_unique<Lua::ColorHelper>());
   SetScriptObject(ScriptObjectSlot::Path, std::make_unique<Lua::PathHelper>());
   SetScriptObject(ScriptObjectSlot::Sound, std::make_unique<Lua::Sound>(*sound));
-  // Without the autotext manager no key has a text yet.
-  SetScriptObject(ScriptObjectSlot::Save, std::make_unique<Lua::Save>(*loadSave, nullptr));
+  SetScriptObject(ScriptObjectSlot::Save, std::make_unique<Lua::Save>(*loadSave, [this](const std::string& key) {
+                    return autotext ? autotext->Lookup(key) : std::nullopt;
+                  }));
   SetScriptObject(ScriptObjectSlot::Load, std::make_unique<Lua::Load>(*loadSave));
   SetScriptObject(ScriptObjectSlot::Vector, std::make_unique<Lua::VectorHelper>());
   SetScriptObject(ScriptObjectSlot::Matrix, std::make_unique<Lua::MatrixHelper>());
   SetScriptObject(ScriptObjectSlot::Viewport, std::make_unique<Lua::Viewport>(*viewport));
   SetScriptObject(ScriptObjectSlot::Draw, std::make_unique<Lua::Draw>(*d3d9));
   SetScriptObject(ScriptObjectSlot::Key, std::make_unique<Lua::KeyHelper>());
+  SetScriptObject(ScriptObjectSlot::Autotext, std::make_unique<Lua::Autotext>(*autotext));
   SetScriptObject(ScriptObjectSlot::Quaternion, std::make_unique<Lua::QuaternionHelper>());
   SetScriptObject(ScriptObjectSlot::Log, std::make_unique<Lua::Log>(MakeAppLogHost(*this)));
 }

@@ -30,6 +30,7 @@
 #include "shell/stand_ins.h"
 #include "sound/direct_sound.h"
 #include "sound/sound.h"
+#include "state/autotext.h"
 #include "state/cursor.h"
 #include "state/engine_flags.h"
 #include "state/str_table.h"
@@ -130,7 +131,9 @@ class CEngineApp final : public InputHost {
   std::unique_ptr<CSound> sound;
   std::unique_ptr<CDirectSound> directSound;
   std::unique_ptr<Cif> cif;
-  std::unique_ptr<standin::CAutotext> autotext;
+  std::unique_ptr<CAutotext> autotext;
+  // The captions switch, from the settings; its value is written back at exit.
+  std::unique_ptr<CaptionSwitch> captions;
   std::unique_ptr<standin::PlayerManager> players;
   std::unique_ptr<CVarTable> varTable;
   std::unique_ptr<CStrTable> strTable;

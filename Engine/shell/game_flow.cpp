@@ -6,7 +6,6 @@
 
 #include "base/engine_clock.h"
 #include "base/errors.h"
-#include "base/names.h"
 #include "base/random.h"
 #include "platform/os/clock.h"
 #include "platform/os/message_box.h"
@@ -26,6 +25,7 @@
 #include "shell/engine_app.h"
 #include "shell/main_window.h"
 #include "shell/story_clock.h"
+#include "state/autotext_init.h"
 #include "state/cursor_init.h"
 #include "state/cursor_script.h"
 #include "state/inventory.h"
@@ -165,6 +165,7 @@ bool InitEngine(CEngineApp& app) {
   for (int group = 0; group < 3; ++group) app.sound->SetVolumeAbsolute(settings.groupVolumes[group], group);
   app.directSound->SetSwapChannels(settings.swapLeftAndRightSoundChannels);
   app.loadSave->SetAutoSaveEnabled(settings.autoSave);
+  app.captions->Load(settings.closedCaptioning);
   if (settings.runEntirelyFromCDDrive) {
     settings.cifTreeAndFilesOnCD = 1;
     settings.cdDrive.clear();  // the program's drive: there are no drives here
@@ -254,12 +255,9 @@ bool LoadBootData(CEngineApp& app) {
   config.includeFiles = app.includeFiles;
   Lua::State::SetConfig(config);
 
-  // Their "AutotextInit" entries go to the autotext manager once it exists;
-  // each file runs already, so that a missing one stops the start.
-  for (const std::string& name : textFiles) {
-    std::string upper = MakeUpperCopy(name);
-    RunBootScript(upper, upper);
-  }
+  // In the order the boot script names them: a key keeps the text of the
+  // first file that defines it. A missing file stops the start.
+  for (const std::string& name : textFiles) Lua::LoadAutotextFile(*app.autotext, name);
 
   if (!ErrorReporting::DebugOutput()) return true;
   if (!ErrorReporting::OpenLog(InFolder(app.settings.savedGamesFolder, "Debug.LOG"))) {
@@ -292,6 +290,7 @@ void CleanUpEngine(CEngineApp& app) {
   app.movies->DeleteAll();
   LiveSettings live = LiveSettingsFrom(app.settings);
   for (int group = 0; group < 3; ++group) live.groupVolumes[group] = app.sound->GroupVolume(group);
+  live.closedCaptioning = app.captions->Value();
   WriteIniSettings(app.settings, live);
   app.sound->CloseSoundSystem();
   Surface::ReportUnreleased(*app.d3d9->Surfaces());

@@ -64,7 +64,6 @@ class CheatDialogController {
   void OpenLoader() {}
 };
 
-class CAutotext {};
 
 class PlayerManager {
  public:

@@ -18,6 +18,7 @@
 #include "scene/objects/xsheet_ar.h"
 #include "scene/objects/sound_ar.h"
 #include "scene/physics/physics_ar.h"
+#include "scene/objects/text_ar.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
 
@@ -58,6 +59,10 @@ std::unique_ptr<::AR> MakeSound(::Scene::ScriptedContext& context) {
 }
 
 std::unique_ptr<::AR> MakePhysics(::Scene::ScriptedContext& context) { return std::make_unique<PhysicsAR>(context); }
+std::unique_ptr<::AR> MakeText(::Scene::ScriptedContext& context) {
+  const ::Scene::ContextHost& host = context.GetHost();
+  return std::make_unique<TextAR>(context, host.textRenderer ? host.textRenderer() : nullptr, host.autotext);
+}
 
 constexpr std::string_view kSummaryCreator = "Summary";
 
@@ -69,7 +74,7 @@ std::array<Kind, 13>& Kinds() {
       {"Movie", &MakeMovie},
       {"Sound", &MakeSound},
       {"Xsheet", &MakeXsheet},
-      {"Text", nullptr},
+      {"Text", &MakeText},
       {"Override", nullptr},
       {"Particle", nullptr},
       {"Physics", &MakePhysics},

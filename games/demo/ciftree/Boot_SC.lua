@@ -4,7 +4,7 @@ EnvInit:Create{
 }
 
 BootInit:Create{
-  textFiles = {},
+  textFiles = { "Texts" },  -- the autotext, Texts.lua
   includeFiles = {},
   playerTimeScale = 2.5,  -- real seconds per story minute
   diagFontNum = 1,

@@ -25,7 +25,7 @@ else
   VarTable.nights_vt = VarTable.nights_vt + 1
   StrTable.Keeper_Name_ST = "Ada"
   Save:Data("Lamp", { nights = 1 })
-  Save:Game("Lamp Room", false)
+  Save:Game("LAMP_ROOM_SAVE")  -- the autotext of the key: "Lamp Room"
   Log:Write("s1 lit the lamp and saved Lamp Room")
 end
 Log:Write("s1 sees LAMP_LIT_FL " .. tostring(Flags.lamp_lit_fl) .. ", NIGHTS_VT " .. VarTable.NIGHTS_VT
@@ -38,3 +38,23 @@ downstairs = AR:Timer{
 }
 -- The lamp itself: its lens has rolled off the stand (s3).
 lamp = AR:NavLogic{ onScreen = Rect:New(350, 200, 450, 300), scene = "s3" }
+-- A caption of the lamp (shown where the UI puts captions).
+lampCaption = Autotext:ShowCC("LAMP_ROOM_CAPTION")
+
+-- The keeper's letter, in a framed box, one character every twentieth of a second.
+local revealed = 0
+letter = AR:Text{
+  onScreen = Rect:New(60, 420, 460, 540), text = "KEEPER_LETTER", fontNum = 1, fontColor = 1,
+  revealAll = false, useBackground = true, font = { horzAlign = "left" },
+  active = function(self)
+    while revealed < Scene.time * 20 and self:RevealNext() do revealed = revealed + 1 end
+    return true
+  end,
+}
+
+-- The credits roll up through their window, and again once they are gone.
+credits = AR:Text{
+  onScreen = Rect:New(480, 60, 760, 360), text = "CREDITS", fontNum = 1, fontColor = 1,
+  yOffset = 300, yVelocity = -40, font = { horzAlign = "center", wrap = true },
+  OnDone = function(self) self:Reset() end,
+}
