@@ -19,6 +19,7 @@
 #include "fuzz_support.h"
 #include "game_state.h"
 #include "save/save_script.h"
+#include "scene/objects/xsheet_file.h"
 #include "scene/values/point_script.h"
 #include "scene/values/rect_script.h"
 #include "script/script_state.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
     file.data = std::move(*bytes);
     std::string error;
     if (std::optional<std::string> loose = cifpack::LooseFileBytes(file, error)) Seed("cif_loose", name + ".CIF", *loose);
+    std::string reason;
+    if (ParseXsheet(file.data, reason)) Seed("xsheet", name, file.data);
     if (file.header.kind == Cif::kPictureKind) {
       Seed("picture", name, file.data);
       Seed("ref_bitmap", name, std::string(1, static_cast<char>(file.header.flag)) + file.data);
@@ -88,6 +91,10 @@ int main(int argc, char** argv) {
   small.push_back(*smallestPicture);
   std::string error;
   if (std::optional<std::string> smallTree = cifpack::TreeBytes(small, error)) Seed("cif_tree", "small.DAT", *smallTree);
+
+  // The sounds, as the game ships them.
+  for (const auto& entry : fs::directory_iterator(demo / "Sound"))
+    if (entry.path().extension() == ".bws") Seed("bws", entry.path().filename().string(), ReadAll(entry.path()));
 
   // The settings file.
   const std::string ini = ReadAll(demo / "game.INI");
