@@ -10,94 +10,17 @@
 
 #include "platform/text/fixed/fixed_font.h"
 #include "qvui/testing/lua_state.h"
+#include "qvui/testing/test_panel.h"
 
 namespace {
 
 using UI::Action;
 using UI::ActionContext;
 
-class NullHandler : public UI::EventHandler {
- public:
-  void OnPaused() override {}
-  void OnResumed() override {}
-};
-
-// A map that keeps every record in order.
-class RecordingMap final : public UI::VisibleMap {
- public:
-  void Set(const char* name, Action::Type type) override { records.emplace_back(name, type); }
-  int Size() const override { return static_cast<int>(records.size()); }
-  bool IsEmpty() const override { return records.empty(); }
-  std::vector<std::pair<std::string, Action::Type>> records;
-};
-
-struct Control {
-  std::string name;
-  int32_t initial = 0;
-  bool visible = true, enabled = true;
-};
-
-// A panel with named controls that takes actions addressed to itself or to
-// one of them, and logs what happens to it.
-class TestPanel final : public UI::ManagedPanel {
- public:
-  TestPanel(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
-  ~TestPanel() override { Note("deleted " + name_); }
-
-  bool TakeAction(const ActionContext& context) override {
-    if (onAction) onAction(context);
-    if (strcasecmp(context.GetVictim(), name_.c_str()) == 0) return Took(context);
-    for (const Control& control : controls)
-      if (strcasecmp(context.GetVictim(), control.name.c_str()) == 0) return Took(context);
-    return false;
-  }
-  const std::string& Name() const override { return name_; }
-  UI::EventHandler& Handler() override { return handler_; }
-  bool DeleteControl(const char* name) override {
-    for (auto it = controls.begin(); it != controls.end(); ++it) {
-      if (strcasecmp(it->name.c_str(), name) == 0) {
-        controls.erase(it);
-        return true;
-      }
-    }
-    return false;
-  }
-  lua_State* PushCreateFunction() override {
-    if (!script) return nullptr;
-    lua_getglobal(script, "createObject");
-    if (lua_isfunction(script, -1)) return script;
-    lua_pop(script, 1);
-    return nullptr;
-  }
-  void MoveNewestControlToFront() override { Note("front " + name_); }
-  void Layout() override { Note("layout " + name_); }
-  bool IsVisible() const override { return visible; }
-  bool Saves() const override { return saves; }
-  void RecordState(UI::VisibleMap& map) const override {
-    for (const Control& control : controls)
-      UI::RecordVisibleState(map, control.name.c_str(), control.initial, control.visible, control.enabled);
-    UI::RecordVisibleState(map, name_.c_str(), own.initial, own.visible, own.enabled);
-  }
-
-  std::vector<Control> controls;
-  Control own;
-  bool visible = true, saves = true;
-  lua_State* script = nullptr;
-  std::function<void(const ActionContext&)> onAction;
-
- private:
-  bool Took(const ActionContext& context) {
-    Note(name_ + " took " + context.GetVictim());
-    return true;
-  }
-  void Note(const std::string& line) {
-    if (log_) log_->push_back(line);
-  }
-
-  std::string name_;
-  std::vector<std::string>* log_;
-  NullHandler handler_;
-};
+using UI::testing::Control;
+using UI::testing::NullHandler;
+using UI::testing::RecordingMap;
+using UI::testing::TestPanel;
 
 // The engine's part: panels hang under one parent; every action that reaches
 // the manager is kept.
