@@ -25,6 +25,7 @@
 #include "shell/app_context_host.h"
 #include "shell/app_load_save_host.h"
 #include "shell/app_stack_host.h"
+#include "shell/app_ui_host.h"
 #include "shell/command_line.h"
 #include "shell/game_flow.h"
 #include "shell/main_window.h"
@@ -80,7 +81,7 @@ void CEngineApp::CreateManagers() {
   secondRegistry = std::make_unique<RefFile::Cache>();
   d3d9 = std::make_unique<D3D9>();
   loadSave = std::make_unique<CLoadSave>(MakeAppLoadSaveHost(*this));
-  uiManager = std::make_unique<standin::UIManager>(*this);
+  uiManager = MakeAppUIManager(*this);
   stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeAppContextHost(*this)),
                                   MakeAppStackHost(*this));
   movies = std::make_unique<CMovieProcessor>(settings, d3d9->Surfaces());
@@ -93,23 +94,24 @@ void CEngineApp::CreateManagers() {
   cif = std::make_unique<Cif>();
   cif->SetChunkSource(&loadSave->GameStore());  // the archive tree "LOADSAVE"
   // The cursor works with the input state and the archive, so it comes after
-  // them; it keeps no save chunk, so the savables' order is the same. Until
-  // the engine UI manager exists the inventory panel is not told of the held
-  // item.
-  cursor = std::make_unique<CCursor>(*stack, *viewport, *mouse, *input, *cif);
+  // them; it keeps no save chunk, so the savables' order is the same.
+  cursor = std::make_unique<CCursor>(*stack, *viewport, *mouse, *input, *cif, [this](const UI::ActionContext& action) {
+    if (uiManager) uiManager->TakeAction(action);
+  });
   stack->SetCursorRenderer(cursor.get());
   autotext = std::make_unique<standin::CAutotext>();
   players = std::make_unique<standin::PlayerManager>();
-  // Until the engine UI manager exists no control is answered or told of a
-  // watched variable.
-  varTable = std::make_unique<CVarTable>();
+  // Controls are answered and told of watched variables through the UI manager.
+  varTable = std::make_unique<CVarTable>(MakeAppActionSender(*this));
   strTable = std::make_unique<CStrTable>();
-  flags = std::make_unique<EngineFlags>();
+  flags = std::make_unique<EngineFlags>(MakeAppActionSender(*this));
+  ConnectAppUIReceivers(*this);
   cheatDialog = std::make_unique<standin::CheatDialogController>();
   console = std::make_unique<standin::ConsoleController>();
 }
 
 void CEngineApp::DeleteManagers() {
+  DisconnectAppUIReceivers(*this);
   flags.reset();
   cheatDialog.reset();
   console.reset();

@@ -149,6 +149,8 @@ void StartNewGame(CEngineApp& app) {
   app.players->ResetAll();
   app.mouse->Reset(*app.input);
   flow.lastState = GAMEFLOW::MAIN;
+  // Until players exist the UI is the main archive tree's, saved as nobody's.
+  app.uiManager->ResetUI("", false);
   app.stack->BeginStream("ManagerStream", "", "ManagerMain_SC", 0);
   app.stack->BeginStream("MainStream", "", "s0", 0);
 }
@@ -160,6 +162,7 @@ bool InitEngine(CEngineApp& app) {
   Settings& settings = app.settings;
   SelectIniPath(settings, app.title);
   if (!ReadIniSettings(settings)) return false;
+  app.uiManager->TakeAction(UI::Action::SetValue, "Engine_Font", settings.FontScaleUiValue());
   app.loadSave->SetAutoSaveEnabled(settings.autoSave);
   if (settings.runEntirelyFromCDDrive) {
     settings.cifTreeAndFilesOnCD = 1;
@@ -275,7 +278,11 @@ void LoadFontData(CEngineApp& app) {
   std::vector<std::string> fontFiles;
   for (const std::string& name : fonts.CustomFonts())
     fontFiles.push_back(platform::NormalizePath(InFolder(settings.hdDrive + settings.cifTreePath, "..\\" + name)));
-  app.uiManager->Init(fonts.Fonts(), fontFiles, colors.Sets());
+  WriteDebugLog(Format("UI fonts: %zu fonts, %zu font files, %zu colour sets", fonts.Fonts().size(), fontFiles.size(),
+                       colors.Sets().size()));
+  for (const std::string& file : fontFiles)
+    if (!app.uiManager->AddFontFile(file)) WriteDebugLog("Font file not loaded: " + file);
+  app.uiManager->InitFonts(fonts.Fonts(), colors.Sets());
 }
 
 void CleanUpEngine(CEngineApp& app) {
@@ -286,7 +293,10 @@ void CleanUpEngine(CEngineApp& app) {
   app.stack->Clear(true);
   app.cursor->ReleaseImages();
   app.movies->DeleteAll();
-  WriteIniSettings(app.settings, LiveSettingsFrom(app.settings));
+  LiveSettings live = LiveSettingsFrom(app.settings);
+  live.fontScale = app.uiManager->EngineHandler().FontScale();
+  live.backgroundColor = app.d3d9->ClearColor();
+  WriteIniSettings(app.settings, live);
   app.sound->CloseSoundSystem();
   Surface::ReportUnreleased(*app.d3d9->Surfaces());
   app.d3d9->ReleaseDevice();

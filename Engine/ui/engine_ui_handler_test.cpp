@@ -71,7 +71,7 @@ class EngineUIHandlerTest : public ::testing::Test {
   void SetUp() override {
     manager.RegisterHandler("Opt", &answers);
     manager.RegisterHandler("CCText", &captionText);
-    manager.InitFonts({}, {}, {{4, {0xFF112233, 0, 0, 0}}});
+    manager.InitFonts({}, {{4, {0xFF112233, 0, 0, 0}}});
   }
   bool Send(const char* victim, Action::Type type, double value, const char* text = "") {
     return manager.TakeAction(ActionContext(Action(UI::Event::ButtonClicked, type, victim, "Opt"), value, text));

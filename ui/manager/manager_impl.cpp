@@ -82,14 +82,11 @@ bool ManagerImpl::OnDestroyDevice() {
   return renderer_.OnDestroyDevice();
 }
 
-void ManagerImpl::InitFonts(const FontsInitTable& fonts, const std::vector<std::string>& fontFiles,
-                            const ColorsInitTable& colors) {
-  for (const std::string& file : fontFiles) {
-    if (std::find(fontFiles_.begin(), fontFiles_.end(), file) != fontFiles_.end()) continue;
-    fontFiles_.push_back(file);
-    renderer_.AddFontFile(file);
-  }
-  renderer_.Init(fonts, colors);
+bool ManagerImpl::AddFontFile(const std::string& path) {
+  if (std::find(fontFiles_.begin(), fontFiles_.end(), path) != fontFiles_.end()) return true;
+  if (!renderer_.AddFontFile(path)) return false;
+  fontFiles_.push_back(path);
+  return true;
 }
 
 void ManagerImpl::SetFontSize(double scale, const std::string& name) {

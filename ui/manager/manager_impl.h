@@ -51,10 +51,11 @@ class ManagerImpl : public CanTakeAction {
   bool OnResetDevice() { return renderer_.OnResetDevice(); }
   bool OnDestroyDevice();
   bool Ready() const { return ready_; }
-  // Adds the font files not added before, then fills the font and colour
-  // tables.
-  void InitFonts(const FontsInitTable& fonts, const std::vector<std::string>& fontFiles,
-                 const ColorsInitTable& colors);
+  // A game's font file for the faces asked for afterwards; a file added
+  // before is not added again. False when it holds no face.
+  bool AddFontFile(const std::string& path);
+  // Fills the font and colour tables.
+  void InitFonts(const FontsInitTable& fonts, const ColorsInitTable& colors) { renderer_.Init(fonts, colors); }
   // Rescales the scalable fonts of that name (every one for an empty name);
   // when any changed every visible panel lays itself out again.
   void SetFontSize(double scale, const std::string& name);

@@ -250,7 +250,7 @@ TEST_F(UIManagerImpl, SaveStateVisitsControlsFirstAndSkipsUnsavedPanels) {
 
 TEST_F(UIManagerImpl, FontRescalingLaysOutOnlyVisiblePanelsAndOnlyOnAChange) {
   FontsInitTable fonts{{0, {"Body", "Sans", 20, 400, true}}};
-  manager.InitFonts(fonts, {}, {});
+  manager.InitFonts(fonts, {});
   Add("Shown");
   Add("Hidden").visible = false;
   manager.SetFontSize(1.5, "");
