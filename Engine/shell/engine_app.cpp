@@ -20,6 +20,7 @@
 #include "scene/values/rect_script.h"
 #include "scene/values/vector.h"
 #include "scene/viewport_script.h"
+#include "scene/z_script.h"
 #include "script/script_state.h"
 #include "script/window_init.h"
 #include "shell/app_context_host.h"
@@ -29,6 +30,7 @@
 #include "shell/command_line.h"
 #include "shell/game_flow.h"
 #include "shell/main_window.h"
+#include "ui/ui_script.h"
 
 namespace {
 
@@ -143,10 +145,10 @@ void CEngineApp::SetScriptObject(ScriptObjectSlot slot, std::unique_ptr<Lua::Glo
 }
 
 void CEngineApp::CreateGlobalScriptObjects() {
-  // In this order; "Z", "SoundChannel", "Game", "Player", "Sound",
-  // "Draw", "Autotext", "UI" and "Partner" come with the objects they
-  // serve. "Flags", "VarTable", "StrTable", "Inventory" and
-  // "Cursor" are made by the boot.
+  // In this order; "SoundChannel", "Game", "Player", "Sound", "Draw" and
+  // "Autotext" come with the objects they serve. "Flags", "VarTable",
+  // "StrTable", "Inventory" and "Cursor" are made by the boot.
+  SetScriptObject(ScriptObjectSlot::Z, std::make_unique<Lua::ZHelper>());
   SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
   SetScriptObject(ScriptObjectSlot::Point, std::make_unique<Lua::PointHelper>());
   SetScriptObject(ScriptObjectSlot::Color, std::make_unique<Lua::ColorHelper>());
@@ -160,6 +162,8 @@ void CEngineApp::CreateGlobalScriptObjects() {
   SetScriptObject(ScriptObjectSlot::Key, std::make_unique<Lua::KeyHelper>());
   SetScriptObject(ScriptObjectSlot::Quaternion, std::make_unique<Lua::QuaternionHelper>());
   SetScriptObject(ScriptObjectSlot::Log, std::make_unique<Lua::Log>(MakeAppLogHost(*this)));
+  SetScriptObject(ScriptObjectSlot::UI, std::make_unique<Lua::UIMgr>(*uiManager));
+  SetScriptObject(ScriptObjectSlot::Partner, std::make_unique<Lua::Partner>());
 }
 
 bool CEngineApp::LoadTitleScript() {
