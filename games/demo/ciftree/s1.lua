@@ -16,3 +16,7 @@ else
 end
 Log:Write("s1 sees LAMP_LIT_FL " .. tostring(Flags.lamp_lit_fl) .. ", NIGHTS_VT " .. VarTable.NIGHTS_VT
           .. ", keeper " .. StrTable.KEEPER_NAME_ST)
+
+if Message:Send("show", "ManagerMain_SC", 1, "the lamp burns", false) then
+  Log:Write("s1: the keeper took the news")
+end
