@@ -6,6 +6,7 @@
 #include "render/surface.h"
 #include "shell/engine_app.h"
 #include "shell/game_flow.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -100,14 +101,23 @@ void ConnectAppUIReceivers(CEngineApp& app) {
     app.uiManager->TakeAction(UI::Action::Show, "ErrorDialog", 0.0);
     presenting = false;
   });
+  ErrorReporting::SetBeforeFatalBox([&app] { LeaveFullScreenForMessageBox(app); });
 }
 
 void DisconnectAppUIReceivers(CEngineApp& app) {
   ErrorReporting::SetWarningPresenter(nullptr);
+  ErrorReporting::SetBeforeFatalBox(nullptr);
   if (!app.uiManager) return;
   app.uiManager->UnregisterHandler("Engine_Flags", app.flags.get());
   app.uiManager->UnregisterHandler("Engine_Index", app.varTable.get());
   app.uiManager->UnregisterHandler("Engine_Str", app.strTable.get());
+}
+
+void LeaveFullScreenForMessageBox(CEngineApp& app) {
+  if (!app.mainFrame || !app.mainFrame->HasWindow()) return;
+  platform::Window& window = app.mainFrame->Window();
+  window.ReleaseMouse();
+  if (window.IsFullScreen()) window.SetFullScreen(false, app.settings.windowedRect);
 }
 
 ActionSender MakeAppActionSender(CEngineApp& app) {

@@ -13,11 +13,15 @@ class CEngineApp;
 
 std::unique_ptr<UIManager> MakeAppUIManager(CEngineApp& app);
 
-// Registers the game-state tables under their receiver names and shows
-// warnings in the game's "ErrorDialog"; Disconnect undoes both before the
-// tables go.
+// Registers the game-state tables under their receiver names, shows
+// warnings in the game's "ErrorDialog" and leaves full screen before a fatal
+// error's message box; Disconnect undoes all three before the tables go.
 void ConnectAppUIReceivers(CEngineApp& app);
 void DisconnectAppUIReceivers(CEngineApp& app);
+
+// Lets the mouse go and puts a full-screen window in its windowed place, so
+// that a message box shows above the game.
+void LeaveFullScreenForMessageBox(CEngineApp& app);
 
 // What the engine's managers send to UI controls: the UI manager's engine
 // command, nothing while there is none.

@@ -10,6 +10,7 @@
 #include "scene/scripted_context.h"
 #include "script/script_state.h"
 #include "shell/engine_app.h"
+#include "shell/main_window.h"
 #include "state/table_script.h"
 #include "temp_folder.h"
 
@@ -113,6 +114,19 @@ TEST_F(AppUIManager, AWarningIsShownInTheErrorDialogOnce) {
   const std::vector<std::string> lines = Reached();
   EXPECT_EQ(lines[0].rfind("ErrMessage 12", 0), 0u);
   EXPECT_EQ(lines[1], "ErrorDialog 1 0.000000");
+}
+
+TEST_F(AppUIManager, AFatalErrorsMessageBoxIsShownOutsideFullScreen) {
+  LeaveFullScreenForMessageBox(app);  // no window yet: nothing to do
+  app.mainFrame = std::make_unique<CMainFrame>(app);
+  std::string error;
+  ASSERT_TRUE(app.mainFrame->Create("Lantern", true, {100, 100, 740, 580}, error)) << error;
+  ASSERT_TRUE(app.mainFrame->Window().IsFullScreen());
+  app.settings.windowedRect = {100, 100, 740, 580};
+  LeaveFullScreenForMessageBox(app);
+  EXPECT_FALSE(app.mainFrame->Window().IsFullScreen());
+  LeaveFullScreenForMessageBox(app);  // a windowed game stays as it is
+  EXPECT_FALSE(app.mainFrame->Window().IsFullScreen());
 }
 
 }  // namespace
