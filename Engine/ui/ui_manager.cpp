@@ -32,7 +32,7 @@ UIManager::UIManager(UIManagerHost host, EngineUIHost engineHost, UITextureLoade
   for (const auto& [name, code] : EngineUIHandler::Codes()) RegisterHandler(name, &engineHandler_);
 }
 
-UIManager::~UIManager() = default;
+UIManager::~UIManager() { DeletePanels(); }
 
 bool UIManager::TakeAction(const UI::ActionContext& context) {
   auto found = receivers_.find(context.GetVictim());

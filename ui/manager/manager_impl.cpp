@@ -64,11 +64,13 @@ ManagerImpl::ManagerImpl(std::unique_ptr<platform::text::FontSystem> fonts)
     : fonts_(std::move(fonts)), renderer_(*fonts_) {}
 
 ManagerImpl::~ManagerImpl() {
-  ++walks_;  // panels deleted now must not delete others under us
-  for (auto& panel : panels_) panel.reset();
-  panels_.clear();
-  removed_.clear();
+  DeletePanels();
   renderer_.OnDestroyDevice();
+}
+
+void ManagerImpl::DeletePanels() {
+  WalkGuard walk(walks_, removed_);
+  while (!panels_.empty()) RemovePanel(0);
 }
 
 bool ManagerImpl::Init(Render::SpriteBackend& sprite, Render::TextureLoader* loader) {
@@ -206,10 +208,7 @@ bool ManagerImpl::DestroyPanel(const EventHandler* handler) {
 }
 
 void ManagerImpl::ResetUI() {
-  {
-    WalkGuard walk(walks_, removed_);
-    while (!panels_.empty()) RemovePanel(0);
-  }
+  DeletePanels();
   renderer_.ReleaseAll();
   TakeAction(ActionContext(Action(Event::EngineCommand, Action::SetText, "Engine_Cursor", "UI_Panel"), std::string()));
 }

@@ -108,6 +108,9 @@ class ManagerImpl : public CanTakeAction {
   // Records the state of every saved panel's controls and then its own;
   // true when the map is not empty afterwards.
   bool SaveState(VisibleMap& map) const;
+  // Deletes every panel in creation order. A derived manager calls it from
+  // its destructor, so that panels going see it whole.
+  void DeletePanels();
   // The panels' routing alone, without what a derived manager adds.
   bool TakePanelAction(const ActionContext& context);
   // A script error of a panel's creation function, already formatted. The
