@@ -19,8 +19,8 @@ struct ReportingState {
   bool fatalGuard = false;
   std::function<std::string()> titleSource;
   const void* titleOwner = nullptr;
-  void (*warningPresenter)(const std::string&) = nullptr;
-  void (*beforeFatalBox)() = nullptr;
+  std::function<void(const std::string&)> warningPresenter;
+  std::function<void()> beforeFatalBox;
   void (*fatalHandler)(const std::string&, const std::string&) = nullptr;
 };
 
@@ -136,8 +136,10 @@ void ClearTitleSource(const void* owner) {
   g_state.titleSource = nullptr;
   g_state.titleOwner = nullptr;
 }
-void SetWarningPresenter(void (*presenter)(const std::string&)) { g_state.warningPresenter = presenter; }
-void SetBeforeFatalBox(void (*hook)()) { g_state.beforeFatalBox = hook; }
+void SetWarningPresenter(std::function<void(const std::string&)> presenter) {
+  g_state.warningPresenter = std::move(presenter);
+}
+void SetBeforeFatalBox(std::function<void()> hook) { g_state.beforeFatalBox = std::move(hook); }
 
 void SetFatalHandlerForTesting(void (*handler)(const std::string&, const std::string&)) {
   g_state.fatalHandler = handler;

@@ -55,9 +55,9 @@ bool LogIsOpen();
 void SetTitleSource(std::function<std::string()> source, const void* owner = nullptr);
 void ClearTitleSource(const void* owner);
 // Shows a warning's text in the game's UI (the "ErrorDialog").
-void SetWarningPresenter(void (*presenter)(const std::string& text));
+void SetWarningPresenter(std::function<void(const std::string& text)> presenter);
 // Called before a fatal message box (the renderer leaves full screen).
-void SetBeforeFatalBox(void (*hook)());
+void SetBeforeFatalBox(std::function<void()> hook);
 
 // Tests: instead of ending the process, a fatal error calls `handler` after
 // reporting (the handler throws). Null restores the normal end. Also clears

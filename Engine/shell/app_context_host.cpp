@@ -4,9 +4,23 @@
 
 Scene::ContextHost MakeAppContextHost(CEngineApp& app) {
   // The console is made after the stack: every step looks it up when it runs.
-  // Until the engine's UI manager exists no scene receives actions, no action
-  // a scene sends is taken.
   Scene::ContextHost host;
+  host.registerReceiver = [&app](const std::string& name, UI::CanTakeAction* receiver) {
+    if (app.uiManager) app.uiManager->RegisterHandler(name, receiver);
+  };
+  host.unregisterReceiver = [&app](const std::string& name, UI::CanTakeAction* receiver) {
+    if (app.uiManager) app.uiManager->UnregisterHandler(name, receiver);
+  };
+  host.destroyPanelsBelow = [&app](UI::EventHandler& parent) {
+    if (!app.uiManager) return;
+    // A copy: each panel leaves the parent's children as it goes.
+    const std::vector<UI::EventHandler*> children = parent.GetChildren();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) app.uiManager->DestroyPanel(*child);
+  };
+  host.takeAction = [&app](const UI::ActionContext& action) {
+    return app.uiManager && app.uiManager->TakeAction(action);
+  };
+  host.topMessageSender = [&app] { return app.uiManager ? app.uiManager->TopMessageSender() : std::string(); };
   host.watchDialogShown = [&app] { return app.console && app.console->IsWatchDialogShown(); };
   host.setWatchText = [&app](int32_t id, const std::string& text) {
     if (app.console) app.console->SetWatchText(id, text);

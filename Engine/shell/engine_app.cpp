@@ -23,16 +23,19 @@
 #include "scene/values/rect_script.h"
 #include "scene/values/vector.h"
 #include "scene/viewport_script.h"
+#include "scene/z_script.h"
 #include "script/script_state.h"
 #include "script/window_init.h"
 #include "shell/app_context_host.h"
 #include "shell/app_load_save_host.h"
 #include "shell/app_stack_host.h"
+#include "shell/app_ui_host.h"
 #include "shell/command_line.h"
 #include "shell/game_flow.h"
 #include "shell/main_window.h"
 #include "sound/sound_script.h"
 #include "state/autotext_script.h"
+#include "ui/ui_script.h"
 
 namespace {
 
@@ -85,7 +88,7 @@ void CEngineApp::CreateManagers() {
   secondRegistry = std::make_unique<RefFile::Cache>();
   d3d9 = std::make_unique<D3D9>();
   loadSave = std::make_unique<CLoadSave>(MakeAppLoadSaveHost(*this));
-  uiManager = std::make_unique<standin::UIManager>(*this);
+  uiManager = MakeAppUIManager(*this);
   stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeAppContextHost(*this)),
                                   MakeAppStackHost(*this));
   movies = std::make_unique<CMovieProcessor>(settings, d3d9->Surfaces());
@@ -98,25 +101,26 @@ void CEngineApp::CreateManagers() {
   cif = std::make_unique<Cif>();
   cif->SetChunkSource(&loadSave->GameStore());  // the archive tree "LOADSAVE"
   // The cursor works with the input state and the archive, so it comes after
-  // them; it keeps no save chunk, so the savables' order is the same. Until
-  // the engine UI manager exists the inventory panel is not told of the held
-  // item.
-  cursor = std::make_unique<CCursor>(*stack, *viewport, *mouse, *input, *cif);
+  // them; it keeps no save chunk, so the savables' order is the same.
+  cursor = std::make_unique<CCursor>(*stack, *viewport, *mouse, *input, *cif, [this](const UI::ActionContext& action) {
+    if (uiManager) uiManager->TakeAction(action);
+  });
   stack->SetCursorRenderer(cursor.get());
   // Its captions and answers reach the UI once the engine UI manager exists.
   autotext = std::make_unique<CAutotext>();
   captions = std::make_unique<CaptionSwitch>();
   players = std::make_unique<standin::PlayerManager>();
-  // Until the engine UI manager exists no control is answered or told of a
-  // watched variable.
-  varTable = std::make_unique<CVarTable>();
+  // Controls are answered and told of watched variables through the UI manager.
+  varTable = std::make_unique<CVarTable>(MakeAppActionSender(*this));
   strTable = std::make_unique<CStrTable>();
-  flags = std::make_unique<EngineFlags>();
+  flags = std::make_unique<EngineFlags>(MakeAppActionSender(*this));
+  ConnectAppUIReceivers(*this);
   cheatDialog = std::make_unique<standin::CheatDialogController>();
   console = std::make_unique<standin::ConsoleController>();
 }
 
 void CEngineApp::DeleteManagers() {
+  DisconnectAppUIReceivers(*this);
   flags.reset();
   cheatDialog.reset();
   console.reset();
@@ -149,9 +153,10 @@ void CEngineApp::SetScriptObject(ScriptObjectSlot slot, std::unique_ptr<Lua::Glo
 }
 
 void CEngineApp::CreateGlobalScriptObjects() {
-  // In this order; "Z", "Game", "Player", "UI" and "Partner" come with the
-  // objects they serve. "Flags", "VarTable", "StrTable", "Inventory" and
-  // "Cursor" are made by the boot.
+  // In this order; "Game" and "Player" come with the objects they serve.
+  // "Flags", "VarTable", "StrTable", "Inventory" and "Cursor" are made by the
+  // boot.
+  SetScriptObject(ScriptObjectSlot::Z, std::make_unique<Lua::ZHelper>());
   SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
   SetScriptObject(ScriptObjectSlot::Point, std::make_unique<Lua::PointHelper>());
   SetScriptObject(ScriptObjectSlot::SoundChannel, std::make_unique<Lua::SoundHelper>());
@@ -170,6 +175,8 @@ void CEngineApp::CreateGlobalScriptObjects() {
   SetScriptObject(ScriptObjectSlot::Autotext, std::make_unique<Lua::Autotext>(*autotext));
   SetScriptObject(ScriptObjectSlot::Quaternion, std::make_unique<Lua::QuaternionHelper>());
   SetScriptObject(ScriptObjectSlot::Log, std::make_unique<Lua::Log>(MakeAppLogHost(*this)));
+  SetScriptObject(ScriptObjectSlot::UI, std::make_unique<Lua::UIMgr>(*uiManager));
+  SetScriptObject(ScriptObjectSlot::Partner, std::make_unique<Lua::Partner>());
 }
 
 bool CEngineApp::LoadTitleScript() {

@@ -35,6 +35,7 @@
 #include "state/engine_flags.h"
 #include "state/str_table.h"
 #include "state/var_table.h"
+#include "ui/ui_manager.h"
 
 namespace platform {
 class SingleInstance;
@@ -119,7 +120,7 @@ class CEngineApp final : public InputHost {
   // Manager slots, in slot order. The stand-ins are replaced as the real
   // managers are built.
   std::unique_ptr<D3D9> d3d9;
-  std::unique_ptr<standin::UIManager> uiManager;
+  std::unique_ptr<UIManager> uiManager;
   std::unique_ptr<CMovieProcessor> movies;
   std::unique_ptr<standin::CheatDialogController> cheatDialog;
   std::unique_ptr<CLoadSave> loadSave;

@@ -151,6 +151,8 @@ void StartNewGame(CEngineApp& app) {
   app.players->ResetAll();
   app.mouse->Reset(*app.input);
   flow.lastState = GAMEFLOW::MAIN;
+  // Until players exist the UI is the main archive tree's, saved as nobody's.
+  app.uiManager->ResetUI("", false);
   app.stack->BeginStream("ManagerStream", "", "ManagerMain_SC", 0);
   app.stack->BeginStream("MainStream", "", "s0", 0);
 }
@@ -164,6 +166,7 @@ bool InitEngine(CEngineApp& app) {
   if (!ReadIniSettings(settings)) return false;
   for (int group = 0; group < 3; ++group) app.sound->SetVolumeAbsolute(settings.groupVolumes[group], group);
   app.directSound->SetSwapChannels(settings.swapLeftAndRightSoundChannels);
+  app.uiManager->TakeAction(UI::Action::SetValue, "Engine_Font", settings.FontScaleUiValue());
   app.loadSave->SetAutoSaveEnabled(settings.autoSave);
   app.captions->Load(settings.closedCaptioning);
   if (settings.runEntirelyFromCDDrive) {
@@ -277,7 +280,11 @@ void LoadFontData(CEngineApp& app) {
   std::vector<std::string> fontFiles;
   for (const std::string& name : fonts.CustomFonts())
     fontFiles.push_back(platform::NormalizePath(InFolder(settings.hdDrive + settings.cifTreePath, "..\\" + name)));
-  app.uiManager->Init(fonts.Fonts(), fontFiles, colors.Sets());
+  WriteDebugLog(Format("UI fonts: %zu fonts, %zu font files, %zu colour sets", fonts.Fonts().size(), fontFiles.size(),
+                       colors.Sets().size()));
+  for (const std::string& file : fontFiles)
+    if (!app.uiManager->AddFontFile(file)) WriteDebugLog("Font file not loaded: " + file);
+  app.uiManager->InitFonts(fonts.Fonts(), colors.Sets());
 }
 
 void CleanUpEngine(CEngineApp& app) {
@@ -291,6 +298,8 @@ void CleanUpEngine(CEngineApp& app) {
   LiveSettings live = LiveSettingsFrom(app.settings);
   for (int group = 0; group < 3; ++group) live.groupVolumes[group] = app.sound->GroupVolume(group);
   live.closedCaptioning = app.captions->Value();
+  live.fontScale = app.uiManager->EngineHandler().FontScale();
+  live.backgroundColor = app.d3d9->ClearColor();
   WriteIniSettings(app.settings, live);
   app.sound->CloseSoundSystem();
   Surface::ReportUnreleased(*app.d3d9->Surfaces());

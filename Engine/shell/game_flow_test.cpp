@@ -16,15 +16,17 @@
 namespace {
 
 // The application's managers without a window, on a clock the test moves,
-// with the two scenes a new game begins as loose script files.
+// with the scenes a new game begins (the player's UI among them) and the
+// font script as loose script files.
 class GameFlowTest : public ::testing::Test {
  protected:
   GameFlowTest() {
     platform::SetMonotonicSourceForTesting(&Now);
     now = 50000;
     StartEngineTimer();
-    for (const char* scene : {"ManagerMain_SC", "s0"})
+    for (const char* scene : {"ManagerMain_SC", "s0", "UI_Main_SC"})
       std::ofstream(scripts / (std::string(scene) + ".lua")) << "AR:Summary{ env = 'test' }\n";
+    std::ofstream(scripts / "Font_SC.lua") << "\n";
     Lua::State::Config config;
     config.archiveFolder = scripts.Path().string() + "/";
     config.fileAddedBefore = &Scene::ScriptedContext::FileAddedBefore;
@@ -54,6 +56,11 @@ TEST_F(GameFlowTest, ANewGameBeginsThePermanentStreamsOnAFreshClock) {
   StartNewGame(app);
   EXPECT_EQ(app.stack->GetSceneName("ManagerStream"), "ManagerMain_SC");
   EXPECT_EQ(app.stack->GetSceneName("MainStream"), "s0");
+  ASSERT_NE(app.stack->GetUIStream(), nullptr);
+  const Stream& ui = *app.stack->GetUIStream();
+  const Scene::Context* uiScene = ui.GetCurrentContext() ? ui.GetCurrentContext() : ui.GetLoadingContext();
+  ASSERT_NE(uiScene, nullptr);
+  EXPECT_EQ(uiScene->GetScriptName(), "UI_Main_SC");
   EXPECT_EQ(flow.lastState, GAMEFLOW::MAIN);
   EXPECT_EQ(flow.currentTick, 1234u);
   EXPECT_EQ(flow.previousTick, 1234u);

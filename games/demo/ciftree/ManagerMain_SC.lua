@@ -4,3 +4,10 @@ AR:Summary{ env = "keeper" }
 
 Log:AddManager("keeper", function() return "awake" end)
 Log:Write("ManagerMain_SC ran on " .. Scene.streamName)
+
+-- The scenes tell the keeper what they see; the keeper answers only news of
+-- the lamp.
+Scene.ReceiveMessage = function(message)
+  Log:Write("ManagerMain_SC heard '" .. message.text .. "' from " .. message.sender)
+  return message.action == "show"
+end

@@ -32,3 +32,9 @@ tower = AR:NavLogic{
 }
 
 Log:Write("s0 ran on " .. Scene.streamName .. ", showing " .. view.ovl)
+
+if Message:Send("setText", "ManagerMain_SC", 0, "a ship on the horizon", false) then
+  Log:Write("s0: the keeper took the news")
+else
+  Log:Write("s0: the keeper let the news pass")
+end

@@ -58,3 +58,6 @@ credits = AR:Text{
   yOffset = 300, yVelocity = -40, font = { horzAlign = "center", wrap = true },
   OnDone = function(self) self:Reset() end,
 }
+if Message:Send("show", "ManagerMain_SC", 1, "the lamp burns", false) then
+  Log:Write("s1: the keeper took the news")
+end

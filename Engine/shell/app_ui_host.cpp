@@ -1,0 +1,127 @@
+#include "shell/app_ui_host.h"
+
+#include "base/errors.h"
+#include "platform/text/ttf/ttf_font_system.h"
+#include "render/letterbox.h"
+#include "render/surface.h"
+#include "shell/engine_app.h"
+#include "shell/game_flow.h"
+#include "shell/main_window.h"
+
+namespace {
+
+// The shared surface of a UI picture; the texture holds the surface until
+// the UI library lets it go.
+std::shared_ptr<const platform::gfx::Texture> LoadSurfaceTexture(CEngineApp& app, const std::string& name,
+                                                                  Render::ImageInfo* info) {
+  if (!app.d3d9 || !app.cif || !app.d3d9->Surfaces()) return nullptr;
+  // Until players exist every picture comes from the main archive tree.
+  Surface* surface = Surface::Get(app.d3d9->Surfaces(), *app.cif, name, std::string());
+  if (!surface) return nullptr;
+  if (surface->IsDivided() || !surface->GetTexture()) {
+    Surface::Release(surface);
+    return nullptr;
+  }
+  info->width = surface->Width();
+  info->height = surface->Height();
+  return std::shared_ptr<const platform::gfx::Texture>(surface->GetTexture(),
+                                                       [surface](const platform::gfx::Texture*) {
+                                                         Surface::Release(surface);
+                                                       });
+}
+
+EngineUIHost MakeEngineUIHost(CEngineApp& app) {
+  EngineUIHost host;
+  host.quit = [&app] { app.PostQuit(); };
+  // Without the exit question a hidden game window ends the game.
+  host.setWindowed = [&app](bool windowed) { app.SetWindowed(windowed); };
+  host.isWindowed = [&app] { return app.settings.windowed; };
+  host.setWindowMode = [&app](int32_t mode) {
+    if (mode == 1 || mode == 2) app.SetWindowMode(mode);
+  };
+  host.windowMode = [&app] { return app.settings.windowMode; };
+  host.pauseViewport = [&app](bool paused) {
+    if (!app.stack) return;
+    if (paused) app.stack->PauseViewport();
+    else app.stack->ResumeViewport();
+  };
+  host.captions = [&app] { return app.settings.closedCaptioning != 0; };
+  host.setCaptions = [&app](bool on) { app.settings.closedCaptioning = on ? 1 : 0; };
+  host.clearColor = [&app] { return app.d3d9 ? app.d3d9->ClearColor() : 0u; };
+  host.setClearColor = [&app](uint32_t color) {
+    if (app.d3d9) app.d3d9->SetClearColor(color);
+  };
+  return host;
+}
+
+UIManagerHost MakeUIManagerHost(CEngineApp& app) {
+  UIManagerHost host;
+  host.parentHandler = [&app](lua_State* L) -> UI::EventHandler* {
+    return app.stack ? app.stack->FindContext(L) : nullptr;
+  };
+  host.mouseOverPanel = [&app] {
+    if (app.cursor) app.cursor->ClearInViewport();
+  };
+  host.applyRootTransform = [&app] {
+    if (app.stack && app.d3d9) app.stack->SetViewportTransform(DesignSpaceTransform(app.d3d9->GameRect()));
+  };
+  host.loadFontData = [&app] { LoadFontData(app); };
+  host.endPlayerUIStream = [&app] {
+    if (app.stack) app.stack->StopUIStream();
+  };
+  host.beginPlayerUIStream = [&app] {
+    if (app.stack) app.stack->BeginUIStream();
+  };
+  host.resendWatched = [&app] {
+    if (app.varTable) app.varTable->NotifyAllWatchers();
+    if (app.players) app.players->RefreshCurrentPlayer();
+  };
+  return host;
+}
+
+}  // namespace
+
+std::unique_ptr<UIManager> MakeAppUIManager(CEngineApp& app) {
+  return std::make_unique<UIManager>(
+      MakeUIManagerHost(app), MakeEngineUIHost(app),
+      [&app](const std::string& name, Render::ImageInfo* info) { return LoadSurfaceTexture(app, name, info); },
+      std::make_unique<platform::text::ttf::TtfFontSystem>());
+}
+
+void ConnectAppUIReceivers(CEngineApp& app) {
+  UIManager& ui = *app.uiManager;
+  ui.RegisterHandler("Engine_Flags", app.flags.get());
+  ui.RegisterHandler("Engine_Index", app.varTable.get());
+  ui.RegisterHandler("Engine_Str", app.strTable.get());
+  ErrorReporting::SetWarningPresenter([&app, presenting = false](const std::string& text) mutable {
+    // A warning raised while one is shown is only logged.
+    if (presenting || !app.uiManager) return;
+    presenting = true;
+    app.uiManager->TakeAction(UI::Action::SetText, "ErrMessage", text.c_str());
+    app.uiManager->TakeAction(UI::Action::Show, "ErrorDialog", 0.0);
+    presenting = false;
+  });
+  ErrorReporting::SetBeforeFatalBox([&app] { LeaveFullScreenForMessageBox(app); });
+}
+
+void DisconnectAppUIReceivers(CEngineApp& app) {
+  ErrorReporting::SetWarningPresenter(nullptr);
+  ErrorReporting::SetBeforeFatalBox(nullptr);
+  if (!app.uiManager) return;
+  app.uiManager->UnregisterHandler("Engine_Flags", app.flags.get());
+  app.uiManager->UnregisterHandler("Engine_Index", app.varTable.get());
+  app.uiManager->UnregisterHandler("Engine_Str", app.strTable.get());
+}
+
+void LeaveFullScreenForMessageBox(CEngineApp& app) {
+  if (!app.mainFrame || !app.mainFrame->HasWindow()) return;
+  platform::Window& window = app.mainFrame->Window();
+  window.ReleaseMouse();
+  if (window.IsFullScreen()) window.SetFullScreen(false, app.settings.windowedRect);
+}
+
+ActionSender MakeAppActionSender(CEngineApp& app) {
+  return [&app](UI::Action::Type type, const std::string& victim, double value) {
+    if (app.uiManager) app.uiManager->TakeAction(type, victim.c_str(), value);
+  };
+}

@@ -1,0 +1,132 @@
+#include "shell/app_ui_host.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "fatal_trap.h"
+#include "lua_script.h"
+#include "qvui/testing/test_panel.h"
+#include "scene/scripted_context.h"
+#include "script/script_state.h"
+#include "shell/engine_app.h"
+#include "shell/main_window.h"
+#include "state/table_script.h"
+#include "temp_folder.h"
+
+namespace {
+
+using UI::Action;
+using UI::ActionContext;
+using UI::testing::TestPanel;
+
+// The application's managers without a window, with scene scripts as loose
+// files and one test panel whose controls watch the game state.
+class AppUIManager : public ::testing::Test {
+ protected:
+  AppUIManager() {
+    Lua::State::Config config;
+    config.archiveFolder = scripts.Path().string() + "/";
+    config.fileAddedBefore = &Scene::ScriptedContext::FileAddedBefore;
+    Lua::State::SetConfig(config);
+    app.CreateManagers();
+    app.flags->Load({"GOT_MESSAGE_FL", "DOOR_OPEN_FL"});
+    app.varTable->Load({"NIGHTS_VT"});
+    app.SetScriptObject(ScriptObjectSlot::Flags, std::make_unique<Lua::Flags>(*app.flags));
+    auto panel = std::make_unique<TestPanel>("Options", nullptr);
+    panel->controls = {{"Counter"}, {"DoorLight"}};
+    panel->onAction = [this](const ActionContext& context) { reached.push_back(context); };
+    app.uiManager->AddPanel(std::move(panel), nullptr);
+  }
+  ~AppUIManager() override { Lua::State::SetConfig({}); }
+
+  void WriteScene(const std::string& name, const std::string& text) {
+    std::ofstream(scripts / (name + ".lua")) << text;
+  }
+  // What reached the panel, as "victim type value", then forgotten.
+  std::vector<std::string> Reached() {
+    std::vector<std::string> lines;
+    for (const ActionContext& c : reached)
+      lines.push_back(std::string(c.GetVictim()) + " " + std::to_string(int(c.GetType())) + " " +
+                      std::to_string(c.GetValue()));
+    reached.clear();
+    return lines;
+  }
+  bool FromControl(const char* control, Action::Type type, const char* receiver, const char* text) {
+    return app.uiManager->TakeAction(ActionContext(Action(UI::Event::ButtonClicked, type, receiver, control), 0.0, text));
+  }
+
+  FatalTrap trap;
+  TempFolder scripts{"qv_app_ui"};
+  CEngineApp app;
+  std::vector<ActionContext> reached;
+};
+
+TEST_F(AppUIManager, ControlsWatchingTheTablesAreAnsweredWhenValuesChange) {
+  EXPECT_TRUE(FromControl("Counter", Action::SetText, "Engine_Index", "nights_vt"));
+  EXPECT_EQ(Reached(), std::vector<std::string>{"Counter 13 0.000000"}) << "a new watcher is answered at once";
+  app.varTable->SetValue(3, "NIGHTS_VT");
+  EXPECT_EQ(Reached(), std::vector<std::string>{"Counter 13 3.000000"});
+
+  EXPECT_TRUE(FromControl("DoorLight", Action::GetValue, "Engine_Flags", "DOOR_OPEN_FL"));
+  EXPECT_EQ(Reached(), std::vector<std::string>{"DoorLight 13 0.000000"});
+  EXPECT_TRUE(FromControl("DoorLight", Action::Enable, "Engine_Flags", "DOOR_OPEN_FL"));
+  EXPECT_TRUE(app.flags->GetFlag("DOOR_OPEN_FL"));
+  EXPECT_TRUE(FromControl("DoorLight", Action::GetValue, "Engine_Flags", "DOOR_OPEN_FL"));
+  EXPECT_EQ(Reached(), std::vector<std::string>{"DoorLight 13 1.000000"});
+  EXPECT_TRUE(app.uiManager->IsRegistered("Engine_Str"));
+}
+
+TEST_F(AppUIManager, AMessageFromOneSceneReachesAnotherScenesReceiver) {
+  WriteScene("listener", R"(
+    AR:Summary{ env = 'x' }
+    Scene.ReceiveMessage = function(a)
+      if a.sender == 'teller' and a.text == 'the tide turns' and a.action == 'show' then
+        Flags.GOT_MESSAGE_FL = true
+        return true
+      end
+    end
+  )");
+  WriteScene("teller", R"(
+    AR:Summary{ env = 'x' }
+    local taken = Message:Send('show', 'listener', 0, 'the tide turns', false)
+    local missed = Message:Send('show', 'nobody', 0, '', false)
+    Flags.DOOR_OPEN_FL = taken and not missed
+  )");
+  ASSERT_TRUE(app.stack->BeginStream("Side", "", "listener", 0));
+  app.stack->Update();
+  ASSERT_TRUE(app.uiManager->IsRegistered("listener"));
+  ASSERT_TRUE(app.stack->BeginStream("MainStream", "", "teller", 0));
+  app.stack->Update();
+  EXPECT_TRUE(app.flags->GetFlag("GOT_MESSAGE_FL"));
+  EXPECT_TRUE(app.flags->GetFlag("DOOR_OPEN_FL")) << "Send answers whether a receiver took it";
+
+  app.stack->Clear(true);
+  EXPECT_FALSE(app.uiManager->IsRegistered("listener")) << "a scene that ends leaves the registry";
+}
+
+TEST_F(AppUIManager, AWarningIsShownInTheErrorDialogOnce) {
+  WarningLog debugOutput;  // "DebugOutput" on; the application presents again
+  ConnectAppUIReceivers(app);
+  ReportWarning("Module", "Something odd");
+  ASSERT_EQ(reached.size(), 2u) << "the text, then the dialog";
+  EXPECT_NE(reached[0].GetText().find("Something odd"), std::string::npos);
+  const std::vector<std::string> lines = Reached();
+  EXPECT_EQ(lines[0].rfind("ErrMessage 12", 0), 0u);
+  EXPECT_EQ(lines[1], "ErrorDialog 1 0.000000");
+}
+
+TEST_F(AppUIManager, AFatalErrorsMessageBoxIsShownOutsideFullScreen) {
+  LeaveFullScreenForMessageBox(app);  // no window yet: nothing to do
+  app.mainFrame = std::make_unique<CMainFrame>(app);
+  std::string error;
+  ASSERT_TRUE(app.mainFrame->Create("Lantern", true, {100, 100, 740, 580}, error)) << error;
+  ASSERT_TRUE(app.mainFrame->Window().IsFullScreen());
+  app.settings.windowedRect = {100, 100, 740, 580};
+  LeaveFullScreenForMessageBox(app);
+  EXPECT_FALSE(app.mainFrame->Window().IsFullScreen());
+  LeaveFullScreenForMessageBox(app);  // a windowed game stays as it is
+  EXPECT_FALSE(app.mainFrame->Window().IsFullScreen());
+}
+
+}  // namespace

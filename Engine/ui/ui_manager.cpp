@@ -1,0 +1,140 @@
+#include "ui/ui_manager.h"
+
+#include <algorithm>
+
+#include "base/errors.h"
+#include "base/mem_iterator.h"
+#include "base/output_buffer.h"
+#include "save/savable_chunk_store.h"
+
+namespace {
+
+template <class F>
+void Call(const F& function) {
+  if (function) function();
+}
+
+}  // namespace
+
+void UIManager::VisibleMapImpl::Set(const char* name, UI::Action::Type type) {
+  const std::string key = name ? name : "";
+  auto [first, last] = records_.equal_range(key);
+  if (std::any_of(first, last, [type](const auto& entry) { return entry.second == type; })) return;
+  records_.emplace_hint(last, key, type);
+}
+
+UIManager::UIManager(UIManagerHost host, EngineUIHost engineHost, UITextureLoader::SurfaceSource surfaces,
+                     std::unique_ptr<platform::text::FontSystem> fonts)
+    : ManagerImpl(std::move(fonts)),
+      host_(std::move(host)),
+      engineHandler_(*this, std::move(engineHost)),
+      textureLoader_(std::move(surfaces)) {
+  for (const auto& [name, code] : EngineUIHandler::Codes()) RegisterHandler(name, &engineHandler_);
+}
+
+UIManager::~UIManager() { DeletePanels(); }
+
+bool UIManager::TakeAction(const UI::ActionContext& context) {
+  auto found = receivers_.find(context.GetVictim());
+  if (found == receivers_.end()) return TakePanelAction(context);
+  const bool taken = found->second->TakeAction(context);
+  if (!taken && ErrorReporting::DebugOutput())
+    ReportWarning("UI Manager", Format("Tried to apply invalid action to object \"%s\"", context.GetVictim()));
+  return taken;
+}
+
+bool UIManager::RegisterHandler(const std::string& name, UI::CanTakeAction* receiver) {
+  if (!receiver) return false;
+  return receivers_.emplace(name, receiver).second;
+}
+
+UI::CanTakeAction* UIManager::SetHandler(const std::string& name, UI::CanTakeAction* receiver) {
+  auto found = receivers_.find(name);
+  if (found == receivers_.end()) {
+    if (receiver) receivers_.emplace(name, receiver);
+    return nullptr;
+  }
+  UI::CanTakeAction* former = found->second;
+  if (receiver) found->second = receiver;
+  else receivers_.erase(found);
+  return former;
+}
+
+void UIManager::UnregisterHandler(const std::string& name, UI::CanTakeAction* receiver) {
+  auto found = receivers_.find(name);
+  if (found != receivers_.end() && found->second == receiver) receivers_.erase(found);
+}
+
+bool UIManager::ResetUI(const std::string& dataName, bool saveCurrent) {
+  if (saveCurrent) OnSave("");
+  Call(host_.endPlayerUIStream);
+  ManagerImpl::ResetUI();
+  Call(host_.loadFontData);
+  Call(host_.beginPlayerUIStream);
+  Call(host_.resendWatched);
+  playerDataName_ = dataName;
+  OnLoad();
+  return true;
+}
+
+bool UIManager::OnCreateDevice(platform::gfx::Device& device, D3D9Sprite& sprite) {
+  sprite_ = std::make_unique<UISpriteBackend>(device, sprite);
+  const bool ready = Init(*sprite_, &textureLoader_);
+  // The fonts' faces live on the device: the font script runs for each one.
+  Call(host_.loadFontData);
+  Call(host_.applyRootTransform);
+  return ready;
+}
+
+bool UIManager::OnResetDevice() {
+  const bool reset = ManagerImpl::OnResetDevice();
+  Call(host_.applyRootTransform);
+  return reset;
+}
+
+bool UIManager::OnDestroyDevice() {
+  const bool destroyed = ManagerImpl::OnDestroyDevice();
+  sprite_.reset();
+  return destroyed;
+}
+
+void UIManager::OnSave(const std::string&) {
+  SavableChunkStore* store = Store();
+  if (!store) return;
+  VisibleMapImpl map;
+  if (!SaveState(map)) {
+    store->RemoveChunk(ChunkName());
+    return;
+  }
+  auto chunk = std::make_unique<OutputBuffer>("UIManager");
+  *chunk << static_cast<int32_t>(map.Size());
+  for (const auto& [name, type] : map.Entries()) *chunk << name << static_cast<int32_t>(type);
+  store->SetChunk(std::move(chunk), ChunkName());
+}
+
+void UIManager::OnLoad() {
+  SavableChunkStore* store = Store();
+  OutputBuffer* chunk = store ? store->GetChunk(ChunkName()) : nullptr;
+  if (!chunk) return;
+  VisibleMapImpl map;
+  {
+    MemIterator in(*chunk, "UIManager");
+    // A record is at least a name's length and a type.
+    const int32_t count = ReadRecordCount(in, 4 + 4);
+    for (int32_t i = 0; i < count; ++i) {
+      const std::string name = in.ReadString();
+      const int32_t type = in.ReadInt();
+      map.Set(name.c_str(), static_cast<UI::Action::Type>(type));
+    }
+  }
+  for (const auto& [name, type] : map.Entries())
+    TakePanelAction(UI::ActionContext(UI::Action(UI::Event::LoadGame, type, name.c_str(), "LoadGame"), -1.0));
+}
+
+UI::EventHandler* UIManager::GetParentHandler(lua_State* L) {
+  return host_.parentHandler ? host_.parentHandler(L) : nullptr;
+}
+
+void UIManager::NotifyMouseOverPanel() { Call(host_.mouseOverPanel); }
+
+void UIManager::ReportScriptError(const std::string& message) { ReportWarning("UI Manager", message); }
