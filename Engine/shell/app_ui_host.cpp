@@ -45,8 +45,23 @@ EngineUIHost MakeEngineUIHost(CEngineApp& app) {
     if (paused) app.stack->PauseViewport();
     else app.stack->ResumeViewport();
   };
-  host.captions = [&app] { return app.settings.closedCaptioning != 0; };
-  host.setCaptions = [&app](bool on) { app.settings.closedCaptioning = on ? 1 : 0; };
+  host.groupVolume = [&app](int32_t group) { return app.sound ? static_cast<double>(app.sound->GroupVolume(group)) : 0.0; };
+  host.setGroupVolume = [&app](int32_t group, int32_t percent) {
+    if (app.sound) app.sound->SetVolumeAbsolute(percent, group);
+  };
+  host.channelPlaying = [&app](int32_t channel) { return app.sound && app.sound->IsChannelPlaying(channel); };
+  host.playOnChannel = [&app](int32_t channel, const std::string& sound) {
+    if (app.sound) app.sound->LoadAndPlay(sound, channel, CSound::GetVolumeGroup(channel), 1, 100, nullptr);
+  };
+  host.channelSuspended = [&app](int32_t channel) { return app.sound && app.sound->IsChannelSuspended(channel); };
+  host.suspendChannel = [&app](int32_t channel, bool suspend) {
+    if (app.sound) app.sound->SuspendOrRestoreChannel(channel, suspend);
+  };
+  // The handler shows or hides the captions panel itself.
+  host.captions = [&app] { return app.captions && app.captions->Value(); };
+  host.setCaptions = [&app](bool on) {
+    if (app.captions) app.captions->Set(on);
+  };
   host.clearColor = [&app] { return app.d3d9 ? app.d3d9->ClearColor() : 0u; };
   host.setClearColor = [&app](uint32_t color) {
     if (app.d3d9) app.d3d9->SetClearColor(color);
@@ -93,6 +108,7 @@ void ConnectAppUIReceivers(CEngineApp& app) {
   ui.RegisterHandler("Engine_Flags", app.flags.get());
   ui.RegisterHandler("Engine_Index", app.varTable.get());
   ui.RegisterHandler("Engine_Str", app.strTable.get());
+  ui.RegisterHandler(CAutotext::kReceiverName, app.autotext.get());
   ErrorReporting::SetWarningPresenter([&app, presenting = false](const std::string& text) mutable {
     // A warning raised while one is shown is only logged.
     if (presenting || !app.uiManager) return;
@@ -111,6 +127,7 @@ void DisconnectAppUIReceivers(CEngineApp& app) {
   app.uiManager->UnregisterHandler("Engine_Flags", app.flags.get());
   app.uiManager->UnregisterHandler("Engine_Index", app.varTable.get());
   app.uiManager->UnregisterHandler("Engine_Str", app.strTable.get());
+  app.uiManager->UnregisterHandler(CAutotext::kReceiverName, app.autotext.get());
 }
 
 void LeaveFullScreenForMessageBox(CEngineApp& app) {

@@ -77,6 +77,31 @@ TEST_F(AppUIManager, ControlsWatchingTheTablesAreAnsweredWhenValuesChange) {
   EXPECT_TRUE(app.uiManager->IsRegistered("Engine_Str"));
 }
 
+TEST_F(AppUIManager, TextsAndCaptionsReachThePanelsThroughTheManager) {
+  std::vector<std::string> seen;  // "victim type text"
+  auto captions = std::make_unique<TestPanel>("Captions", nullptr);
+  captions->controls = {{"CCText"}, {"Letter"}};
+  captions->onAction = [&seen](const ActionContext& c) {
+    seen.push_back(std::string(c.GetVictim()) + " " + std::to_string(int(c.GetType())) + " " + c.GetText());
+  };
+  app.uiManager->AddPanel(std::move(captions), nullptr);
+  app.autotext->Add("LETTER_KEY", "Dear keeper");
+  const std::string setText = std::to_string(int(Action::SetText));
+
+  // A control asks for a text by key; the answer comes back to it.
+  EXPECT_TRUE(FromControl("Letter", Action::GetText, "Engine_Autotext", "letter_key"));
+  EXPECT_EQ(seen, std::vector<std::string>{"Letter " + setText + " Dear keeper"});
+  seen.clear();
+
+  // A caption goes to the captions panel; switching captions off hides it.
+  EXPECT_GE(app.autotext->ShowCC("LETTER_KEY", false), 0);
+  EXPECT_EQ(seen, std::vector<std::string>{"CCText " + setText + " Dear keeper"});
+  seen.clear();
+  EXPECT_TRUE(FromControl("CaptionBox", Action::SetValue, "Engine_ClosedCaption", ""));
+  EXPECT_EQ(seen, std::vector<std::string>{"CCText " + std::to_string(int(Action::Hide)) + " "});
+  EXPECT_FALSE(app.captions->Value());
+}
+
 TEST_F(AppUIManager, AMessageFromOneSceneReachesAnotherScenesReceiver) {
   WriteScene("listener", R"(
     AR:Summary{ env = 'x' }

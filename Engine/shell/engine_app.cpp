@@ -106,8 +106,12 @@ void CEngineApp::CreateManagers() {
     if (uiManager) uiManager->TakeAction(action);
   });
   stack->SetCursorRenderer(cursor.get());
-  // Its captions and answers reach the UI once the engine UI manager exists.
-  autotext = std::make_unique<CAutotext>();
+  // Captions go to the "CCText" panel and answers to their askers through
+  // the UI manager.
+  autotext = std::make_unique<CAutotext>(
+      [this](UI::Action::Type type, const std::string& victim, double value, const std::string& text) {
+        if (uiManager) uiManager->TakeAction(type, victim.c_str(), value, text.c_str());
+      });
   captions = std::make_unique<CaptionSwitch>();
   players = std::make_unique<standin::PlayerManager>();
   // Controls are answered and told of watched variables through the UI manager.
