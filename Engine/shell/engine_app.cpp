@@ -87,7 +87,7 @@ void CEngineApp::CreateManagers() {
   loadSave = std::make_unique<CLoadSave>(MakeAppLoadSaveHost(*this));
   uiManager = std::make_unique<standin::UIManager>(*this);
   stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeAppContextHost(*this)),
-                                  MakeAppStackHost(*this));
+                                  loadSave.get(), MakeAppStackHost(*this));
   movies = std::make_unique<CMovieProcessor>(settings, d3d9->Surfaces());
   viewport = std::make_unique<Viewport>(*d3d9);
   stack->SetViewport(viewport.get());
@@ -109,9 +109,9 @@ void CEngineApp::CreateManagers() {
   players = std::make_unique<standin::PlayerManager>();
   // Until the engine UI manager exists no control is answered or told of a
   // watched variable.
-  varTable = std::make_unique<CVarTable>();
-  strTable = std::make_unique<CStrTable>();
-  flags = std::make_unique<EngineFlags>();
+  varTable = std::make_unique<CVarTable>(loadSave.get());
+  strTable = std::make_unique<CStrTable>(loadSave.get());
+  flags = std::make_unique<EngineFlags>(loadSave.get());
   cheatDialog = std::make_unique<standin::CheatDialogController>();
   console = std::make_unique<standin::ConsoleController>();
 }
