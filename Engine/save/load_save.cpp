@@ -17,8 +17,6 @@
 
 namespace {
 
-CLoadSave* g_instance = nullptr;
-
 // Clears a busy flag however the work it guards ends.
 class BusyScope {
  public:
@@ -38,11 +36,11 @@ constexpr int32_t kLastStateAfterLoad = 2;
 
 }  // namespace
 
-CLoadSave::CLoadSave(LoadSaveHost host) : host_(std::move(host)) { g_instance = this; }
+CLoadSave::CLoadSave(LoadSaveHost host) : host_(std::move(host)) {}
 
 CLoadSave::~CLoadSave() {
   WriteChangedAttic();
-  if (g_instance == this) g_instance = nullptr;
+  for (const auto& [savable, id] : idsBySavable_) savable->manager_ = nullptr;
 }
 
 bool CLoadSave::WriteChangedAttic() {
@@ -54,8 +52,6 @@ bool CLoadSave::WriteChangedAttic() {
   atticFailureReported_ = true;
   return false;
 }
-
-CLoadSave* CLoadSave::Instance() { return g_instance; }
 
 void CLoadSave::Configure(const LoadSaveConfig& config) {
   config_ = config;

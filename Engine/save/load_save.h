@@ -36,15 +36,12 @@ class CLoadSave {
   // Keys of saved pictures end with this.
   static constexpr char kPictureSuffix[] = "_SSPIC";
 
-  // Becomes the manager that savables register with.
   explicit CLoadSave(LoadSaveHost host);
-  // Writes the attic file first when the attic store changed.
+  // Writes the attic file first when the attic store changed, then forgets
+  // every savable still registered: they see no manager from then on.
   ~CLoadSave();
   CLoadSave(const CLoadSave&) = delete;
   CLoadSave& operator=(const CLoadSave&) = delete;
-
-  // The manager savables register with; null when there is none.
-  static CLoadSave* Instance();
 
   // Takes the boot script's settings, makes the saved-games folder when it is
   // missing, removes what saves cut short by a kill left there, then loads

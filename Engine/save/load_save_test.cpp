@@ -53,7 +53,7 @@ TEST_F(LoadSaveTest, SaveFileHasTheDocumentedBytes) {
   flow.difficulty = 2;
   CLoadSave& m = Make();
   std::vector<std::string> log;
-  TestSavable savable("Hero", "at the gate", log);
+  TestSavable savable(&m, "Hero", "at the gate", log);
   ASSERT_TRUE(m.SaveGame("Slot 1", false)) << m.LastError();
 
   const std::string f = FileBytes(SavePath("Slot 1"));
@@ -97,9 +97,9 @@ TEST_F(LoadSaveTest, SaveFileHasTheDocumentedBytes) {
 TEST_F(LoadSaveTest, LoadRestoresTheGameAndCallsSavablesInOrder) {
   CLoadSave& m = Make();
   std::vector<std::string> log;
-  auto first = std::make_unique<TestSavable>("first", "one", log);
-  auto gone = std::make_unique<TestSavable>("gone", "x", log);
-  auto second = std::make_unique<TestSavable>("second", "two", log);
+  auto first = std::make_unique<TestSavable>(&m, "first", "one", log);
+  auto gone = std::make_unique<TestSavable>(&m, "gone", "x", log);
+  auto second = std::make_unique<TestSavable>(&m, "second", "two", log);
   gone.reset();  // unregistered: never asked again
   flow.focus = GAMEFLOW::FOCUS_LOST;
   flow.returnState = GAMEFLOW::CHEAT_DIALOG;
@@ -143,6 +143,39 @@ TEST_F(LoadSaveTest, LoadRestoresTheGameAndCallsSavablesInOrder) {
   EXPECT_EQ(flow.currentTick, 1234u);
   EXPECT_FALSE(m.IsLoading());
   EXPECT_FALSE(m.HasUnsavedChanges());
+}
+
+// Two managers side by side: each asks only the savables made with it.
+TEST_F(LoadSaveTest, EachSavableIsAskedOnlyByItsOwnManager) {
+  CLoadSave& m = Make();
+  CLoadSave other{LoadSaveHost{}};
+  std::vector<std::string> log;
+  TestSavable mine(&m, "mine", "1", log), theirs(&other, "theirs", "2", log), none(nullptr, "none", "3", log);
+  m.StoreAllSavables("slot");
+  other.StoreAllSavables("other slot");
+  EXPECT_EQ(log, (std::vector<std::string>{"save mine 'slot'", "save theirs 'other slot'"}));
+  struct Case {
+    const char* key;
+    CLoadSave* holder;
+  } cases[] = {{"mine", &m}, {"theirs", &other}};
+  for (const Case& c : cases)
+    for (CLoadSave* store : {&m, &other})
+      EXPECT_EQ(store->GameStore().GetChunk(c.key) != nullptr, store == c.holder) << c.key;
+  EXPECT_EQ(none.Store(), nullptr);
+}
+
+// A savable that outlives its manager sees none from then on, and going
+// later touches nothing of the manager (the sanitizer build sees a stray use).
+TEST_F(LoadSaveTest, ASavableThatOutlivesItsManagerIsForgotten) {
+  std::vector<std::string> log;
+  auto first = std::make_unique<TestSavable>(&Make(), "first", "1", log);
+  auto second = std::make_unique<TestSavable>(manager.get(), "second", "2", log);
+  first.reset();  // gone before the manager: unregistered
+  manager.reset();
+  EXPECT_EQ(second->Manager(), nullptr);
+  EXPECT_EQ(second->Store(), nullptr);
+  second.reset();
+  EXPECT_TRUE(log.empty());
 }
 
 TEST_F(LoadSaveTest, NamesMatchFilesWithoutRegardToCase) {
@@ -262,7 +295,7 @@ TEST_F(LoadSaveTest, AutosaveRules) {
 TEST_F(LoadSaveTest, PendingLoads) {
   CLoadSave& m = Make();
   std::vector<std::string> log;
-  TestSavable savable("hero", "saved", log);
+  TestSavable savable(&m, "hero", "saved", log);
   ASSERT_TRUE(m.SaveGame("Manual", false));
   ASSERT_TRUE(m.SaveGame("Auto", true));
   events.clear();
@@ -308,9 +341,10 @@ TEST_F(LoadSaveTest, ResetSaveNameStartsAFreshGameStore) {
 // Saves from inside its OnSave, as a script hook could.
 class SavingSavable : public Savable {
  public:
+  explicit SavingSavable(CLoadSave& manager) : Savable(&manager) {}
   void OnSave(const std::string&) override {
-    innerResult = CLoadSave::Instance()->SaveGame("Inner", false);
-    innerError = CLoadSave::Instance()->LastError();
+    innerResult = Manager()->SaveGame("Inner", false);
+    innerError = Manager()->LastError();
   }
   void OnLoad() override {}
   bool innerResult = true;
@@ -319,7 +353,7 @@ class SavingSavable : public Savable {
 
 TEST_F(LoadSaveTest, ASaveInsideASaveIsRefused) {
   CLoadSave& m = Make();
-  SavingSavable hook;
+  SavingSavable hook(m);
   EXPECT_TRUE(m.SaveGame("Outer", false));
   EXPECT_FALSE(hook.innerResult);
   EXPECT_NE(hook.innerError.find("while another save is being written"), std::string::npos) << hook.innerError;

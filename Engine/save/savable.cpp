@@ -4,18 +4,15 @@
 #include "save/load_save.h"
 #include "save/savable_chunk_store.h"
 
-Savable::Savable() {
-  if (CLoadSave* manager = CLoadSave::Instance()) manager->RegisterSavable(this);
+Savable::Savable(CLoadSave* manager) : manager_(manager) {
+  if (manager_) manager_->RegisterSavable(this);
 }
 
 Savable::~Savable() {
-  if (CLoadSave* manager = CLoadSave::Instance()) manager->UnregisterSavable(this);
+  if (manager_) manager_->UnregisterSavable(this);
 }
 
-SavableChunkStore* Savable::Store() {
-  CLoadSave* manager = CLoadSave::Instance();
-  return manager ? &manager->GameStore() : nullptr;
-}
+SavableChunkStore* Savable::Store() const { return manager_ ? &manager_->GameStore() : nullptr; }
 
 bool Savable::CheckChunk(SavableChunkStore&, std::string&) const { return true; }
 

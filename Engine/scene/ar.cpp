@@ -23,9 +23,17 @@ bool IsCursorIndexOrNil(lua_State* L, int index) {
 
 const Lua::ResultRule kCursorIndexOrNil{"a cursor index or nil", &IsCursorIndexOrNil};
 
+// The save/load manager of the parent (the scene context) when the parent is
+// a savable; null otherwise.
+CLoadSave* ManagerOf(UI::EventHandler& parent) {
+  const auto* savable = dynamic_cast<const Savable*>(&parent);
+  return savable ? savable->Manager() : nullptr;
+}
+
 }  // namespace
 
-AR::AR(std::string metatableName, UI::EventHandler& parent) : metatableName_(std::move(metatableName)) {
+AR::AR(std::string metatableName, UI::EventHandler& parent)
+    : Savable(ManagerOf(parent)), metatableName_(std::move(metatableName)) {
   RegisterLive();
   UI::EventHandler::CreateLink(&parent, this);
 }

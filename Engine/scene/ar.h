@@ -34,7 +34,8 @@ class AR : public UI::EventHandler, public Savable {
   static constexpr double kMinZ = -1.0;
   static constexpr double kMaxZ = 8.9;
 
-  // Linked under `parent`, its scene context.
+  // Linked under `parent`, its scene context; registered with the save/load
+  // manager the parent is registered with, when the parent is a savable.
   AR(std::string metatableName, UI::EventHandler& parent);
   ~AR() override;
 

@@ -208,6 +208,56 @@ TEST_F(ARTest, EachPushIsANewHandleAndHandlesOfOneObjectAreEqual) {
   EXPECT_FALSE(Probe("a").IsCollected()) << "the script does not own it";
 }
 
+// A stack lends its save/load manager to its scenes and they to their
+// objects: a script-driven object's "OnSave" hook runs through its scene and
+// again as a savable of its own, and only when that manager saves.
+TEST_F(ARTest, ScenesAndTheirObjectsAreSavedByTheirStacksManager) {
+  CLoadSave other{LoadSaveHost{}};
+  struct Case {
+    const char* what;
+    CLoadSave* given;
+    int runsForFixtures;
+    int runsForOther;
+  } cases[] = {
+      {"the fixture's manager", &loadSave, 2, 0},
+      {"another manager", &other, 0, 2},
+      {"no manager", nullptr, 0, 0},
+  };
+  WriteScene("s1", "AR:Summary{ env = 'x' }\n"
+                   "runs = 0\n"
+                   "AR:Override{ tag = 'bell', OnSave = function(self, name) runs = runs + 1 end }");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeHost()), c.given);
+    Begin("MainStream", "s1");
+    loadSave.StoreAllSavables("slot");
+    EXPECT_EQ(Eval("MainStream", "runs"), std::to_string(c.runsForFixtures));
+    Run("MainStream", "runs = 0");
+    other.StoreAllSavables("slot");
+    EXPECT_EQ(Eval("MainStream", "runs"), std::to_string(c.runsForOther));
+  }
+}
+
+// Scenes begun before and after their manager went see none, and going
+// later touches nothing of it (the sanitizer build sees a stray use).
+TEST_F(ARTest, ScenesOutlivingTheirManagerAreSafe) {
+  auto gone = std::make_unique<CLoadSave>(LoadSaveHost{});
+  stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeHost()), gone.get());
+  WriteScene("s1", "AR:Summary{ env = 'x' } AR:Override{ tag = 'bell' }");
+  WriteScene("s2", "AR:Summary{ env = 'y' } AR:Override{ tag = 'horn' }");
+  Begin("MainStream", "s1");
+  gone.reset();
+  Begin("Side", "s2");
+  EXPECT_EQ(stack->Manager(), nullptr);
+  for (const char* stream : {"MainStream", "Side"}) {
+    EXPECT_EQ(Current(stream).Manager(), nullptr) << stream;
+    ASSERT_EQ(Current(stream).GetObjects().ListA().size(), 2u) << stream;
+    for (const AR* object : Current(stream).GetObjects().ListA()) EXPECT_EQ(object->Manager(), nullptr) << stream;
+  }
+  Frame();
+  stack.reset();
+}
+
 // The cursor a "ChangeCursor" override chooses is read by the scene layer
 // itself: no cursor manager needs to exist.
 TEST_F(ARTest, ACursorOverrideChoosesTheCursorWithoutACursorManager) {

@@ -44,7 +44,7 @@ Stack* StackOf(lua_State* L) {
 }  // namespace
 
 ScriptedContext::ScriptedContext(Stream& stream, const std::string& scene, int32_t frame, const ContextHost& host)
-    : Context(stream, scene, frame), host_(host) {
+    : Context(stream, scene, frame), Savable(stream.GetStack().Manager()), host_(host) {
   objects_ = std::make_unique<Lua::AR>(*this, summary_, scene);
   sceneObject_ = std::make_unique<Lua::Scene>(*this, scene);
   message_ = std::make_unique<Lua::Message>(*this, scene);

@@ -38,7 +38,8 @@ namespace Scene {
 class ScriptedContext final : public Context, public UI::CanTakeAction, public Savable {
  public:
   // Loads the scene file `scene` + ".lua" (loose, else from the archive); the
-  // load state says whether that worked. `host` must outlive the context.
+  // load state says whether that worked. `host` must outlive the context. It
+  // registers with its stack's save/load manager.
   ScriptedContext(Stream& stream, const std::string& scene, int32_t frame, const ContextHost& host);
   // Closes the state (collected handles only drop their counts then), then
   // deletes the scene objects and the panels below the context.

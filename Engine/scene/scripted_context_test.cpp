@@ -50,7 +50,7 @@ TEST_F(ScriptedContextTest, EveryStacksScenesFindTheirOwnContext) {
   WriteScene("s1", "AR:Summary{ env = 'x' }");
   WriteScene("s2", "AR:Summary{ env = 'y' }");
   Begin("MainStream", "s1");
-  Stack other(std::make_unique<Scene::ScriptedContextFactory>(MakeHost()));
+  Stack other(std::make_unique<Scene::ScriptedContextFactory>(MakeHost()), &loadSave);
   ASSERT_TRUE(other.BeginStream("MainStream", "", "s2", 0));
   auto* second = dynamic_cast<Scene::ScriptedContext*>(other.FindStream("MainStream")->GetCurrentContext());
   ASSERT_NE(second, nullptr);

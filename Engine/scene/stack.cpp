@@ -25,8 +25,8 @@ bool IsMainStream(const std::string& name) { return platform::EqualsIgnoringAsci
 
 void Stack::DeleteStream::operator()(Stream* stream) const { UI::EventHandler::DeleteWhenSafe(stream); }
 
-Stack::Stack(std::unique_ptr<Scene::ContextFactory> factory, StackHost host)
-    : factory_(std::move(factory)), host_(std::move(host)) {
+Stack::Stack(std::unique_ptr<Scene::ContextFactory> factory, CLoadSave* loadSave, StackHost host)
+    : Savable(loadSave), factory_(std::move(factory)), host_(std::move(host)) {
   viewportRoot_.SetZ(kViewportRootZ);
   uiRoot_.SetZ(kUIRootZ);
   topRoot_.SetZ(kTopRootZ);
@@ -313,7 +313,7 @@ void Stack::CheckSceneStart(Stream& stream, Scene::Context& context) {
                  Format("Cannot run the same scene (%s) on two streams at once - streams %s and %s",
                         context.GetScriptName().c_str(), stream.GetName().c_str(), other->GetName().c_str()));
   }
-  if (CLoadSave* loadSave = CLoadSave::Instance()) loadSave->NoteSceneStarted();
+  if (CLoadSave* loadSave = Manager()) loadSave->NoteSceneStarted();
   if (host_.sceneStarted) host_.sceneStarted(stream.GetName());
   if (stream.GetName() == kMainStream && host_.clearClosedCaption) host_.clearClosedCaption();
 }

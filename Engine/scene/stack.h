@@ -79,8 +79,10 @@ class Stack final : public UI::EventHandler, public Savable {
   static constexpr double kUIRootZ = 99.0;
   static constexpr double kTopRootZ = 200.0;
 
-  // Reports name the newest stack's title while it lives.
-  explicit Stack(std::unique_ptr<Scene::ContextFactory> factory, StackHost host = {});
+  // Reports name the newest stack's title while it lives. The stack and its
+  // scene contexts (and through them their scene objects) register with
+  // `loadSave`; null: none of them is saved.
+  Stack(std::unique_ptr<Scene::ContextFactory> factory, CLoadSave* loadSave, StackHost host = {});
   // Ends every stream, the player UI stream too.
   ~Stack() override;
 

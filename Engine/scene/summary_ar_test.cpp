@@ -59,7 +59,7 @@ class SummaryTest : public SceneFixture {
       return image;
     };
     stack.reset();
-    stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(host));
+    stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(host), &loadSave);
   }
   ~SummaryTest() override { stack.reset(); }
 

@@ -98,7 +98,7 @@ UIManagerHost MakeUIManagerHost(CEngineApp& app) {
 
 std::unique_ptr<UIManager> MakeAppUIManager(CEngineApp& app) {
   return std::make_unique<UIManager>(
-      MakeUIManagerHost(app), MakeEngineUIHost(app),
+      app.loadSave.get(), MakeUIManagerHost(app), MakeEngineUIHost(app),
       [&app](const std::string& name, Render::ImageInfo* info) { return LoadSurfaceTexture(app, name, info); },
       std::make_unique<platform::text::ttf::TtfFontSystem>());
 }

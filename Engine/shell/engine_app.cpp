@@ -90,7 +90,7 @@ void CEngineApp::CreateManagers() {
   loadSave = std::make_unique<CLoadSave>(MakeAppLoadSaveHost(*this));
   uiManager = MakeAppUIManager(*this);
   stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeAppContextHost(*this)),
-                                  MakeAppStackHost(*this));
+                                  loadSave.get(), MakeAppStackHost(*this));
   movies = std::make_unique<CMovieProcessor>(settings, d3d9->Surfaces());
   viewport = std::make_unique<Viewport>(*d3d9);
   stack->SetViewport(viewport.get());
@@ -115,9 +115,9 @@ void CEngineApp::CreateManagers() {
   captions = std::make_unique<CaptionSwitch>();
   players = std::make_unique<standin::PlayerManager>();
   // Controls are answered and told of watched variables through the UI manager.
-  varTable = std::make_unique<CVarTable>(MakeAppActionSender(*this));
-  strTable = std::make_unique<CStrTable>();
-  flags = std::make_unique<EngineFlags>(MakeAppActionSender(*this));
+  varTable = std::make_unique<CVarTable>(loadSave.get(), MakeAppActionSender(*this));
+  strTable = std::make_unique<CStrTable>(loadSave.get());
+  flags = std::make_unique<EngineFlags>(loadSave.get(), MakeAppActionSender(*this));
   ConnectAppUIReceivers(*this);
   cheatDialog = std::make_unique<standin::CheatDialogController>();
   console = std::make_unique<standin::ConsoleController>();

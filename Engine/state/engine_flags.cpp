@@ -10,7 +10,8 @@
 #include "save/savable_chunk_store.h"
 #include "state/declared_names.h"
 
-EngineFlags::EngineFlags(ActionSender sendAction) : sendAction_(std::move(sendAction)) {}
+EngineFlags::EngineFlags(CLoadSave* loadSave, ActionSender sendAction)
+    : Savable(loadSave), sendAction_(std::move(sendAction)) {}
 
 EngineFlags::~EngineFlags() = default;
 

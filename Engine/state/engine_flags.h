@@ -19,7 +19,8 @@ class EngineFlags : public Savable, public UI::CanTakeAction {
   static constexpr const char* kChunkName = "EngineFlags";
   static constexpr const char* kTag = "_FL";
 
-  explicit EngineFlags(ActionSender sendAction = {});
+  // Saved through `loadSave`; null: never saved.
+  explicit EngineFlags(CLoadSave* loadSave, ActionSender sendAction = {});
   ~EngineFlags() override;
 
   // Boot fill from the "FlagsInit" list: every name must carry the tag

@@ -32,11 +32,11 @@ class EngineFlagsTest : public ::testing::Test {
   WarningLog warnings;
   CLoadSave manager{LoadSaveHost{}};
   SentActions answers;
-  EngineFlags flags{answers.Sender()};
+  EngineFlags flags{&manager, answers.Sender()};
 };
 
 TEST_F(EngineFlagsTest, BootFillNeedsTheTagAndUpperCases) {
-  EngineFlags table;
+  EngineFlags table(&manager);
   // The boot object upper-cases flag names before they get here; a repeated
   // name simply stays.
   table.Load({"A_FL", "a_FL", "A_FL"});

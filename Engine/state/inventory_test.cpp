@@ -38,7 +38,7 @@ class InventoryItems : public ::testing::Test {
   Lua::RectHelper rectHelper;
   Lua::PointHelper pointHelper;
   Lua::Inventory inventoryObject;
-  EngineFlags flags;
+  EngineFlags flags{nullptr};
   std::unique_ptr<Lua::InventoryInit> init;
 };
 

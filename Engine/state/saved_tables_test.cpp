@@ -23,9 +23,9 @@ class SavedTables : public load_save_testing::LoadSaveFixture {
   void SetUp() override {
     LoadSaveFixture::SetUp();
     Make();
-    vars = std::make_unique<CVarTable>();
-    strs = std::make_unique<CStrTable>();
-    gameFlags = std::make_unique<EngineFlags>();
+    vars = std::make_unique<CVarTable>(manager.get());
+    strs = std::make_unique<CStrTable>(manager.get());
+    gameFlags = std::make_unique<EngineFlags>(manager.get());
     vars->Load({"COINS_VT"});
     strs->Load({"NAME_ST"});
     gameFlags->Load({"DOOR_FL"});

@@ -10,7 +10,7 @@
 #include "save/savable_chunk_store.h"
 #include "state/declared_names.h"
 
-CStrTable::CStrTable() = default;
+CStrTable::CStrTable(CLoadSave* loadSave) : Savable(loadSave) {}
 
 CStrTable::~CStrTable() = default;
 

@@ -16,7 +16,8 @@ class CStrTable : public Savable, public UI::CanTakeAction {
   static constexpr const char* kChunkName = "StrTable";
   static constexpr const char* kTag = "_ST";
 
-  CStrTable();
+  // Saved through `loadSave`; null: never saved.
+  explicit CStrTable(CLoadSave* loadSave);
   ~CStrTable() override;
 
   // Boot fill from the "StrTableInit" list: every name must carry the tag

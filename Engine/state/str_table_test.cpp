@@ -31,11 +31,11 @@ class StrTableTest : public ::testing::Test {
   FatalTrap trap;
   WarningLog warnings;
   CLoadSave manager{LoadSaveHost{}};
-  CStrTable strs;
+  CStrTable strs{&manager};
 };
 
 TEST_F(StrTableTest, BootFillNeedsTheTagAsWritten) {
-  CStrTable table;
+  CStrTable table(&manager);
   table.Load({"Name_ST"});
   EXPECT_EQ(table.Values(), (std::map<std::string, std::string>{{"NAME_ST", ""}}));
   for (const char* name : {"name_st", "ST", "NAME_VT"})

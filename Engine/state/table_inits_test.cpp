@@ -82,14 +82,14 @@ TEST_F(TableInitsTest, BootFillFromTheScripts) {
   ASSERT_EQ(RunIn(varsState.L, "VarTableInit:Create{'count_vt'}"), "");
   ASSERT_EQ(RunIn(strsState.L, "StrTableInit:Create{'Hero_ST', 'x'}"), "");
 
-  EngineFlags flags;
+  EngineFlags flags(nullptr);
   flags.Load(flagsInit.Names());
   EXPECT_TRUE(flags.Exists("DOOR_OPEN_FL"));
 
-  CVarTable vars;
+  CVarTable vars(nullptr);
   EXPECT_FATAL(vars.Load(varsInit.Names()), "CVarTable::Load", "VarTable entry count_vt is not properly tagged");
 
-  CStrTable strs;
+  CStrTable strs(nullptr);
   EXPECT_FATAL(strs.Load(strsInit.Names()), "CStrTable::Load", "StrTable entry x is not properly tagged");
   EXPECT_TRUE(strs.Exists("hero_st"));
 }

@@ -45,9 +45,9 @@ class TableObjectsTest : public ::testing::Test {
 
   FatalTrap trap;
   SentActions answers;
-  EngineFlags flags;
-  CVarTable vars{answers.Sender()};
-  CStrTable strs;
+  EngineFlags flags{nullptr};
+  CVarTable vars{nullptr, answers.Sender()};
+  CStrTable strs{nullptr};
   Lua::Flags flagsObject{flags};
   Lua::VarTable varsObject{vars};
   Lua::StrTable strsObject{strs};

@@ -11,7 +11,8 @@
 #include "save/savable_chunk_store.h"
 #include "state/declared_names.h"
 
-CVarTable::CVarTable(ActionSender sendAction) : sendAction_(std::move(sendAction)) {}
+CVarTable::CVarTable(CLoadSave* loadSave, ActionSender sendAction)
+    : Savable(loadSave), sendAction_(std::move(sendAction)) {}
 
 CVarTable::~CVarTable() = default;
 

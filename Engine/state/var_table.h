@@ -18,7 +18,8 @@ class CVarTable : public Savable, public UI::CanTakeAction {
   static constexpr const char* kChunkName = "VarTable";
   static constexpr const char* kTag = "_VT";
 
-  explicit CVarTable(ActionSender sendAction = {});
+  // Saved through `loadSave`; null: never saved.
+  explicit CVarTable(CLoadSave* loadSave, ActionSender sendAction = {});
   ~CVarTable() override;
 
   // Boot fill from the "VarTableInit" list: every name must carry the tag

@@ -43,11 +43,11 @@ class VarTableTest : public ::testing::Test {
   WarningLog warnings;
   CLoadSave manager{LoadSaveHost{}};
   SentActions answers;
-  CVarTable vars{answers.Sender()};
+  CVarTable vars{&manager, answers.Sender()};
 };
 
 TEST_F(VarTableTest, BootFillNeedsTheTagAsWritten) {
-  CVarTable table;
+  CVarTable table(&manager);
   table.Load({"Count_VT", "COUNT_VT"});
   EXPECT_EQ(table.Values(), (std::map<std::string, double>{{"COUNT_VT", 0.0}}));
   for (const char* name : {"count_vt", "VT", "COUNT_FL"})
@@ -113,7 +113,7 @@ TEST_F(VarTableTest, DisableEndsEveryWatchOfTheSenderInAnyCase) {
 // The UI manager may deliver a disable while a change is being told.
 TEST_F(VarTableTest, WatchesEndingWhileAChangeIsToldAreSafe) {
   SentActions log;
-  CVarTable table([&](Action::Type type, const std::string& victim, double value) {
+  CVarTable table(&manager, [&](Action::Type type, const std::string& victim, double value) {
     log.sent.push_back({type, victim, value});
     if (victim == "First" && value == 4) table.TakeAction(ActionFrom("Second", Action::Disable, "Engine_Index", ""));
   });

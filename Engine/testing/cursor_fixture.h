@@ -125,12 +125,12 @@ class CursorFixture : public RenderFixture {
   Lua::RectHelper rectHelper;
   Lua::PointHelper pointHelper;
   Lua::Inventory inventoryObject;
-  EngineFlags flags;
+  EngineFlags flags{nullptr};
   FakeContextFactory* factory = nullptr;
   std::unique_ptr<Stack> stack = [this] {
     auto made = std::make_unique<FakeContextFactory>();
     factory = made.get();
-    return std::make_unique<Stack>(std::move(made));
+    return std::make_unique<Stack>(std::move(made), nullptr);
   }();
   Viewport viewport{renderer};
   FakeMouse pointer;

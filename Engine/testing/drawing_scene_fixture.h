@@ -38,7 +38,7 @@ class DrawingSceneFixture : public SceneFixture {
     std::filesystem::create_directories(settings.hdVideoPath);
     Scene::ContextHost host = MakeHost();
     host.movieProcessor = [this] { return &movies; };
-    stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(host));
+    stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(host), &loadSave);
   }
   // The scenes, and the pictures their objects hold, go before the renderer.
   ~DrawingSceneFixture() override { stack.reset(); }

@@ -31,8 +31,8 @@ inline uint32_t Ticks() { return g_ticks; }
 // Keeps one string in its own chunk and logs every call.
 class TestSavable : public Savable {
  public:
-  TestSavable(std::string key, std::string value, std::vector<std::string>& log)
-      : key_(std::move(key)), value(std::move(value)), log_(log) {}
+  TestSavable(CLoadSave* manager, std::string key, std::string value, std::vector<std::string>& log)
+      : Savable(manager), key_(std::move(key)), value(std::move(value)), log_(log) {}
   void OnSave(const std::string& saveName) override {
     log_.push_back("save " + key_ + " '" + saveName + "'");
     auto chunk = std::make_unique<OutputBuffer>(key_);
@@ -40,7 +40,7 @@ class TestSavable : public Savable {
     Store()->SetChunk(std::move(chunk), key_);
   }
   void OnLoad() override {
-    log_.push_back("load " + key_ + (CLoadSave::Instance()->IsLoading() ? " (loading)" : ""));
+    log_.push_back("load " + key_ + (Manager()->IsLoading() ? " (loading)" : ""));
     OutputBuffer* chunk = Store()->GetChunk(key_);
     value = chunk ? MemIterator(*chunk, key_).ReadString() : "<none>";
   }

@@ -55,7 +55,7 @@ class SceneFixture : public ::testing::Test {
     config.archiveFolder = scripts.string() + "/";
     config.fileAddedBefore = &Scene::ScriptedContext::FileAddedBefore;
     Lua::State::SetConfig(config);
-    stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeHost()));
+    stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeHost()), &loadSave);
   }
   ~SceneFixture() override {
     stack.reset();

@@ -25,7 +25,7 @@ class StackFixture : public ::testing::Test {
     StartEngineTimer();
     auto made = std::make_unique<FakeContextFactory>();
     factory = made.get();
-    stack = std::make_unique<Stack>(std::move(made), MakeHost());
+    stack = std::make_unique<Stack>(std::move(made), &loadSave, MakeHost());
   }
   ~StackFixture() override {
     stack.reset();

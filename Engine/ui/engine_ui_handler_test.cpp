@@ -88,7 +88,7 @@ class EngineUIHandlerTest : public ::testing::Test {
   }
 
   Effects effects;
-  UIManager manager{UIManagerHost{}, effects.Host(), UITextureLoader::SurfaceSource{},
+  UIManager manager{nullptr, UIManagerHost{}, effects.Host(), UITextureLoader::SurfaceSource{},
                     std::make_unique<platform::text::fixed::FixedFontSystem>()};
   Recorder answers, captionText;
 };

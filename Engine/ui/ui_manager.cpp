@@ -23,9 +23,10 @@ void UIManager::VisibleMapImpl::Set(const char* name, UI::Action::Type type) {
   records_.emplace_hint(last, key, type);
 }
 
-UIManager::UIManager(UIManagerHost host, EngineUIHost engineHost, UITextureLoader::SurfaceSource surfaces,
-                     std::unique_ptr<platform::text::FontSystem> fonts)
-    : ManagerImpl(std::move(fonts)),
+UIManager::UIManager(CLoadSave* loadSave, UIManagerHost host, EngineUIHost engineHost,
+                     UITextureLoader::SurfaceSource surfaces, std::unique_ptr<platform::text::FontSystem> fonts)
+    : Savable(loadSave),
+      ManagerImpl(std::move(fonts)),
       host_(std::move(host)),
       engineHandler_(*this, std::move(engineHost)),
       textureLoader_(std::move(surfaces)) {

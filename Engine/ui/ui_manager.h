@@ -57,7 +57,8 @@ class UIManager final : public DeviceObject, public Savable, public UI::ManagerI
     Records records_;
   };
 
-  UIManager(UIManagerHost host, EngineUIHost engineHost, UITextureLoader::SurfaceSource surfaces,
+  // Its "_UIData" chunk is kept by `loadSave` (null: none).
+  UIManager(CLoadSave* loadSave, UIManagerHost host, EngineUIHost engineHost, UITextureLoader::SurfaceSource surfaces,
             std::unique_ptr<platform::text::FontSystem> fonts);
   ~UIManager() override;
 

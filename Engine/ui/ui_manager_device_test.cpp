@@ -28,7 +28,7 @@ class UIManagerDeviceTest : public RenderFixture {
     };
     auto fontSystem = std::make_unique<platform::text::fixed::FixedFontSystem>();
     fonts = fontSystem.get();
-    manager = std::make_unique<UIManager>(host, EngineUIHost{}, UITextureLoader::SurfaceSource{}, std::move(fontSystem));
+    manager = std::make_unique<UIManager>(nullptr, host, EngineUIHost{}, UITextureLoader::SurfaceSource{}, std::move(fontSystem));
     // The picture is made anew on each device, as the surfaces are.
     manager->TextureLoader().RegisterProvider("Badge", [this](Render::ImageInfo* info) {
       auto texture = renderer.Device()->CreateTexture({4, 4}, platform::gfx::Pool::Managed);

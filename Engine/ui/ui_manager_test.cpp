@@ -27,8 +27,8 @@ struct Recorder final : UI::CanTakeAction {
   std::vector<ActionContext> seen;
 };
 
-std::unique_ptr<UIManager> MakeManager(UIManagerHost host = {}) {
-  return std::make_unique<UIManager>(std::move(host), EngineUIHost{}, UITextureLoader::SurfaceSource{},
+std::unique_ptr<UIManager> MakeManager(CLoadSave* loadSave, UIManagerHost host = {}) {
+  return std::make_unique<UIManager>(loadSave, std::move(host), EngineUIHost{}, UITextureLoader::SurfaceSource{},
                                      std::make_unique<platform::text::fixed::FixedFontSystem>());
 }
 
@@ -52,7 +52,7 @@ class EngineUIManager : public ::testing::Test {
   FatalTrap trap;
   CLoadSave saves{LoadSaveHost{}};
   std::vector<std::string> log;
-  std::unique_ptr<UIManager> manager = MakeManager();
+  std::unique_ptr<UIManager> manager = MakeManager(&saves);
 };
 
 ActionContext To(const char* victim) {
@@ -136,7 +136,7 @@ TEST_F(EngineUIManager, TheUIDataChunkKeepsEveryRecordOfANameAndRoundTrips) {
   EXPECT_EQ(bytes, expected);
 
   // A fresh UI replays the records through the panels alone.
-  auto fresh = MakeManager();
+  auto fresh = MakeManager(&saves);
   Recorder registered;
   fresh->RegisterHandler("Inv", &registered);
   TestPanel& again = Add(*fresh, "Inv", {"Slot"});
@@ -192,7 +192,7 @@ TEST_F(EngineUIManager, APlayerChangeSavesTheOldUIAndRebuildsTheNewOneFromItsSce
     Add(*self, "Journal", {"Page"});
   };
   host.resendWatched = [&] { steps.push_back("watched"); };
-  manager = MakeManager(host);
+  manager = MakeManager(&saves, host);
   self = manager.get();
   Recorder cursor;
   manager->RegisterHandler("Engine_Cursor", &cursor);

@@ -29,7 +29,7 @@ class UIScriptTest : public ::testing::Test {
 
   FatalTrap trap;
   std::vector<std::string> log;
-  UIManager manager{UIManagerHost{}, EngineUIHost{}, UITextureLoader::SurfaceSource{},
+  UIManager manager{nullptr, UIManagerHost{}, EngineUIHost{}, UITextureLoader::SurfaceSource{},
                     std::make_unique<platform::text::fixed::FixedFontSystem>()};
   Lua::UIMgr ui{manager};
   ScopedLuaState state{luaL_newstate()};

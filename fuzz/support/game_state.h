@@ -34,7 +34,7 @@ class GameState {
     vars.Load({"COINS_VT", "NIGHTS_VT"});
     strs.Load({"KEEPER_ST"});
     flags.Load({"LAMP_LIT_FL", "DOOR_OPEN_FL"});
-    stack = std::make_unique<Stack>(std::make_unique<FakeContextFactory>());
+    stack = std::make_unique<Stack>(std::make_unique<FakeContextFactory>(), &manager_);
   }
   ~GameState() {
     stack.reset();
@@ -65,9 +65,9 @@ class GameState {
   CLoadSave manager_;
 
  public:
-  CVarTable vars;
-  CStrTable strs;
-  EngineFlags flags;
+  CVarTable vars{&manager_};
+  CStrTable strs{&manager_};
+  EngineFlags flags{&manager_};
   std::unique_ptr<Stack> stack;
 };
 

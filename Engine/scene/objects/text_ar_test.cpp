@@ -46,7 +46,7 @@ class TextTest : public SceneFixture {
     renderer.OnCreateDevice(sprite, nullptr);
     Scene::ContextHost host = MakeHost();
     host.textRenderer = [this] { return &renderer; };
-    stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(host));
+    stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(host), &loadSave);
   }
   ~TextTest() override { stack.reset(); }
 
