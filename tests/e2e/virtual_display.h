@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 struct _XDisplay;
@@ -27,8 +28,18 @@ class VirtualDisplay {
   // Waits until no window titled `title` exists any more; false after `timeout`.
   bool WaitForNoWindow(const std::string& title, std::chrono::milliseconds timeout);
 
+  // Where the X server has the mapped top-level window titled `title`, in
+  // screen pixels; nothing when there is none.
+  struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Area&) const = default;
+  };
+  std::optional<Area> WindowArea(const std::string& title);
+
  private:
-  bool HasWindow(const std::string& title);
+  // The mapped top-level window titled `title`, or 0.
+  unsigned long FindWindow(const std::string& title);
+  bool HasWindow(const std::string& title) { return FindWindow(title) != 0; }
   // Handles pending events; false when none came before `deadline`.
   bool WaitForEvents(std::chrono::steady_clock::time_point deadline);
 
