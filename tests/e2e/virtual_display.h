@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 
 struct _XDisplay;
@@ -33,6 +34,9 @@ class VirtualDisplay {
   struct Area {
     int x = 0, y = 0, width = 0, height = 0;
     bool operator==(const Area&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Area& a) {
+      return out << a.width << " x " << a.height << " at " << a.x << ", " << a.y;
+    }
   };
   std::optional<Area> WindowArea(const std::string& title);
 
