@@ -69,30 +69,22 @@ VirtualDisplay::~VirtualDisplay() {
   }
 }
 
-unsigned long VirtualDisplay::FindWindow(const std::string& title) {
+bool VirtualDisplay::HasWindow(const std::string& title) {
   Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return 0;
-  Window found = 0;
+  if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return false;
+  bool found = false;
   for (unsigned i = 0; i < count && !found; ++i) {
     XWindowAttributes attributes;
     XTextProperty name{};
     if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
     if (XGetWMName(display_, children[i], &name) && name.value) {
-      if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title) found = children[i];
+      found = std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title;
       XFree(name.value);
     }
   }
   if (children) XFree(children);
   return found;
-}
-
-std::optional<VirtualDisplay::Area> VirtualDisplay::WindowArea(const std::string& title) {
-  const Window window = FindWindow(title);
-  XWindowAttributes attributes;
-  if (!window || !XGetWindowAttributes(display_, window, &attributes)) return std::nullopt;
-  // No window manager reparents it: its place is on the root already.
-  return Area{attributes.x, attributes.y, attributes.width, attributes.height};
 }
 
 bool VirtualDisplay::WaitForEvents(Clock::time_point deadline) {

@@ -5,8 +5,6 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <optional>
-#include <ostream>
 #include <string>
 
 struct _XDisplay;
@@ -29,21 +27,8 @@ class VirtualDisplay {
   // Waits until no window titled `title` exists any more; false after `timeout`.
   bool WaitForNoWindow(const std::string& title, std::chrono::milliseconds timeout);
 
-  // Where the X server has the mapped top-level window titled `title`, in
-  // screen pixels; nothing when there is none.
-  struct Area {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const Area&) const = default;
-    friend std::ostream& operator<<(std::ostream& out, const Area& a) {
-      return out << a.width << " x " << a.height << " at " << a.x << ", " << a.y;
-    }
-  };
-  std::optional<Area> WindowArea(const std::string& title);
-
  private:
-  // The mapped top-level window titled `title`, or 0.
-  unsigned long FindWindow(const std::string& title);
-  bool HasWindow(const std::string& title) { return FindWindow(title) != 0; }
+  bool HasWindow(const std::string& title);
   // Handles pending events; false when none came before `deadline`.
   bool WaitForEvents(std::chrono::steady_clock::time_point deadline);
 
