@@ -58,7 +58,6 @@ bool D3D9::Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfac
   if (!BinkMovie::TestSurfaceTypes(*device_))
     FatalError("D3D9::Init", "Could not initialize movies: surface type unsupported");
   InitDeviceObjects();
-  if (!settings_.windowed && confineCursor_) confineCursor_(&settings_.gameRect);
   return true;
 }
 
@@ -106,6 +105,13 @@ void D3D9::AdoptBackBuffer() {
   const Size back = device_->BackBufferSize();
   settings_.gameRect =
       settings_.windowed ? IntRect{0, 0, back.width, back.height} : LetterboxGameRect(back.width, back.height);
+  if (!settings_.windowed && confineCursor_) confineCursor_(&settings_.gameRect);
+}
+
+bool D3D9::FollowWindowSize(Size window) {
+  if (!device_ || window.width <= 0 || window.height <= 0) return false;
+  if (device_->BackBufferSize() == window && !lost_) return true;
+  return OnResetDevice(settings_.windowed);
 }
 
 bool D3D9::OnLostDevice() {

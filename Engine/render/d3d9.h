@@ -103,6 +103,12 @@ class D3D9 {
   // inside that.
   platform::IntRect SetGameRect(bool windowed, const platform::IntRect& given, platform::IntRect& fullScreenRect);
   void SetDisplayRect(const platform::IntRect& rect) { settings_.displayRect = rect; }
+  // The window's drawable size as the platform reports it after a change: a
+  // back buffer of another size is made again at that size (a reset), so that
+  // the frame, the game rectangle and the mouse's mapping are the window's.
+  // False while there is no device, the window has no area (minimised), or
+  // the reset failed (the next frame tries again).
+  bool FollowWindowSize(platform::gfx::Size window);
   const platform::IntRect& GameRect() const { return settings_.gameRect; }
 
   // --- Drawing ---------------------------------------------------------------
@@ -137,7 +143,8 @@ class D3D9 {
   void ReadCapabilities();
   bool InitDeviceObjects();
   // The game rectangle as the back buffer really is (a full-screen size is
-  // known only once the window has it).
+  // known only once the window has it); in full screen the mouse is kept
+  // inside it.
   void AdoptBackBuffer();
 
   std::unique_ptr<platform::gfx::Device> device_;

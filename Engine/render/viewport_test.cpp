@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,107 @@ TEST_F(ViewportTest, MapsPointsBetweenScreenAndViewport) {
   EXPECT_FLOAT_EQ(viewport.Transform().m[0][0], 1.8f);
   EXPECT_FLOAT_EQ(viewport.Transform().m[1][1], 1.8f);
   EXPECT_FLOAT_EQ(viewport.Transform().m[3][0], 240.0f);
+}
+
+// The mouse goes through the inverse of the transform that puts the picture
+// on the window, whatever the window mode, size and switches did: a window
+// pixel gives the design point drawn under it. A switch asks the renderer for
+// the new mode's game rectangle, then resets it; the window's real size may
+// come with the switch or later (a window manager answers by event).
+TEST(ViewportMouse, WindowPixelsGiveTheDesignPointThePictureShows) {
+  using platform::gfx::Size;
+  struct Rig {
+    D3D9& renderer;
+    Viewport& viewport;
+    RecordingDevice& device;
+  };
+  using Step = std::function<void(Rig&)>;
+  auto switchTo = [](bool windowed, std::optional<Size> sizeNow) {
+    return Step([=](Rig& rig) {
+      rig.renderer.SetDisplayRect({0, 0, 1024, 768});
+      IntRect fullScreen;
+      rig.renderer.SetGameRect(windowed, {100, 100, 900, 700}, fullScreen);
+      rig.renderer.OnLostDevice();
+      rig.viewport.SetScreenRect(rig.renderer.GameRect());
+      if (sizeNow) rig.device.SetWindowSize(*sizeNow);
+      rig.renderer.OnResetDevice(windowed);
+    });
+  };
+  auto sizeArrives = [](Size size) {
+    return Step([=](Rig& rig) {
+      rig.device.SetWindowSize(size);
+      rig.renderer.FollowWindowSize(size);
+    });
+  };
+  constexpr Size k800{800, 600}, k1024{1024, 768}, kWide{1280, 720};
+  constexpr IntRect kReleased{-1, -1, -1, -1};
+  struct Case {
+    const char* what;
+    bool startWindowed;
+    Size start;
+    std::vector<Step> steps;
+    IntPoint pixel, design;
+    bool inside;
+    IntRect confined;  // the mouse's last confinement
+    Size frame;
+  } cases[] = {
+      {"windowed at 1x", true, k800, {}, {455, 320}, {455, 320}, true, kReleased, k800},
+      {"full screen start, 1.28x", false, k1024, {}, {583, 410}, {455, 320}, true, {0, 0, 1024, 768}, k1024},
+      {"full screen start, wide screen", false, kWide, {}, {707, 385}, {455, 320}, true, {160, 0, 1120, 720}, kWide},
+      {"full screen start, left bar", false, kWide, {}, {100, 360}, {-50, 300}, false, {160, 0, 1120, 720}, kWide},
+      {"full screen start, right bar", false, kWide, {}, {1200, 0}, {866, 0}, false, {160, 0, 1120, 720}, kWide},
+      {"switched to full screen with its size", true, k800, {switchTo(false, k1024)}, {583, 410}, {455, 320}, true,
+       {0, 0, 1024, 768}, k1024},
+      {"switched to full screen, size by event", true, k800, {switchTo(false, std::nullopt), sizeArrives(k1024)},
+       {583, 410}, {455, 320}, true, {0, 0, 1024, 768}, k1024},
+      {"switched to a wide screen, size by event, left bar", true, k800,
+       {switchTo(false, std::nullopt), sizeArrives(kWide)}, {100, 360}, {-50, 300}, false, {160, 0, 1120, 720}, kWide},
+      {"switched back to windowed, size by event", false, k1024, {switchTo(true, std::nullopt), sizeArrives(k800)},
+       {455, 320}, {455, 320}, true, kReleased, k800},
+      {"full screen, windowed, full screen again", false, k1024,
+       {switchTo(true, k800), switchTo(false, std::nullopt), sizeArrives(k1024)}, {583, 410}, {455, 320}, true,
+       {0, 0, 1024, 768}, k1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    D3D9 renderer;
+    D3D9::SurfaceCache surfaces;
+    Viewport local(renderer);
+    local.SetLayout({0, 0, 800, 600}, {0, 0, 800, 600});
+    IntRect confined = kReleased;
+    renderer.SetCursorConfiner([&](const IntRect* rect) { confined = rect ? *rect : kReleased; });
+    RecordingDevice* device = nullptr;
+    renderer.Init(
+        [&](std::string*) {
+          auto made = std::make_unique<RecordingDevice>(c.start);
+          device = made.get();
+          return made;
+        },
+        c.startWindowed, surfaces);
+    Rig rig{renderer, local, *device};
+    for (const Step& step : c.steps) step(rig);
+
+    // The frame is the window's, and the mouse stays on the picture.
+    EXPECT_EQ(device->BackBufferSize(), c.frame);
+    EXPECT_EQ(confined, c.confined);
+    local.SetMousePoint(c.pixel);
+    EXPECT_EQ(local.MousePoint(), c.design);
+    EXPECT_EQ(local.MouseInside(), c.inside);
+    // The picture: the design pixel the mouse gives, put on the window by
+    // the presentation transform, covers the window pixel's corner.
+    const platform::Matrix& t = local.Transform();
+    auto onWindow = [&](int32_t x, int32_t y) {
+      return std::pair{float(x) * t.m[0][0] + float(y) * t.m[1][0] + t.m[3][0],
+                       float(x) * t.m[0][1] + float(y) * t.m[1][1] + t.m[3][1]};
+    };
+    constexpr float kRounding = 1e-3f;
+    const auto [left, top] = onWindow(c.design.x, c.design.y);
+    const auto [right, bottom] = onWindow(c.design.x + 1, c.design.y + 1);
+    EXPECT_LE(left, c.pixel.x + kRounding);
+    EXPECT_GT(right, c.pixel.x + kRounding);
+    EXPECT_LE(top, c.pixel.y + kRounding);
+    EXPECT_GT(bottom, c.pixel.y + kRounding);
+  }
 }
 
 TEST_F(ViewportTest, EmptyRectanglesNeverDivideByZero) {

@@ -249,6 +249,13 @@ void CEngineApp::SetWindowed(bool windowed) {
   d3d9->OnLostDevice();
   CreateGameWindow();
   d3d9->OnResetDevice(settings.windowed);
+  FollowWindowSize();
+}
+
+void CEngineApp::FollowWindowSize() {
+  if (!mainFrame || !mainFrame->HasWindow()) return;
+  const platform::IntRect client = mainFrame->Window().ClientRect();
+  d3d9->FollowWindowSize({client.Width(), client.Height()});
 }
 
 void CEngineApp::ApplyWindowMode(int32_t mode) {

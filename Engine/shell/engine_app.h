@@ -78,6 +78,9 @@ class CEngineApp final : public InputHost {
   bool CreateGameWindow();
   // Switches between windowed and full screen (renderer lost and reset).
   void SetWindowed(bool windowed);
+  // The frame takes the size the window really has, asked of the platform
+  // (after a switch, and whenever the desktop changes it).
+  void FollowWindowSize();
   // Reads the video keys for `mode` and switches to what it asks for.
   void ApplyWindowMode(int32_t mode);
   void ReadCommandLine(const std::vector<std::string>& arguments);

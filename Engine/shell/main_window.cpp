@@ -48,7 +48,7 @@ void CMainFrame::Handle(const platform::WindowMessage& message) {
     case MessageKind::Minimized: OnFocusLost(); return;
     case MessageKind::Close: OnClose(); return;
     case MessageKind::Quit: app_.PostQuit(); return;
-    case MessageKind::SizeChanged:
+    case MessageKind::SizeChanged: app_.FollowWindowSize(); return;
     case MessageKind::RenderTargetsReset:
     case MessageKind::RenderDeviceReset: return;  // the renderer's own
     default: RouteWindowInput(message, *app_.mouse, *app_.input); return;

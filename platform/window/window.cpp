@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 #include "platform/os/codepage.h"
 #include "platform/window/event_translation.h"
 #include "platform/window/virtual_keys.h"
@@ -25,6 +27,14 @@ Placement WindowedPlacement(const IntRect& rect) {
   return {rect.left, rect.top, rect.Width(), rect.Height()};
 }
 
+// The whole of a display on the desktop; nothing when it is not known.
+std::optional<Placement> DisplayPlacement(int display) {
+  SDL_Rect bounds{};
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+    return std::nullopt;
+  return Placement{bounds.x, bounds.y, bounds.w, bounds.h};
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Create(std::string_view title, bool fullScreen, const IntRect& windowedRect,
@@ -34,6 +44,10 @@ std::unique_ptr<Window> Window::Create(std::string_view title, bool fullScreen, 
     return nullptr;
   }
   Placement place = WindowedPlacement(windowedRect);
+  // Full screen is asked of the window manager; without one, the window keeps
+  // whatever size it was made with while SDL reports the display's. Made as
+  // large as the display, it covers the screen either way.
+  if (fullScreen) place = DisplayPlacement(0).value_or(place);
   Uint32 flags = SDL_WINDOW_SHOWN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_Window* window =
       SDL_CreateWindow(Cp1252ToUtf8(title).c_str(), place.x, place.y, place.width, place.height, flags);
@@ -64,7 +78,17 @@ Window::~Window() {
 }
 
 bool Window::SetFullScreen(bool fullScreen, const IntRect& windowedRect) {
-  if (fullScreen) return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  if (fullScreen) {
+    // As at creation: covering the display before asking, the window fills
+    // the screen also where no window manager answers the request.
+    if (!IsFullScreen()) {
+      if (std::optional<Placement> place = DisplayPlacement(SDL_GetWindowDisplayIndex(window_))) {
+        SDL_SetWindowPosition(window_, place->x, place->y);
+        SDL_SetWindowSize(window_, place->width, place->height);
+      }
+    }
+    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  }
   if (SDL_SetWindowFullscreen(window_, 0) != 0) return false;
   Placement place = WindowedPlacement(windowedRect);
   SDL_SetWindowSize(window_, place.width, place.height);

@@ -1,0 +1,236 @@
+// The sample game full screen on an X server without a window manager, run
+// by a child of this process: the window really covers the screen, and clicks at the
+// window's pixels reach what the picture shows there, whether the game
+// started full screen or was switched with the debug keys.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game_process.h"
+#include "scoped_variable.h"
+#include "sdl_keys.h"
+#include "shell/engine_app.h"
+#include "shell/main_window.h"
+#include "temp_folder.h"
+#include "virtual_display.h"
+
+// Last: the X headers define names the engine's headers use.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the X server has a window, in screen pixels.
+struct Area {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Area&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Area& a) {
+    return out << a.width << " x " << a.height << " at " << a.x << ", " << a.y;
+  }
+};
+
+// The virtual screen is 1024 x 768: the 800 x 600 picture fills it at 1.28.
+// Where the picture shows s0's tower (design point 455, 320), and the sky of
+// the lighthouse picture left of it (design 355, 250), in window pixels. The
+// sky pixel is where the tower is drawn at 1x: a mouse left unscaled climbs there.
+constexpr SDL_Point kTower{583, 410};
+constexpr SDL_Point kSky{455, 320};
+constexpr Area kWholeScreen{0, 0, 1024, 768};
+// A full-screen window the desktop makes wider than 4:3 (as for a panel):
+// the picture is 853 x 640 from x 85, with bars left and right. The tower at
+// design (444, 281), and the rock below it at (464, 393), in window pixels;
+// a frame left at the screen's size would put each pointer on the other.
+constexpr Area kWide{0, 0, 1024, 640};
+constexpr SDL_Point kWideTower{559, 300};
+constexpr SDL_Point kWideBeside{580, 420};
+
+// The X window behind the game's window.
+std::pair<Display*, ::Window> XWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {nullptr, 0};
+  return {info.info.x11.display, info.info.x11.window};
+}
+
+std::optional<Area> WindowArea(SDL_Window* window) {
+  auto [display, x11] = XWindowOf(window);
+  XWindowAttributes attributes;
+  if (!display || !XGetWindowAttributes(display, x11, &attributes)) return std::nullopt;
+  // No window manager reparents it: its place is on the root already.
+  return Area{attributes.x, attributes.y, attributes.width, attributes.height};
+}
+
+// As a window manager would.
+void PlaceWindow(SDL_Window* window, const Area& area) {
+  auto [display, x11] = XWindowOf(window);
+  if (!display) return;
+  XMoveResizeWindow(display, x11, area.x, area.y, unsigned(area.width), unsigned(area.height));
+  XFlush(display);
+}
+
+void PushFunctionKey(SDL_Keycode key, SDL_Scancode scancode) {
+  PushKey(SDL_KEYDOWN, key, scancode, KMOD_NONE);
+  PushKey(SDL_KEYUP, key, scancode, KMOD_NONE);
+}
+
+void Click(SDL_Point at) {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = at.x;
+  motion.motion.y = at.y;
+  SDL_PushEvent(&motion);
+  for (SDL_EventType type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event button{};
+    button.type = type;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    button.button.clicks = 1;
+    button.button.x = at.x;
+    button.button.y = at.y;
+    SDL_PushEvent(&button);
+  }
+}
+
+// After the last switch: the window is looked at, beside the tower is clicked, then the tower.
+constexpr uint32_t kLook = 6, kBesideClick = 6, kBesideSeen = 8, kTowerClick = 8, kTowerSeen = 10;
+
+using Moves = std::map<uint32_t, std::function<void(SDL_Window*)>>;
+
+struct Outcome {
+  int exitCode = -1;
+  std::optional<Area> area;
+  std::string besideSeen, towerSeen;  // the main stream's scene after each click
+};
+
+// Plays the game at `folder` in a child of this process, which ends without
+// the exit's clean-up: the system's OpenGL libraries, loaded and dropped with
+// the X video driver, keep allocations that a leak check would count. The
+// child writes what it saw into a pipe.
+Outcome PlayInChild(const fs::path& folder, const Moves& moves, SDL_Point beside, SDL_Point tower) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    Outcome seen;
+    {
+      CEngineApp app;
+      app.settings.program = {folder.string(), "game"};
+      if (app.InitInstance({})) {
+        SDL_Window* window = app.mainFrame->Window().SdlWindow();
+        app.ObserveRunningFrames([&](uint32_t frame) {
+          if (auto move = moves.find(frame); move != moves.end()) move->second(window);
+          if (frame == kLook) seen.area = WindowArea(window);
+          if (frame == kBesideClick) Click(beside);
+          if (frame == kBesideSeen) seen.besideSeen = app.MainStreamScene();
+          if (frame == kTowerClick) Click(tower);
+          if (frame == kTowerSeen) seen.towerSeen = app.MainStreamScene();
+        });
+        app.QuitAfterRunningFrames(kTowerSeen);
+        seen.exitCode = app.Run();
+      }
+    }
+    const Area area = seen.area.value_or(Area{-1, -1, -1, -1});
+    const std::string text = std::to_string(seen.exitCode) + " " + std::to_string(area.x) + " " +
+                             std::to_string(area.y) + " " + std::to_string(area.width) + " " +
+                             std::to_string(area.height) + " " + seen.besideSeen + "- " + seen.towerSeen + "-";
+    [[maybe_unused]] ssize_t written = ::write(pipe[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(pipe[1]);
+  // A child that hangs is ended after the tests' timeout.
+  std::string text;
+  char buffer[256];
+  const int timeoutMs = static_cast<int>(std::chrono::milliseconds(kTimeout).count());
+  for (pollfd ready{pipe[0], POLLIN, 0}; ::poll(&ready, 1, timeoutMs) > 0;) {
+    const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, size_t(got));
+  }
+  ::close(pipe[0]);
+  if (child > 0) {
+    ::kill(child, SIGKILL);  // nothing when it has ended
+    ::waitpid(child, nullptr, 0);
+  }
+  Outcome outcome;
+  std::istringstream in(text);
+  Area area;
+  in >> outcome.exitCode >> area.x >> area.y >> area.width >> area.height >> outcome.besideSeen >> outcome.towerSeen;
+  if (area.width >= 0) outcome.area = area;
+  return outcome;
+}
+
+TEST(FullScreenWithoutWindowManager, ClicksAtWindowPixelsHitWhatThePictureShows) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+  ScopedVariable driver("SDL_VIDEODRIVER", "x11");
+  ScopedVariable displayName("DISPLAY", display.Name());
+
+  auto keys = [](std::function<void()> push) { return [push](SDL_Window*) { push(); }; };
+  struct Case {
+    const char* what;
+    int windowMode;  // in the settings file: 1 windowed, 2 full screen
+    Moves moves;
+    Area area;
+    SDL_Point beside, tower;  // window pixels
+  } cases[] = {
+      {"started full screen", 2, {}, kWholeScreen, kSky, kTower},
+      {"started windowed, F8",
+       1,
+       {{1, keys([] { PushDebugModeKeys(); PushFunctionKey(SDLK_F8, SDL_SCANCODE_F8); })}},
+       kWholeScreen,
+       kSky,
+       kTower},
+      {"started full screen, F6, then F8",
+       2,
+       {{1, keys([] { PushDebugModeKeys(); PushFunctionKey(SDLK_F6, SDL_SCANCODE_F6); })},
+        {3, keys([] { PushFunctionKey(SDLK_F8, SDL_SCANCODE_F8); })}},
+       kWholeScreen,
+       kSky,
+       kTower},
+      {"started full screen, then sized by the desktop",
+       2,
+       {{2, [](SDL_Window* window) { PlaceWindow(window, kWide); }}},
+       kWide,
+       kWideBeside,
+       kWideTower},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder home{"qv_full_screen"};
+    ScopedVariable homeVariable("HOME", home.Path().string());
+    ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
+    const fs::path game = home / "game";
+    fs::copy(kDemo, game, fs::copy_options::recursive);
+    std::string settings = ReadFile(game / "game.INI");
+    const size_t mode = settings.find("WindowMode=1");
+    ASSERT_NE(mode, std::string::npos);
+    settings.replace(mode, 12, "WindowMode=" + std::to_string(c.windowMode));
+    std::ofstream(game / "game.INI", std::ios::binary | std::ios::trunc) << settings;
+
+    const Outcome outcome = PlayInChild(game, c.moves, c.beside, c.tower);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.area, c.area) << "where the window is";
+    EXPECT_EQ(outcome.besideSeen, "s0-") << "a click beside the tower climbs nothing";
+    EXPECT_EQ(outcome.towerSeen, "s1-") << "a click on the drawn tower climbs to the lamp room";
+  }
+}
+
+}  // namespace
