@@ -179,6 +179,7 @@ void ParticleAR::EngLoad(lua_State* L) {
   if (!lua_isnil(L, -1)) {
     perspective_ = Lua::Matrix::Check(L, lua_gettop(L));
     usePerspective_ = true;
+    emitter_->SetYDown(false);
   }
   lua_pop(L, 1);
   double fastForward = 0;

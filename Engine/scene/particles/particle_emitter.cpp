@@ -265,8 +265,10 @@ void ParticleEmitter::FillVertices(const Range& r) {
   for (int32_t i = r.first; i < r.first + r.n; ++i) {
     const platform::Matrix world =
         platform::MatrixMultiply(platform::MatrixMultiply(platform::MatrixMultiply(scale[i], size[i]), angle[i]), pos[i]);
+    // Corners 0 and 1 lie at +y: the top when y points up, the bottom when down.
+    const float top = yDown_ ? bV[i] : tV[i], bottom = yDown_ ? tV[i] : bV[i];
     const float u[4] = {lU[i], rU[i], lU[i], rU[i]};
-    const float v[4] = {tV[i], tV[i], bV[i], bV[i]};
+    const float v[4] = {top, top, bottom, bottom};
     for (int c = 0; c < 4; ++c) {
       const float x = kCorners[c][0], y = kCorners[c][1];
       const auto& m = world.m;

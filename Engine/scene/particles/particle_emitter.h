@@ -116,6 +116,11 @@ class ParticleEmitter {
   double GetRate() const { return emissionClock_.GetRate(); }
   // A negative rate counts as 0.
   void SetRate(double frequency);
+  // Whether the space the particles are drawn in has y pointing down (pixels,
+  // the default) or up (a projection): either way a quad shows its picture
+  // upright, the texture's top row at the quad's upper edge on screen.
+  // Takes effect at the next rebuild of the vertices.
+  void SetYDown(bool yDown) { yDown_ = yDown; }
   const std::vector<platform::gfx::TexturedVertex>& Vertices() const { return vertices_; }
   // Emission batches, emission time -> count, oldest first.
   const std::map<float, int32_t>& Batches() const { return batches_; }
@@ -156,5 +161,6 @@ class ParticleEmitter {
   float life_;
   float textureWidth_, textureHeight_;
   int32_t maxCapacity_;
+  bool yDown_ = true;
   bool warnedFull_ = false;
 };

@@ -122,22 +122,34 @@ TEST_F(EmitterTest, FieldsAreFoundWithoutRegardToCaseAndOnlyWithTheirElementSize
   EXPECT_EQ(emitter.Floats("nothing"), nullptr);
 }
 
-TEST_F(EmitterTest, NewSlotsStartAsAWhiteIdentityQuadOfTheWholeTexture) {
-  emitter.Emit(1);
-  emitter.Simulate(kOneStep);
-  const std::vector<TexturedVertex>& v = emitter.Vertices();
-  const int32_t i = emitter.Start();
+TEST_F(EmitterTest, NewSlotsStartAsAWhiteIdentityQuadOfTheWholeTextureUpright) {
   struct Corner {
     float x, y, u, v;
   };
-  const Corner expected[4] = {{-0.5f, 0.5f, 0, 0}, {0.5f, 0.5f, 1, 0}, {-0.5f, -0.5f, 0, 1}, {0.5f, -0.5f, 1, 1}};
-  for (int c = 0; c < 4; ++c) {
-    const TexturedVertex& got = v[static_cast<size_t>(4 * i + c)];
-    EXPECT_FLOAT_EQ(got.x, expected[c].x) << c;
-    EXPECT_FLOAT_EQ(got.y, expected[c].y) << c;
-    EXPECT_EQ(got.u, expected[c].u) << c;
-    EXPECT_EQ(got.v, expected[c].v) << c;
-    EXPECT_EQ(got.color, 0xFFFFFFFFu) << c;
+  struct Case {
+    bool yDown;
+    Corner corners[4];
+  };
+  // The corners at +y take the bottom of the texture when y points down,
+  // its top when y points up.
+  const Case cases[] = {
+      {true, {{-0.5f, 0.5f, 0, 1}, {0.5f, 0.5f, 1, 1}, {-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}}},
+      {false, {{-0.5f, 0.5f, 0, 0}, {0.5f, 0.5f, 1, 0}, {-0.5f, -0.5f, 0, 1}, {0.5f, -0.5f, 1, 1}}},
+  };
+  for (const Case& c : cases) {
+    ParticleEmitter fresh{10.0f, 8, 8, 0.0};
+    fresh.SetYDown(c.yDown);
+    fresh.Emit(1);
+    fresh.Simulate(kOneStep);
+    for (int k = 0; k < 4; ++k) {
+      const TexturedVertex& got = fresh.Vertices()[static_cast<size_t>(k)];
+      SCOPED_TRACE(testing::Message() << "y down " << c.yDown << ", corner " << k);
+      EXPECT_FLOAT_EQ(got.x, c.corners[k].x);
+      EXPECT_FLOAT_EQ(got.y, c.corners[k].y);
+      EXPECT_EQ(got.u, c.corners[k].u);
+      EXPECT_EQ(got.v, c.corners[k].v);
+      EXPECT_EQ(got.color, 0xFFFFFFFFu);
+    }
   }
 }
 
