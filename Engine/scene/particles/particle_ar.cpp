@@ -101,7 +101,7 @@ void ParticleAR::EngRun() {
 }
 
 void ParticleAR::EngRunOnce() {
-  if (emitter_ && fastForward_ > 0 && !GetPaused() && GetScriptState()) emitter_->Simulate(fastForward_);
+  if (emitter_ && fastForward_ > 0 && !GetPaused() && GetScriptState()) emitter_->FastForward(fastForward_);
 }
 
 void ParticleAR::EngRender() const {
@@ -140,7 +140,7 @@ int ParticleAR::EngSetField(lua_State* L, const char* key) {
   if (name == "transform") SetTransform(Lua::Matrix::Check(L, 3));
   else if (name == "frequency") {
     const double rate = luaL_checknumber(L, 3);
-    if (emitter_) emitter_->SetRate(std::isfinite(rate) ? rate : 0.0);
+    if (emitter_) emitter_->SetRate(rate);
   } else if (name == "paused") SetPaused(Lua::CheckBool(L, 3));
   else if (auto it = stages_.find(key); it != stages_.end()) {
     lua_settop(L, 3);
@@ -161,7 +161,6 @@ void ParticleAR::EngLoad(lua_State* L) {
   if (!Lua::GetNumberField(L, "life", life, 1)) Lua::RaiseError(L, "Particle AR requires field 'life to be a number");
   if (!(std::isfinite(life) && life > 0))
     Lua::RaiseError(L, Format("Particle AR needs a positive life time, not %g", life));
-  if (!std::isfinite(frequency)) frequency = 0;
 
   picture_.Change(picture, "");
   const Surface* surface = picture_.GetSurface();
@@ -213,7 +212,7 @@ int ParticleAR::FastForward(lua_State* L) {
     const double seconds = luaL_checknumber(L, 2);
     if (!(std::isfinite(seconds) && seconds >= 0))
       Lua::RaiseError(L, Format("ParticleAR:FastForward(): %g is not a number of seconds", seconds));
-    if (self->emitter_) self->emitter_->Simulate(seconds);
+    if (self->emitter_) self->emitter_->FastForward(seconds);
   });
   return 0;
 }

@@ -72,12 +72,13 @@ constexpr const char* kMatrixFields[] = {"angleMat", "scaleMat", "posMat", "size
 
 ParticleEmitter::ParticleEmitter(float life, int32_t textureWidth, int32_t textureHeight, double frequency,
                                  int32_t maxCapacity)
-    : emissionClock_(FrameClock::kEndless, std::max(frequency, 0.0)),
+    : emissionClock_(FrameClock::kEndless, 0.0),
       stepClock_(FrameClock::kEndless, 30.0),
       life_(life),
       textureWidth_(static_cast<float>(textureWidth)),
       textureHeight_(static_cast<float>(textureHeight)),
       maxCapacity_(std::max(maxCapacity, kInitialCapacity)) {
+  SetRate(frequency);
   vertices_.resize(static_cast<size_t>(capacity_) * 4);
   for (const char* name : kFloatFields) AllocField(name, 4);
   for (const char* name : kMatrixFields) AllocField(name, 64);
@@ -136,7 +137,14 @@ void ParticleEmitter::ClearSlots(int32_t first, int32_t n) {
   }
 }
 
-void ParticleEmitter::SetRate(double frequency) { emissionClock_.SetRate(std::max(frequency, 0.0)); }
+void ParticleEmitter::SetRate(double frequency) {
+  emissionClock_.SetRate(frequency > 0 ? std::min(frequency, kMaxRate) : 0.0);
+}
+
+void ParticleEmitter::FastForward(double seconds) {
+  if (!(seconds > 0)) return;
+  Simulate(std::min(seconds, static_cast<double>(life_) + 1.0));
+}
 
 void ParticleEmitter::AddStage(std::unique_ptr<ParticleStage> stage) {
   stages_.push_back(std::move(stage));

@@ -81,7 +81,9 @@ class ParticleEmitter {
   static constexpr int32_t kInitialCapacity = 1024;
   // The ring never grows beyond this; emissions that would need more are
   // dropped (with one warning per emitter).
-  static constexpr int32_t kMaxCapacity = 1 << 20;
+  static constexpr int32_t kMaxCapacity = 1 << 18;
+  // Emission rates are kept within 0 .. kMaxRate particles a second.
+  static constexpr double kMaxRate = 1e6;
 
   // `maxCapacity` (a power of 2 from kInitialCapacity) bounds the ring.
   ParticleEmitter(float life, int32_t textureWidth, int32_t textureHeight, double frequency,
@@ -101,6 +103,10 @@ class ParticleEmitter {
 
   // Runs every due step of `seconds`, then rebuilds the vertices when a step ran.
   void Simulate(double seconds);
+  // Simulate for a jump ahead: beyond a second more than the life time only
+  // the last such stretch runs, since every particle of the time before it
+  // would be gone by the end (so a long jump cannot stall the game).
+  void FastForward(double seconds);
   // Draws the live particles with `texture` (none: vertex colours alone)
   // through `transform` into the device's current target, in calls of at
   // most kQuadsPerBatch quads. Answers the number of calls made.
@@ -114,7 +120,7 @@ class ParticleEmitter {
   float TextureWidth() const { return textureWidth_; }
   float TextureHeight() const { return textureHeight_; }
   double GetRate() const { return emissionClock_.GetRate(); }
-  // A negative rate counts as 0.
+  // A negative rate (or NaN) counts as 0; rates beyond kMaxRate are kMaxRate.
   void SetRate(double frequency);
   // Whether the space the particles are drawn in has y pointing down (pixels,
   // the default) or up (a projection): either way a quad shows its picture

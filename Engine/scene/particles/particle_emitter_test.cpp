@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -252,6 +253,23 @@ TEST_F(EmitterTest, EmissionsBeyondTheLargestRingAreDroppedWithOneWarning) {
   EXPECT_EQ(g_warnings, 1);
   capped.Simulate(10.5);  // what was kept retires whole
   EXPECT_EQ(capped.Count(), 0);
+}
+
+TEST_F(EmitterTest, RatesAreKeptInRangeAndLongJumpsRunOnlyTheirEnd) {
+  struct Case {
+    double rate, kept;
+  };
+  const Case cases[] = {{-3, 0}, {std::nan(""), 0}, {1e300, ParticleEmitter::kMaxRate}, {12.5, 12.5}};
+  for (const Case& c : cases) {
+    emitter.SetRate(c.rate);
+    EXPECT_EQ(emitter.GetRate(), c.kept) << c.rate;
+  }
+  // A jump of a million seconds at 30 a second leaves the particles of the
+  // last life time, as a jump of the life time and a second does.
+  ParticleEmitter jumped{1.0f, 8, 8, 30.0};
+  jumped.FastForward(1e6);
+  EXPECT_GE(jumped.Count(), 29);
+  EXPECT_LE(jumped.Count(), 31);
 }
 
 TEST_F(EmitterTest, TwoEmissionsAtOneTimeRetireTogether) {
