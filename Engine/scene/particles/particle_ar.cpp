@@ -109,8 +109,10 @@ void ParticleAR::EngRender() const {
   const SurfaceContextPtr context = surfaces_();
   if (!context || !context->device) return;
   if (context->sprite) context->sprite->Flush();
+  // A picture that failed to load (reported then) shows nothing, not bare quads.
   const Surface* surface = picture_.GetSurface();
-  emitter_->Draw(*context->device, surface ? surface->GetTexture() : nullptr, ViewTransform());
+  if (!surface || !surface->GetTexture()) return;
+  emitter_->Draw(*context->device, surface->GetTexture(), ViewTransform());
 }
 
 int ParticleAR::EngGetField(lua_State* L, const char* key) {

@@ -175,7 +175,9 @@ TEST_F(ParticleARTest, AStageHandleOutlivingItsObjectIsRefused) {
 TEST_F(ParticleARTest, DrawsThePictureThroughTheWorldTransformOrTheProjection) {
   Start("flat = AR:Particle{ ovl = 'spark', frequency = 30, life = 2, transform = Matrix:Translation(5, 6, 0) }\n"
         "deep = AR:Particle{ ovl = 'spark', frequency = 30, life = 2, perspective = Matrix:Scaling(0.5, 0.5, 1) }\n"
-        "flat:FastForward(0.1) deep:FastForward(0.1)");
+        "lost = AR:Particle{ ovl = 'nowhere', frequency = 30, life = 2 }\n"
+        "flat:FastForward(0.1) deep:FastForward(0.1) lost:FastForward(0.1)");
+  // The missing picture draws nothing.
   const std::vector<TrianglesDrawn> draws = Draw();
   ASSERT_EQ(draws.size(), 2u);
   const uint32_t texture = Particles("flat").GetSurface()->GetTexture()->Id();
