@@ -1,5 +1,5 @@
 // The sample game's workshop scene as the built game shows it on the
-// headless video driver: the candle, the door half open on its hinge, the
+// headless video driver: the candle, the fire, the door half open on its hinge, the
 // two movie layers of the window's sheet and the gulls' cut-scene, read from
 // the presented frame (also written as build/demo_workshop.png to look at).
 
@@ -115,6 +115,16 @@ TEST(DemoWorkshop, ShowsTheCandleTheSwingingDoorTheSheetsLayersAndTheCutScene) {
     SCOPED_TRACE(spot.what);
     EXPECT_TRUE(near(at(spot.x, spot.y), spot.rgb)) << std::hex << at(spot.x, spot.y) << " for " << spot.rgb;
   }
+  // The hearth's flames are random: some pixel around the grate glows
+  // orange, where the wall is dark without them.
+  int glowing = 0;
+  for (int dy = -10; dy <= 10; ++dy)
+    for (int dx = -10; dx <= 10; ++dx) {
+      const uint32_t pixel = at(230 + dx, 535 + dy);
+      const int red = int(pixel >> 16 & 0xFF), blue = int(pixel & 0xFF);
+      if (red > 0xA0 && red > blue + 0x60) ++glowing;
+    }
+  EXPECT_GT(glowing, 20) << "the fire in the hearth";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "scene/objects/transformer_ar.h"
 #include "scene/objects/xsheet_ar.h"
 #include "scene/objects/sound_ar.h"
+#include "scene/particles/particle_ar.h"
 #include "scene/physics/physics_ar.h"
 #include "scene/objects/text_ar.h"
 #include "scene/scripted_context.h"
@@ -58,6 +59,10 @@ std::unique_ptr<::AR> MakeSound(::Scene::ScriptedContext& context) {
   return std::make_unique<SoundAR>(context, host.sound, host.captions);
 }
 
+std::unique_ptr<::AR> MakeParticle(::Scene::ScriptedContext& context) {
+  const ::Scene::ContextHost& host = context.GetHost();
+  return std::make_unique<ParticleAR>(context, host.surfaces, host.viewportRect ? host.viewportRect() : platform::IntRect{});
+}
 std::unique_ptr<::AR> MakePhysics(::Scene::ScriptedContext& context) { return std::make_unique<PhysicsAR>(context); }
 std::unique_ptr<::AR> MakeText(::Scene::ScriptedContext& context) {
   const ::Scene::ContextHost& host = context.GetHost();
@@ -76,7 +81,7 @@ std::array<Kind, 13>& Kinds() {
       {"Xsheet", &MakeXsheet},
       {"Text", &MakeText},
       {"Override", nullptr},
-      {"Particle", nullptr},
+      {"Particle", &MakeParticle},
       {"Physics", &MakePhysics},
       {"AnimOverlay", &MakeAnimOverlay},
       {"Transformer", &MakeTransformer},

@@ -1,6 +1,7 @@
 -- The workshop under the lamp room, where the keeper mends the lamps: a
--- candle burns on the bench, the door swings on its hinge, the sea rolls
--- past the window, and gulls cross the evening sky at the start.
+-- candle burns on the bench, a fire crackles in the hearth, the door swings
+-- on its hinge, the sea rolls past the window, and gulls cross the evening
+-- sky at the start.
 AR:Summary{ env = "lighthouse" }
 
 -- Four frames of one picture, side by side, eight a second without end.
@@ -11,6 +12,44 @@ candle = AR:AnimOverlay{
   fps = 8,
   loop = true,
 }
+
+-- The hearth. Flames rise from the grate, flicker and fade; they are in
+-- the object's own pixels (y down), placed by its transform. Already two
+-- seconds old when the scene opens.
+fire = AR:Particle{ ovl = "Sparks", frequency = 60, life = 1.2, fastForward = 2,
+                    transform = Matrix:Translation(230, 550, 0) }
+fire:AddSources("look", { Rect:New(0, 0, 8, 8) })
+fire:AddPosition("grate", { min = Vector:New(-30, -4, 0), max = Vector:New(30, 4, 0) })
+fire:AddVelocity("rise", { direction = Vector:New(0, -1, 0), minSpeed = 30, maxSpeed = 70, azimuthVariance = 0.3 })
+fire:AddScale("size", { min = 1.5, max = 3 })
+fire:AddColor("glow", { base = Color:New(255, 255, 150, 50), min = 0.85, max = 1 })
+fire:AddTurbulence("flicker", { factor = 0.05, z = false })
+fire:AddFade("out", { start = 0.4, duration = 0.6, alpha1 = 255, alpha2 = 0 })
+
+-- Embers glowing on the grate: a scripted stage sets each one up from its
+-- slot number (where along the grate, how big, how red).
+embers = AR:Particle{ ovl = "Sparks", frequency = 8, life = 2, fastForward = 2,
+                      transform = Matrix:Translation(230, 556, 0) }
+embers:AddScript("lay", { Emit = function(slot)
+  local x = math.sin(slot * 1.7) * 28
+  return Vector:New(x, 0, 0), Vector:New(0, -4, 0), 0, 1 + (slot % 3) * 0.5,
+         Color:New(255, 255, 90 + (slot % 4) * 30, 30), Rect:New(0, 0, 8, 8)
+end })
+embers:AddFade("cool", { start = 0.5, duration = 0.5, alpha1 = 255, alpha2 = 0 })
+
+-- Sparks fly up the chimney in a perspective view: camera space with y up,
+-- placed in a box given in fractions of the view (x and y -1 .. 1, z 0 .. 1
+-- between the near and far depths), pulled back down as they fly.
+sparks = AR:Particle{ ovl = "Sparks", frequency = 25, life = 1.2, fastForward = 2,
+                      perspective = Matrix:Perspective(0.7853982, 800 / 600, 1, 10) }
+sparks:AddSources("look", { Rect:New(8, 0, 16, 8) })
+sparks:AddPositionPerspective("hearth", { min = Vector:New(-0.52, -0.9, 0.4), max = Vector:New(-0.4, -0.8, 0.5),
+                                          fovy = 0.7853982, aspectRatio = 800 / 600, zN = 1, zF = 10 })
+sparks:AddVelocity("up", { direction = Vector:New(0, 1, 0), minSpeed = 0.5, maxSpeed = 1.1, azimuthVariance = 0.5 })
+sparks:AddForce("fall", { vector = Vector:New(0, -0.8, 0) })
+sparks:AddScale("size", { min = 0.006, max = 0.012 })
+sparks:AddColor("hot", { base = Color:New(255, 255, 220, 120) })
+sparks:AddFade("out", { start = 0.6, duration = 0.4, alpha1 = 255, alpha2 = 0 })
 
 -- The door is drawn at its own origin; the transformer turns it about its
 -- hinge and places the hinge in the wall. It swings half open and back.

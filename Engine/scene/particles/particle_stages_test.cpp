@@ -1,0 +1,301 @@
+// The stage kinds through their script handles: every kind's readable and
+// writable settings and their errors, the creation rules, and what each kind
+// writes into the particles, on an emitter stepped by hand with the
+// process-wide generator seeded.
+#include "scene/particles/particle_stages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/sfmt.h"
+#include "scene/live_registry.h"
+#include "scene/particles/particle_ar.h"
+#include "fatal_trap.h"
+#include "value_script_test.h"
+
+namespace {
+
+constexpr double kOneStep = 1.0 / 30 + 1e-7;
+
+class StageTest : public ValueScriptTest {
+ protected:
+  StageTest() { init_gen_rand(77); }
+  ~StageTest() override {
+    for (ParticleStage* stage : added) LiveRegistry::Remove(stage);
+  }
+
+  // Adds a stage of `kind` from the table `settings` (Lua) and makes the
+  // global `global` its handle. Empty: the error text.
+  std::string Add(const char* kind, const std::string& settings, const char* global = "s") {
+    std::string error = Run("particleSettings = " + settings);
+    if (!error.empty()) return error;
+    std::unique_ptr<ParticleStage> stage = Particle::MakeStage(kind, *emitter);
+    if (!stage) return std::string("no kind ") + kind;
+    ParticleStage* raw = stage.get();
+    lua_pushcfunction(L, &LoadFirst);
+    lua_pushlightuserdata(L, raw);
+    lua_getglobal(L, "particleSettings");
+    if (lua_pcall(L, 2, 0, 0) != 0) {
+      error = lua_tostring(L, -1);
+      lua_pop(L, 1);
+      return error;
+    }
+    emitter->AddStage(std::move(stage));
+    added.push_back(raw);
+    Lua::ParticleStageHandle::Push(L, raw, LiveRegistry::Enter(raw));
+    lua_setglobal(L, global);
+    return "";
+  }
+  static int LoadFirst(lua_State* L) {
+    auto* stage = static_cast<ParticleStage*>(lua_touserdata(L, 1));
+    lua_settop(L, 2);
+    stage->Load(L, true);
+    return 0;
+  }
+
+  // A new emitter for the next case; handles of the old one's stages die.
+  void Renew() {
+    for (ParticleStage* stage : added) LiveRegistry::Remove(stage);
+    added.clear();
+    emitter = std::make_unique<ParticleEmitter>(1.0f, 64, 32, 0.0);
+  }
+
+  std::unique_ptr<ParticleEmitter> emitter = std::make_unique<ParticleEmitter>(1.0f, 64, 32, 0.0);
+  std::vector<ParticleStage*> added;
+};
+
+TEST_F(StageTest, EveryKindReadsBackWhatItIsGivenAndWritten) {
+  struct Case {
+    const char* kind;
+    const char* settings;
+    const char* write;  // Lua run after creation; may be empty
+    std::vector<ValueCase> values;
+  };
+  const std::vector<Case> cases = {
+      {"Angle", "{ min = 1, max = 2 }", "s.max = 3", {{"s.min", "1"}, {"s.max", "3"}}},
+      {"Color", "{ base = Color:New(1, 2, 3, 4), min = 0.5 }", "s.max = 0.75",
+       {{"s.base.r", "2"}, {"s.base.a", "1"}, {"s.min", "0.5"}, {"s.max", "0.75"}}},
+      {"Drag", "{}", "", {{"s.factor", "0.94999998807907"}}},
+      {"Drag", "{ factor = 0.5 }", "s.factor = 0.25", {{"s.factor", "0.25"}}},
+      {"Fade", "{ start = 0.5, alpha1 = 10.9 }", "s.alpha2 = -3.7",
+       {{"s.start", "0.5"}, {"s.duration", "1"}, {"s.alpha1", "10"}, {"s.alpha2", "-3"}}},
+      {"Force", "{ vector = Vector:New(0.1, -900, 3) }", "",
+       {{"s.vector.x", "0.10000000149012"}, {"s.vector.y", "-900"}, {"s.vector.z", "3"}, {"#s.vector", "3"}}},
+      {"Force", "{ vector = Vector:New(1, 2, 3) }", "s.vector = Vector:New(4, 5)", {{"s.vector.y", "5"}, {"s.vector.z", "0"}}},
+      {"Path", "{ position = Vector:New(1, 2, 3), scale = 2 }", "s.alpha = 0.5",
+       {{"s.position.z", "3"}, {"s.scale", "2"}, {"s.alpha", "0.5"}}},
+      {"PlaneCollision", "{ normal = Vector:New(0, 3, 4), elasticity = 2, friction = -1 }", "s.friction = 0.5",
+       {{"s.normal.y", "0.60000002384186"}, {"s.normal.z", "0.80000001192093"}, {"s.elasticity", "1"},
+        {"s.friction", "0.5"}}},
+      {"Position", "{ min = Vector:New(1, 2, 3), max = Vector:New(4, 5, 6, 7) }", "",
+       {{"s.min.w", "1"}, {"s.max.w", "7"}, {"#s.min", "4"}}},
+      {"PositionPerspective", "{ fovy = 1, aspectRatio = 2, zN = 1, zF = 10 }", "s.zF = 20",
+       {{"s.fovy", "1"}, {"s.aspectRatio", "2"}, {"s.zN", "1"}, {"s.zF", "20"}, {"#s.max", "4"}}},
+      {"Revolve", "{ position = Vector:New(5, 6, 7) }", "s.distanceMod = 2",
+       {{"s.position.x", "5"}, {"s.factor", "1"}, {"s.distanceMod", "2"}}},
+      {"Scale", "{ min = 2 }", "s.max = 4", {{"s.min", "2"}, {"s.max", "4"}}},
+      {"Script", "{ Init = print }", "s.Emit = type; s.Init = nil",
+       {{"s.Init", "nil"}, {"s.Emit == type", "true"}}},
+      {"Turbulence", "{ factor = 2, y = false }", "s.z = false",
+       {{"s.factor", "2"}, {"s.x", "true"}, {"s.y", "false"}, {"s.z", "false"}}},
+      {"Velocity", "{ direction = Vector:New(3, 0, 4), maxSpeed = 5 }", "s.minSpeed = 1",
+       {{"s.direction.x", "0.60000002384186"}, {"s.direction.w", "1"}, {"s.maxSpeed", "5"}, {"s.minSpeed", "1"},
+        {"s.azimuthVariance", "0"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_EQ(Add(c.kind, c.settings), "");
+    if (*c.write) {
+      ASSERT_EQ(Run(c.write), "");
+    }
+    for (const ValueCase& value : c.values) EXPECT_EQ(Eval(value.expression), value.expected) << value.expression;
+  }
+}
+
+TEST_F(StageTest, WrongValuesAndUnknownKeysAreScriptErrors) {
+  struct Case {
+    const char* kind;
+    const char* settings;
+    const char* code;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {"Angle", "{}", "s.min = 'x'", "number expected"},
+      {"Angle", "{}", "s.init = true", "Particle stage does not have field 'init'"},
+      {"Angle", "{}", "return s.init", "Particle stage does not have field 'init'"},
+      {"Color", "{}", "s.base = 5", "QV.Color"},
+      {"Force", "{}", "s.vector = 5", "QV.Vector"},
+      {"Turbulence", "{}", "s.x = 1", "boolean"},
+      {"Sources", "{ Rect:New(0, 0, 2, 2) }", "s.init = true",
+       "Entire stage must be reset. You cannot swap out individual sources."},
+      {"Sources", "{ Rect:New(0, 0, 2, 2) }", "return s.init", "Particle stage does not have field 'init'"},
+      {"Script", "{}", "s.Init = 5", "Init must be set to a function"},
+      {"Drag", "{}", "return s.vector", "Particle stage does not have field 'vector'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(Add(c.kind, c.settings), "");
+    const std::string error = Run(c.code);
+    EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+  }
+}
+
+TEST_F(StageTest, CreationErrors) {
+  struct Case {
+    const char* kind;
+    const char* settings;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {"Sources", "{}", "at least one Rect"},
+      {"Sources", "{ Rect:New(0, 0, 1, 1), 5 }", "QV.Rect"},
+      {"PositionPerspective", "{ fovy = 1, aspectRatio = 1, zN = 1 }",
+       "Position perspective stage expects numeric fields fovy, aspectRatio, zN, zF"},
+      {"Force", "{ vector = 'down' }", "QV.Vector"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    EXPECT_NE(Add(c.kind, c.settings).find(c.fragment), std::string::npos);
+  }
+}
+
+TEST_F(StageTest, AHandleOfAGoneStageRefusesWithoutTouchingIt) {
+  ASSERT_EQ(Add("Drag", "{}"), "");
+  LiveRegistry::Remove(added.back());
+  added.pop_back();
+  EXPECT_NE(Run("return s.factor").find("Particle stage is gone"), std::string::npos);
+  EXPECT_NE(Run("s.factor = 1").find("Particle stage is gone"), std::string::npos);
+}
+
+TEST_F(StageTest, InitStagesWriteEverySlotOnceAndEmittedOnesOnlyNewParticles) {
+  ASSERT_EQ(Add("Scale", "{ init = true, min = 3, max = 3 }"), "");
+  const float* scale = emitter->Floats("scale");
+  EXPECT_EQ(scale[0], 3.0f);
+  EXPECT_EQ(scale[1023], 3.0f);
+  ASSERT_EQ(Add("Angle", "{ min = 0.5, max = 0.5 }", "a"), "");
+  const float* angle = emitter->Floats("angle");
+  EXPECT_EQ(angle[0], 0.0f);
+  emitter->Emit(2);
+  EXPECT_EQ(angle[0], 0.5f);
+  EXPECT_EQ(angle[1], 0.5f);
+  EXPECT_EQ(angle[2], 0.0f);
+}
+
+TEST_F(StageTest, ColorScalesTheChannelsAndKeepsTheBaseAlpha) {
+  struct Case {
+    const char* settings;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"{ base = Color:New(128, 255, 255, 255) }", 0x80FEFEFEu},  // 255 * 255 >> 8 = 254
+      {"{ base = Color:New(77, 255, 100, 10), min = 0, max = 0 }", 0x4D000000u},
+      {"{ base = Color:New(255, 200, 100, 0), min = 0.5, max = 0.5 }", 0xFF633100u},
+  };
+  for (const Case& c : cases) {
+    Renew();
+    ASSERT_EQ(Add("Color", c.settings), "");
+    emitter->Emit(1);
+    EXPECT_EQ(emitter->Colors("color")[0], c.expected) << c.settings;
+  }
+}
+
+TEST_F(StageTest, FadeLeavesYoungParticlesAndFadesTheSecondHalf) {
+  ASSERT_EQ(Add("Fade", "{ start = 0.5, duration = 0.5, alpha1 = 255, alpha2 = 0 }"), "");
+  emitter->Emit(1);
+  uint32_t* color = emitter->Colors("color");
+  std::vector<uint32_t> alphas;
+  for (int step = 0; step < 30; ++step) {
+    emitter->Simulate(kOneStep);
+    alphas.push_back(color[0] >> 24);
+  }
+  EXPECT_EQ(alphas[10], 255u);  // life 11/30: untouched
+  EXPECT_EQ(alphas[14], 255u);  // life 0.5: x = 0
+  EXPECT_LT(alphas[22], 255u);
+  EXPECT_GT(alphas[22], 0u);
+  EXPECT_TRUE(std::is_sorted(alphas.rbegin(), alphas.rend()));
+}
+
+TEST_F(StageTest, PathSpreadsAnEmissionFromItsOldToItsNewEnd) {
+  ASSERT_EQ(Add("Path", "{ position = Vector:New(0, 0, 0) }"), "");
+  ASSERT_EQ(Run("s.position = Vector:New(40, 8, 0)"), "");
+  emitter->Emit(4);
+  const float* pX = emitter->Floats("pX");
+  EXPECT_EQ(std::vector<float>(pX, pX + 4), (std::vector<float>{10, 20, 30, 40}));
+  // One particle goes to the end; two alphas of 1.0 give 254.
+  emitter->Emit(1);
+  EXPECT_EQ(pX[4], 40.0f);
+  EXPECT_EQ(emitter->Colors("color")[4] >> 24, 254u);
+}
+
+TEST_F(StageTest, PlaneCollisionPutsParticlesBackAndBouncesThem) {
+  ASSERT_EQ(Add("PlaneCollision", "{ position = Vector:New(0, -1, 0), elasticity = 0.5 }"), "");
+  emitter->Emit(1);
+  emitter->Floats("vY")[0] = -3;
+  emitter->Simulate(kOneStep);  // moves to -3: below the plane
+  emitter->Simulate(kOneStep);  // put back to -1, bounces at 1.5, then moves up
+  EXPECT_FLOAT_EQ(emitter->Floats("pY")[0], 0.5f);
+  EXPECT_FLOAT_EQ(emitter->Floats("vY")[0], 1.5f);
+}
+
+TEST_F(StageTest, VelocityWithoutVarianceFliesAlongTheDirection) {
+  ASSERT_EQ(Add("Velocity", "{ direction = Vector:New(0, 0, -2), minSpeed = 30, maxSpeed = 30 }"), "");
+  emitter->Emit(1);
+  EXPECT_NEAR(emitter->Floats("vZ")[0], -1.0f, 1e-6);
+  EXPECT_NEAR(emitter->Floats("vX")[0], 0.0f, 1e-6);
+  EXPECT_NEAR(emitter->Floats("vY")[0], 0.0f, 1e-6);
+}
+
+TEST_F(StageTest, SourcesPickTheirRectanglesTextureCoordinatesAndSize) {
+  ASSERT_EQ(Add("Sources", "{ Rect:New(16, 8, 48, 24) }"), "");
+  emitter->Emit(1);
+  EXPECT_EQ(emitter->Floats("lU")[0], 0.25f);
+  EXPECT_EQ(emitter->Floats("rU")[0], 0.75f);
+  EXPECT_EQ(emitter->Floats("tV")[0], 0.25f);
+  EXPECT_EQ(emitter->Floats("bV")[0], 0.75f);
+  EXPECT_EQ(emitter->Matrices("sizeMat")[0].m[0][0], 32.0f);
+  EXPECT_EQ(emitter->Matrices("sizeMat")[0].m[1][1], 16.0f);
+}
+
+TEST_F(StageTest, ScriptStagesRunInitOverEverySlotAndEmitOnNewParticles) {
+  ASSERT_EQ(Run("inits = 0\n"
+                "function particleInit(i) inits = inits + 1\n"
+                "  return Vector:New(i, 0, 0), Vector:New(0, 0, 0), 0, 1, Color:New(255, 255, 255, 255), Rect:New(0, 0, 64, 32) end\n"
+                "function particleEmit(i)\n"
+                "  return Vector:New(1, 2, 3), Vector:New(30, 60, 0), 0.5, 2, Color:New(9, 1, 2, 3), Rect:New(0, 0, 32, 32) end"),
+            "");
+  ASSERT_EQ(Add("Script", "{ Init = particleInit, Emit = particleEmit }"), "");
+  EXPECT_EQ(Eval("inits"), "1024");
+  EXPECT_EQ(emitter->Floats("pX")[1000], 1000.0f);
+  emitter->Emit(1);
+  EXPECT_EQ(emitter->Floats("pY")[0], 2.0f);
+  EXPECT_FLOAT_EQ(emitter->Floats("vY")[0], 2.0f);
+  EXPECT_EQ(emitter->Floats("scale")[0], 2.0f);
+  EXPECT_EQ(emitter->Colors("color")[0], 0x09010203u);
+  EXPECT_EQ(emitter->Floats("rU")[0], 0.5f);
+  EXPECT_EQ(emitter->Floats("pX")[1], 1.0f);  // not emitted: Init's value stays
+}
+
+TEST_F(StageTest, AFailingScriptStageIsFatal) {
+  struct Case {
+    const char* emit;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {"function(i) error('no sparks') end", "no sparks"},
+      {"function(i) return 5 end", "QV.Vector"},
+      {"function(i) return Vector:New(0, 0, 0), Vector:New(0, 0, 0), 'x' end", "number expected"},
+  };
+  for (const Case& c : cases) {
+    Renew();
+    ASSERT_EQ(Add("Script", std::string("{ Emit = ") + c.emit + " }"), "");
+    EXPECT_FATAL(emitter->Emit(1), "Lua call", "Error while calling Lua particle stage: ");
+    EXPECT_FATAL(emitter->Emit(1), "Lua call", c.fragment);
+  }
+}
+
+}  // namespace

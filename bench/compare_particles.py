@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Frame cost of the engine's particles against LÖVE's ParticleSystem.
+
+The same workload in both programs, in one run: 10,000 live particles of one
+8 x 8 picture, half transparent, spread over an 800 x 600 window and drifting
+(in the engine, the sample game's fire settings scaled up in one
+AR:Particle object of the first scene; in LÖVE 11.4, one ParticleSystem).
+Both start already full (fast-forwarded) and draw on the same OpenGL renderer
+under Xvfb. Each program runs to 60 and to 360 frames; the cost of a frame is
+the difference divided by 300, so start-up and exit drop out. CPU time is
+that of the whole process, every thread. Rounds are shuffled; the table gives
+medians and the median of the per-round engine / LÖVE ratios.
+
+    bench/compare_particles.py [--build build] [--rounds 5]
+
+Installs Debian's `love` package when it is missing (as root, or with sudo).
+"""
+
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+from compare_frames import Program, SOURCE, ensure_love, start_xvfb, write_png
+
+LIVE = 10000
+LIFE = 2.0
+RATE = LIVE / LIFE
+
+PARTICLE_SCENE = f"""-- {LIVE} live particles of one picture over the whole window.
+AR:Summary{{ env = "lighthouse" }}
+fire = AR:Particle{{ ovl = "Spark", frequency = {RATE}, life = {LIFE}, fastForward = 3 }}
+fire:AddSources("look", {{ Rect:New(0, 0, 8, 8) }})
+fire:AddPosition("area", {{ min = Vector:New(0, 0, 0), max = Vector:New(800, 600, 0) }})
+fire:AddVelocity("drift", {{ direction = Vector:New(0, -1, 0), minSpeed = 10, maxSpeed = 40, azimuthVariance = 3.1415927 }})
+fire:AddColor("glow", {{ base = Color:New(128, 255, 180, 80) }})
+"""
+LOVE_CONF = """function love.conf(t)
+  t.window.width = 800
+  t.window.height = 600
+  t.window.vsync = 0
+end
+"""
+LOVE_PARTICLES = f"""local frames = tonumber(os.getenv("BENCH_FRAMES")) or 60
+local system
+local drawn = 0
+function love.load()
+  local image = love.graphics.newImage("spark.png")
+  system = love.graphics.newParticleSystem(image, {LIVE})
+  system:setParticleLifetime({LIFE})
+  system:setEmissionRate({RATE})
+  system:setEmissionArea("uniform", 400, 300)
+  system:setPosition(400, 300)
+  system:setDirection(-math.pi / 2)
+  system:setSpread(2 * math.pi)
+  system:setSpeed(10, 40)
+  system:setColors(1, 0.7, 0.3, 0.5)
+  system:update(3)
+end
+function love.update(dt) system:update(dt) end
+function love.draw()
+  love.graphics.draw(system)
+  drawn = drawn + 1
+  if drawn >= frames then love.event.quit() end
+end
+"""
+
+
+def spark_pixel(x, y):
+    d = ((x - 3.5) ** 2 + (y - 3.5) ** 2) ** 0.5
+    return (255, 255, 255, max(0, int(255 * (1 - d / 4))))
+
+
+def make_programs(build, work):
+    base = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    picture = work / "spark.png"
+    write_png(picture, 8, 8, spark_pixel)
+
+    game = work / "game"
+    shutil.copytree(build / "demo", game)
+    tree = work / "ciftree"
+    shutil.copytree(SOURCE / "games/demo/ciftree", tree)
+    (tree / "s0.lua").write_text(PARTICLE_SCENE)
+    shutil.copy(picture, tree / "Spark.png")
+    subprocess.run([str(build / "tools/bin/cifpack"), str(tree), str(game / "Ciftree/CIFTREE.DAT")], check=True,
+                   stdout=subprocess.DEVNULL)
+    settings = (game / "game.INI").read_text().replace("VerticalSync=1", "VerticalSync=0")
+    (game / "game.INI").write_text(settings)
+    home = work / "home"
+    home.mkdir()
+    engine_env = dict(base, HOME=str(home), XDG_DATA_HOME=str(home / "data"))
+    engine = Program("engine", [str(game / "game")], engine_env, cwd=home, frames_variable="QV_MAX_FRAMES")
+
+    folder = work / "love-particles"
+    folder.mkdir()
+    (folder / "conf.lua").write_text(LOVE_CONF)
+    (folder / "main.lua").write_text(LOVE_PARTICLES)
+    shutil.copy(picture, folder / "spark.png")
+    love = Program("LÖVE", ["love", str(folder)], base, frames_variable="BENCH_FRAMES")
+    return [engine, love]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=str(SOURCE / "build"), help="the engine's build folder")
+    parser.add_argument("--rounds", type=int, default=5)
+    args = parser.parse_args()
+    ensure_love()
+    server, display = start_xvfb()
+    drawn = {"DISPLAY": display, "SDL_VIDEODRIVER": "x11"}
+    figures = {}
+    try:
+        with tempfile.TemporaryDirectory(prefix="qv_particles_") as folder:
+            programs = make_programs(Path(args.build).resolve(), Path(folder))
+            for program in programs:  # one run each before counting: files in the cache
+                program.run(60, drawn)
+            for round_number in range(args.rounds):
+                jobs = [(p, n) for p in programs for n in (60, 360)]
+                random.shuffle(jobs)
+                results = {(p.name, n): p.run(n, drawn) for p, n in jobs}
+                for program in programs:
+                    cpu60, wall60, _ = results[program.name, 60]
+                    cpu360, wall360, _ = results[program.name, 360]
+                    figures.setdefault((program.name, "cpu"), []).append((cpu360 - cpu60) / 300 * 1000)
+                    figures.setdefault((program.name, "wall"), []).append((wall360 - wall60) / 300 * 1000)
+                print(f"round {round_number + 1} of {args.rounds} done", file=sys.stderr)
+    finally:
+        server.terminate()
+        server.wait()
+
+    names = [p.name for p in programs]
+    print(f"{LIVE} live particles, 800 x 600")
+    print("| figure | " + " | ".join(names) + " | engine / LÖVE |")
+    print("|---|" + "---|" * (len(names) + 1))
+    for title, key in (("CPU per frame, all threads", "cpu"), ("wall per frame", "wall")):
+        medians = [statistics.median(figures[name, key]) for name in names]
+        ratios = [e / l for e, l in zip(figures["engine", key], figures["LÖVE", key]) if l > 0]
+        ratio = f"{statistics.median(ratios):.2f}" if ratios else "-"
+        print(f"| {title} | " + " | ".join(f"{m:.2f} ms" for m in medians) + f" | {ratio} |")
+    print(f"\nmedians of {args.rounds} shuffled rounds; the ratio is the median of the per-round ratios")
+
+
+if __name__ == "__main__":
+    main()
