@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/os/clock.h"
 #include "base/errors.h"
+#include "platform/os/clock.h"
 #include "platform/os/paths.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "save/save_script.h"
 #include "script/script_state.h"
 #include "sent_actions.h"
-#include "temp_folder.h"
 #include "state/autotext_init.h"
 #include "state/autotext_script.h"
+#include "temp_folder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "base/errors.h"
 #include "platform/text/fixed/fixed_font.h"
 #include "qvui/render/dx_resource.h"
-#include "render_fixture.h"
 #include "qvui/text/text_align.h"
+#include "render_fixture.h"
 #include "ui/ui_manager.h"
 
 namespace {

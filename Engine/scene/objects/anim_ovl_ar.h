@@ -19,7 +19,7 @@
 
 #include "platform/os/rect.h"
 #include "scene/ar.h"
-#include "scene/objects/overlay_picture.h"
+#include "scene/overlay_picture.h"
 
 class AnimOvlAR final : public AR {
  public:

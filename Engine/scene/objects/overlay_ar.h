@@ -21,7 +21,7 @@
 #include "platform/math/matrix.h"
 #include "platform/os/rect.h"
 #include "scene/ar.h"
-#include "scene/objects/overlay_picture.h"
+#include "scene/overlay_picture.h"
 
 class OverlayAR final : public AR {
  public:

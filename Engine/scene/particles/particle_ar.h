@@ -25,7 +25,7 @@
 #include "platform/math/matrix.h"
 #include "platform/os/rect.h"
 #include "scene/ar.h"
-#include "scene/objects/overlay_picture.h"
+#include "scene/overlay_picture.h"
 #include "scene/particles/particle_emitter.h"
 
 class ParticleAR final : public AR {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/sfmt.h"
+#include "fatal_trap.h"
 #include "scene/live_registry.h"
 #include "scene/particles/particle_ar.h"
-#include "fatal_trap.h"
 #include "value_script_test.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "scene/objects/overlay_picture.h"
+#include "scene/overlay_picture.h"
 
 #include "render/surface.h"
 #include "script/script_state.h"
