@@ -1,9 +1,11 @@
-# qv_add_test(<name> SOURCES <files...> LIBS <targets...> [SHARDS <n>])
+# qv_add_test(<name> SOURCES <files...> LIBS <targets...> [SHARDS <n>] [SERIAL <filter>])
 # One test program per library keeps linking cheap. ctest runs each program
 # once, or in <n> shards run side by side: starting a program per case costs
 # more than most cases do. A failing run prints the failing cases whole.
+# The cases that the gtest filter SERIAL names (ones that keep time with a
+# real-time device) run on their own, with nothing else beside them.
 function(qv_add_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;SERIAL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
@@ -15,13 +17,20 @@ function(qv_add_test name)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
+  set(filter)
+  if(ARG_SERIAL)
+    set(filter --gtest_filter=-${ARG_SERIAL})
+    add_test(NAME ${name}.serial COMMAND ${name} --gtest_brief=1 --gtest_filter=${ARG_SERIAL}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_tests_properties(${name}.serial PROPERTIES RUN_SERIAL TRUE)
+  endif()
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last})
     set(test_name ${name})
     if(ARG_SHARDS GREATER 1)
       set(test_name ${name}.${shard})
     endif()
-    add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1 ${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set_tests_properties(${test_name} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()

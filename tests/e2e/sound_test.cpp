@@ -49,6 +49,12 @@ double Heard(double volume, double group) {
 }
 
 TEST(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The recording keeps real time: an instrumented game several times slower
+  // starves its streams, which tells nothing about the mixer (its own tests
+  // run under the sanitizers on the null output).
+  GTEST_SKIP() << "real-time recording is not measured in a sanitizer build";
+#endif
   TempFolder home("e2e_sound");
   const fs::path recording = home / "played.raw";
   GameProcess game(kDemo / "game", home.Path(),
