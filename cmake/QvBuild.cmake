@@ -13,6 +13,8 @@ function(qv_add_test name)
   # Test code is compiled for the compiler's sake: line tables are enough for
   # a backtrace, and full optimisation buys the tests nothing.
   target_compile_options(${name} PRIVATE -g1 $<$<CONFIG:RelWithDebInfo>:-O1>)
+  # GoogleTest's header is most of what a test file costs to compile.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
