@@ -33,6 +33,13 @@ D3D9::~D3D9() {
 
 D3D9* D3D9::Current() { return g_current; }
 
+template <class Tell>
+void D3D9::TellDeviceObjects(Tell tell) {
+  const std::vector<DeviceObject*> snapshot = deviceObjects_;
+  for (DeviceObject* object : snapshot)
+    if (std::find(deviceObjects_.begin(), deviceObjects_.end(), object) != deviceObjects_.end()) tell(*object);
+}
+
 void D3D9::Configure(const RendererConfig& config) {
   clearColor_ = config.clearColor;
   verticalSync_ = config.verticalSync;
@@ -41,24 +48,44 @@ void D3D9::Configure(const RendererConfig& config) {
 }
 
 bool D3D9::Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfaceCache) {
+  create_ = create;
+  surfaceCache_ = &surfaceCache;
   settings_.windowed = windowed;
   std::string error;
-  device_ = create ? create(&error) : nullptr;
+  device_ = create_ ? create_(&error) : nullptr;
   if (!device_) {
     WriteDebugLog("Device creation failed: " + error);
     FatalError("D3D9::Init", "Could not create Direct3D Device");
   }
+  StartDevice();
+  return true;
+}
+
+void D3D9::StartDevice() {
   device_->SetVerticalSync(verticalSync_);
   ReadCapabilities();
   sprite_ = std::make_unique<D3D9Sprite>(*device_, settings_);
   AdoptBackBuffer();
+  // An object that loads pictures while it is told (the UI's, through the
+  // surface cache) must find them made on this device.
+  *surfaces_ = {device_.get(), sprite_.get(), surfaceCache_, {settings_.maxTextureWidth, settings_.maxTextureHeight}};
   // Results are not looked at: an object that failed simply has nothing to draw.
-  for (DeviceObject* object : std::vector<DeviceObject*>(deviceObjects_)) object->OnCreateDevice(*device_, *sprite_);
-  surfaceCache_ = &surfaceCache;
+  TellDeviceObjects([this](DeviceObject& object) { object.OnCreateDevice(*device_, *sprite_); });
   if (!BinkMovie::TestSurfaceTypes(*device_))
     FatalError("D3D9::Init", "Could not initialize movies: surface type unsupported");
   InitDeviceObjects();
-  return true;
+}
+
+void D3D9::RecreateDevice() {
+  WriteDebugLog("The device could not be reset: making it again");
+  ReleaseDevice();
+  std::string error;
+  device_ = create_ ? create_(&error) : nullptr;
+  if (!device_) {
+    WriteDebugLog("Device creation failed: " + error);
+    FatalError("OnResetDevice", "Driver Internal Error");
+  }
+  StartDevice();
 }
 
 void D3D9::ReadCapabilities() {
@@ -96,7 +123,7 @@ void D3D9::ReadCapabilities() {
 
 bool D3D9::InitDeviceObjects() {
   *surfaces_ = {device_.get(), sprite_.get(), surfaceCache_, {settings_.maxTextureWidth, settings_.maxTextureHeight}};
-  for (DeviceObject* object : std::vector<DeviceObject*>(deviceObjects_)) object->OnResetDevice();
+  TellDeviceObjects([](DeviceObject& object) { object.OnResetDevice(); });
   lost_ = false;
   return true;
 }
@@ -116,7 +143,7 @@ bool D3D9::FollowWindowSize(Size window) {
 
 bool D3D9::OnLostDevice() {
   if (!device_) return true;
-  for (DeviceObject* object : std::vector<DeviceObject*>(deviceObjects_)) object->OnLostDevice();
+  TellDeviceObjects([](DeviceObject& object) { object.OnLostDevice(); });
   sprite_->End();
   lost_ = true;
   return true;
@@ -127,10 +154,14 @@ bool D3D9::OnResetDevice(bool windowed) {
   if (!lost_) OnLostDevice();
   settings_.windowed = windowed;
   device_->SetVerticalSync(verticalSync_);
-  // A device that cannot be restored yet stays lost; the next frame tries again.
-  if (!device_->Reset()) return false;
-  AdoptBackBuffer();
-  return InitDeviceObjects();
+  if (device_->Reset()) {
+    AdoptBackBuffer();
+    return InitDeviceObjects();
+  }
+  // Trying the reset again every frame would leave the game without a
+  // picture for good: a device made anew brings everything back.
+  RecreateDevice();
+  return true;
 }
 
 bool D3D9::TestCooperativeLevel() {
@@ -142,7 +173,7 @@ bool D3D9::TestCooperativeLevel() {
 
 bool D3D9::ReleaseDevice() {
   if (!device_) return true;
-  for (DeviceObject* object : std::vector<DeviceObject*>(deviceObjects_)) object->OnDestroyDevice();
+  TellDeviceObjects([](DeviceObject& object) { object.OnDestroyDevice(); });
   *surfaces_ = {};
   sprite_.reset();
   device_.reset();

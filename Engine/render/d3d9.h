@@ -71,15 +71,18 @@ class D3D9 {
 
   // --- Device life ---------------------------------------------------------
   // Makes the device (failure is fatal), reads its limits, makes the sprite,
+  // puts the device, the sprite and `surfaceCache` into the surface context,
   // tells every device object OnCreateDevice, checks that movie frames can be
-  // copied into its surfaces (fatal otherwise), then tells them OnResetDevice,
-  // and puts the device, the sprite and `surfaceCache` into the surface context.
+  // copied into its surfaces (fatal otherwise), then tells them OnResetDevice.
+  // The factory is kept to make the device again when a reset fails.
   bool Init(const DeviceFactory& create, bool windowed, SurfaceCache& surfaceCache);
   // Every device object's OnLostDevice, in order; the device is then lost.
   bool OnLostDevice();
   // Brings a lost device back with the windowed flag (lost first when it is
-  // not yet): every device object's OnResetDevice. False while the device
-  // cannot be restored yet, or without a device.
+  // not yet): every device object's OnResetDevice. A device that cannot be
+  // reset is released and made again through the factory, its objects told
+  // OnDestroyDevice, then OnCreateDevice and OnResetDevice; when it cannot be
+  // made again the error is fatal. False only without a device.
   bool OnResetDevice(bool windowed);
   // True when the device may draw; a device that needs a reset is lost and
   // then reset here.
@@ -140,13 +143,23 @@ class D3D9 {
   int32_t ScreenshotCount() const { return screenshotCount_; }
 
  private:
+  // Everything Init does once the factory made the device.
+  void StartDevice();
+  // The reset failed: the device is released and made again.
+  void RecreateDevice();
   void ReadCapabilities();
   bool InitDeviceObjects();
+  // Calls `tell` on every device object in registration order; one that
+  // leaves the list meanwhile (deleted by another's notice) is skipped, one
+  // that joins is not told.
+  template <class Tell>
+  void TellDeviceObjects(Tell tell);
   // The game rectangle as the back buffer really is (a full-screen size is
   // known only once the window has it); in full screen the mouse is kept
   // inside it.
   void AdoptBackBuffer();
 
+  DeviceFactory create_;
   std::unique_ptr<platform::gfx::Device> device_;
   std::unique_ptr<D3D9Sprite> sprite_;
   DeviceSettings settings_;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +244,76 @@ TEST_F(FrameTest, LostDeviceSkipsFramesUntilItIsReset) {
   EXPECT_TRUE(renderer.RenderFrame(source)) << "reset at once, then drawn";
   EXPECT_EQ(device.CallsOf<DeviceReset>().size(), 1u);
   EXPECT_EQ(device.CallsOf<Presented>().size(), 1u);
+}
+
+TEST_F(FrameTest, ADeviceMadeAgainAfterAFailedResetDrawsTheSameFrame) {
+  const platform::image::Picture big = MakePicture(300, 40, true);
+  PackTree({PictureFile("SCENE", MakePicture(8, 8, false)), PictureFile("BIG", big)});
+  Viewport viewport(renderer);
+  viewport.SetLayout({0, 0, 800, 600}, {0, 0, 800, 600});
+  // Pictures wider than 256 pixels are cut into tiles.
+  InitRecording({.maxTextureDimension = 256}, false, {1024, 768});
+  Surface* scene = Surface::Get(renderer.Surfaces(), archive, "SCENE", "");
+  Surface* panel = Surface::Get(renderer.Surfaces(), archive, "BIG", "");
+  ASSERT_TRUE(panel->IsDivided());
+  struct Frame : TestFrameSource {
+    std::function<void()> draw;
+    void RenderHandlerTree() override { draw(); }
+  } frame;
+  frame.draw = [&] {
+    viewport.BeginRender();
+    scene->Render({0, 0, 8, 8}, {0, 0, 8, 8}, platform::Matrix{}, 0xFFFFFFFF);
+    viewport.EndRender(viewport.Transform());
+    panel->Render({10, 20, 310, 60}, panel->FullRect(), platform::Matrix{}, 0xFFFFFFFF);
+  };
+
+  // Each call in words, and the pixels of every texture drawn from.
+  struct Drawn {
+    std::vector<std::string> calls;
+    std::vector<std::vector<uint32_t>> pixels;
+    std::vector<uint32_t> textures;
+  };
+  auto draw = [&] {
+    RecordingDevice& device = *lastRecording;
+    device.ClearCalls();
+    EXPECT_TRUE(renderer.RenderFrame(frame));
+    std::map<uint32_t, std::string> names = {{0, "back"}, {viewport.Target()->Id(), "viewport"}};
+    std::map<uint32_t, const platform::gfx::Texture*> textures = {{scene->GetTexture()->Id(), scene->GetTexture()}};
+    names[scene->GetTexture()->Id()] = "scene";
+    for (const Surface::Tile& tile : panel->Tiles()) {
+      names[tile.texture->Id()] = "tile " + FormatRect(tile.rect);
+      textures[tile.texture->Id()] = tile.texture.get();
+    }
+    Drawn drawn;
+    for (const RecordedCall& call : device.Calls()) {
+      std::string text = Describe(call, names);
+      if (const auto* sprite = std::get_if<SpriteDrawn>(&call)) {
+        text += " " + FormatRect(sprite->source) + Format(" at %g,%g", sprite->position.x, sprite->position.y);
+        drawn.textures.push_back(sprite->texture);
+        if (textures.count(sprite->texture)) {
+          const platform::gfx::Texture& texture = *textures[sprite->texture];
+          drawn.pixels.emplace_back(texture.Pixels(), texture.Pixels() + texture.Width() * texture.Height());
+        }
+      }
+      if (!text.empty()) drawn.calls.push_back(text);
+    }
+    return drawn;
+  };
+  const Drawn before = draw();
+  ASSERT_EQ(before.pixels.size(), 3u) << "the scene and two tiles";
+
+  lastRecording->FailResets();
+  lastRecording->SimulateLoss();
+  const int made = devicesMade;
+  ASSERT_TRUE(renderer.TestCooperativeLevel());
+  EXPECT_EQ(devicesMade, made + 1);
+  std::set<uint32_t> created;
+  for (const TextureCreated& texture : lastRecording->CallsOf<TextureCreated>()) created.insert(texture.texture);
+  const Drawn after = draw();
+  EXPECT_EQ(after.calls, before.calls);
+  EXPECT_EQ(after.pixels, before.pixels);
+  for (uint32_t texture : after.textures) EXPECT_TRUE(created.count(texture)) << "drawn from the new device";
+  EXPECT_EQ(lastRecording->CallsOf<Presented>().size(), 1u);
 }
 
 TEST_F(FrameTest, FramesPerSecondChangesAtMostOncePerSecondOfTicks) {

@@ -78,6 +78,108 @@ TEST_F(D3D9Test, DeviceObjectsAreToldInRegistrationOrder) {
   EXPECT_FALSE(renderer.OnResetDevice(true));
 }
 
+TEST_F(D3D9Test, ADeviceThatCannotBeResetIsMadeAgainAndEveryObjectToldSo) {
+  std::vector<std::string> log;
+  LoggingObject a("a", log), b("b", log);
+  struct Case {
+    const char* what;
+    bool (*reset)(D3D9&, RecordingDevice&);
+    bool windowed;  // afterwards
+  } cases[] = {
+      {"the frame's check after a loss",
+       [](D3D9& r, RecordingDevice& d) {
+         d.SimulateLoss();
+         return r.TestCooperativeLevel();
+       },
+       true},
+      {"a switch to full screen",
+       [](D3D9& r, RecordingDevice&) {
+         r.OnLostDevice();
+         return r.OnResetDevice(false);
+       },
+       false},
+      {"the window's new size",
+       [](D3D9& r, RecordingDevice& d) {
+         d.SetWindowSize({1024, 768});
+         return r.FollowWindowSize({1024, 768});
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingDevice& first = InitRecording();
+    first.FailResets();
+    const int made = devicesMade;
+    log.clear();
+    EXPECT_TRUE(c.reset(renderer, first));
+    EXPECT_EQ(devicesMade, made + 1) << "made once, not retried";
+    EXPECT_EQ(log, (std::vector<std::string>{"a lost", "b lost", "a destroy", "b destroy", "a create", "b create",
+                                             "a reset", "b reset"}));
+    EXPECT_FALSE(renderer.IsLost());
+    EXPECT_EQ(renderer.Settings().windowed, c.windowed);
+    ASSERT_NE(renderer.Surfaces()->device, nullptr);
+    EXPECT_EQ(renderer.Surfaces()->device, renderer.Device()) << "surfaces are made on the new device";
+    EXPECT_EQ(renderer.Surfaces()->sprite, renderer.Sprite());
+    // The new device resets as any other.
+    log.clear();
+    EXPECT_TRUE(renderer.OnResetDevice(true));
+    EXPECT_EQ(devicesMade, made + 1);
+    EXPECT_EQ(lastRecording->CallsOf<DeviceReset>().size(), 1u);
+    renderer.ReleaseDevice();
+  }
+}
+
+TEST_F(D3D9Test, ADeviceThatCannotBeMadeAgainIsFatal) {
+  std::vector<std::string> log;
+  LoggingObject a("a", log);
+  int made = 0;
+  renderer.Init(
+      [&made](std::string* error) -> std::unique_ptr<platform::gfx::Device> {
+        if (++made > 1) {
+          *error = "the adapter is gone";
+          return nullptr;
+        }
+        auto device = std::make_unique<RecordingDevice>();
+        device->FailResets();
+        return device;
+      },
+      true, cache);
+  static_cast<RecordingDevice*>(renderer.Device())->SimulateLoss();
+  log.clear();
+  EXPECT_FATAL(renderer.TestCooperativeLevel(), "OnResetDevice", "Driver Internal Error");
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a lost", "a destroy"}));
+  EXPECT_EQ(renderer.Device(), nullptr);
+}
+
+// An object that deletes another when the device goes, as the UI lets go of
+// the last use of a shared picture.
+class DeletingObject : public DeviceObject {
+ public:
+  explicit DeletingObject(std::unique_ptr<DeviceObject>& victim) : victim_(victim) {}
+  bool OnDestroyDevice() override {
+    victim_.reset();
+    return true;
+  }
+
+ private:
+  std::unique_ptr<DeviceObject>& victim_;
+};
+
+TEST_F(D3D9Test, AnObjectDeletedByAnotherIsNotToldAfterwards) {
+  std::vector<std::string> log;
+  std::unique_ptr<DeviceObject> victim;
+  DeletingObject deleter(victim);
+  victim = std::make_unique<LoggingObject>("victim", log);
+  LoggingObject after("after", log);
+  InitRecording().FailResets();
+  log.clear();
+  EXPECT_TRUE(renderer.OnResetDevice(true));
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"victim lost", "after lost", "after destroy", "after create",
+                                           "after reset"}));
+}
+
 TEST_F(D3D9Test, SpriteWrapperBeginsAndEndsTheRealSpriteOnlyWhenNeeded) {
   RecordingDevice& device = InitRecording();
   D3D9Sprite& sprite = *renderer.Sprite();

@@ -1,5 +1,6 @@
 #include "render/surface.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "archive/archive_picture.h"
@@ -41,7 +42,11 @@ Surface* Surface::Get(const SurfaceContextPtr& context, Cif& archive, const std:
   Cache* cache = context ? context->cache : nullptr;
   if (!cache) return nullptr;
   const std::string name = MakeUpperCopy(file);
-  if (Surface* cached = cache->AddRef(name)) return cached;
+  if (Surface* cached = cache->AddRef(name)) {
+    // Asked for while a new device is being announced, before its own notice.
+    cached->Remake();
+    return cached;
+  }
   std::unique_ptr<Surface> surface(new Surface(context, name, Pool::Managed));
   surface->LoadFromTree(archive, file, tree);  // a failed load is cached as an empty surface all the same
   surface->shared_ = true;
@@ -230,6 +235,42 @@ bool Surface::WriteInto(const IntRect& rect, const Writer& writer) {
   for (Tile& tile : tiles_)
     if (!write(*tile.texture, tile.rect)) return false;
   contentsLost_ = false;
+  return true;
+}
+
+void Surface::Remake() {
+  if (!deviceGone_ || !context_->device) return;
+  deviceGone_ = false;
+  // The picture from the memory copies, whatever the tiles were.
+  std::vector<uint32_t> pixels(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  auto take = [&](const Texture& texture, const IntRect& rect) {
+    const uint32_t* from = texture.Pixels();
+    if (!from) return;
+    for (int32_t y = 0; y < rect.Height(); ++y)
+      std::copy(from + static_cast<size_t>(y) * rect.Width(), from + static_cast<size_t>(y + 1) * rect.Width(),
+                pixels.begin() + static_cast<size_t>(rect.top + y) * width_ + rect.left);
+  };
+  if (texture_) take(*texture_, fullRect_);
+  for (const Tile& tile : tiles_) take(*tile.texture, tile.rect);
+  texture_.reset();
+  tiles_.clear();
+  divided_ = false;
+  columns_ = rows_ = remainderWidth_ = remainderHeight_ = 0;
+  if (!CreateEmptyTextures()) {
+    WriteDebugLog("Could not make the textures of surface " + name_ + " again");
+    Clear();
+    return;
+  }
+  Upload(pixels.data());
+}
+
+bool Surface::OnCreateDevice(platform::gfx::Device&, D3D9Sprite&) {
+  Remake();
+  return true;
+}
+
+bool Surface::OnDestroyDevice() {
+  if (!IsEmpty()) deviceGone_ = true;
   return true;
 }
 

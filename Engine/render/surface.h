@@ -108,8 +108,12 @@ class Surface : public DeviceObject {
   int32_t Rows() const { return rows_; }
 
   // Device object: a default-pool surface comes back from a reset with its
-  // pixels dropped and contentsLost set.
+  // pixels dropped and contentsLost set. When the device is released the
+  // textures keep only their memory copies; on the device made next the
+  // surface makes them again from those, in its context's tile size.
+  bool OnCreateDevice(platform::gfx::Device& device, D3D9Sprite& sprite) override;
   bool OnResetDevice() override;
+  bool OnDestroyDevice() override;
 
  private:
   Surface(const SurfaceContextPtr& context, std::string name, platform::gfx::Pool pool);
@@ -124,6 +128,9 @@ class Surface : public DeviceObject {
   // Sends the picture's pixels (alpha 255 unless the surface has alpha).
   void Upload(const uint32_t* pixels);
   void Clear();
+  // Makes the textures again on the context's device after the one they
+  // were made on was released; nothing unless that happened.
+  void Remake();
 
   SurfaceContextPtr context_;
   std::string name_;
@@ -138,4 +145,6 @@ class Surface : public DeviceObject {
   int32_t remainderWidth_ = 0, remainderHeight_ = 0;
   bool contentsLost_ = false;
   bool shared_ = false;
+  // The device of the textures was released: they are memory copies only.
+  bool deviceGone_ = false;
 };

@@ -269,6 +269,32 @@ TEST_F(SurfaceTest, DefaultPoolSurfaceComesBackFromALostDeviceToBeWrittenAgain) 
 // Surfaces follow their renderer's device: once it is released nothing is
 // loaded or drawn, a surface still held is given back without harm, and a
 // surface made in no renderer's context has no device at all.
+TEST_F(SurfaceTest, SurfacesAreMadeAgainOnTheNextDeviceInItsTileSize) {
+  const Picture small = MakePicture(20, 10, false), wide = MakePicture(300, 20, true);
+  PackTree({PictureFile("SMALL", small), PictureFile("WIDE", wide)});
+  InitSoftware({.maxTextureDimension = 256});
+  Surface* plain = Get("SMALL");
+  Surface* tiled = Get("WIDE");
+  ASSERT_TRUE(tiled->IsDivided());
+  const IntRect area{0, 0, 300, 40};
+  auto draw = [&] {
+    renderer.Device()->Clear(0xFF000000);
+    EXPECT_TRUE(plain->Render({0, 0, 20, 10}, plain->FullRect(), kIdentity, 0xFFFFFFFF));
+    EXPECT_TRUE(tiled->Render({0, 20, 300, 40}, tiled->FullRect(), kIdentity, 0xFFFFFFFF));
+    renderer.Sprite()->End();
+    return Read(area);
+  };
+  const std::vector<uint32_t> before = draw();
+  EXPECT_EQ(Read({0, 0, 20, 10}), Part(small, {0, 0, 20, 10}));
+
+  renderer.ReleaseDevice();
+  InitSoftware({.maxTextureDimension = 512});
+  EXPECT_FALSE(tiled->IsDivided()) << "one texture fits now";
+  EXPECT_EQ(draw(), before);
+  EXPECT_EQ(Get("WIDE"), tiled) << "still the cached one";
+  Surface::Release(tiled);
+}
+
 TEST_F(SurfaceTest, WithoutTheRenderersDeviceNothingIsLoadedOrDrawn) {
   Start({PictureFile("HELD", MakePicture(4, 4, false))});
   Surface* held = Get("HELD");

@@ -61,26 +61,35 @@ class RenderFixture : public ::testing::Test {
   // The renderer on a recording device with a back buffer of `backBuffer`.
   platform::gfx::recording::RecordingDevice& InitRecording(RendererConfig config = {}, bool windowed = true,
                                                            platform::gfx::Size backBuffer = {800, 600}) {
-    platform::gfx::recording::RecordingDevice* made = nullptr;
     renderer.Configure(config);
+    // The renderer keeps the factory to make the device again.
     renderer.Init(
-        [&](std::string*) {
+        [this, backBuffer](std::string*) {
           auto device = std::make_unique<platform::gfx::recording::RecordingDevice>(backBuffer);
-          made = device.get();
+          ++devicesMade;
+          lastRecording = device.get();
           return device;
         },
         windowed, cache);
-    return *made;
+    return *lastRecording;
   }
 
   // The renderer on SDL's software renderer drawing into memory.
   platform::gfx::Device& InitSoftware(RendererConfig config = {}, bool windowed = true,
                                       platform::gfx::Size backBuffer = {800, 600}) {
     renderer.Configure(config);
-    renderer.Init([&](std::string* error) { return platform::gfx::CreateHeadlessDevice(backBuffer, error); }, windowed,
-                  cache);
+    renderer.Init(
+        [this, backBuffer](std::string* error) {
+          ++devicesMade;
+          return platform::gfx::CreateHeadlessDevice(backBuffer, error);
+        },
+        windowed, cache);
     return *renderer.Device();
   }
+
+  // How many devices the renderer's factory made, and the last recording one.
+  int devicesMade = 0;
+  platform::gfx::recording::RecordingDevice* lastRecording = nullptr;
 
   FatalTrap trap;
   TempFolder temp{"qv_render"};

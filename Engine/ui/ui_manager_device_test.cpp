@@ -6,6 +6,8 @@
 #include <set>
 
 #include "base/errors.h"
+#include "platform/image/test_pictures.h"
+#include "render/surface.h"
 #include "platform/text/fixed/fixed_font.h"
 #include "qvui/render/dx_resource.h"
 #include "qvui/text/text_align.h"
@@ -125,6 +127,54 @@ TEST_F(UIManagerDeviceTest, ADeviceMadeAnewDrawsTheSamePixels) {
   DrawPanel();
   EXPECT_EQ(Read(panel), before);
   EXPECT_NE(std::count(before.begin(), before.end(), 0xFF3060A0u), 0) << "the picture was drawn";
+}
+
+// A picture the UI takes from the shared surfaces while something else holds
+// it too, as a cursor does: when the device has to be made again, the UI is
+// told before the surface and must still draw the surface's new texture.
+TEST_F(UIManagerDeviceTest, APictureSharedWithTheSurfacesSurvivesADeviceMadeAgain) {
+  const platform::image::Picture picture = platform::image::testing::MakePicture(6, 5, true);
+  PackTree({PictureFile("LAMP", picture)});
+  UITextureLoader::SurfaceSource surfaces = [this](const std::string& name, Render::ImageInfo* info) {
+    Surface* surface = Surface::Get(renderer.Surfaces(), archive, name, "");
+    if (!surface || !surface->GetTexture()) return std::shared_ptr<const platform::gfx::Texture>();
+    info->width = surface->Width();
+    info->height = surface->Height();
+    return std::shared_ptr<const platform::gfx::Texture>(surface->GetTexture(),
+                                                         [surface](const platform::gfx::Texture*) {
+                                                           Surface::Release(surface);
+                                                         });
+  };
+  UIManagerHost host;
+  auto shared = std::make_unique<UIManager>(nullptr, host, EngineUIHost{}, surfaces,
+                                            std::make_unique<platform::text::fixed::FixedFontSystem>());
+  InitRecording();
+  Surface* cursor = Surface::Get(renderer.Surfaces(), archive, "LAMP", "");
+  DXRenderer& ui = shared->Renderer();
+  DXResource lamp(&ui);
+  lamp.SetImage("LAMP");
+  auto drawLamp = [&] {
+    lastRecording->ClearCalls();
+    ui.BeginDialog(0, {}, {10, 10, 210, 110}, 0);
+    EXPECT_TRUE(ui.DrawSprite({0, 0, 6, 5}, {}, lamp));
+    ui.EndDialog();
+    renderer.Sprite()->End();
+    std::vector<SpriteDrawn> drawn = lastRecording->CallsOf<SpriteDrawn>();
+    return drawn.empty() ? 0u : drawn[0].texture;
+  };
+  ASSERT_EQ(drawLamp(), cursor->GetTexture()->Id());
+
+  lastRecording->FailResets();
+  lastRecording->SimulateLoss();
+  ASSERT_TRUE(renderer.TestCooperativeLevel());
+  std::set<uint32_t> made;
+  for (const TextureCreated& created : lastRecording->CallsOf<TextureCreated>()) made.insert(created.texture);
+  const uint32_t drawn = drawLamp();
+  EXPECT_EQ(drawn, cursor->GetTexture()->Id()) << "the UI and the cursor draw one texture";
+  EXPECT_TRUE(made.count(drawn)) << "made on the new device";
+  const platform::gfx::Texture& texture = *cursor->GetTexture();
+  EXPECT_EQ(std::vector<uint32_t>(texture.Pixels(), texture.Pixels() + 30), picture.pixels);
+  Surface::Release(cursor);
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ bool RecordingDevice::DoPresent() {
 }
 
 bool RecordingDevice::DoReset() {
+  if (failResets_) return false;
   if (windowSize_ != backBuffer_) {
     backBuffer_ = windowSize_;
     backPixels_.assign(PixelCount(backBuffer_), 0);

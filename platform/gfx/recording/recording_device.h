@@ -43,6 +43,8 @@ class RecordingDevice final : public Device {
   // The next texture or render target creation fails, as on a device out of
   // memory.
   void FailNextCreation() { failNextCreation_ = true; }
+  // Every reset from now on fails, as on a device that cannot be restored.
+  void FailResets() { failResets_ = true; }
 
  private:
   bool DoCreateTexture(Texture& texture, std::string* error) override;
@@ -78,6 +80,7 @@ class RecordingDevice final : public Device {
   std::vector<uint32_t> presentedPixels_;
   std::map<uint32_t, std::vector<uint32_t>> targetPixels_;
   bool failNextCreation_ = false;
+  bool failResets_ = false;
 };
 
 }  // namespace platform::gfx::recording
