@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qvui/dialog/dialog.h"
+#include "qvui/dialog/focus.h"
 #include "qvui/lua/lua_glue.h"
 
 namespace UI {
@@ -15,7 +16,10 @@ int32_t FarEdge(int32_t from, int32_t size) {
 }
 }  // namespace
 
-ControlBase::~ControlBase() = default;
+ControlBase::~ControlBase() {
+  // The process focus must never point at a dead control.
+  if (QVFocus::GetFocusedControl() == this) QVFocus::ClearFocusStatic();
+}
 
 void ControlBase::Refresh() {
   UpdateRects();

@@ -248,8 +248,10 @@ bool QVDialog::OnLButtonUp(const platform::IntPoint& point, const platform::Matr
     if (under && under->HandleMouse(Message::LButtonUp, local.x, local.y)) return true;
   }
   if (GetControlAtPoint(local)) return false;
+  // A release outside (the focus being here) is no click on the dialog.
+  if (!inside) return false;
   SendEvent(Event::ButtonClicked, nullptr, true);
-  return captureClicks_ && inside;
+  return captureClicks_;
 }
 
 bool QVDialog::OnMouseScroll(const platform::IntPoint& point, const platform::Matrix& world, int32_t delta) {

@@ -217,6 +217,7 @@ TEST(QVDialogTest, ALeftReleaseOnTheBareDialogSendsButtonClickedWithoutAControl)
     bool takesMouse;
     bool expected;
     int calls;
+    bool focused = false;
   };
   const Case cases[] = {
       {"bare dialog", {250, 120}, false, true, false, 1},
@@ -224,6 +225,7 @@ TEST(QVDialogTest, ALeftReleaseOnTheBareDialogSendsButtonClickedWithoutAControl)
       {"over a control that takes it", {115, 65}, true, true, true, 0},
       {"over a control that was not pressed", {115, 65}, true, false, false, 0},
       {"outside the dialog", {20, 20}, true, true, false, 0},
+      {"outside, the focus here but not taking it", {20, 20}, true, false, false, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,6 +234,7 @@ TEST(QVDialogTest, ALeftReleaseOnTheBareDialogSendsButtonClickedWithoutAControl)
     f.dialog.SetCallback(&RecordClick, &clicked);
     f.dialog.SetCaptureClicks(c.captureClicks);
     f.Id(1).takesMouse = c.takesMouse;
+    if (c.focused) ASSERT_TRUE(f.dialog.RequestFocus(&f.Id(1)));
     EXPECT_EQ(f.dialog.OnLButtonUp(c.point, kIdentity), c.expected);
     EXPECT_EQ(clicked.calls, c.calls);
     if (c.calls) {
@@ -377,6 +380,16 @@ TEST(QVFocusTest, TheFocusLivesWhileADialogDoesAndNeverOutlivesItsControl) {
   }
   EXPECT_EQ(QVFocus::GetFocusedControl(), nullptr);
   QVFocus::SetFocusTo(nullptr);  // no instance: nothing
+}
+
+TEST(QVFocusTest, AFocusedControlThatGoesTakesTheFocusAndCaptureWithIt) {
+  FakeDialogHost host;
+  QVDialog dialog(host);
+  auto control = std::make_unique<TestControl>(&dialog, nullptr);
+  QVFocus::Instance()->CaptureMouse(control.get());
+  control.reset();
+  EXPECT_EQ(QVFocus::GetFocusedControl(), nullptr);
+  EXPECT_FALSE(host.captured);
 }
 
 uint32_t fakeMilliseconds = 0;
