@@ -129,6 +129,8 @@ void Window::ConfineMouse(const IntRect& clientRect) {
 
 void Window::ReleaseMouse() { SDL_SetWindowMouseRect(window_, nullptr); }
 
+bool Window::CaptureMouse(bool capture) { return SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE) == 0; }
+
 void Window::BringToFront() {
   if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
   SDL_RaiseWindow(window_);

@@ -51,6 +51,10 @@ class Window final : public MouseDevice {
   // Keeps the pointer inside a rectangle of the client area, or lets it go.
   void ConfineMouse(const IntRect& clientRect);
   void ReleaseMouse();
+  // While captured, the mouse messages of a drag (the button's release above
+  // all) reach this window wherever on the desktop the pointer is. False when
+  // the desktop refused.
+  bool CaptureMouse(bool capture);
   // Raises the window and restores it when minimised (a second start of the
   // program asks for this).
   void BringToFront();

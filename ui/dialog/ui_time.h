@@ -1,0 +1,10 @@
+#pragma once
+// The UI's clock: tooltips, caret blinking and scroll-bar repeats read it.
+
+namespace UI {
+
+// Seconds since the first call, from the platform's monotonic clock (which
+// tests can step). Correct across the clock's 2^32 ms wrap.
+float GetTime();
+
+}  // namespace UI
