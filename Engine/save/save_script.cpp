@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "base/errors.h"
@@ -44,8 +45,14 @@ void PushScriptValue(lua_State* L, SavableChunkStore& store) {
     lua_pushnil(L);
     return;
   }
+  // Damaged data is the calling script's error, never the end of the game.
   MemIterator in(*chunk, key);
-  ReadScriptData(L, in, "Load");
+  in.SetChecking(true);
+  try {
+    ReadScriptData(L, in, "Load");
+  } catch (const MemIterator::ShortData& e) {
+    throw std::runtime_error("Load:Data: the data under \"" + key + "\" is damaged: " + e.what());
+  }
 }
 
 }  // namespace

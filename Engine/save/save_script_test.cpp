@@ -266,6 +266,33 @@ TEST_F(SaveObjectsTest, DataThatIsNotScriptDataReadsAsNilOrIsRefused) {
   }
 }
 
+TEST_F(SaveObjectsTest, DamagedDataIsAScriptErrorNamingTheKeyAndTheGameGoesOn) {
+  const struct {
+    std::string chunk;
+    const char* fragment;
+  } damaged[] = {
+      {kMarker + Int(3) + "1234", "the data under \"Odd\" is damaged: Incorrect AR size: Odd"},  // a number cut short
+      {kMarker + Int(4) + Int(9) + "ab", "the data under \"Odd\" is damaged: Incorrect AR size: Odd"},
+      {kMarker + Int(4) + Int(-1), "the data under \"Odd\" is damaged: Incorrect AR size: Odd"},
+      {kMarker + Int(5) + Str("k") + Int(1), "the data under \"Odd\" is damaged: Incorrect AR size: Odd"},
+      {kMarker + Int(5), "the data under \"Odd\" is damaged: Incorrect AR size: Odd"},  // a table never ended
+      {kMarker + Int(7) + Str("QV.Rect") + Int(1), "the data under \"Odd\" is damaged: Incorrect AR size: Odd"},
+      {kMarker + Int(9), "unknown type 9 in the data under \"Odd\""},
+      {kMarker + Int(5) + Int(64) + Int(0), "unknown type 64 in the data under \"Odd\""},
+  };
+  for (const auto& c : damaged) {
+    SetChunkBytes("Odd", c.chunk);
+    // The error reaches the script, which carries on after it.
+    ASSERT_EQ(Run("ok, err = pcall(function() return Load:Data('Odd') end) after = 'went on'"), "");
+    EXPECT_EQ(Eval("ok"), "false");
+    EXPECT_NE(Eval("err").find(c.fragment), std::string::npos) << "gave: " << Eval("err");
+    EXPECT_EQ(Eval("after"), "went on");
+    // Data still whole under another key reads as before.
+    ASSERT_EQ(Run("Save:Data('Fine', {1, 'two'})"), "");
+    EXPECT_EQ(Eval("dump(Load:Data('Fine'))"), "{[1]=1,[2]=\"two\"}");
+  }
+}
+
 // ---- the save-file functions ------------------------------------------------------------
 
 TEST_F(SaveObjectsTest, GameSavesAnAutosaveUnderTheNameOrTheTextOfAKey) {

@@ -124,7 +124,7 @@ class Reader {
       }
       case LUA_TTABLE: ReadTable(depth); return true;
       case LUA_TUSERDATA: ReadUserdata(); return true;
-      default: Refuse("");
+      default: Refuse(Format(": unknown type %d in the data under \"%s\"", tag, in_.Name().c_str()));
     }
   }
 
@@ -155,7 +155,7 @@ class Reader {
   std::string_view ReadBytes() {
     const int32_t count = in_.ReadInt();
     if (count < 0 || static_cast<uint32_t>(count) > in_.Remaining())
-      FatalError("MemIterator::operator>>", "Incorrect AR size: " + in_.Name());
+      in_.FailShort("MemIterator::operator>>", "Incorrect AR size: " + in_.Name());
     const char* bytes = reinterpret_cast<const char*>(in_.Data() + in_.Position());
     in_.Seek(static_cast<uint32_t>(count));
     return {bytes, static_cast<size_t>(count)};
