@@ -396,7 +396,7 @@ void Stack::OnSave(const std::string&) {
 }
 
 bool Stack::CheckChunk(SavableChunkStore& store, std::string& problem) const {
-  return CheckChunkReads(store, kChunkName, problem, [](MemIterator& in) {
+  return CheckChunkReads(store, kChunkName, problem, [this](MemIterator& in) {
     const int32_t count = ReadRecordCount(in, Stream::kMinSavedSize);
     for (int32_t i = 0; i < count; ++i) {
       const Stream::Saved saved = Stream::ReadSaved(in);
@@ -408,6 +408,9 @@ bool Stack::CheckChunk(SavableChunkStore& store, std::string& problem) const {
         if (!IsPlainPathName(child))
           throw MemIterator::ShortData(Format("%s names '%s', which reaches outside the game's folders", kChunkName,
                                               child.c_str()));
+      if (!saved.scene.empty() && host_.sceneExists && !host_.sceneExists(saved.scene))
+        throw MemIterator::ShortData(Format("%s names the scene '%s', which does not exist", kChunkName,
+                                            saved.scene.c_str()));
     }
   });
 }

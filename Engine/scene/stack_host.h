@@ -23,4 +23,7 @@ struct StackHost {
   // latches and the game flow's last state follow.
   std::function<void()> viewportPaused;
   std::function<void()> viewportResumed;
+  // Whether the script of the scene can be found. Left empty, every scene is
+  // taken to exist.
+  std::function<bool(const std::string& scene)> sceneExists;
 };

@@ -42,6 +42,17 @@ std::string MakePath(const std::string& drive, const std::string& folder, const 
   return path + name + extension;
 }
 
+// The loose script file for the name, looked for in the folders in order:
+// true with its path, or false with the last path tried.
+bool FindLooseFile(const std::string& treeName, const std::string& fileName, std::string& path) {
+  const std::string& base = g_config.archiveFolder;
+  for (const std::string& folder : {base + treeName, base, base + g_config.playerDataName}) {
+    path = platform::ResolvePath(MakePath(g_config.drive, folder, fileName, ".lua"));
+    if (platform::IsReadableFile(path)) return true;
+  }
+  return false;
+}
+
 // Loads archive bytes as a chunk named by the file.
 int LoadFromArchive(lua_State* L, const std::string& bytes, const std::string& fileName) {
   if (bytes.size() > UINT32_MAX) {
@@ -89,16 +100,9 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
                                    fileName.c_str(), treeName.c_str()));
     return false;
   }
-  const std::string& base = g_config.archiveFolder;
   std::string lastPath;
   std::optional<int> status;
-  for (const std::string& folder : {base + treeName, base, base + g_config.playerDataName}) {
-    lastPath = platform::ResolvePath(MakePath(g_config.drive, folder, fileName, ".lua"));
-    if (platform::IsReadableFile(lastPath)) {
-      status = luaL_loadfile(L, lastPath.c_str());
-      break;
-    }
-  }
+  if (FindLooseFile(treeName, fileName, lastPath)) status = luaL_loadfile(L, lastPath.c_str());
   if (!status) {
     std::optional<std::string> bytes;
     if (g_config.archive) bytes = g_config.archive->ExtractFile(treeName, fileName);
@@ -118,6 +122,13 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
   ReportWarning(kAddFile, message);
   if (loadError) *loadError = message;
   return false;
+}
+
+bool FileExists(const std::string& treeName, const std::string& fileName) {
+  if (!IsPlainPathName(treeName) || !IsPlainPathName(fileName)) return false;
+  std::string path;
+  if (FindLooseFile(treeName, fileName, path)) return true;
+  return g_config.archive && g_config.archive->ExtractFile(treeName, fileName).has_value();
 }
 
 bool RunFile(const std::string& treeName, lua_State* L, const std::string& fileName, std::string* loadError) {

@@ -43,6 +43,9 @@ lua_State* CreateAndInit(bool runIncludes, const std::string& stateKey);
 bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileName,
              std::string* loadError = nullptr);
 
+// Whether AddFile would find the file, loose or in the archive; loads nothing.
+bool FileExists(const std::string& treeName, const std::string& fileName);
+
 // AddFile, then runs the chunk with no arguments. A script error is fatal.
 bool RunFile(const std::string& treeName, lua_State* L, const std::string& fileName,
              std::string* loadError = nullptr);

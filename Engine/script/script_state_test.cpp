@@ -85,6 +85,29 @@ TEST_F(ScriptStateTest, FilesAreLookedForLooseFirstThenInTheArchive) {
   EXPECT_NE(warnings.All().find("Module: Lua::State::AddFile"), std::string::npos);
 }
 
+// The question a load asks before it tears the running game down: the same
+// folders and archive as AddFile, nothing loaded, nothing reported.
+TEST_F(ScriptStateTest, FileExistsAnswersWhatAddFileWouldFind) {
+  Write("Archive/Room/one.lua", "");
+  Write("Archive/TWO.LUA", "");
+  Write("Archive/Alice/Three.lua", "");
+  Write("outside_evil.lua", "");
+  Write("Archive/Room.lua/.keep", "");
+  WriteTree({Packed("FOUR", "")});
+  const struct {
+    const char* tree;
+    std::string file;
+    bool exists;
+  } cases[] = {
+      {"ROOM", "one", true},       {"", "one", false},      {"", "two", true},
+      {"", "three", true},         {"", "Four", true},      {"", "five", false},
+      {"", "../outside_evil", false}, {"..", "outside_evil", false}, {"", std::string("two\0", 4), false},
+      {"", "Room", false},  // a folder, not a file
+  };
+  for (const auto& c : cases) EXPECT_EQ(Lua::State::FileExists(c.tree, c.file), c.exists) << c.tree << " " << c.file;
+  EXPECT_TRUE(warnings.Warnings().empty()) << warnings.All();
+}
+
 // Real files outside the archive folder, reached by names that hold a
 // separator, "..", a drive or a NUL: none of them runs.
 TEST_F(ScriptStateTest, NamesThatReachOutsideTheGameAreRefused) {

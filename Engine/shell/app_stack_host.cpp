@@ -1,5 +1,6 @@
 #include "shell/app_stack_host.h"
 
+#include "script/script_state.h"
 #include "shell/engine_app.h"
 
 StackHost MakeAppStackHost(CEngineApp& app) {
@@ -25,5 +26,7 @@ StackHost MakeAppStackHost(CEngineApp& app) {
     if (app.mouse && app.input) app.mouse->Reset(*app.input);
     app.gameFlow.lastState = GAMEFLOW::MAIN;
   };
+  // Scenes are run from script files of their own name.
+  host.sceneExists = [](const std::string& scene) { return Lua::State::FileExists("", scene); };
   return host;
 }
