@@ -271,7 +271,7 @@ bool QVDialog::OnKeyDown(uint32_t key, int64_t lparam) {
 
 bool QVDialog::OnKey(uint32_t key, int64_t lparam) {
   if (!Routable() || !HasFocusedControl()) return false;
-  if (key == kTabKey) {
+  if (key == platform::vk::kTab) {
     CycleFocus(!host_->ShiftHeld());
     return true;
   }

@@ -16,6 +16,7 @@
 #include "platform/math/matrix.h"
 #include "platform/os/point.h"
 #include "platform/os/rect.h"
+#include "platform/window/virtual_keys.h"
 #include "qvui/actions/event.h"
 
 namespace UI {
@@ -34,8 +35,6 @@ constexpr uint32_t LButtonDown = 0x201;
 constexpr uint32_t LButtonUp = 0x202;
 constexpr uint32_t LButtonDblClk = 0x203;
 }  // namespace Message
-
-constexpr uint32_t kTabKey = 0x09;
 
 class QVDialog {
  public:

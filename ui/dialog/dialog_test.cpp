@@ -78,7 +78,7 @@ TEST(QVDialogTest, TabCyclesTheFocusInIdentifierOrderSkippingControlsThatCannotH
     if (c.hidden) f.Id(c.hidden).SetVisible(false);
     ASSERT_TRUE(f.dialog.RequestFocus(&f.Id(c.start)));
     f.host.shift = c.shift;
-    EXPECT_TRUE(f.dialog.OnKey(UI::kTabKey, 0));
+    EXPECT_TRUE(f.dialog.OnKey(platform::vk::kTab, 0));
     EXPECT_EQ(f.FocusedId(), c.expected);
     EXPECT_TRUE(f.Id(c.expected).HasFocus());
     EXPECT_FALSE(f.Id(c.start).HasFocus());
@@ -89,14 +89,14 @@ TEST(QVDialogTest, TabDoesNothingWhenTheFocusIsElsewhereOrNoOtherControlCanTakeI
   DialogFixture mine({1, 2});
   DialogFixture other({1});
   ASSERT_TRUE(other.dialog.RequestFocus(&other.Id(1)));
-  EXPECT_FALSE(mine.dialog.OnKey(UI::kTabKey, 0));
+  EXPECT_FALSE(mine.dialog.OnKey(platform::vk::kTab, 0));
   EXPECT_EQ(QVFocus::GetFocusedControl(), &other.Id(1));
 
   // The only other control is disabled: one round, the focus stays.
   ASSERT_TRUE(mine.dialog.RequestFocus(&mine.Id(1)));
   mine.Id(2).SetEnabled(false);
   mine.log.clear();
-  EXPECT_TRUE(mine.dialog.OnKey(UI::kTabKey, 0));
+  EXPECT_TRUE(mine.dialog.OnKey(platform::vk::kTab, 0));
   EXPECT_EQ(QVFocus::GetFocusedControl(), &mine.Id(1));
   EXPECT_TRUE(mine.log.empty());
 }

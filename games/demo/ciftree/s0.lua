@@ -11,6 +11,7 @@ view = AR:Overlay{
   ovl = "Lighthouse",
   source = Rect:New(0, 0, 320, 240),
   onScreen = Rect:New(240, 180, 560, 420),
+  z = Z:Closer(1),  -- in front of whatever else the gallery shows
 }
 
 -- The wind off the sea, all the time the gallery is shown (and after: the

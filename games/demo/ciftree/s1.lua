@@ -10,6 +10,7 @@ greeting = AR:Sound{
   active = false,
   OnDone = function(self) Log:Write("s1: the keeper has spoken") end,
 }
+Log:Write(string.format("s1: the knock lasts %.2f s", Sound:Duration("DoorKnock")))
 knock = AR:Sound{
   channel = SoundChannel.FX1,
   sounds = "DoorKnock",
