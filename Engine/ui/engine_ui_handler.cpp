@@ -23,7 +23,7 @@ constexpr int32_t kChannels = 32;
 template <class F, class... Args>
 auto Call(const F& function, Args&&... args) {
   using Result = decltype(function(std::forward<Args>(args)...));
-  if (!function) return Result{};
+  if (!function) return Result();
   return function(std::forward<Args>(args)...);
 }
 

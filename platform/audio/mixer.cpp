@@ -8,8 +8,6 @@ namespace platform::audio {
 
 namespace {
 
-constexpr uint64_t kOne = uint64_t{1} << 32;
-
 // One channel's sample of frame `frame` as -1..1.
 inline float Sample(const uint8_t* data, uint32_t blockAlign, bool eightBit, uint64_t frame, int channel) {
   const uint8_t* p = data + frame * blockAlign;
