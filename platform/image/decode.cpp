@@ -52,12 +52,15 @@ bool DecodePicture(std::string_view data, Picture& out, std::string* error) {
     return Fail(error, "The picture's image size " + SizeText(header.frameWidth, header.frameHeight) +
                            " is out of range");
 
-  // PNG and JPEG go straight to their libraries: the image library's readers
-  // re-read past the end of damaged data and print the decoders' warnings.
-  if (header.format == PictureFormat::Png || header.format == PictureFormat::Jpeg) {
+  // PNG, JPEG and GIF go straight to their libraries: the image library's
+  // readers re-read past the end of damaged data, print the decoders'
+  // warnings, and its GIF reader frees memory it never allocated.
+  if (header.format == PictureFormat::Png || header.format == PictureFormat::Jpeg ||
+      header.format == PictureFormat::Gif) {
     std::string problem;
-    const bool decoded = header.format == PictureFormat::Png ? DecodePngData(data, out, problem)
-                                                             : DecodeJpegData(data, out, problem);
+    const bool decoded = header.format == PictureFormat::Png    ? DecodePngData(data, out, problem)
+                         : header.format == PictureFormat::Jpeg ? DecodeJpegData(data, out, problem)
+                                                                : DecodeGifData(data, out, problem);
     if (!decoded) return Fail(error, "Could not decode the picture: " + problem);
     return true;
   }

@@ -12,6 +12,8 @@
 
 using namespace std::string_literals;
 
+#include <gif_lib.h>
+
 #include "platform/image/encode.h"
 #include "platform/image/test_pictures.h"
 
@@ -46,6 +48,78 @@ TEST(DecodeTest, TransparentGifColourHasAlpha) {
   EXPECT_EQ(out.width, 1);
   EXPECT_TRUE(out.hasAlpha);
   EXPECT_EQ(out.pixels.at(0) >> 24, 0u);
+}
+
+// A GIF of `indices` (width x height) over a four-colour table, written by
+// giflib, interlaced or not, with colour 3 transparent when asked.
+std::string WriteGif(int width, int height, const std::vector<GifPixelType>& indices, bool interlaced,
+                     bool transparent) {
+  std::string bytes;
+  auto write = [](GifFileType* file, const GifByteType* data, int count) {
+    static_cast<std::string*>(file->UserData)->append(reinterpret_cast<const char*>(data), count);
+    return count;
+  };
+  int error = 0;
+  GifFileType* file = EGifOpen(&bytes, write, &error);
+  GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  ColorMapObject* map = GifMakeMapObject(4, colours);
+  EGifSetGifVersion(file, true);
+  EGifPutScreenDesc(file, width, height, 2, 0, map);
+  if (transparent) {
+    GraphicsControlBlock control{};
+    control.TransparentColor = 3;
+    GifByteType block[4];
+    EGifGCBToExtension(&control, block);
+    EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, 4, block);
+  }
+  EGifPutImageDesc(file, 0, 0, width, height, interlaced, nullptr);
+  std::vector<GifPixelType> row(static_cast<size_t>(width));
+  auto putRow = [&](int y) {
+    std::copy_n(&indices[static_cast<size_t>(y) * width], width, row.begin());
+    EGifPutLine(file, row.data(), width);
+  };
+  if (interlaced) {
+    for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+      for (int y = start; y < height; y += step) putRow(y);
+  } else {
+    for (int y = 0; y < height; ++y) putRow(y);
+  }
+  EGifCloseFile(file, &error);
+  GifFreeMapObject(map);
+  return bytes;
+}
+
+TEST(DecodeTest, GifRowsAndColoursWithOrWithoutInterlacing) {
+  const int width = 3, height = 11;
+  std::vector<GifPixelType> indices;
+  for (int i = 0; i < width * height; ++i) indices.push_back(static_cast<GifPixelType>((i / width + i) % 4));
+  const uint32_t argb[4] = {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+  for (bool interlaced : {false, true})
+    for (bool transparent : {false, true}) {
+      SCOPED_TRACE(std::string(interlaced ? "interlaced" : "plain") + (transparent ? ", colour 3 transparent" : ""));
+      Picture out;
+      std::string error;
+      ASSERT_TRUE(DecodePicture(WriteGif(width, height, indices, interlaced, transparent), out, &error)) << error;
+      ASSERT_EQ(out.width, width);
+      ASSERT_EQ(out.height, height);
+      EXPECT_EQ(out.hasAlpha, transparent);
+      for (size_t i = 0; i < indices.size(); ++i) {
+        uint32_t expected = argb[indices[i]];
+        if (transparent && indices[i] == 3) expected &= 0x00FFFFFF;
+        ASSERT_EQ(out.pixels[i], expected) << "pixel " << i;
+      }
+    }
+}
+
+TEST(DecodeTest, CutGifFailsAtEveryLength) {
+  std::vector<GifPixelType> indices(16 * 16);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<GifPixelType>(i * 7 % 4);
+  const std::string whole = WriteGif(16, 16, indices, true, true);
+  Picture out;
+  ASSERT_TRUE(DecodePicture(whole, out));
+  // Everything from the image data on: the trailer (last byte) is not needed.
+  for (size_t length = 30; length + 2 < whole.size(); ++length)
+    EXPECT_FALSE(DecodePicture(whole.substr(0, length), out)) << "cut at " << length;
 }
 
 TEST(DecodeTest, PngRoundTripIsLossless) {

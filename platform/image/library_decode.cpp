@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
+#include <gif_lib.h>
 
 #include <csetjmp>
+#include <memory>
 #include <vector>
 
 namespace platform::image {
@@ -164,6 +166,98 @@ bool ReadJpeg(std::string_view data, Picture& out, JpegErrors& errors, jpeg_deco
   return true;
 }
 
+
+// ---- GIF --------------------------------------------------------------------------
+
+struct GifSource {
+  const unsigned char* data;
+  size_t size;
+  size_t position;
+};
+
+// giflib asks for exact counts; a short read is its read error.
+int GifRead(GifFileType* file, GifByteType* out, int count) {
+  auto* source = static_cast<GifSource*>(file->UserData);
+  if (count < 0 || static_cast<size_t>(count) > source->size - source->position) return 0;
+  std::memcpy(out, source->data + source->position, static_cast<size_t>(count));
+  source->position += static_cast<size_t>(count);
+  return count;
+}
+
+struct GifCloser {
+  void operator()(GifFileType* file) const {
+    int ignored = 0;
+    DGifCloseFile(file, &ignored);
+  }
+};
+
+std::string GifProblem(int code) {
+  const char* text = GifErrorString(code);
+  return text ? text : "unknown error";
+}
+
+// The first image only, at its own size, record by record (an animation's
+// later frames are never decoded). Its transparent colour, when a graphic
+// control block names one, becomes alpha 0.
+bool ReadGif(GifSource& source, Picture& out, std::string& error) {
+  int code = 0;
+  std::unique_ptr<GifFileType, GifCloser> file(DGifOpen(&source, &GifRead, &code));
+  if (!file) return (error = GifProblem(code)), false;
+  int transparent = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(file.get(), &record) == GIF_ERROR) return (error = GifProblem(file->Error)), false;
+    if (record == TERMINATE_RECORD_TYPE) return (error = "the picture holds no image"), false;
+    if (record == EXTENSION_RECORD_TYPE) {
+      int kind = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(file.get(), &kind, &block) == GIF_ERROR) return (error = GifProblem(file->Error)), false;
+      if (kind == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+        GraphicsControlBlock control{};
+        if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
+      }
+      while (block)
+        if (DGifGetExtensionNext(file.get(), &block) == GIF_ERROR) return (error = GifProblem(file->Error)), false;
+      continue;
+    }
+    if (record != IMAGE_DESC_RECORD_TYPE) return (error = "unexpected record"), false;
+    if (DGifGetImageDesc(file.get()) == GIF_ERROR) return (error = GifProblem(file->Error)), false;
+    break;
+  }
+
+  const GifImageDesc& image = file->Image;
+  if (image.Width <= 0 || image.Height <= 0 || !PictureSizeAllowed(image.Width, image.Height))
+    return (error = "the picture's size is out of range"), false;
+  const ColorMapObject* colours = image.ColorMap ? image.ColorMap : file->SColorMap;
+  if (!colours || !colours->Colors || colours->ColorCount <= 0) return (error = "the picture has no colour table"), false;
+
+  const size_t width = static_cast<size_t>(image.Width), height = static_cast<size_t>(image.Height);
+  std::vector<GifPixelType> indices(width * height);
+  auto readRow = [&](size_t y) { return DGifGetLine(file.get(), &indices[y * width], image.Width) != GIF_ERROR; };
+  if (image.Interlace) {
+    static constexpr size_t kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (size_t y = kStart[pass]; y < height; y += kStep[pass])
+        if (!readRow(y)) return (error = GifProblem(file->Error)), false;
+  } else {
+    for (size_t y = 0; y < height; ++y)
+      if (!readRow(y)) return (error = GifProblem(file->Error)), false;
+  }
+
+  out.pixels.resize(width * height);
+  for (size_t i = 0; i < indices.size(); ++i) {
+    const int index = indices[i];
+    // An index past the table is black, as a decoder with a padded table shows it.
+    const GifColorType c = index < colours->ColorCount ? colours->Colors[index] : GifColorType{0, 0, 0};
+    const uint32_t alpha = index == transparent ? 0u : 0xFF000000u;
+    out.pixels[i] = alpha | uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue;
+  }
+  out.width = image.Width;
+  out.height = image.Height;
+  out.hasAlpha = transparent != NO_TRANSPARENT_COLOR;
+  return true;
+}
+
 }  // namespace
 
 bool DecodePngData(std::string_view data, Picture& out, std::string& error) {
@@ -188,6 +282,14 @@ bool DecodeJpegData(std::string_view data, Picture& out, std::string& error) {
     error = errors.message;
     return false;
   }
+  out = std::move(decoded);
+  return true;
+}
+
+bool DecodeGifData(std::string_view data, Picture& out, std::string& error) {
+  GifSource source{reinterpret_cast<const unsigned char*>(data.data()), data.size(), 0};
+  Picture decoded;
+  if (!ReadGif(source, decoded, error)) return false;
   out = std::move(decoded);
   return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// PNG and JPEG decoding straight through libpng and libjpeg, over a reader
+// PNG, JPEG and GIF decoding straight through libpng, libjpeg and giflib, over a reader
 // that fails at the end of the data instead of handing out stale bytes: a
 // damaged file ends in an error, never in a loop. The libraries' warnings
 // and errors come back in `error`; nothing is written to stderr.
@@ -15,5 +15,6 @@ namespace platform::image {
 // False with `error` set (and `out` untouched) when decoding fails.
 bool DecodePngData(std::string_view data, Picture& out, std::string& error);
 bool DecodeJpegData(std::string_view data, Picture& out, std::string& error);
+bool DecodeGifData(std::string_view data, Picture& out, std::string& error);
 
 }  // namespace platform::image
