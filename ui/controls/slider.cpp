@@ -4,22 +4,14 @@
 #include <cmath>
 #include <utility>
 
-#include "qvui/controls/renderer_of.h"
+#include "qvui/controls/control_support.h"
 #include "qvui/dialog/dialog.h"
 #include "qvui/dialog/focus.h"
 #include "qvui/lua/lua_glue.h"
 
 namespace UI {
 
-namespace {
-bool Inside(const platform::IntRect& r, int32_t x, int32_t y) {
-  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
-int32_t ToInt32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-}  // namespace
-
-int32_t Slider::Clamp(int64_t v) const { return ToInt32(std::max<int64_t>(min_, std::min<int64_t>(v, max_))); }
+int32_t Slider::Clamp(int64_t v) const { return SaturateToInt32(std::max<int64_t>(min_, std::min<int64_t>(v, max_))); }
 
 void Slider::SetValue(int32_t value, bool byUser) {
   const int32_t old = value_;
@@ -49,10 +41,10 @@ int64_t Slider::Scale(int32_t value, int64_t length) const {
                               0.5);
 }
 
+int64_t Slider::TrackLength() const { return horizontal_ ? WidthOf(trackRect_) : HeightOf(trackRect_); }
+
 int32_t Slider::ValueToPixel(int32_t value) const {
-  const platform::IntRect& t = trackRect_;
-  const int64_t length = horizontal_ ? int64_t{t.right} - t.left : int64_t{t.bottom} - t.top;
-  return ToInt32(Scale(value, length));
+  return SaturateToInt32(Scale(value, TrackLength()));
 }
 
 int32_t Slider::ValueAt(double f) const {
@@ -64,8 +56,7 @@ int32_t Slider::ValueAt(double f) const {
 }
 
 int32_t Slider::PixelToValue(int32_t pixel) const {
-  const platform::IntRect& t = trackRect_;
-  const int64_t length = horizontal_ ? int64_t{t.right} - t.left : int64_t{t.bottom} - t.top;
+  const int64_t length = TrackLength();
   // A track without length (a zero-width slider) has only its start.
   if (length <= 0) return min_;
   return ValueAt(static_cast<double>(pixel) / static_cast<double>(length));
@@ -108,28 +99,28 @@ void Slider::UpdateRects() {
   ControlBase::UpdateRects();
   trackRect_ = boundingRect_;
   if (elements_.size() >= 2) {
-    const int64_t width = int64_t{elements_[1]->source.right} - elements_[1]->source.left;
+    const int64_t width = WidthOf(elements_[1]->source);
     const int64_t left = int64_t{boundingRect_.left} - width / 2 + ValueToPixel(value_);
-    handleRect_ = {ToInt32(left), boundingRect_.top, ToInt32(left + width), boundingRect_.bottom};
+    handleRect_ = {SaturateToInt32(left), boundingRect_.top, SaturateToInt32(left + width), boundingRect_.bottom};
   }
   if (elements_.size() >= 3) {
     platform::IntRect& fill = elements_[2]->source;
-    fill.right = ToInt32(int64_t{fill.left} + handleRect_.left - boundingRect_.left);
+    fill.right = SaturateToInt32(int64_t{fill.left} + handleRect_.left - boundingRect_.left);
   }
 }
 
-bool Slider::ContainsPoint(int32_t x, int32_t y) const { return Inside(handleRect_, x, y) || Inside(boundingRect_, x, y); }
+bool Slider::ContainsPoint(int32_t x, int32_t y) const { return InRect(handleRect_, x, y) || InRect(boundingRect_, x, y); }
 
 int32_t Slider::AxisOffset(int32_t x, int32_t y) const {
-  return ToInt32(horizontal_ ? int64_t{x} - boundingRect_.left : int64_t{y} - boundingRect_.top);
+  return SaturateToInt32(horizontal_ ? int64_t{x} - boundingRect_.left : int64_t{y} - boundingRect_.top);
 }
 
 bool Slider::SliderMouse(uint32_t message, int32_t x, int32_t y) {
   switch (message) {
     case Message::LButtonDown:
     case Message::LButtonDblClk: {
-      const bool onHandle = Inside(handleRect_, x, y);
-      if (!onHandle && !Inside(trackRect_, x, y)) return false;
+      const bool onHandle = InRect(handleRect_, x, y);
+      if (!onHandle && !InRect(trackRect_, x, y)) return false;
       if (dialog_) dialog_->RequestFocus(this);
       if (QVFocus* focus = QVFocus::Instance()) focus->CaptureMouse(this);
       dragging_ = true;

@@ -71,6 +71,8 @@ class Slider : public Control {
   bool KeyTarget(uint32_t key, int64_t& target) const;
   // The slider's share of the mouse, used by the scroll bar too.
   bool SliderMouse(uint32_t message, int32_t x, int32_t y);
+  // Along the axis.
+  int64_t TrackLength() const;
   // (value - min) / (max - min) of `length`, rounded; 0 for an empty range.
   int64_t Scale(int32_t value, int64_t length) const;
   // The value a fraction f (clamped to [0, 1]) of the range from min,
