@@ -96,6 +96,8 @@ class ManagerImpl : public CanTakeAction {
   // cursor told (setText to "Engine_Cursor" from "UI_Panel").
   void ResetUI();
   size_t PanelCount() const { return panels_.size(); }
+  // The switch every tooltip of this UI shares: while on, no tooltip shows.
+  bool& TooltipsPrevented() { return tooltipsPrevented_; }
 
   // --- Left to the engine ----------------------------------------------
   // The handler under which panels made by `L` are linked; null for none.
@@ -133,6 +135,7 @@ class ManagerImpl : public CanTakeAction {
   int walks_ = 0;
   std::deque<std::string> senders_;
   bool ready_ = false;
+  bool tooltipsPrevented_ = false;
 };
 
 }  // namespace UI

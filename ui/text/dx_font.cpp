@@ -7,6 +7,7 @@
 
 #include "platform/math/vector_transform.h"
 #include "platform/text/font.h"
+#include "qvui/internal/int_range.h"
 #include "qvui/render/renderer.h"
 #include "qvui/render/sprite_glyphs.h"
 
@@ -29,10 +30,6 @@ bool IsBlank(const std::string& text) {
 
 bool Inside(const IntRect& rect, const IntRect& clip) {
   return rect.left >= clip.left && rect.top >= clip.top && rect.right <= clip.right && rect.bottom <= clip.bottom;
-}
-
-IntRect Moved(const IntRect& r, int32_t dx, int32_t dy) {
-  return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
 // The height of the face a style draws with; 0 when it has none (an
@@ -349,11 +346,13 @@ bool DXFont::Render(DXRenderer& renderer, const Matrix& matrix, const DXResource
   const IntRect area = rect ? *rect : box_;
   const DXResource& placing = useElement && element ? *element : parts_.front().element;
   const int32_t height = GetHeight();
-  int32_t dx = area.left, dy = area.top - scroll;
+  // Wide sums: a far rectangle must not overflow.
+  const int64_t room = int64_t{area.bottom} - area.top - height;
+  int64_t dx = area.left, dy = int64_t{area.top} - scroll;
   if (int32_t{placing.format} & kVCenter)
-    dy += (area.Height() - height) / 2;
+    dy += room / 2;
   else if (int32_t{placing.format} & kBottom)
-    dy += area.Height() - height;
+    dy += room;
 
   Render::SpriteModeKeeper keeper(*sprite);
   sprite->Begin(SpriteMode::Alpha);
@@ -364,7 +363,7 @@ bool DXFont::Render(DXRenderer& renderer, const Matrix& matrix, const DXResource
   bool drawn = true;
   for (const Part& part : parts_) {
     const DXResource& style = hasStyleTags_ && !useElement ? part.element : element ? *element : parts_.front().element;
-    const IntRect placed = Moved(part.rect, dx, dy);
+    const IntRect placed = UI::internal::MovedRect(part.rect, dx, dy);
     if (clipping && !Inside(placed, *clip)) {
       if (placed.top >= clip->top) break;
       continue;
