@@ -438,7 +438,7 @@ TEST_F(EditBoxTest, LoadingSetsTheAlignmentColoursAndSpacing) {
                 " fontStates = {normal = C(0xFF112233)}, selectedTextColor = C(0xFF00FF00),"
                 " selectedTextBackColor = C(0xFF0000FF), caretColor = 7}"),
             "");
-  EditBox field(&dialog);
+  EditBox field(&dialog, [this] { return now; });
   lua_getglobal(L, "t");
   EXPECT_TRUE(field.Load(L, -1));
   lua_settop(L, 0);
@@ -456,7 +456,7 @@ TEST_F(EditBoxTest, LoadingSetsTheAlignmentColoursAndSpacing) {
 
   // Without a "font" table one is made.
   ASSERT_EQ(Run("u = {name = 'Plain'}"), "");
-  EditBox plain(&dialog);
+  EditBox plain(&dialog, [this] { return now; });
   lua_getglobal(L, "u");
   plain.Load(L, -1);
   lua_settop(L, 0);
