@@ -5,6 +5,8 @@
 #include "base/errors.h"
 #include "base/mem_iterator.h"
 #include "base/output_buffer.h"
+#include "platform/gfx/device.h"
+#include "save/load_save.h"
 #include "save/savable_chunk_store.h"
 
 namespace {
@@ -31,6 +33,27 @@ UIManager::UIManager(CLoadSave* loadSave, UIManagerHost host, EngineUIHost engin
       engineHandler_(*this, std::move(engineHost)),
       textureLoader_(std::move(surfaces)) {
   for (const auto& [name, code] : EngineUIHandler::Codes()) RegisterHandler(name, &engineHandler_);
+  if (!loadSave) return;
+  for (const char* name : CLoadSave::kReceiverNames) RegisterHandler(name, loadSave);
+  textureLoader_.RegisterProvider(CLoadSave::kThumbnailTexture, [this, loadSave](Render::ImageInfo* info) {
+    return ThumbnailTexture(*loadSave, info);
+  });
+}
+
+std::shared_ptr<const platform::gfx::Texture> UIManager::ThumbnailTexture(CLoadSave& loadSave,
+                                                                          Render::ImageInfo* info) const {
+  if (!device_) return nullptr;
+  const std::optional<CapturedImage> picture = loadSave.GetThumbnailPicture();
+  if (!picture) return nullptr;
+  std::unique_ptr<platform::gfx::Texture> texture =
+      device_->CreateTexture({picture->width, picture->height}, platform::gfx::Pool::Managed);
+  // The picture's bytes (blue, green, red, alpha) are the texture's 32-bit pixels.
+  if (!texture || !texture->Upload(texture->Bounds(), picture->pixels.data(), picture->width * 4)) return nullptr;
+  if (info) {
+    info->width = picture->width;
+    info->height = picture->height;
+  }
+  return texture;
 }
 
 UIManager::~UIManager() { DeletePanels(); }
@@ -79,6 +102,7 @@ bool UIManager::ResetUI(const std::string& dataName, bool saveCurrent) {
 }
 
 bool UIManager::OnCreateDevice(platform::gfx::Device& device, D3D9Sprite& sprite) {
+  device_ = &device;
   sprite_ = std::make_unique<UISpriteBackend>(device, sprite);
   const bool ready = Init(*sprite_, &textureLoader_);
   // The fonts' faces live on the device: the font script runs for each one.
@@ -96,6 +120,7 @@ bool UIManager::OnResetDevice() {
 bool UIManager::OnDestroyDevice() {
   const bool destroyed = ManagerImpl::OnDestroyDevice();
   sprite_.reset();
+  device_ = nullptr;
   return destroyed;
 }
 
