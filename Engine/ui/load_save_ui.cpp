@@ -1,5 +1,6 @@
 #include "ui/load_save_ui.h"
 
+#include "platform/gfx/device.h"
 #include "save/load_save.h"
 #include "ui/ui_manager.h"
 
@@ -21,4 +22,14 @@ void ConnectLoadSaveToUI(LoadSaveHost& host, std::function<UIManager*()> ui, std
   host.proceedWithPendingAction = [loadSave] {
     if (CLoadSave* manager = loadSave()) manager->ProceedWithPendingAction();
   };
+}
+
+std::shared_ptr<const platform::gfx::Texture> MakeThumbnailTexture(platform::gfx::Device& device,
+                                                                   const CapturedImage& picture) {
+  if (!picture.IsWhole()) return nullptr;
+  std::unique_ptr<platform::gfx::Texture> texture =
+      device.CreateTexture({picture.width, picture.height}, platform::gfx::Pool::Managed);
+  // The picture's bytes (blue, green, red, alpha) are the texture's 32-bit pixels.
+  if (!texture || !texture->Upload(texture->Bounds(), picture.pixels.data(), picture.width * 4)) return nullptr;
+  return texture;
 }

@@ -5,8 +5,15 @@
 // of the dialogs.
 
 #include <functional>
+#include <memory>
 
+#include "platform/gfx/texture.h"
+#include "save/captured_image.h"
 #include "save/load_save_host.h"
+
+namespace platform::gfx {
+class Device;
+}
 
 class CLoadSave;
 class UIManager;
@@ -14,3 +21,8 @@ class UIManager;
 // Fills the UI members of `host`. Both are looked up at each use (the UI
 // manager is made after the save/load manager); a null one does nothing.
 void ConnectLoadSaveToUI(LoadSaveHost& host, std::function<UIManager*()> ui, std::function<CLoadSave*()> loadSave);
+
+// A managed texture of `device` holding the picture (opaque); null when the
+// device refuses it.
+std::shared_ptr<const platform::gfx::Texture> MakeThumbnailTexture(platform::gfx::Device& device,
+                                                                   const CapturedImage& picture);

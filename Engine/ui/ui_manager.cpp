@@ -8,6 +8,7 @@
 #include "platform/gfx/device.h"
 #include "save/load_save.h"
 #include "save/savable_chunk_store.h"
+#include "ui/load_save_ui.h"
 
 namespace {
 
@@ -44,11 +45,8 @@ std::shared_ptr<const platform::gfx::Texture> UIManager::ThumbnailTexture(CLoadS
                                                                           Render::ImageInfo* info) const {
   if (!device_) return nullptr;
   const std::optional<CapturedImage> picture = loadSave.GetThumbnailPicture();
-  if (!picture) return nullptr;
-  std::unique_ptr<platform::gfx::Texture> texture =
-      device_->CreateTexture({picture->width, picture->height}, platform::gfx::Pool::Managed);
-  // The picture's bytes (blue, green, red, alpha) are the texture's 32-bit pixels.
-  if (!texture || !texture->Upload(texture->Bounds(), picture->pixels.data(), picture->width * 4)) return nullptr;
+  std::shared_ptr<const platform::gfx::Texture> texture = picture ? MakeThumbnailTexture(*device_, *picture) : nullptr;
+  if (!texture) return nullptr;
   if (info) {
     info->width = picture->width;
     info->height = picture->height;
