@@ -46,42 +46,47 @@ void Game::PushTime(lua_State* L) const {
 }
 
 int Game::Index(lua_State* L) {
-  Game& self = CheckSelf(L);
-  const std::string key = CheckString(L, 2);
-  const GameHost& host = self.host_;
-  if (key == "time") {
-    self.PushTime(L);
-  } else if (key == "ShowLink") {
-    PushFunction(L, &ShowLink);
-  } else if (key == "environment") {
-    PushString(L, CallOr(host.mainSceneName, std::string()));
-  } else if (key == "difficulty") {
-    PushString(L, host.gameFlow->difficulty == kSenior ? "senior" : "junior");
-  } else if (key == "cheatMode") {
-    PushBool(L, CallOr(host.debugMode, false));
-  } else if (key == "fastConvo") {
-    PushBool(L, CallOr(host.fastConversation, false));
-  } else if (key == "hourFormat") {
-    PushInteger(L, CallOr(host.clockFormat, int32_t{12}));
-  } else if (key == "loadName") {
-    const std::optional<std::string> name = CallOr(host.loadName, std::optional<std::string>());
-    if (name) PushString(L, *name);
-    else PushNil(L);
-  } else {
-    lua_settop(L, 2);
-    return IndexMetatable(L, true);
-  }
-  return 1;
+  int results = 1;
+  CatchExcept(L, [&] {
+    Game& self = CheckSelf(L);
+    const std::string key = CheckString(L, 2);
+    const GameHost& host = self.host_;
+    if (key == "time") {
+      self.PushTime(L);
+    } else if (key == "ShowLink") {
+      PushFunction(L, &ShowLink);
+    } else if (key == "environment") {
+      PushString(L, CallOr(host.mainSceneName, std::string()));
+    } else if (key == "difficulty") {
+      PushString(L, host.gameFlow->difficulty == kSenior ? "senior" : "junior");
+    } else if (key == "cheatMode") {
+      PushBool(L, CallOr(host.debugMode, false));
+    } else if (key == "fastConvo") {
+      PushBool(L, CallOr(host.fastConversation, false));
+    } else if (key == "hourFormat") {
+      PushInteger(L, CallOr(host.clockFormat, int32_t{12}));
+    } else if (key == "loadName") {
+      const std::optional<std::string> name = CallOr(host.loadName, std::optional<std::string>());
+      if (name) PushString(L, *name);
+      else PushNil(L);
+    } else {
+      lua_settop(L, 2);
+      results = IndexMetatable(L, true);
+    }
+  });
+  return results;
 }
 
 int Game::NewIndex(lua_State* L) {
-  Game& self = CheckSelf(L);
-  const std::string key = CheckString(L, 2);
-  const std::string value = CheckString(L, 3);
-  if (key != "difficulty") RaiseError(L, Format("%s does not have field %s", "Game", key.c_str()));
-  if (platform::EqualsIgnoringAsciiCase(value, "senior")) self.host_.gameFlow->difficulty = kSenior;
-  else if (platform::EqualsIgnoringAsciiCase(value, "junior")) self.host_.gameFlow->difficulty = kJunior;
-  else RaiseError(L, Format("%s must be set to \"senior\" or \"junior\"", key.c_str()));
+  CatchExcept(L, [&] {
+    Game& self = CheckSelf(L);
+    const std::string key = CheckString(L, 2);
+    const std::string value = CheckString(L, 3);
+    if (key != "difficulty") RaiseError(L, Format("%s does not have field %s", "Game", key.c_str()));
+    if (platform::EqualsIgnoringAsciiCase(value, "senior")) self.host_.gameFlow->difficulty = kSenior;
+    else if (platform::EqualsIgnoringAsciiCase(value, "junior")) self.host_.gameFlow->difficulty = kJunior;
+    else RaiseError(L, Format("%s must be set to \"senior\" or \"junior\"", key.c_str()));
+  });
   return 0;
 }
 
