@@ -5,7 +5,10 @@
 // chunk before a save and to read it back after a load, writes and reads save
 // files, the attic file and saved pictures, runs a requested load at the start
 // of the next frame, the autosave at the end of a frame in which a scene
-// started, and tracks whether the game has unsaved changes.
+// started, and tracks whether the game has unsaved changes. It is also the
+// engine's half of the save, load, overwrite and exit dialogs
+// (load_save_dialogs.cpp): the receivers their controls send to, the exit
+// question with the action it holds back, the save lists and thumbnails.
 //
 // Every file lives in the saved-games folder and is found without regard to
 // case. Files are written whole to a temporary file and renamed over the old
