@@ -27,6 +27,7 @@
 #include "script/script_state.h"
 #include "script/window_init.h"
 #include "shell/app_context_host.h"
+#include "shell/app_game_host.h"
 #include "shell/app_load_save_host.h"
 #include "shell/app_stack_host.h"
 #include "shell/app_ui_host.h"
@@ -171,6 +172,7 @@ void CEngineApp::CreateGlobalScriptObjects() {
                     return autotext ? autotext->Lookup(key) : std::nullopt;
                   }));
   SetScriptObject(ScriptObjectSlot::Load, std::make_unique<Lua::Load>(*loadSave));
+  SetScriptObject(ScriptObjectSlot::Game, std::make_unique<Lua::Game>(MakeAppGameHost(*this)));
   SetScriptObject(ScriptObjectSlot::Vector, std::make_unique<Lua::VectorHelper>());
   SetScriptObject(ScriptObjectSlot::Matrix, std::make_unique<Lua::MatrixHelper>());
   SetScriptObject(ScriptObjectSlot::Viewport, std::make_unique<Lua::Viewport>(*viewport));

@@ -89,6 +89,7 @@ class CEngineApp final : public InputHost {
 
   // Ends the loop after the current pass, through the normal exit.
   void PostQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
   // Posts the quit once `frames` running frames have run; 0 never.
   void QuitAfterRunningFrames(uint32_t frames) { frameLimit_ = frames; }
   // Called after each running frame with its number, counted from 1.
