@@ -11,7 +11,7 @@
 #include "scene/scene_script.h"
 #include "scene/stack.h"
 #include "scene/summary_ar.h"
-#include "script/checked_call.h"
+#include "qvui/lua/checked_call.h"
 #include "script/script_state.h"
 
 namespace Scene {
