@@ -97,6 +97,8 @@ class ManagerImpl : public CanTakeAction {
   // cursor told (setText to "Engine_Cursor" from "UI_Panel").
   void ResetUI();
   size_t PanelCount() const { return panels_.size(); }
+  // The switch every tooltip of this UI shares: while on, no tooltip shows.
+  bool& TooltipsPrevented() { return tooltipsPrevented_; }
 
   // --- Left to the engine ----------------------------------------------
   // The handler under which panels made by `L` are linked; null for none.
@@ -132,6 +134,7 @@ class ManagerImpl : public CanTakeAction {
   std::vector<std::unique_ptr<ManagedPanel>> panels_;
   std::deque<std::string> senders_;
   bool ready_ = false;
+  bool tooltipsPrevented_ = false;
 };
 
 }  // namespace UI

@@ -21,11 +21,14 @@ bool Inside(const IntRect& rect, const IntRect& clip) {
   return rect.left >= clip.left && rect.top >= clip.top && rect.right <= clip.right && rect.bottom <= clip.bottom;
 }
 
+// a + b held inside the int range: a control placed far away stays far away.
+int32_t Shifted(int32_t a, int64_t b) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); }
+
 }  // namespace
 
 IntRect DXRenderer::Offset(const IntRect& rect) const {
-  const int32_t dx = clip_.left, dy = clip_.top - scrollY_;
-  return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+  const int64_t dx = clip_.left, dy = int64_t{clip_.top} - scrollY_;
+  return {Shifted(rect.left, dx), Shifted(rect.top, dy), Shifted(rect.right, dx), Shifted(rect.bottom, dy)};
 }
 
 void DXRenderer::BeginDialog(int32_t scrollY, const Matrix& transform, const IntRect& panel, uint32_t background) {

@@ -31,8 +31,12 @@ bool Inside(const IntRect& rect, const IntRect& clip) {
   return rect.left >= clip.left && rect.top >= clip.top && rect.right <= clip.right && rect.bottom <= clip.bottom;
 }
 
-IntRect Moved(const IntRect& r, int32_t dx, int32_t dy) {
-  return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+// Moved by (dx, dy), each edge held inside the int range.
+IntRect Moved(const IntRect& r, int64_t dx, int64_t dy) {
+  const auto at = [](int32_t edge, int64_t by) {
+    return static_cast<int32_t>(std::clamp<int64_t>(edge + by, INT32_MIN, INT32_MAX));
+  };
+  return {at(r.left, dx), at(r.top, dy), at(r.right, dx), at(r.bottom, dy)};
 }
 
 // The height of the face a style draws with; 0 when it has none (an
@@ -349,11 +353,13 @@ bool DXFont::Render(DXRenderer& renderer, const Matrix& matrix, const DXResource
   const IntRect area = rect ? *rect : box_;
   const DXResource& placing = useElement && element ? *element : parts_.front().element;
   const int32_t height = GetHeight();
-  int32_t dx = area.left, dy = area.top - scroll;
+  // Wide sums: a far rectangle must not overflow.
+  const int64_t room = int64_t{area.bottom} - area.top - height;
+  int64_t dx = area.left, dy = int64_t{area.top} - scroll;
   if (int32_t{placing.format} & kVCenter)
-    dy += (area.Height() - height) / 2;
+    dy += room / 2;
   else if (int32_t{placing.format} & kBottom)
-    dy += area.Height() - height;
+    dy += room;
 
   Render::SpriteModeKeeper keeper(*sprite);
   sprite->Begin(SpriteMode::Alpha);
