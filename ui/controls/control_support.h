@@ -1,0 +1,45 @@
+#pragma once
+// Small helpers the control kinds share: the renderer they draw with, points
+// in rectangles, and wide arithmetic brought back into the int range.
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/os/rect.h"
+#include "qvui/dialog/dialog.h"
+#include "qvui/dialog/dialog_host.h"
+#include "qvui/render/renderer.h"
+
+namespace UI {
+
+// The host's resource cache; null when there is none.
+inline DXResourceCache* CacheOf(const QVDialog* dialog) {
+  DialogHost* host = dialog ? dialog->Host() : nullptr;
+  return host ? host->Resources() : nullptr;
+}
+
+// The resource cache, which in the program is the UI renderer. Null when
+// there is none (tests without a device): the control then only updates its
+// state.
+inline DXRenderer* RendererOf(const QVDialog* dialog) { return dynamic_cast<DXRenderer*>(CacheOf(dialog)); }
+
+// Pushes the table t[field] of the table at `index`, made empty and stored
+// in t when missing. Anything else than a table raises "<field> field must
+// be a table" (std::runtime_error), leaving the stack as it was.
+void PushTableField(lua_State* L, int index, const char* field);
+
+// Right and bottom edges excluded.
+inline bool InRect(const platform::IntRect& r, int32_t x, int32_t y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+inline int32_t SaturateToInt32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+inline int64_t HeightOf(const platform::IntRect& r) { return int64_t{r.bottom} - r.top; }
+inline int64_t WidthOf(const platform::IntRect& r) { return int64_t{r.right} - r.left; }
+
+}  // namespace UI

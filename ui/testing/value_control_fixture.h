@@ -1,0 +1,86 @@
+#pragma once
+// A dialog for tests of the value controls (sliders, scroll bars, list
+// boxes): at (0, 0), 400 by 300, so dialog space is the handler tree's; a
+// script state with the value types for the controls' tables; a log of the
+// events the dialog reports, each with the data the control gives it:
+// "<event> <control id> <value> <text>" (value and text only when given).
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/math/matrix.h"
+#include "qvui/controls/control.h"
+#include "qvui/dialog/dialog.h"
+#include "qvui/testing/test_control.h"
+#include "qvui/testing/value_types.h"
+
+namespace UI::testing {
+
+inline const char* EventName(UI::Event::Type event) {
+  switch (event) {
+    case UI::Event::SliderValueChanged: return "sliderValueChanged";
+    case UI::Event::SliderReleased: return "sliderReleased";
+    case UI::Event::ScrollBarValueChanged: return "scrollBarValueChanged";
+    case UI::Event::ListboxSelection: return "listboxSelection";
+    case UI::Event::ListboxItemDblClick: return "listboxItemDblClick";
+    case UI::Event::ListboxSelectionEnd: return "listboxSelectionEnd";
+    case UI::Event::ButtonClicked: return "buttonClicked";
+    default: return "other";
+  }
+}
+
+class ValueControlTest : public ValueTypesTest {
+ protected:
+  ValueControlTest() : dialog(host) {
+    dialog.SetRect({0, 0, 400, 300});
+    dialog.SetCallback(&Record, this);
+  }
+
+  // Loads `control` from the table `table` evaluates to; "" or the error.
+  std::string LoadInto(UI::Control& control, const std::string& table) {
+    if (luaL_dostring(L, ("return " + table).c_str()) != 0) {
+      std::string error = std::string("script: ") + lua_tostring(L, -1);
+      lua_settop(L, 0);
+      return error;
+    }
+    std::string error;
+    try {
+      control.Load(L, -1);
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    lua_settop(L, 0);
+    return error;
+  }
+  // The events logged since the last call.
+  std::vector<std::string> TakeEvents() {
+    std::vector<std::string> taken;
+    taken.swap(events);
+    return taken;
+  }
+  void Down(int32_t x, int32_t y) { dialog.OnLButtonDown({x, y}, world); }
+  void Move(int32_t x, int32_t y) { dialog.OnMouseMove({x, y}, world); }
+  void Up(int32_t x, int32_t y) { dialog.OnLButtonUp({x, y}, world); }
+
+  static void Record(UI::QVDialog*, UI::Event::Type event, int32_t id, UI::ControlBase* control, void* self) {
+    std::string line = std::string(EventName(event)) + " " + std::to_string(id);
+    double value = 0;
+    std::string text;
+    if (auto* c = dynamic_cast<UI::Control*>(control); c && c->GetEventData(event, value, text)) {
+      line += " " + std::to_string(static_cast<long long>(value));
+      if (!text.empty()) line += " " + text;
+    }
+    static_cast<ValueControlTest*>(self)->events.push_back(line);
+  }
+
+  FakeDialogHost host;
+  UI::QVDialog dialog;
+  platform::Matrix world;
+  std::vector<std::string> events;
+};
+
+}  // namespace UI::testing
