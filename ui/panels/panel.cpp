@@ -533,7 +533,7 @@ bool Panel::UpdateTooltip() {
       ActionContext(Action(Event::Default, Action::GetValue, "Engine_Flags", name.c_str()), "PreventTooltips_FL"));
   bool drawn = false;
   const double t = GetTime() - hoverStart_;
-  const bool prevented = kinds_->tooltipsPrevented && kinds_->tooltipsPrevented();
+  const bool prevented = manager_.TooltipsPrevented();
   if (t > kTooltipShowDelay && t < kTooltipHideDelay && !tooltipSuppressed_ && !prevented) {
     bool shown = tooltip_->GetVisible();
     if (!shown) {

@@ -38,14 +38,13 @@ class Panel;
 
 // The control kinds a panel makes: its background label, its tooltip and the
 // kinds its adders ("AddStatic", ...) create. The tooltip takes "setText"
-// (sizing itself to the text) and "setValue" (whether tooltips are
-// prevented, read back through `tooltipsPrevented`).
+// (sizing itself to the text) and "setValue" (the manager's switch that
+// prevents tooltips).
 struct PanelKinds {
   using Maker = std::unique_ptr<Control> (*)(Panel& panel);
   Maker background = nullptr;
   // Named after the panel: its name and "Tooltip".
   Maker tooltip = nullptr;
-  bool (*tooltipsPrevented)() = nullptr;
   // Adder method name -> kind, in the order the methods are installed.
   std::vector<std::pair<std::string, Maker>> adders;
 };

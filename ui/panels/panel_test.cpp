@@ -336,11 +336,13 @@ TEST_F(PanelTest, CreateObjectCallsTheStoredFunctionAndCanMoveTheNewControlFirst
 uint32_t g_clockMs = 0;
 uint32_t FakeClock() { return g_clockMs; }
 
-class TooltipTest : public PanelTest {
+class PanelTooltipTest : public PanelTest {
  protected:
   void SetUp() override {
+    // From the real clock's reading: the UI clock counts from its first call,
+    // whichever clock that call read.
+    g_clockMs = platform::MonotonicMilliseconds();
     platform::SetMonotonicSourceForTesting(&FakeClock);
-    g_clockMs = 100000;
     PanelTest::SetUp();
   }
   void TearDown() override { platform::SetMonotonicSourceForTesting(nullptr); }
@@ -358,7 +360,7 @@ class TooltipTest : public PanelTest {
   uint32_t start_ = 0;
 };
 
-TEST_F(TooltipTest, ShowsAfterTheDelayBesideTheMouseAndHidesLater) {
+TEST_F(PanelTooltipTest, ShowsAfterTheDelayBesideTheMouseAndHidesLater) {
   MoveNow(150, 100);  // over Go
   EXPECT_EQ(Seen(Action::GetText).back(), "Engine_Autotext MainTooltip GO_TIP 0");
   UI::Control& tooltip = *Main().GetTooltip();
@@ -374,7 +376,7 @@ TEST_F(TooltipTest, ShowsAfterTheDelayBesideTheMouseAndHidesLater) {
   EXPECT_EQ(Main().GetLayoutDialog().SuspendCount(), 0);
 }
 
-TEST_F(TooltipTest, NoTooltipWhenPreventedWithoutTextOrOverALabel) {
+TEST_F(PanelTooltipTest, NoTooltipWhenPreventedWithoutTextOrOverALabel) {
   struct Case {
     const char* what;
     int32_t x, y;
@@ -387,13 +389,13 @@ TEST_F(TooltipTest, NoTooltipWhenPreventedWithoutTextOrOverALabel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Move(350, 300);  // the bare background: nothing hot
-    UI::testing::g_tooltipsPrevented = c.prevented;
+    manager.TooltipsPrevented() = c.prevented;
     MoveNow(c.x, c.y);
     EXPECT_FALSE(DrawnAfter(1500));
   }
 }
 
-TEST_F(TooltipTest, TheMouseOverTheTooltipHidesIt) {
+TEST_F(PanelTooltipTest, TheMouseOverTheTooltipHidesIt) {
   ASSERT_EQ(Run("main:AddButton{ name = 'Low', onScreen = Rect(10, 250, 90, 290), tooltipText = 'T' }"), "");
   MoveNow(150, 320);  // over Low: the tooltip goes right of and above the mouse
   ASSERT_TRUE(DrawnAfter(1500));

@@ -55,7 +55,6 @@ class PanelFixture : public ::testing::Test {
  protected:
   PanelFixture() {
     g_kindLog = &kindLog;
-    g_tooltipsPrevented = false;
     Lua::SetReporters(nullptr, &Warning);
     warnings().clear();
     luaL_openlibs(lua.L);

@@ -13,12 +13,12 @@
 #include "qvui/controls/control.h"
 #include "qvui/dialog/dialog.h"
 #include "qvui/lua/lua_glue.h"
+#include "qvui/manager/manager_impl.h"
 #include "qvui/panels/panel.h"
 
 namespace UI::testing {
 
 inline std::vector<std::string>* g_kindLog = nullptr;
-inline bool g_tooltipsPrevented = false;
 
 inline void NoteKind(const std::string& line) {
   if (g_kindLog) g_kindLog->push_back(line);
@@ -44,7 +44,9 @@ class TestLabel : public UI::Control {
 // 7 by 12 pixels a character, one line.
 class TestTooltip final : public TestLabel {
  public:
-  explicit TestTooltip(UI::Panel& panel) : TestLabel(&panel) { name_ = panel.Name() + "Tooltip"; }
+  explicit TestTooltip(UI::Panel& panel) : TestLabel(&panel), prevented_(panel.Manager().TooltipsPrevented()) {
+    name_ = panel.Name() + "Tooltip";
+  }
   UI::Event::Type GetDefaultEvent() const override { return UI::Event::ShowObject; }
   bool HandleAction(const UI::ActionContext& context) override {
     switch (context.GetType()) {
@@ -52,10 +54,13 @@ class TestTooltip final : public TestLabel {
         text = context.GetText();
         SetSize(static_cast<int32_t>(text.size()) * 7, text.empty() ? 0 : 12);
         return true;
-      case UI::Action::SetValue: g_tooltipsPrevented = context.GetValue() == 1.0; return true;
+      case UI::Action::SetValue: prevented_ = context.GetValue() == 1.0; return true;
       default: return Control::HandleAction(context);
     }
   }
+
+ private:
+  bool& prevented_;
 };
 
 // Pressed by a left press inside, clicked by the release inside.
@@ -148,7 +153,6 @@ inline UI::PanelKinds TestPanelKinds() {
   kinds.tooltip = [](UI::Panel& panel) -> std::unique_ptr<UI::Control> {
     return std::make_unique<TestTooltip>(panel);
   };
-  kinds.tooltipsPrevented = [] { return g_tooltipsPrevented; };
   kinds.adders = {
       {"AddStatic", [](UI::Panel& panel) -> std::unique_ptr<UI::Control> { return std::make_unique<TestLabel>(&panel); }},
       {"AddButton", [](UI::Panel& panel) -> std::unique_ptr<UI::Control> { return std::make_unique<TestButton>(&panel); }},

@@ -1,0 +1,38 @@
+#include "qvui/panels/panel_kinds.h"
+
+#include "qvui/controls/list_box.h"
+#include "qvui/controls/scroll_bar.h"
+#include "qvui/controls/slider.h"
+#include "qvui/controls/static.h"
+#include "qvui/controls/tooltip.h"
+#include "qvui/manager/manager_impl.h"
+
+namespace UI {
+
+namespace {
+
+template <class Kind>
+std::unique_ptr<Control> Make(Panel& panel) {
+  return std::make_unique<Kind>(&panel);
+}
+
+std::unique_ptr<Control> MakeTooltip(Panel& panel) {
+  return std::make_unique<Tooltip>(&panel, panel.Name(), panel.Manager().TooltipsPrevented());
+}
+
+}  // namespace
+
+PanelKinds StandardPanelKinds() {
+  PanelKinds kinds;
+  kinds.background = &Make<Static>;
+  kinds.tooltip = &MakeTooltip;
+  kinds.adders = {
+      {"AddStatic", &Make<Static>},
+      {"AddListBox", &Make<ListBox>},
+      {"AddSlider", &Make<Slider>},
+      {"AddScrollBar", &Make<ScrollBar>},
+  };
+  return kinds;
+}
+
+}  // namespace UI
