@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/recording/recording_device.h"
-#include "platform/text/fixed/fixed_font.h"
 #include "qvui/dialog/focus.h"
-#include "qvui/render/renderer.h"
-#include "qvui/testing/recording_sprite_backend.h"
 #include "qvui/testing/value_control_fixture.h"
 
 namespace {
@@ -35,7 +31,8 @@ std::string ListTable(const std::string& selectedHeight = "21", const std::strin
          "   downArrow = {overlay = {ovl = 'down', source = R(0, 0, 18, 10)}}}}";
 }
 
-class ListBoxTest : public UI::testing::ValueControlTest {
+// Drawn through a renderer whose fonts record the lines they draw.
+class ListBoxTest : public UI::testing::DrawnValueControlTest {
  protected:
   ~ListBoxTest() override {
     for (auto& l : lists) dialog.RemoveControlRefs(l.get());
@@ -290,34 +287,7 @@ TEST_F(ListBoxTest, HidingOrDisablingTheListTakesTheFocusFromItsScrollBar) {
   }
 }
 
-// A list drawn through a renderer whose fonts record the lines they draw.
-class DrawnListBoxTest : public ListBoxTest {
- protected:
-  DrawnListBoxTest() {
-    renderer.OnCreateDevice(sprite, nullptr);
-    renderer.AddFont(0, "UIFont", "Sans", 16, 400, false);
-    renderer.AddFont(1, "Bold", "Sans", 12, 700, false);
-    host.resources = &renderer;
-  }
-  ~DrawnListBoxTest() override {
-    for (auto& l : lists) dialog.RemoveControlRefs(l.get());
-    lists.clear();
-  }
-  std::vector<std::string> DrawnTexts() {
-    std::vector<std::string> texts;
-    for (const auto& line : fonts.drawn)
-      texts.push_back(line.text + "@" + std::to_string(line.y) + "/" + std::to_string(line.height));
-    fonts.drawn.clear();
-    return texts;
-  }
-
-  platform::text::fixed::FixedFontSystem fonts;
-  platform::gfx::recording::RecordingDevice device;
-  UITesting::DeviceSpriteBackend sprite{device};
-  DXRenderer renderer{fonts};
-};
-
-TEST_F(DrawnListBoxTest, TheVisibleRowsAreDrawnFromTheScrollValueTheSelectedInItsOwnFont) {
+TEST_F(ListBoxTest, TheVisibleRowsAreDrawnFromTheScrollValueTheSelectedInItsOwnFont) {
   ListBox& l = Make(10, ListTable("21", "", "font = {name = 'Bold'},"));
   l.GetScrollBar().SetValue(4, false);
   l.SelectItem(5);
@@ -325,12 +295,12 @@ TEST_F(DrawnListBoxTest, TheVisibleRowsAreDrawnFromTheScrollValueTheSelectedInIt
   Move(50, 55);  // over the third visible row, Item6
   ASSERT_EQ(l.Hot(), 6);
   l.Render(world, 1.0f);
-  EXPECT_EQ(DrawnTexts(), (std::vector<std::string>{"Item4@12/16", "Item5@32/12", "Item6@52/16", "Item7@72/16", "Item8@92/16"}));
+  EXPECT_EQ(DrawnLines(), (std::vector<std::string>{"Item4@12/16", "Item5@32/12", "Item6@52/16", "Item7@72/16", "Item8@92/16"}));
   EXPECT_EQ(l.Items()[6].color.ToArgb(), 0xFFFF0000u) << "the hot row fades on its own";
   EXPECT_EQ(l.Items()[7].color.ToArgb(), 0xFFFFFFFFu);
 }
 
-TEST_F(DrawnListBoxTest, RowsTakeTheFontsHeightWithoutASelectionPictureAndNoneWithoutEither) {
+TEST_F(ListBoxTest, RowsTakeTheFontsHeightWithoutASelectionPictureAndNoneWithoutEither) {
   struct Case {
     const char* name;
     std::string selectedHeight, font;
@@ -348,7 +318,7 @@ TEST_F(DrawnListBoxTest, RowsTakeTheFontsHeightWithoutASelectionPictureAndNoneWi
     ListBox& l = Make(10, ListTable(c.selectedHeight, c.font));
     EXPECT_EQ(l.RowHeight(), c.rowHeight);
     l.Render(world, 0.1f);
-    EXPECT_EQ(DrawnTexts().size(), c.drawn);
+    EXPECT_EQ(DrawnLines().size(), c.drawn);
     if (c.rowHeight == 0) {
       // No rows to find, and keys and Enter stay safe.
       EXPECT_EQ(l.GetScrollBar().PageSize(), 100);

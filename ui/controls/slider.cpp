@@ -191,7 +191,9 @@ void Slider::Render(const platform::Matrix& world, float elapsed) {
   DXRenderer* renderer = RendererOf(dialog_);
   if (!renderer || elements_.empty()) return;
   renderer->DrawSprite(boundingRect_, world, *elements_[0]);
-  if (elements_.size() >= 3)
+  // Near the start the handle's left edge lies left of the track's: no fill
+  // then, rather than one drawn backward.
+  if (elements_.size() >= 3 && handleRect_.left > boundingRect_.left)
     renderer->DrawSprite({boundingRect_.left, boundingRect_.top, handleRect_.left, boundingRect_.bottom}, world,
                          *elements_[2]);
   if (elements_.size() >= 2) renderer->DrawSprite(handleRect_, world, *elements_[1]);

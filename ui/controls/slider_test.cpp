@@ -18,7 +18,7 @@ using UI::Slider;
 using Events = std::vector<std::string>;
 namespace vk = platform::vk;
 
-class SliderTest : public UI::testing::ValueControlTest {
+class SliderTest : public UI::testing::DrawnValueControlTest {
  protected:
   ~SliderTest() override {
     for (auto& s : sliders) dialog.RemoveControlRefs(s.get());
@@ -252,6 +252,38 @@ TEST_F(SliderTest, AnUndrawnSliderCarriesAnyValueInItsRange) {
   carrier.Render(world, 0.1f);  // nothing to draw, and no crash
   EXPECT_TRUE(dialog.SendEvent(UI::Event::DialogLayoutChanged, &carrier, true));
   EXPECT_EQ(TakeEvents(), Events{"other 0"});
+}
+
+TEST_F(SliderTest, TheTrackThenTheFillUpToTheHandleThenTheHandleAreDrawn) {
+  struct Case {
+    int32_t value;
+    std::vector<platform::IntRect> sources;
+    std::vector<float> lefts;
+  };
+  const Case cases[] = {
+      {50, {{0, 0, 200, 20}, {0, 0, 95, 20}, {0, 0, 10, 20}}, {100, 100, 195}},
+      {100, {{0, 0, 200, 20}, {0, 0, 195, 20}, {0, 0, 10, 20}}, {100, 100, 295}},
+      {0, {{0, 0, 200, 20}, {0, 0, 10, 20}}, {100, 95}},  // the handle overhangs the start: no fill
+  };
+  loader.sizes = {{"track", {200, 20}}, {"knob", {10, 20}}, {"fill", {200, 20}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Slider& s = Make("{name = 'Vol', onScreen = R(100, 50, 300, 70), initialValue = " + std::to_string(c.value) +
+                     ", overlay = {ovl = 'track', source = R(0, 0, 200, 20)},"
+                     " handleOverlay = {ovl = 'knob', source = R(0, 0, 10, 20)},"
+                     " fillOverlay = {ovl = 'fill', source = R(0, 0, 200, 20)}}");
+    device.ClearCalls();
+    renderer.BeginDialog(0, {}, {0, 0, 400, 300}, 0);
+    s.Render(world, 0.1f);
+    renderer.EndDialog();
+    const auto drawn = device.CallsOf<platform::gfx::recording::SpriteDrawn>();
+    ASSERT_EQ(drawn.size(), c.sources.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_EQ(drawn[i].source, c.sources[i]) << i;
+      EXPECT_FLOAT_EQ(drawn[i].position.x * drawn[i].transform.m[0][0], c.lefts[i]) << i;
+    }
+    dialog.RemoveControlRefs(&s);
+  }
 }
 
 }  // namespace

@@ -398,7 +398,10 @@ uint32_t FakeClock() { return fakeMilliseconds; }
 TEST(UiTimeTest, CountsSecondsAcrossTheMillisecondCountersWrap) {
   platform::SetMonotonicSourceForTesting(&FakeClock);
   fakeMilliseconds = 0xFFFFFF00u;
+  // The count starts at the next reading, whichever test read the clock first.
+  UI::RestartTimeForTesting();
   const float start = UI::GetTime();
+  EXPECT_EQ(start, 0.0f);
   struct Step {
     uint32_t advance;
     float seconds;
@@ -409,6 +412,7 @@ TEST(UiTimeTest, CountsSecondsAcrossTheMillisecondCountersWrap) {
     EXPECT_NEAR(UI::GetTime() - start, s.seconds, 1e-3);
   }
   platform::SetMonotonicSourceForTesting(nullptr);
+  UI::RestartTimeForTesting();
 }
 
 }  // namespace

@@ -7,4 +7,8 @@ namespace UI {
 // tests can step). Correct across the clock's 2^32 ms wrap.
 float GetTime();
 
+// Test seam: the next GetTime starts the count again from 0, so a test's
+// readings do not depend on which test read the clock first.
+void RestartTimeForTesting();
+
 }  // namespace UI

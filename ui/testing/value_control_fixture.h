@@ -8,13 +8,19 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/gfx/recording/recording_device.h"
 #include "platform/math/matrix.h"
+#include "platform/text/fixed/fixed_font.h"
 #include "qvui/controls/control.h"
 #include "qvui/dialog/dialog.h"
+#include "qvui/render/renderer.h"
+#include "qvui/testing/recording_sprite_backend.h"
 #include "qvui/testing/test_control.h"
 #include "qvui/testing/value_types.h"
 
@@ -81,6 +87,52 @@ class ValueControlTest : public ValueTypesTest {
   UI::QVDialog dialog;
   platform::Matrix world;
   std::vector<std::string> events;
+};
+
+// Pictures of the given sizes by name, made on the device.
+class SizedPictureLoader final : public Render::TextureLoader {
+ public:
+  explicit SizedPictureLoader(platform::gfx::Device& device) : device_(device) {}
+  std::shared_ptr<const platform::gfx::Texture> Load(const char* name, Render::ImageInfo* info) override {
+    auto found = sizes.find(name);
+    if (found == sizes.end()) return nullptr;
+    info->width = found->second.width;
+    info->height = found->second.height;
+    return std::shared_ptr<const platform::gfx::Texture>(
+        device_.CreateTexture(found->second, platform::gfx::Pool::Managed));
+  }
+  std::map<std::string, platform::gfx::Size> sizes;
+
+ private:
+  platform::gfx::Device& device_;
+};
+
+// The dialog's controls draw through a renderer on a recording device, with
+// fonts that record the lines they draw: "UIFont" (number 0, 16 high) and
+// "Bold" (number 1, 12 high). Controls made by a test hold pictures of the
+// renderer: they must be members of the derived fixture (gone first).
+class DrawnValueControlTest : public ValueControlTest {
+ protected:
+  DrawnValueControlTest() {
+    renderer.OnCreateDevice(sprite, &loader);
+    renderer.AddFont(0, "UIFont", "Sans", 16, 400, false);
+    renderer.AddFont(1, "Bold", "Sans", 12, 700, false);
+    host.resources = &renderer;
+  }
+  // The lines drawn since the last call, "text@top/height".
+  std::vector<std::string> DrawnLines() {
+    std::vector<std::string> lines;
+    for (const auto& line : fonts.drawn)
+      lines.push_back(line.text + "@" + std::to_string(line.y) + "/" + std::to_string(line.height));
+    fonts.drawn.clear();
+    return lines;
+  }
+
+  platform::text::fixed::FixedFontSystem fonts;
+  platform::gfx::recording::RecordingDevice device;
+  UITesting::DeviceSpriteBackend sprite{device};
+  SizedPictureLoader loader{device};
+  DXRenderer renderer{fonts};
 };
 
 }  // namespace UI::testing
