@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/clock.h"
 #include "qvui/actions/rect_packing.h"
+#include "qvui/testing/fake_ui_clock.h"
 #include "qvui/testing/panel_fixture.h"
 
 namespace {
@@ -333,31 +333,24 @@ TEST_F(PanelTest, CreateObjectCallsTheStoredFunctionAndCanMoveTheNewControlFirst
 
 // ---- tooltips on the fake clock -----------------------------------------------------
 
-uint32_t g_clockMs = 0;
-uint32_t FakeClock() { return g_clockMs; }
-
 class PanelTooltipTest : public PanelTest {
  protected:
-  void SetUp() override {
-    // From the real clock's reading: the UI clock counts from its first call,
-    // whichever clock that call read.
-    g_clockMs = platform::MonotonicMilliseconds();
-    platform::SetMonotonicSourceForTesting(&FakeClock);
-    PanelTest::SetUp();
-  }
-  void TearDown() override { platform::SetMonotonicSourceForTesting(nullptr); }
   // Draws the panel `ms` after the last move; whether the tooltip was drawn.
   bool DrawnAfter(uint32_t ms) {
-    g_clockMs = start_ + ms;
+    clock_.Advance(ms - sinceMove_);
+    sinceMove_ = ms;
     kindLog.clear();
     Main().Render();
     return std::find(kindLog.begin(), kindLog.end(), "draw MainTooltip") != kindLog.end();
   }
   void MoveNow(int32_t x, int32_t y) {
-    start_ = g_clockMs;
+    sinceMove_ = 0;
     Move(x, y);
   }
-  uint32_t start_ = 0;
+
+ private:
+  UI::testing::FakeUiClock clock_{1000};
+  uint32_t sinceMove_ = 0;
 };
 
 TEST_F(PanelTooltipTest, ShowsAfterTheDelayBesideTheMouseAndHidesLater) {
