@@ -1,4 +1,5 @@
 #include "qvui/panels/panel.h"
+#include "qvui/panels/panel_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -470,6 +471,42 @@ TEST_F(ScrollPanelTest, AControlOnlyPartlyShownHasNoTooltip) {
   manager.seen.clear();
   Move(50, 5);  // row 1 (0..30), shown from 20 on
   EXPECT_TRUE(Seen(Action::GetText).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The library's own kinds behind the adders.
+class LibraryKindsTest : public UI::testing::PanelFixture {
+ protected:
+  LibraryKindsTest() : PanelFixture(UI::StandardPanelKinds()) {}
+};
+
+TEST_F(LibraryKindsTest, BuildAPanelOfLabelsSliderScrollBarAndListBoxInRows) {
+  ASSERT_EQ(Run(R"(
+    main = Panel:Regular{ layout = { primaryOrder = 'leftToRight', offset = Point(5, 5), border = Rect(10, 10, 10, 10) } }
+    main:AddBg{ name = 'Main', onScreen = Rect(100, 50, 300, 350), overlay = { ovl = 'bg.png', source = Rect(0, 0, 200, 300) } }
+    for _, name in ipairs{ 'A', 'B', 'C' } do
+      main:AddStatic{ name = name, onScreen = Rect(0, 0, 80, 20), text = name .. '_KEY', tooltipText = 'TIP' }
+    end
+    main:AddSlider{ name = 'Volume', onScreen = Rect(0, 0, 180, 20), min = 0, max = 10 }
+    main:AddScrollBar{ name = 'Bar', onScreen = Rect(0, 0, 16, 100) }
+    main:AddListBox{ name = 'List', onScreen = Rect(0, 0, 150, 100), scrollBar = { name = 'ListBar' } })"),
+            "");
+  UI::Panel& main = *PanelOf("main");
+  ASSERT_EQ(main.Controls().size(), 6u);
+  std::vector<platform::IntPoint> corners;
+  for (const auto& [id, control] : main.Controls())
+    corners.push_back({control->BoundingRect().left, control->BoundingRect().top});
+  EXPECT_EQ(corners, (std::vector<platform::IntPoint>{{10, 10}, {95, 10}, {10, 35}, {10, 60}, {10, 85}, {31, 85}}));
+  ASSERT_NE(main.GetTooltip(), nullptr);
+  EXPECT_EQ(main.GetTooltip()->GetName(), "MainTooltip");
+  EXPECT_EQ(main.GetBackgroundControl()->BoundingRect(), (platform::IntRect{0, 0, 200, 300}));
+  EXPECT_EQ(Seen(Action::GetText).size(), 3u) << "each label asks for its text";
+  // The tooltip answers "setValue" from the flags: the manager's switch.
+  EXPECT_TRUE(manager.TakeAction(Action::SetValue, "MainTooltip", 1.0));
+  EXPECT_TRUE(manager.TooltipsPrevented());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // A UI manager, a dialog host and the global "Panel" in one script state, for
 // tests that build panels from scripts and send them input through the
-// handler tree. The manager keeps every action that reaches it and answers
+// handler tree. The panels' kinds are the test kinds unless a test gives
+// others. The manager keeps every action that reaches it and answers
 // the tooltip's text requests as the engine would ("Tip:" and the key).
 // Scripts also get Rect(l, t, r, b), Point(x, y), Color(argb) and
 // Destroy(name) (the manager's DestroyObject).
@@ -53,7 +54,8 @@ class PanelTestManager final : public UI::ManagerImpl {
 
 class PanelFixture : public ::testing::Test {
  protected:
-  PanelFixture() {
+  explicit PanelFixture(UI::PanelKinds kinds = TestPanelKinds()) : helper(manager, host, std::move(kinds)) {
+    host.resources = &manager.Renderer();
     g_kindLog = &kindLog;
     Lua::SetReporters(nullptr, &Warning);
     warnings().clear();
@@ -155,7 +157,7 @@ class PanelFixture : public ::testing::Test {
   LuaState lua;
   PanelTestManager manager;
   FakeDialogHost host;
-  UI::PanelHelper helper{manager, host, TestPanelKinds()};
+  UI::PanelHelper helper;
 
  private:
   static void Warning(const char* module, const char* message) {
