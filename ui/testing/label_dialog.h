@@ -1,7 +1,7 @@
 #pragma once
 // A dialog of real controls for tests of the label and button kinds: a
 // renderer over a recording device with the font "UIFont" (16 high,
-// letters 8 wide), controls loaded from script tables and added in order
+// letters 8 wide) and a picture 64 by 32 for any name, controls loaded from script tables and added in order
 // (identifiers 1, 2, ...), mouse input through the dialog at dialog points,
 // and a log of the events the dialog reports with the data their controls
 // give: "checkboxChecked Lamp 1" (event, text, value), or the event alone
@@ -26,11 +26,26 @@
 
 namespace UI::testing {
 
+// Every picture is 64 by 32.
+class AnyPictureLoader final : public Render::TextureLoader {
+ public:
+  explicit AnyPictureLoader(platform::gfx::Device& device) : device_(device) {}
+  std::shared_ptr<const platform::gfx::Texture> Load(const char*, Render::ImageInfo* info) override {
+    info->width = 64;
+    info->height = 32;
+    return std::shared_ptr<const platform::gfx::Texture>(
+        device_.CreateTexture({64, 32}, platform::gfx::Pool::Managed));
+  }
+
+ private:
+  platform::gfx::Device& device_;
+};
+
 class LabelDialogTest : public ValueTypesTest {
  protected:
   LabelDialogTest() {
     renderer.AddFont(1, "UIFont", "Sans", 16, 400, false);
-    renderer.OnCreateDevice(sprite, nullptr);
+    renderer.OnCreateDevice(sprite, &loader);
     host.resources = &renderer;
     dialog.SetRect({0, 0, 800, 600});
     dialog.SetCallback(&Record, this);
@@ -92,12 +107,19 @@ class LabelDialogTest : public ValueTypesTest {
     Down(x, y);
     Up(x, y);
   }
+  // Draws one control as its panel would: inside the dialog's drawing.
+  void Draw(UI::Control& control, float elapsed) {
+    renderer.BeginDialog(0, {}, dialog.GetRect(), 0);
+    control.Render({}, elapsed);
+    renderer.EndDialog();
+  }
   // The events logged so far; the log starts again.
   std::vector<std::string> TakeEvents() { return std::move(events); }
 
   platform::text::fixed::FixedFontSystem fonts;
   platform::gfx::recording::RecordingDevice device;
   UITesting::DeviceSpriteBackend sprite{device};
+  AnyPictureLoader loader{device};
   DXRenderer renderer{fonts};
   FakeDialogHost host;
   UI::QVDialog dialog{host};
