@@ -35,9 +35,7 @@ inline bool InRect(const platform::IntRect& r, int32_t x, int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-inline int32_t SaturateToInt32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+inline int32_t SaturateToInt32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 inline int64_t HeightOf(const platform::IntRect& r) { return int64_t{r.bottom} - r.top; }
 inline int64_t WidthOf(const platform::IntRect& r) { return int64_t{r.right} - r.left; }

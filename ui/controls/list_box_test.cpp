@@ -295,7 +295,8 @@ TEST_F(ListBoxTest, TheVisibleRowsAreDrawnFromTheScrollValueTheSelectedInItsOwnF
   Move(50, 55);  // over the third visible row, Item6
   ASSERT_EQ(l.Hot(), 6);
   l.Render(world, 1.0f);
-  EXPECT_EQ(DrawnLines(), (std::vector<std::string>{"Item4@12/16", "Item5@32/12", "Item6@52/16", "Item7@72/16", "Item8@92/16"}));
+  EXPECT_EQ(DrawnLines(),
+            (std::vector<std::string>{"Item4@12/16", "Item5@32/12", "Item6@52/16", "Item7@72/16", "Item8@92/16"}));
   EXPECT_EQ(l.Items()[6].color.ToArgb(), 0xFFFF0000u) << "the hot row fades on its own";
   EXPECT_EQ(l.Items()[7].color.ToArgb(), 0xFFFFFFFFu);
 }
@@ -308,7 +309,7 @@ TEST_F(ListBoxTest, RowsTakeTheFontsHeightWithoutASelectionPictureAndNoneWithout
     size_t drawn;
   };
   const Case cases[] = {
-      {"the font's height", "0", "", 16, 6},          // 100 / 16 rows
+      {"the font's height", "0", "", 16, 6},  // 100 / 16 rows
       {"another font", "0", "font = {name = 'Bold'},", 12, 8},
       {"a picture one pixel high", "1", "", 0, 0},
       {"no font, no picture", "0", "font = {name = 'None'},", 0, 0},

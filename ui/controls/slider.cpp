@@ -36,16 +36,13 @@ void Slider::SetRange(int32_t min, int32_t max) {
 int64_t Slider::Scale(int32_t value, int64_t length) const {
   const int64_t range = int64_t{max_} - min_;
   if (range == 0) return 0;
-  return static_cast<int64_t>(static_cast<double>(int64_t{value} - min_) * static_cast<double>(length) /
-                                  static_cast<double>(range) +
-                              0.5);
+  return static_cast<int64_t>(
+      static_cast<double>(int64_t{value} - min_) * static_cast<double>(length) / static_cast<double>(range) + 0.5);
 }
 
 int64_t Slider::TrackLength() const { return horizontal_ ? WidthOf(trackRect_) : HeightOf(trackRect_); }
 
-int32_t Slider::ValueToPixel(int32_t value) const {
-  return SaturateToInt32(Scale(value, TrackLength()));
-}
+int32_t Slider::ValueToPixel(int32_t value) const { return SaturateToInt32(Scale(value, TrackLength())); }
 
 int32_t Slider::ValueAt(double f) const {
   f = std::isnan(f) ? 0.0 : std::clamp(f, 0.0, 1.0);
@@ -109,7 +106,9 @@ void Slider::UpdateRects() {
   }
 }
 
-bool Slider::ContainsPoint(int32_t x, int32_t y) const { return InRect(handleRect_, x, y) || InRect(boundingRect_, x, y); }
+bool Slider::ContainsPoint(int32_t x, int32_t y) const {
+  return InRect(handleRect_, x, y) || InRect(boundingRect_, x, y);
+}
 
 int32_t Slider::AxisOffset(int32_t x, int32_t y) const {
   return SaturateToInt32(horizontal_ ? int64_t{x} - boundingRect_.left : int64_t{y} - boundingRect_.top);
