@@ -12,4 +12,6 @@ bool AppDialogHost::CaptureMouse(bool capture) {
 
 bool AppDialogHost::ShiftHeld() const { return app_.input && app_.input->IsKeyHeld(platform::vk::kShift); }
 
+bool AppDialogHost::ControlHeld() const { return app_.input && app_.input->IsKeyHeld(platform::vk::kControl); }
+
 DXResourceCache* AppDialogHost::Resources() { return app_.uiManager ? &app_.uiManager->Renderer() : nullptr; }

@@ -149,6 +149,10 @@ int main(int argc, char** argv) {
     }
     lua_close(L);
   }
+  // Text as other programs put it on the desktop's clipboard (UTF-8).
+  Seed("clipboard", "accents", "Caf\xC3\xA9 \xE2\x82\xAC" "5 \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\xA0ibenik");
+  Seed("clipboard", "lines-and-tabs", "two\r\nlines\tand \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80");
+
   std::printf("%d seeds in %s\n", g_written, g_out.string().c_str());
   return 0;
 }

@@ -60,7 +60,7 @@ std::u16string Cp1252ToUtf16(std::string_view text) {
   return out;
 }
 
-std::string Utf8ToCp1252(std::string_view text) {
+std::string Utf8ToCp1252(std::string_view text, char unmappable) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
@@ -86,7 +86,10 @@ std::string Utf8ToCp1252(std::string_view text) {
     }
     i += 1 + extra;
     char c;
-    if (FromUnicode(u, c)) out += c;
+    if (FromUnicode(u, c))
+      out += c;
+    else if (unmappable)
+      out += unmappable;
   }
   return out;
 }

@@ -8,9 +8,9 @@
 namespace platform {
 
 std::string Cp1252ToUtf8(std::string_view text);
-// Characters that code page 1252 cannot hold are dropped, as are malformed
-// UTF-8 sequences.
-std::string Utf8ToCp1252(std::string_view text);
+// Characters that code page 1252 cannot hold become `unmappable`, or are
+// dropped when it is 0; malformed UTF-8 sequences are dropped.
+std::string Utf8ToCp1252(std::string_view text, char unmappable = 0);
 // UTF-16LE code units, for the save header's wide fields.
 std::u16string Cp1252ToUtf16(std::string_view text);
 

@@ -21,13 +21,17 @@ class FakeDialogHost final : public UI::DialogHost {
     return true;
   }
   bool ShiftHeld() const override { return shift; }
+  bool ControlHeld() const override { return ctrl; }
   DXResourceCache* Resources() override { return resources; }
+  platform::Clipboard* GetClipboard() override { return clipboard; }
 
   bool refuseCapture = false;
   bool captured = false;
   int captureCalls = 0;
   bool shift = false;
+  bool ctrl = false;
   DXResourceCache* resources = nullptr;
+  platform::Clipboard* clipboard = nullptr;
 };
 
 class TestControl final : public UI::Control {
