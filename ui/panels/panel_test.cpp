@@ -47,7 +47,36 @@ Strings WithoutLayout(Strings events) {
 
 class PanelTest : public UI::testing::PanelFixture {
  protected:
+  explicit PanelTest(UI::PanelKinds kinds = UI::testing::TestPanelKinds()) : PanelFixture(std::move(kinds)) {}
   void SetUp() override { ASSERT_EQ(Run(kMainPanel), ""); }
+  // Clicks on each control, the bare background and outside: each user
+  // action fires its events once, whatever answers its two deliveries.
+  void ExpectEachClickFiresOnce() {
+    TakeEvents();
+    struct Case {
+      int32_t x, y;
+      std::vector<bool> taken;  // down, click, button-up
+      Strings events;
+    } cases[] = {
+        {150, 100, {true, true, true}, {"Go default 2 Go"}},
+        {150, 130, {true, true, true}, {"Sound checkboxChecked 1 Sound", "Sound buttonClicked 0 "}},
+        {150, 130, {true, true, true}, {"Sound checkboxUnchecked 0 Sound", "Sound buttonClicked 0 "}},
+        {130, 160, {true, true, true}, {"A1 default 0 A1"}},
+        {230, 160, {true, true, true}, {"A2 default 2 A2"}},
+        {280, 160, {true, true, true}, {"B2 default 3 B2"}},
+        {350, 300, {true, true, true}, {"Main buttonClicked -1 Main"}},  // the bare background
+        {50, 20, {false, false, false}, {}},                             // outside every panel
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+      EXPECT_EQ(Click(c.x, c.y), c.taken);
+      EXPECT_EQ(WithoutLayout(TakeEvents()), c.events);
+    }
+    EXPECT_FALSE(Checked("A1")) << "checking A2 unchecked its group";
+    EXPECT_TRUE(Checked("A2"));
+    EXPECT_FALSE(Checked("B1"));
+    EXPECT_TRUE(Checked("B2")) << "the other group is left alone";
+  }
   UI::Panel& Main() { return *PanelOf("main"); }
   UI::Control& Named(const char* name) {
     for (const auto& [id, control] : Main().Controls())
@@ -81,32 +110,7 @@ TEST_F(PanelTest, EachAddedControlLaysThePanelOutOnce) {
   EXPECT_EQ(TakeEvents(), Strings{"Main dialogLayoutChanged 0 Main"});
 }
 
-TEST_F(PanelTest, InputThroughTheHandlerTreeFiresEachEventOnce) {
-  TakeEvents();
-  struct Case {
-    int32_t x, y;
-    std::vector<bool> taken;  // down, click, button-up
-    Strings events;
-  } cases[] = {
-      {150, 100, {true, true, true}, {"Go default 2 Go"}},
-      {150, 130, {true, true, true}, {"Sound checkboxChecked 1 Sound", "Sound buttonClicked 0 "}},
-      {150, 130, {true, true, true}, {"Sound checkboxUnchecked 0 Sound", "Sound buttonClicked 0 "}},
-      {130, 160, {true, true, true}, {"A1 default 0 A1"}},
-      {230, 160, {true, true, true}, {"A2 default 2 A2"}},
-      {280, 160, {true, true, true}, {"B2 default 3 B2"}},
-      {350, 300, {true, true, true}, {"Main buttonClicked -1 Main"}},  // the bare background
-      {50, 20, {false, false, false}, {}},                             // outside every panel
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-    EXPECT_EQ(Click(c.x, c.y), c.taken);
-    EXPECT_EQ(TakeEvents(), c.events);
-  }
-  EXPECT_FALSE(Checked("A1")) << "checking A2 unchecked its group";
-  EXPECT_TRUE(Checked("A2"));
-  EXPECT_FALSE(Checked("B1"));
-  EXPECT_TRUE(Checked("B2")) << "the other group is left alone";
-}
+TEST_F(PanelTest, InputThroughTheHandlerTreeFiresEachEventOnce) { ExpectEachClickFiresOnce(); }
 
 TEST_F(PanelTest, AReleaseThatFiredButWasNotTakenActsOnce) {
   ASSERT_EQ(Run(R"(
@@ -476,6 +480,23 @@ TEST_F(ScrollPanelTest, AControlOnlyPartlyShownHasNoTooltip) {
 }  // namespace
 
 namespace {
+
+// The same panel made of the library's own kinds, with a number label.
+class LibraryPanelTest : public PanelTest {
+ protected:
+  LibraryPanelTest() : PanelTest(UI::StandardPanelKinds()) {}
+};
+
+TEST_F(LibraryPanelTest, InputThroughTheHandlerTreeFiresEachEventOnce) { ExpectEachClickFiresOnce(); }
+
+TEST_F(LibraryPanelTest, ANumberLabelAsksForBothItsTexts) {
+  ASSERT_EQ(Run("main:AddVarStatic{ name = 'Money', onScreen = Rect(10, 200, 200, 220), preText = 'PRE',"
+                " postText = 'POST', preDecimal = 3 }"),
+            "");
+  EXPECT_EQ(Seen(Action::GetText),
+            (Strings{"Engine_Autotext Title TITLE_KEY 0", "Engine_Autotext Money PRE 1", "Engine_Autotext Money POST 2"}));
+  EXPECT_TRUE(manager.TakeAction(Action::SetValue, "money", 7.0));
+}
 
 // The library's own kinds behind the adders.
 class LibraryKindsTest : public UI::testing::PanelFixture {

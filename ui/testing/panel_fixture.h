@@ -40,7 +40,7 @@ class PanelTestManager final : public UI::ManagerImpl {
   bool TakeAction(const UI::ActionContext& context) override {
     seen.push_back(context);
     if (context.GetType() == UI::Action::GetText && std::string(context.GetVictim()) == "Engine_Autotext")
-      return ManagerImpl::TakeAction(UI::Action::SetText, context.GetSender(), 0.0,
+      return ManagerImpl::TakeAction(UI::Action::SetText, context.GetSender(), context.GetValue(),
                                      ("Tip:" + context.GetText()).c_str());
     return ManagerImpl::TakeAction(context);
   }
