@@ -20,8 +20,8 @@ struct Handle {
 int Index(lua_State* L) {
   CatchExcept(L, [&] {
     UI::Panel& panel = Check(L, 1);
-    const char* key = lua_tostring(L, 2);
-    const std::string name = key && lua_type(L, 2) == LUA_TSTRING ? key : "";
+    // Only string keys name fields; a number key must not be turned into text in place.
+    const std::string name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "";
     if (name == "enabled") {
       PushBool(L, panel.GetEnabled());
     } else if (name == "title") {
