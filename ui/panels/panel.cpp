@@ -50,6 +50,7 @@ Panel::Dispatch::~Dispatch() {
 Panel::Panel(ManagerImpl& manager, DialogHost& host, std::shared_ptr<const PanelKinds> kinds, lua_State* L)
     : QVDialog(host), layout_(*this), manager_(manager), state_(L), kinds_(std::move(kinds)) {
   serial_ = LiveRegistry::Enter(this);
+  Anchor(L);
   if (kinds_->background) background_ = kinds_->background(*this);
 }
 
@@ -67,12 +68,27 @@ Panel::~Panel() {
 }
 
 void Panel::ReleaseScripts() {
-  if (state_ && hasCreateObject_) Lua::ReleaseObjectTable(state_, this);
-  hasCreateObject_ = false;
+  // The controls first: the panel's table keeps the threads they run in.
   for (auto& [id, control] : owned_) control->ReleaseScript();
   for (auto& control : doomed_) control->ReleaseScript();
   if (background_) background_->ReleaseScript();
   if (tooltip_) tooltip_->ReleaseScript();
+  if (state_ && (hasCreateObject_ || anchored_)) Lua::ReleaseObjectTable(state_, this);
+  hasCreateObject_ = false;
+  anchored_ = false;
+}
+
+void Panel::Anchor(lua_State* L) {
+  if (!L || !state_) return;
+  // The main thread lives as long as the state; a coroutine's thread is
+  // kept in the panel's table so that it is not collected under the panel.
+  if (lua_pushthread(L) == 1) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushboolean(L, 1);
+  Lua::SetObjectValue(L, this);
+  anchored_ = true;
 }
 
 void Panel::Retire() {
@@ -150,6 +166,7 @@ lua_State* Panel::PushCreateFunction() {
 
 void Panel::AddBackground(lua_State* L, int index) {
   Dispatch dispatch(*this);  // "load" may destroy the panel
+  Anchor(L);
   if (!owned_.empty()) throw std::runtime_error("Background static control must be added before any other control");
   if (!background_ || !background_->Load(L, index)) throw std::runtime_error("Background control failed to load");
   FireEvent(Event::LoadObject, background_.get(), background_->GetName(), false, 0.0);
@@ -178,6 +195,7 @@ void Panel::AddBackground(lua_State* L, int index) {
 void Panel::AddFromTable(PanelKinds::Maker maker, lua_State* L, int index) {
   if (name_.empty()) throw std::runtime_error("Must add background to panel before adding a control");
   Dispatch dispatch(*this);  // "load" may destroy the panel
+  Anchor(L);
   // Held from the load on: the control sizing itself must not lay the panel
   // out before it is in.
   struct Hold {

@@ -172,6 +172,8 @@ class Panel : public QVDialog, public EventHandler, public ManagedPanel {
   // Each frame: shows, places or hides the tooltip; true when it is drawn.
   bool UpdateTooltip();
   void ReleaseScripts();
+  // Keeps the thread `L` alive while the panel may call scripts in it.
+  void Anchor(lua_State* L);
 
   std::unique_ptr<Control> tooltip_;
   std::unique_ptr<Control> background_;
@@ -189,6 +191,7 @@ class Panel : public QVDialog, public EventHandler, public ManagedPanel {
   platform::IntRect border_;
   uint32_t colour_ = 0;
   bool hasCreateObject_ = false;
+  bool anchored_ = false;  // the panel's table keeps a thread
   int32_t nextId_ = 1;
   bool leftClickLatch_ = false;
   bool leftClickResult_ = false;  // what the latched release answered first

@@ -187,6 +187,35 @@ TEST_F(PanelTest, APanelDestroyedByItsOwnButtonGoesAfterTheDispatch) {
   EXPECT_NE(warnings()[0].find("This panel no longer exists"), std::string::npos);
 }
 
+// A coroutine that made a panel may end and be collected: the panel's
+// callbacks still run.
+TEST_F(PanelTest, APanelMadeInACoroutineOutlivesIt) {
+  ASSERT_EQ(Run(R"(
+    local co = coroutine.create(function()
+      local made = Panel:Regular{}
+      made:AddBg{ name = 'Co', onScreen = Rect(500, 400, 600, 500), onEvent = log('Co') }
+      made:AddButton{ name = 'CoGo', onScreen = Rect(0, 0, 50, 50), onEvent = log('CoGo') }
+    end)
+    assert(coroutine.resume(co))
+    co = nil
+    -- One that fails after making its panel.
+    local failed = coroutine.create(function()
+      local made = Panel:Regular{}
+      made:AddBg{ name = 'Failed', onScreen = Rect(700, 400, 800, 500), onEvent = log('Failed') }
+      error('gone')
+    end)
+    assert(not coroutine.resume(failed))
+    failed = nil
+    collectgarbage('collect'))"),
+            "");
+  TakeEvents();
+  EXPECT_EQ(Click(525, 425), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(Click(580, 480), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(Click(750, 450), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(WithoutLayout(TakeEvents()),
+            (Strings{"CoGo default 1 CoGo", "Co buttonClicked -1 Co", "Failed buttonClicked -1 Failed"}));
+}
+
 TEST_F(PanelTest, AScriptErrorInACallbackIsReportedAndThePanelGoesOn) {
   ASSERT_EQ(Run(R"(
     main:AddButton{ name = 'Fragile', onScreen = Rect(200, 200, 250, 250), onEvent = function(event)
