@@ -1,9 +1,9 @@
 #include "qvui/controls/button.h"
 
-#include <algorithm>
 #include <string>
 
 #include "qvui/dialog/dialog.h"
+#include "qvui/internal/int_range.h"
 #include "qvui/lua/lua_glue.h"
 #include "qvui/render/renderer.h"
 #include "qvui/values/lua_color.h"
@@ -13,10 +13,6 @@ namespace UI {
 
 namespace {
 constexpr float kPressedRate = 0.25f, kRate = 0.75f;
-
-int32_t Shifted(int32_t edge, int32_t by) {
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{edge} + by, INT32_MIN, INT32_MAX));
-}
 }  // namespace
 
 void Button::FillRenderStateDefaults(lua_State* L, int index) {
@@ -107,8 +103,7 @@ void Button::Render(const platform::Matrix& world, float elapsed) {
     state = QVUI_STATE_DISABLED;
   } else if (pressed_) {
     state = QVUI_STATE_PRESSED;
-    r = {Shifted(r.left, pressedOffset_.x), Shifted(r.top, pressedOffset_.y), Shifted(r.right, pressedOffset_.x),
-         Shifted(r.bottom, pressedOffset_.y)};
+    r = internal::MovedRect(r, pressedOffset_.x, pressedOffset_.y);
   } else if (mouseOver_) {
     state = QVUI_STATE_MOUSEOVER;
   }

@@ -1,9 +1,9 @@
 #include "qvui/controls/check_box.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "qvui/dialog/dialog.h"
+#include "qvui/internal/int_range.h"
 #include "qvui/lua/lua_glue.h"
 #include "qvui/render/renderer.h"
 
@@ -11,8 +11,6 @@ namespace UI {
 
 namespace {
 constexpr float kPressedRate = 0.25f, kRate = 0.75f;
-
-int32_t Clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 bool In(const platform::IntRect& r, int32_t x, int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -47,7 +45,7 @@ bool CheckBox::ContainsPoint(int32_t x, int32_t y) const { return In(boundingRec
 platform::IntRect CheckBox::ComputeTextRect() const {
   platform::IntRect r = GetBoundingRect();
   const int32_t boxWidth = elements_.empty() || !elements_[0] ? 0 : elements_[0]->source.Width();
-  r.left = Clamped(int64_t{r.left} + static_cast<int64_t>(std::trunc(boxWidth * 1.25)));
+  r.left = internal::ClampToInt(int64_t{r.left} + static_cast<int64_t>(std::trunc(boxWidth * 1.25)));
   return r;
 }
 
@@ -61,7 +59,7 @@ void CheckBox::UpdateRects() {
   }
   const int64_t sw = int64_t{source.right} - source.left, sh = int64_t{source.bottom} - source.top;
   const int64_t f = fontHeight > 0 ? static_cast<int64_t>(std::trunc(fontHeight * 0.25)) : (int64_t{height_} - sh) / 2;
-  boxRect_ = {x_, Clamped(y_ + f), Clamped(x_ + sw), Clamped(y_ + f + sh)};
+  boxRect_ = {x_, internal::ClampToInt(y_ + f), internal::ClampToInt(x_ + sw), internal::ClampToInt(y_ + f + sh)};
   textRect_ = ComputeTextRect();
 }
 

@@ -1,8 +1,8 @@
 #include "qvui/controls/tooltip.h"
 
-#include <algorithm>
 #include <climits>
 
+#include "qvui/internal/int_range.h"
 #include "qvui/render/renderer.h"
 #include "qvui/render/resource_cache.h"
 
@@ -10,10 +10,6 @@ namespace UI {
 
 namespace {
 constexpr int32_t kSingleLineLeftTop = 32;
-
-int32_t Moved(int32_t edge, int32_t by) {
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{edge} + by, INT32_MIN, INT32_MAX));
-}
 }  // namespace
 
 Tooltip::Tooltip(QVDialog* dialog, const std::string& panelName, bool& tooltipsPrevented)
@@ -47,8 +43,9 @@ bool Tooltip::HandleAction(const ActionContext& context) {
 }
 
 platform::IntRect Tooltip::FrameRect() const {
-  return {Moved(boundingRect_.left, -4), Moved(boundingRect_.top, -1), Moved(boundingRect_.right, 2),
-          Moved(boundingRect_.bottom, 2)};
+  using internal::ClampToInt;
+  return {ClampToInt(int64_t{boundingRect_.left} - 4), ClampToInt(int64_t{boundingRect_.top} - 1),
+          ClampToInt(int64_t{boundingRect_.right} + 2), ClampToInt(int64_t{boundingRect_.bottom} + 2)};
 }
 
 void Tooltip::Render(const platform::Matrix& world, float elapsed) {

@@ -6,6 +6,7 @@
 #include "platform/gfx/device.h"
 #include "platform/math/vector_transform.h"
 #include "platform/text/font.h"
+#include "qvui/internal/int_range.h"
 #include "qvui/render/sprite_glyphs.h"
 #include "qvui/text/dx_font.h"
 
@@ -21,14 +22,10 @@ bool Inside(const IntRect& rect, const IntRect& clip) {
   return rect.left >= clip.left && rect.top >= clip.top && rect.right <= clip.right && rect.bottom <= clip.bottom;
 }
 
-// a + b held inside the int range: a control placed far away stays far away.
-int32_t Shifted(int32_t a, int64_t b) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); }
-
 }  // namespace
 
 IntRect DXRenderer::Offset(const IntRect& rect) const {
-  const int64_t dx = clip_.left, dy = int64_t{clip_.top} - scrollY_;
-  return {Shifted(rect.left, dx), Shifted(rect.top, dy), Shifted(rect.right, dx), Shifted(rect.bottom, dy)};
+  return UI::internal::MovedRect(rect, clip_.left, int64_t{clip_.top} - scrollY_);
 }
 
 void DXRenderer::BeginDialog(int32_t scrollY, const Matrix& transform, const IntRect& panel, uint32_t background) {
@@ -105,7 +102,7 @@ bool DXRenderer::DrawString(const Matrix& transform, const std::string& text, co
   const uint32_t color = element.fontColors.GetCurrent().ToArgb();
   bool drawn = true;
   if (shadow) {
-    const IntRect moved{placed.left + 1, placed.top + 1, placed.right + 1, placed.bottom + 1};
+    const IntRect moved = UI::internal::MovedRect(placed, 1, 1);
     drawn = font->Draw(glyphs, shown, moved, static_cast<uint32_t>(static_cast<int32_t>(element.format)),
                        color & 0xFF000000);
   }
@@ -122,7 +119,7 @@ bool DXRenderer::DrawText(const Matrix& transform, DXFont& text, const DXResourc
     UI::ColorValue color = black.fontColors.GetCurrent();
     color.r = color.g = color.b = 0;
     black.fontColors.SetCurrent(color);
-    const IntRect moved{placed.left + 1, placed.top + 1, placed.right + 1, placed.bottom + 1};
+    const IntRect moved = UI::internal::MovedRect(placed, 1, 1);
     drawn = text.Render(*this, transform, &black, &moved, clip, 0, true);
   }
   return text.Render(*this, transform, &element, &placed, clip, 0, false) && drawn;

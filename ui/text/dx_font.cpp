@@ -7,6 +7,7 @@
 
 #include "platform/math/vector_transform.h"
 #include "platform/text/font.h"
+#include "qvui/internal/int_range.h"
 #include "qvui/render/renderer.h"
 #include "qvui/render/sprite_glyphs.h"
 
@@ -29,14 +30,6 @@ bool IsBlank(const std::string& text) {
 
 bool Inside(const IntRect& rect, const IntRect& clip) {
   return rect.left >= clip.left && rect.top >= clip.top && rect.right <= clip.right && rect.bottom <= clip.bottom;
-}
-
-// Moved by (dx, dy), each edge held inside the int range.
-IntRect Moved(const IntRect& r, int64_t dx, int64_t dy) {
-  const auto at = [](int32_t edge, int64_t by) {
-    return static_cast<int32_t>(std::clamp<int64_t>(edge + by, INT32_MIN, INT32_MAX));
-  };
-  return {at(r.left, dx), at(r.top, dy), at(r.right, dx), at(r.bottom, dy)};
 }
 
 // The height of the face a style draws with; 0 when it has none (an
@@ -370,7 +363,7 @@ bool DXFont::Render(DXRenderer& renderer, const Matrix& matrix, const DXResource
   bool drawn = true;
   for (const Part& part : parts_) {
     const DXResource& style = hasStyleTags_ && !useElement ? part.element : element ? *element : parts_.front().element;
-    const IntRect placed = Moved(part.rect, dx, dy);
+    const IntRect placed = UI::internal::MovedRect(part.rect, dx, dy);
     if (clipping && !Inside(placed, *clip)) {
       if (placed.top >= clip->top) break;
       continue;
