@@ -300,4 +300,32 @@ TEST_F(ScrollBarTest, ShowingAnItemScrollsTheLeastThatMakesItVisible) {
   }
 }
 
+TEST_F(ScrollBarTest, ItsLookShowsWhetherThereIsAnythingToScroll) {
+  struct Case {
+    const char* name;
+    int32_t content;
+    bool hot, focused, hidden, dialogDisabled;
+    int32_t state;
+  };
+  const Case cases[] = {
+      {"something to scroll", 500, false, false, false, false, QVUI_STATE_NORMAL},
+      {"nothing to scroll", 60, true, true, false, false, QVUI_STATE_DISABLED},
+      {"hot", 500, true, true, false, false, QVUI_STATE_MOUSEOVER},
+      {"focused", 500, false, true, false, false, QVUI_STATE_FOCUS},
+      {"hidden", 500, true, false, true, false, QVUI_STATE_HIDDEN},
+      {"in a disabled dialog", 500, true, false, false, true, QVUI_STATE_DISABLED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollBar& b = Make(kBar, c.content);
+    if (c.focused) dialog.RequestFocus(&b);
+    if (c.hot) b.OnMouseEnter();
+    if (c.hidden) b.SetVisible(false);
+    dialog.SetEnabled(!c.dialogDisabled);
+    EXPECT_EQ(SettledState(b, world), c.state);
+    dialog.SetEnabled(true);
+    Drop(b);
+  }
+}
+
 }  // namespace

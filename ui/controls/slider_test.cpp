@@ -254,6 +254,33 @@ TEST_F(SliderTest, AnUndrawnSliderCarriesAnyValueInItsRange) {
   EXPECT_EQ(TakeEvents(), Events{"other 0"});
 }
 
+TEST_F(SliderTest, ItsLookFollowsHiddenDisabledDraggedHotAndFocusedInThatOrder) {
+  struct Case {
+    const char* name;
+    bool hidden, disabled, dragged, hot, focused;
+    int32_t state;
+  };
+  const Case cases[] = {
+      {"normal", false, false, false, false, false, QVUI_STATE_NORMAL},
+      {"focused", false, false, false, false, true, QVUI_STATE_FOCUS},
+      {"hot and focused", false, false, false, true, true, QVUI_STATE_MOUSEOVER},
+      {"dragged under the mouse", false, false, true, true, true, QVUI_STATE_PRESSED},
+      {"disabled", false, true, false, true, false, QVUI_STATE_DISABLED},
+      {"hidden", true, false, false, true, false, QVUI_STATE_HIDDEN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Slider& s = Usual(50);
+    if (c.focused) dialog.RequestFocus(&s);
+    if (c.dragged) Down(200, 60);
+    if (c.hot) s.OnMouseEnter();
+    if (c.disabled) s.SetEnabled(false);
+    if (c.hidden) s.SetVisible(false);
+    EXPECT_EQ(SettledState(s, world), c.state);
+    dialog.RemoveControlRefs(&s);
+  }
+}
+
 TEST_F(SliderTest, TheTrackThenTheFillUpToTheHandleThenTheHandleAreDrawn) {
   struct Case {
     int32_t value;

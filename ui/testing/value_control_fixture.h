@@ -83,6 +83,19 @@ class ValueControlTest : public ValueTypesTest {
     static_cast<ValueControlTest*>(self)->events.push_back(line);
   }
 
+  // Gives every element of the control a colour of its own per state
+  // (0xFF000000 plus the state's number), renders it long enough for the
+  // colours to settle, and answers the state element 0 settled on (-1 for
+  // none).
+  static int32_t SettledState(UI::ControlBase& control, const platform::Matrix& world) {
+    for (auto& element : control.Elements())
+      for (int32_t state = QVUI_STATE_NORMAL; state <= QVUI_STATE_PRESSED; ++state)
+        element->imageColors.SetByState(static_cast<QVUI_CONTROL_STATE>(state), 0xFF000000u + state);
+    control.Render(world, 10.0f);
+    const uint32_t settled = control.Elements()[0]->imageColors.GetCurrent().ToArgb();
+    return settled >= 0xFF000000u && settled <= 0xFF000005u ? static_cast<int32_t>(settled - 0xFF000000u) : -1;
+  }
+
   FakeDialogHost host;
   UI::QVDialog dialog;
   platform::Matrix world;
