@@ -134,6 +134,11 @@ void EditBox::OnFocusIn() {
   ResetCaretBlink();
 }
 
+void EditBox::OnFocusOut() {
+  Control::OnFocusOut();
+  mouseDrag_ = false;
+}
+
 void EditBox::ResetCaretBlink() {
   caretOn_ = true;
   lastBlink_ = Now();

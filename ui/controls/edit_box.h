@@ -50,6 +50,8 @@ class EditBox : public Control {
   bool HandleKeyboard(uint32_t message, uint32_t key, int64_t lparam) override;
   bool HandleMouse(uint32_t message, int32_t x, int32_t y) override;
   void OnFocusIn() override;
+  // A drag ends with the focus.
+  void OnFocusOut() override;
   void UpdateRects() override;
 
   // The text, the caret at its end; everything selected or nothing.

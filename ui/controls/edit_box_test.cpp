@@ -397,7 +397,12 @@ TEST_F(EditBoxTest, ClickingPlacesTheCaretAndDraggingSelects) {
   // Past the end of the text: the end.
   EXPECT_TRUE(box->HandleMouse(UI::Message::LButtonDblClk, 91, 37));
   EXPECT_EQ(box->Caret(), 9);
-  box->HandleMouse(UI::Message::LButtonUp, 91, 37);
+  // Losing the focus ends the drag: later moves over the box are not its.
+  ASSERT_TRUE(box->Dragging());
+  dialog.ClearFocus();
+  EXPECT_FALSE(box->Dragging());
+  EXPECT_FALSE(box->HandleMouse(UI::Message::MouseMove, 40, 30));
+  EXPECT_EQ(box->Caret(), 9);
 }
 
 TEST_F(EditBoxTest, TheCaretBlinksOnTheClockAndRestartsWhenTheUserActs) {
