@@ -388,6 +388,7 @@ class PanelTooltipTest : public PanelTest {
 };
 
 TEST_F(PanelTooltipTest, ShowsAfterTheDelayBesideTheMouseAndHidesLater) {
+  TakeEvents();
   MoveNow(150, 100);  // over Go
   EXPECT_EQ(Seen(Action::GetText).back(), "Engine_Autotext MainTooltip GO_TIP 0");
   UI::Control& tooltip = *Main().GetTooltip();
@@ -401,6 +402,7 @@ TEST_F(PanelTooltipTest, ShowsAfterTheDelayBesideTheMouseAndHidesLater) {
   // "Tip:GO_TIP" is 70 by 12; the mouse at (150, 100): (170, 82) on screen.
   EXPECT_EQ(tooltip.BoundingRect(), (platform::IntRect{70, 32, 140, 44}));
   EXPECT_EQ(Main().GetLayoutDialog().SuspendCount(), 0);
+  EXPECT_EQ(TakeEvents(), Strings{}) << "the tooltip's text and showing lay nothing out";
 }
 
 TEST_F(PanelTooltipTest, NoTooltipWhenPreventedWithoutTextOrOverALabel) {
