@@ -8,7 +8,7 @@
 #include "qvui/values/lua_point.h"
 #include "scene/values/cursor_index_value.h"
 #include "scene/values/key.h"
-#include "script/checked_call.h"
+#include "qvui/lua/checked_call.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 #include "platform/os/single_instance.h"
+#include "qvui/panels/panel_kinds.h"
+#include "qvui/panels/panel_script.h"
 #include "save/save_script.h"
 #include "scene/log_script.h"
 #include "scene/objects/draw_script.h"
@@ -90,6 +92,7 @@ void CEngineApp::CreateManagers() {
   d3d9 = std::make_unique<D3D9>();
   loadSave = std::make_unique<CLoadSave>(MakeAppLoadSaveHost(*this));
   uiManager = MakeAppUIManager(*this);
+  dialogHost = std::make_unique<AppDialogHost>(*this);
   stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeAppContextHost(*this)),
                                   loadSave.get(), MakeAppStackHost(*this));
   movies = std::make_unique<CMovieProcessor>(settings, d3d9->Surfaces());
@@ -149,6 +152,7 @@ void CEngineApp::DeleteManagers() {
   movies.reset();
   stack.reset();
   uiManager.reset();
+  dialogHost.reset();
   loadSave.reset();
   d3d9.reset();
 }
@@ -183,6 +187,8 @@ void CEngineApp::CreateGlobalScriptObjects() {
   SetScriptObject(ScriptObjectSlot::Log, std::make_unique<Lua::Log>(MakeAppLogHost(*this)));
   SetScriptObject(ScriptObjectSlot::UI, std::make_unique<Lua::UIMgr>(*uiManager));
   SetScriptObject(ScriptObjectSlot::Partner, std::make_unique<Lua::Partner>());
+  SetScriptObject(ScriptObjectSlot::Panel,
+                  std::make_unique<UI::PanelHelper>(*uiManager, *dialogHost, UI::StandardPanelKinds()));
 }
 
 bool CEngineApp::LoadTitleScript() {
