@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "base/errors.h"
+#include "qvui/lua/checked_call.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
 #include "scene/message_script.h"
 #include "scene/scripted_context.h"
-#include "script/checked_call.h"
 
 namespace {
 
