@@ -3,24 +3,14 @@
 #include "platform/os/paths.h"
 #include "shell/engine_app.h"
 #include "state/autotext_init.h"
+#include "ui/player_ui.h"
 
 PlayerHost MakeAppPlayerHost(CEngineApp& app) {
   // The player manager is made before some of these: each step looks them up when it runs.
   PlayerHost host;
+  // The UI manager is made before the players and goes after them.
+  ConnectPlayerUI(host, *app.uiManager);
   InventoryHost& inventory = host.inventory;
-  inventory.takeAction = [&app](const UI::ActionContext& action) {
-    return app.uiManager && app.uiManager->TakeAction(action);
-  };
-  inventory.createObject = [&app](const std::string& name, const std::string& kind, const std::string& panel,
-                                  bool front) {
-    return app.uiManager && app.uiManager->CreateObject(name.c_str(), kind.c_str(), panel.c_str(), "", front);
-  };
-  inventory.destroyObjectOnPanel = [&app](const std::string& panel, const std::string& name) {
-    return app.uiManager && app.uiManager->DestroyObjectOnPanel(panel.c_str(), name.c_str());
-  };
-  inventory.setHandler = [&app](const std::string& name, UI::CanTakeAction* receiver) {
-    if (app.uiManager) app.uiManager->SetHandler(name, receiver);
-  };
   inventory.cursorItem = [&app] { return app.cursor ? app.cursor->ItemCursor().name : std::string(); };
   inventory.clearCursorItem = [&app] { return app.cursor && app.cursor->ClearItem(); };
   inventory.setCursorItem = [&app](const std::string& item) {
@@ -42,9 +32,6 @@ PlayerHost MakeAppPlayerHost(CEngineApp& app) {
     if (app.autotext) Lua::LoadAutotextFile(*app.autotext, name, tree);
   };
   host.autotext = [&app](const std::string& key) { return app.autotext ? app.autotext->Lookup(key) : std::nullopt; };
-  host.resetUI = [&app](const std::string& dataName, bool saveUI) {
-    if (app.uiManager) app.uiManager->ResetUI(dataName, saveUI);
-  };
   host.sound = app.sound.get();
   host.captions = app.autotext.get();
   return host;

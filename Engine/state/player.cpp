@@ -306,7 +306,12 @@ void Player::Skip(MemIterator& in) {
 
 PlayerManager::PlayerManager(CLoadSave* loadSave, PlayerHost host) : Savable(loadSave), host_(std::move(host)) {}
 
-PlayerManager::~PlayerManager() = default;
+PlayerManager::~PlayerManager() {
+  // The current player's receivers leave with it.
+  if (Current() && host_.inventory.setHandler)
+    for (const char* name : {Inventory::kReceiverName, Player::kJournalReceiver, Player::kTasklistReceiver})
+      host_.inventory.setHandler(name, nullptr);
+}
 
 void PlayerManager::LoadPlayers(const Lua::PlayersInit& init) {
   players_.clear();
