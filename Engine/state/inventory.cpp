@@ -340,6 +340,9 @@ int Inventory::GetItemIndex(const std::string& name) const {
 
 void Inventory::OnEndStream(const std::string& stream) {
   if (stream.empty() || stream != viewableStream_) return;
+  // An ended stream of the same name as the live one that shows the item
+  // (another player's, going now) is not the item's.
+  if (StreamLive(stream)) return;
   const std::string item = ItemOfStream(stream);
   RemoveItemFromInventory(item);
   AddItemToInventory(item, false);

@@ -318,6 +318,21 @@ TEST_F(InventoryBackpack, AShownItemReturnsToTheBackpack) {
   inventory.CheckConsistency("after");
 }
 
+TEST_F(InventoryBackpack, AnOldStreamOfTheSameNameEndingLeavesTheShownItem) {
+  // The other player showed the letter; its stream ends as that player goes.
+  Inventory other{host};
+  other.Activate();
+  ASSERT_TRUE(other.AddItemToInventory("Letter", true));
+  other.DeactivatePlayer();
+  inventory.Activate();
+  ASSERT_TRUE(inventory.AddItemToInventory("Letter", true));
+  ASSERT_EQ(inventory.ViewableStream(), "INVSTR_Letter");
+  stack->Update();  // the other player's letter stream goes
+  EXPECT_EQ(inventory.ViewableStream(), "INVSTR_Letter");
+  EXPECT_TRUE(inventory.Backpack().empty());
+  EXPECT_TRUE(StreamLive("INVSTR_Letter"));
+}
+
 TEST_F(InventoryBackpack, TheReceiverAddsRemovesAndPicks) {
   struct Case {
     UI::Action::Type type;
