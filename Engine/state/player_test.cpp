@@ -13,6 +13,7 @@
 #include "inventory_fixture.h"
 #include "save/load_save.h"
 #include "save/savable_chunk_store.h"
+#include "scene_fixture.h"
 #include "sound_fixture.h"
 #include "state/autotext.h"
 #include "state/autotext_init.h"
@@ -521,6 +522,59 @@ TEST_F(Players, PlayerInitReadsItsFields) {
   ScopedLuaState state(Lua::State::CreateAndInit(false, "Boot_SC"));
   EXPECT_NE(RunLua(state.L, "PlayersInit:Create{ characters = {} }").find("Field 'startingPlayer' must be specified"),
             std::string::npos);
+}
+
+// Tasks given by real scenes: the function lives in the scene's state (also
+// when a coroutine of the scene gives it) and goes when the scene ends.
+class SceneTasks : public SceneFixture {
+ protected:
+  SceneTasks() {
+    StackHost host;
+    host.scriptStateClosed = [this](lua_State* L) { players.OnScriptStateClosed(L); };
+    stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeHost()), &loadSave, host);
+    Lua::PlayersInit init("Boot_SC");
+    ScopedLuaState state(Lua::State::CreateAndInit(false, "Boot_SC"));
+    EXPECT_EQ(RunLua(state.L, "PlayersInit:Create{ startingPlayer = 'Keeper', characters = { Keeper = 'k' } }"), "");
+    players.LoadPlayers(init);
+  }
+  ~SceneTasks() override { stack.reset(); }
+  const Player::Task& Task(size_t index) { return players.GetPlayer("Keeper").Tasks().at(index); }
+  bool Complete(size_t index) { return players.GetPlayer("Keeper").IsTaskComplete(Task(index)); }
+
+  PlayerManager players{nullptr, PlayerHost{}};
+  GAMEFLOW flow;
+  Lua::CurPlayer object{players, flow};
+};
+
+TEST_F(SceneTasks, AFunctionLivesAsLongAsItsScene) {
+  WriteScene("s1",
+             "AR:Summary{ env = 'harbour' } "
+             "Player:AddTask('TASK_LAMP', function() return true end, 'Keeper') "
+             "local co = coroutine.create(function() "
+             "  Player:AddTask('TASK_OIL', function() return oil == 1 end, 'Keeper') end) "
+             "coroutine.resume(co) "
+             "oil = 1");
+  Begin("Side", "s1");
+  ASSERT_EQ(players.GetPlayer("Keeper").Tasks().size(), 2u);
+  EXPECT_EQ(Task(0).state, State("Side"));
+  EXPECT_EQ(Task(1).state, State("Side")) << "a coroutine's function lives in its scene's state";
+  lua_gc(State("Side"), LUA_GCCOLLECT, 0);  // the coroutine is gone
+  EXPECT_TRUE(Complete(0));
+  EXPECT_TRUE(Complete(1));
+
+  stack->EndStream("Side");
+  Frame();
+  EXPECT_EQ(Task(0).state, nullptr);
+  EXPECT_EQ(Task(1).state, nullptr);
+  EXPECT_FALSE(Complete(0)) << "the function went with its scene";
+}
+
+TEST_F(SceneTasks, AFunctionNeedsAScene) {
+  ScopedLuaState state(Lua::State::CreateAndInit(false, "Other_SC"));
+  EXPECT_NE(RunLua(state.L, "Player:AddTask('TASK_LAMP', function() return true end, 'Keeper')")
+                .find("Player:AddTask must be called from a scene's script"),
+            std::string::npos);
+  EXPECT_TRUE(players.GetPlayer("Keeper").Tasks().empty());
 }
 
 }  // namespace
