@@ -15,8 +15,10 @@ namespace {
 std::shared_ptr<const platform::gfx::Texture> LoadSurfaceTexture(CEngineApp& app, const std::string& name,
                                                                   Render::ImageInfo* info) {
   if (!app.d3d9 || !app.cif || !app.d3d9->Surfaces()) return nullptr;
-  // Until players exist every picture comes from the main archive tree.
-  Surface* surface = Surface::Get(app.d3d9->Surfaces(), *app.cif, name, std::string());
+  // The current player's tree first; without players the main tree.
+  const Player* player = app.players ? app.players->Current() : nullptr;
+  Surface* surface =
+      Surface::Get(app.d3d9->Surfaces(), *app.cif, name, player ? player->DataName() : std::string());
   if (!surface) return nullptr;
   if (surface->IsDivided() || !surface->GetTexture()) {
     Surface::Release(surface);

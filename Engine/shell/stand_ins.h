@@ -25,14 +25,6 @@ class CheatDialogController {
   void OpenLoader() {}
 };
 
-
-class PlayerManager {
- public:
-  void LoadPlayers() {}
-  void ResetAll() {}
-  void RefreshCurrentPlayer() {}
-};
-
 // Watches get ids; their texts are shown nowhere.
 class ConsoleController {
  public:
