@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/geometry.h"
@@ -136,12 +137,30 @@ class SdlDevice final : public Device {
 
   static SDL_Texture* NativeOf(const Texture& texture) { return static_cast<SDL_Texture*>(Native(texture)); }
 
+  // Draws queued on the renderer go out together, as long as texture and
+  // blending stay the same; a flush ends that. Counting the flushes tells
+  // whether a texture still has draws waiting.
+  void Flush() {
+    SDL_RenderFlush(renderer_);
+    ++flushes_;
+  }
+  bool Queued(SDL_Texture* texture) const {
+    const auto found = queuedSince_.find(texture);
+    return found != queuedSince_.end() && found->second == flushes_;
+  }
+  void NoteQueued(SDL_Texture* texture) { queuedSince_[texture] = flushes_; }
+
   // A texture's filter takes effect on the renderer at once, also for draws
-  // still queued: those go out first.
-  void SetFilter(SDL_Texture* texture, Filter filter) {
+  // still queued: those go out first. A draw that samples the same with
+  // either filter (`either`: texel for pixel) keeps the texture's filter
+  // while draws of it wait, so that they stay one batch; otherwise it takes
+  // the nearest texel, which is cheaper.
+  void SetFilter(SDL_Texture* texture, Filter filter, bool either = false) {
     SDL_ScaleMode now;
     if (SDL_GetTextureScaleMode(texture, &now) == 0 && now == ToSdl(filter)) return;
-    SDL_RenderFlush(renderer_);
+    const bool queued = Queued(texture);
+    if (either && queued) return;
+    if (queued) Flush();
     SDL_SetTextureScaleMode(texture, ToSdl(filter));
   }
 
@@ -184,7 +203,10 @@ class SdlDevice final : public Device {
   bool DoCreateTexture(Texture& texture, std::string* error) override { return MakeNative(texture, error); }
 
   void DoDestroyTexture(Texture& texture) override {
-    if (SDL_Texture* native = NativeOf(texture)) SDL_DestroyTexture(native);
+    if (SDL_Texture* native = NativeOf(texture)) {
+      queuedSince_.erase(native);
+      SDL_DestroyTexture(native);
+    }
     SetNative(texture, nullptr);
   }
 
@@ -228,8 +250,8 @@ class SdlDevice final : public Device {
   void DoEndSprite() override {}
 
   bool DoDrawSprite(const SpriteDraw& draw) override {
-    std::array<QuadCorner, 4> corners;
-    if (!BuildSpriteQuad(draw.source, draw.texture->GetSize(), draw.position, draw.transform, corners)) return false;
+    if (!draw.hasCorners) return false;
+    const std::array<QuadCorner, 4>& corners = draw.corners;
     const SDL_Color color = ToSdl(draw.color);
     SDL_Vertex quad[4];
     for (size_t i = 0; i < 4; ++i) quad[i] = {{corners[i].x, corners[i].y}, color, {corners[i].u, corners[i].v}};
@@ -246,7 +268,9 @@ class SdlDevice final : public Device {
                                                                     SDL_BLENDOPERATION_ADD)) != 0)
       SDL_SetTextureBlendMode(texture, alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     // Texel for pixel, the nearest texel is the same picture, and cheaper.
-    SetFilter(texture, MapsTexelsOneToOne(corners, draw.source) ? Filter::Point : draw.filter);
+    const bool oneToOne = MapsTexelsOneToOne(corners, draw.source);
+    SetFilter(texture, oneToOne ? Filter::Point : draw.filter, oneToOne);
+    NoteQueued(texture);
     return SDL_RenderGeometry(renderer_, texture, quad, 4, kFan, 6) == 0;
   }
 
@@ -285,15 +309,65 @@ class SdlDevice final : public Device {
       indices_.insert(indices_.end(), {a, b, c});
     }
     if (indices_.empty()) return true;
+    if (name_ == "software") OrderRectanglesForCopy();
     SDL_Texture* native = texture ? NativeOf(*texture) : nullptr;
     if (native) {
       SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
       SetFilter(native, TextureFilter());
+      NoteQueued(native);
     } else {
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
     return SDL_RenderGeometry(renderer_, native, vertices_.data(), static_cast<int>(count), indices_.data(),
                               static_cast<int>(indices_.size())) == 0;
+  }
+
+  // SDL's software renderer copies two triangles that make an upright
+  // rectangle as a rectangle, taking the source rectangle from their
+  // corners, and gets it wrong for some orders of the corners: the pair
+  // (0, 1, 2), (2, 1, 3) of a quad whose corner 0 is the top-left one (a
+  // particle in a space whose y points up) comes out as the top-left texel
+  // over the whole rectangle. The fan from the top-left corner, as sprites
+  // come, it copies right; each such pair is put in that order. The pixels
+  // the pair covers and the texels they take stay the same.
+  void OrderRectanglesForCopy() {
+    for (size_t t = 0; t + 5 < indices_.size(); t += 6) {
+      int* pair = &indices_[t];
+      int corners[4];
+      int found = 0;
+      for (int k = 0; k < 6 && found <= 4; ++k) {
+        if (std::find(corners, corners + found, pair[k]) != corners + found) continue;
+        if (found == 4) {
+          found = 5;
+          break;
+        }
+        corners[found++] = pair[k];
+      }
+      if (found != 4) continue;
+      const auto& p0 = vertices_[static_cast<size_t>(corners[0])].position;
+      float left = p0.x, right = p0.x, top = p0.y, bottom = p0.y;
+      for (int k = 1; k < 4; ++k) {
+        const auto& p = vertices_[static_cast<size_t>(corners[k])].position;
+        left = std::min(left, p.x), right = std::max(right, p.x);
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+      }
+      int topLeft = -1, topRight = -1, bottomRight = -1, bottomLeft = -1;
+      for (int k = 0; k < 4; ++k) {
+        const auto& p = vertices_[static_cast<size_t>(corners[k])].position;
+        int* slot = p.y == top ? (p.x == left ? &topLeft : p.x == right ? &topRight : nullptr)
+                    : p.y == bottom ? (p.x == left ? &bottomLeft : p.x == right ? &bottomRight : nullptr)
+                                    : nullptr;
+        if (slot) *slot = corners[k];
+      }
+      if (topLeft < 0 || topRight < 0 || bottomRight < 0 || bottomLeft < 0) continue;
+      // The pair must cover the rectangle: its diagonal joins opposite corners.
+      const auto shared = [&](int corner) {
+        return std::count(pair, pair + 3, corner) + std::count(pair + 3, pair + 6, corner) == 2;
+      };
+      if (!(shared(topLeft) && shared(bottomRight)) && !(shared(topRight) && shared(bottomLeft))) continue;
+      const int fan[6] = {topLeft, topRight, bottomRight, topLeft, bottomRight, bottomLeft};
+      std::copy(fan, fan + 6, pair);
+    }
   }
 
   bool DoStretchRect(const Texture& source, const IntRect& sourceRect, const IntRect& destRect,
@@ -305,12 +379,14 @@ class SdlDevice final : public Device {
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     const bool unscaled = from.w == to.w && from.h == to.h;
-    SetFilter(texture, unscaled ? Filter::Point : filter);
+    SetFilter(texture, unscaled ? Filter::Point : filter, unscaled);
+    NoteQueued(texture);
     return SDL_RenderCopy(renderer_, texture, &from, &to) == 0;
   }
 
   bool ReadCurrent(const IntRect& rect, uint32_t* out) {
     const SDL_Rect r = ToSdl(rect);
+    ++flushes_;  // reading sends what is queued first
     return SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, out, rect.Width() * 4) == 0;
   }
 
@@ -340,6 +416,7 @@ class SdlDevice final : public Device {
     if (direct_) {
       SDL_SetRenderTarget(renderer_, nullptr);
       SDL_RenderPresent(renderer_);
+      ++flushes_;
       PaceWithoutVerticalSync();
       SDL_SetRenderTarget(renderer_, RenderTarget() ? NativeOf(*RenderTarget()) : nullptr);
       return true;
@@ -351,6 +428,7 @@ class SdlDevice final : public Device {
     SDL_SetTextureScaleMode(back_, OutputSize() == backSize_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     const bool copied = SDL_RenderCopy(renderer_, back_, nullptr, nullptr) == 0;
     SDL_RenderPresent(renderer_);
+    ++flushes_;
     PaceWithoutVerticalSync();
     // What was shown stays readable; the next frame draws into the other buffer.
     std::swap(back_, front_);
@@ -422,6 +500,9 @@ class SdlDevice final : public Device {
   uint32_t lastPresentMs_ = 0;
   Size backSize_;
   std::atomic<int> pendingLoss_{0};
+  // Flushes so far, and the count at which each texture was last queued.
+  uint64_t flushes_ = 0;
+  std::unordered_map<SDL_Texture*, uint64_t> queuedSince_;
   // Reused from draw to draw.
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;

@@ -127,5 +127,64 @@ TEST_F(SdlWindowDeviceTest, ClipKeepsClearAndSpritesInsideAndGoesWithTheTarget) 
   for (const Case& c : cases) EXPECT_EQ(At(pixels, c.x, c.y), c.expected) << c.x << ", " << c.y;
 }
 
+TEST_F(SdlWindowDeviceTest, OneTextureDrawnScaledAndTexelForPixelSamplesEachAsItAsks) {
+  // A checkerboard of 1-texel squares: nearest and linear sampling differ
+  // wherever a draw scales it.
+  auto texture = device_->CreateTexture({8, 8}, Pool::Managed);
+  std::vector<uint32_t> texels;
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) texels.push_back((x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+  ASSERT_TRUE(texture->Upload(texture->Bounds(), texels.data(), 32));
+  device_->SetTextureFilter(Filter::Linear);
+  Sprite& sprite = device_->GetSprite();
+  const Matrix twice = MatrixScaling(2.5f, 2.5f, 1);
+  auto scaled = [&](float x) {
+    sprite.SetTransform(MatrixMultiply(twice, MatrixTranslation(x, 2, 0)));
+    ASSERT_TRUE(sprite.Draw(*texture, nullptr, {0, 0, 0}, 0xFFFFFFFF));
+  };
+  auto read = [&] {
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(device_->ReadPixels(nullptr, {0, 0, kWindow.width, kWindow.height}, pixels));
+    return pixels;
+  };
+
+  // Each way alone.
+  device_->Clear(0xFF000080);
+  sprite.Begin(SpriteMode::Opaque);
+  scaled(2);
+  scaled(42);
+  sprite.End();
+  const std::vector<uint32_t> scaledAlone = read();
+  device_->Clear(0xFF000080);
+  sprite.Begin(SpriteMode::Opaque);
+  sprite.SetTransform(MatrixIdentity());
+  ASSERT_TRUE(sprite.Draw(*texture, nullptr, {26, 30, 0}, 0xFFFFFFFF));
+  sprite.End();
+  const std::vector<uint32_t> plainAlone = read();
+
+  // Interleaved in one frame: scaled, texel for pixel, scaled again.
+  device_->Clear(0xFF000080);
+  sprite.Begin(SpriteMode::Opaque);
+  scaled(2);
+  sprite.SetTransform(MatrixIdentity());
+  ASSERT_TRUE(sprite.Draw(*texture, nullptr, {26, 30, 0}, 0xFFFFFFFF));
+  scaled(42);
+  sprite.End();
+  sprite.SetTransform(MatrixIdentity());
+  const std::vector<uint32_t> mixed = read();
+  int wrong = 0;
+  for (int32_t y = 0; y < kWindow.height; ++y)
+    for (int32_t x = 0; x < kWindow.width; ++x) {
+      const bool plain = x >= 26 && x < 34 && y >= 30 && y < 38;
+      const uint32_t expected = At(plain ? plainAlone : scaledAlone, x, y);
+      if (At(mixed, x, y) != expected && wrong++ < 5)
+        ADD_FAILURE() << "(" << x << ", " << y << ") " << std::hex << At(mixed, x, y) << " instead of " << expected;
+    }
+  EXPECT_EQ(wrong, 0);
+  // The plain draw put each texel on one pixel.
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(At(mixed, 26 + x, 30 + y), texels[size_t(y) * 8 + x]) << x << ", " << y;
+}
+
 }  // namespace
 }  // namespace platform::gfx
