@@ -68,6 +68,41 @@ class DrawBytes {
   std::vector<unsigned char>& out_;
 };
 
+// Where indexed triangles can land. A transform that keeps w the same for
+// every point (no perspective) maps the box around the vertices the indices
+// reach onto a box around where they land: its eight corners are enough.
+IntRect TrianglesReach(std::span<const TexturedVertex> vertices, int32_t baseVertex, std::span<const uint16_t> indices,
+                       const Matrix& transform) {
+  const auto& m = transform.m;
+  std::vector<float> x, y;
+  if (m[0][3] == 0 && m[1][3] == 0 && m[2][3] == 0) {
+    const auto [low, high] = std::minmax_element(indices.begin(), indices.end());
+    const TexturedVertex* first = &vertices[static_cast<size_t>(baseVertex) + *low];
+    Vec3 least{first->x, first->y, first->z}, most = least;
+    for (const TexturedVertex* v = first; v <= first + (*high - *low); ++v) {
+      least = {std::min(least.x, v->x), std::min(least.y, v->y), std::min(least.z, v->z)};
+      most = {std::max(most.x, v->x), std::max(most.y, v->y), std::max(most.z, v->z)};
+    }
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 p{corner & 1 ? most.x : least.x, corner & 2 ? most.y : least.y, corner & 4 ? most.z : least.z};
+      float px, py;
+      if (!ToTargetPixels(p, transform, px, py)) {
+        if (m[3][3] <= 0) return {};  // every vertex lies behind w = 0: nothing is drawn
+        constexpr int32_t kFar = 1 << 24;  // a corner beyond what floats hold: anywhere
+        return {-kFar, -kFar, kFar, kFar};
+      }
+      x.push_back(px), y.push_back(py);
+    }
+  } else {
+    for (uint16_t index : indices) {
+      const TexturedVertex& v = vertices[static_cast<size_t>(baseVertex) + index];
+      float px, py;
+      if (ToTargetPixels({v.x, v.y, v.z}, transform, px, py)) x.push_back(px), y.push_back(py);
+    }
+  }
+  return PixelBounds(x.data(), y.data(), x.size());
+}
+
 // What kind of call a description is of.
 enum class DrawKind : uint8_t { Clear = 1, Sprite, Primitives, Triangles, Stretch };
 
@@ -169,7 +204,7 @@ void Device::KeepUnderDraws(const IntRect* area) {
 }
 
 template <class Describe>
-void Device::NoteDrawing(const IntRect& reach, Describe&& describe, bool fills) {
+void Device::NoteDrawing(const IntRect& reach, Describe&& describe, bool fills, size_t describedBytes) {
   if (target_) {
     ++target_->version_;
     return;
@@ -191,6 +226,11 @@ void Device::NoteDrawing(const IntRect& reach, Describe&& describe, bool fills) 
       watch.draws.clear();
     }
     if (!watch.filled || watch.tooMuch) continue;
+    if (describedBytes > kMostWatchedBytes) {
+      watch.tooMuch = true;
+      watch.draws.clear();
+      continue;
+    }
     if (bytes.empty()) {
       DrawBytes out(bytes);
       out << area;
@@ -298,23 +338,17 @@ bool Device::DrawIndexedTriangles(const Texture* texture, std::span<const Textur
   for (uint16_t index : indices)
     if (int64_t{baseVertex} + index >= static_cast<int64_t>(vertices.size())) return false;
   if (indices.empty()) return true;
-  IntRect reach;
-  if (WantsReach()) {
-    std::vector<float> x, y;
-    for (uint16_t index : indices) {
-      const TexturedVertex& v = vertices[static_cast<size_t>(baseVertex) + index];
-      float px, py;
-      if (ToTargetPixels({v.x, v.y, v.z}, transform, px, py)) x.push_back(px), y.push_back(py);
-    }
-    reach = PixelBounds(x.data(), y.data(), x.size());
-  }
-  NoteDrawing(reach, [&](DrawBytes& out) {
-    out << DrawKind::Triangles << texture << filter_ << transform << indices.size();
-    for (uint16_t index : indices) {
-      const TexturedVertex& v = vertices[static_cast<size_t>(baseVertex) + index];
-      out << v.x << v.y << v.z << v.color << v.u << v.v;
-    }
-  });
+  const IntRect reach = WantsReach() ? TrianglesReach(vertices, baseVertex, indices, transform) : IntRect{};
+  NoteDrawing(
+      reach,
+      [&](DrawBytes& out) {
+        out << DrawKind::Triangles << texture << filter_ << transform << indices.size();
+        for (uint16_t index : indices) {
+          const TexturedVertex& v = vertices[static_cast<size_t>(baseVertex) + index];
+          out << v.x << v.y << v.z << v.color << v.u << v.v;
+        }
+      },
+      false, indices.size() * sizeof(TexturedVertex));
   return DoDrawIndexedTriangles(texture, vertices, baseVertex, indices, transform);
 }
 

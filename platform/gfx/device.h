@@ -253,9 +253,10 @@ class Device {
   // render target changes its contents. `reach` is where the drawing may
   // land (in target pixels), for keeping what it covers and for watching;
   // `describe` appends what decides the drawing's pixels (see DrawnOver);
-  // `fills` says it writes every pixel of its reach without reading them.
+  // `fills` says it writes every pixel of its reach without reading them;
+  // `describedBytes`, when known, is about what `describe` would append.
   template <class Describe>
-  void NoteDrawing(const IntRect& reach, Describe&& describe, bool fills = false);
+  void NoteDrawing(const IntRect& reach, Describe&& describe, bool fills = false, size_t describedBytes = 0);
   // Keeps the back buffer's pixels where `reach` enters the kept area,
   // unless kept already this frame; read again only when what was drawn
   // there differs from the frame before.

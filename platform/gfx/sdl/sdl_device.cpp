@@ -1,12 +1,16 @@
 #include "platform/gfx/sdl/sdl_device.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <unordered_map>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gfx/geometry.h"
@@ -44,6 +48,40 @@ bool PresentsAtOnce(const char* videoDriver) {
   const std::string name = videoDriver;
   return name == "offscreen" || name == "dummy";
 }
+
+// The OpenGL calls that draw indexed triangles from buffers kept on the
+// device, taken from the renderer's own library. SDL's renderer sends each
+// draw's vertices anew, one vertex per index, which costs the software
+// rasteriser several times more per triangle than indices into a buffer.
+struct GlBufferCalls {
+  void(APIENTRY* genBuffers)(GLsizei, GLuint*) = nullptr;
+  void(APIENTRY* deleteBuffers)(GLsizei, const GLuint*) = nullptr;
+  void(APIENTRY* bindBuffer)(GLenum, GLuint) = nullptr;
+  void(APIENTRY* bufferData)(GLenum, GLsizeiptr, const void*, GLenum) = nullptr;
+  void(APIENTRY* enableClientState)(GLenum) = nullptr;
+  void(APIENTRY* disableClientState)(GLenum) = nullptr;
+  void(APIENTRY* vertexPointer)(GLint, GLenum, GLsizei, const void*) = nullptr;
+  void(APIENTRY* colorPointer)(GLint, GLenum, GLsizei, const void*) = nullptr;
+  void(APIENTRY* texCoordPointer)(GLint, GLenum, GLsizei, const void*) = nullptr;
+  void(APIENTRY* drawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
+
+  // False when one is missing.
+  bool Load() {
+    auto find = [](auto& call, const char* name, const char* other = nullptr) {
+      void* found = SDL_GL_GetProcAddress(name);
+      if (!found && other) found = SDL_GL_GetProcAddress(other);
+      call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(found);
+      return found != nullptr;
+    };
+    return find(genBuffers, "glGenBuffers", "glGenBuffersARB") &&
+           find(deleteBuffers, "glDeleteBuffers", "glDeleteBuffersARB") &&
+           find(bindBuffer, "glBindBuffer", "glBindBufferARB") &&
+           find(bufferData, "glBufferData", "glBufferDataARB") && find(enableClientState, "glEnableClientState") &&
+           find(disableClientState, "glDisableClientState") && find(vertexPointer, "glVertexPointer") &&
+           find(colorPointer, "glColorPointer") && find(texCoordPointer, "glTexCoordPointer") &&
+           find(drawElements, "glDrawElements");
+  }
+};
 
 // Points the renderer at a target for the life of the object.
 class TargetSwitch {
@@ -92,8 +130,17 @@ class SdlDevice final : public Device {
     direct_ = SDL_RenderReadPixels(renderer_, &corner, SDL_PIXELFORMAT_ARGB8888, &kept, 4) == 0 && kept == kProbe;
   }
 
+  // On SDL's OpenGL renderer, indexed triangles are drawn from buffers of
+  // the device's own (see DrawFromBuffers).
+  void ChooseBufferDrawing() {
+    if (name_ != "opengl" || !SDL_GL_GetCurrentContext()) return;
+    GlBufferCalls calls;
+    if (calls.Load()) gl_ = calls;
+  }
+
   ~SdlDevice() override {
     SDL_DelEventWatch(&SdlDevice::WatchEvents, this);
+    if (gl_ && (buffers_[0] || buffers_[1]) && SDL_GL_GetCurrentContext()) gl_->deleteBuffers(2, buffers_);
     for (Texture* texture : Textures()) DoDestroyTexture(*texture);
     if (back_) SDL_DestroyTexture(back_);
     if (front_) SDL_DestroyTexture(front_);
@@ -318,6 +365,7 @@ class SdlDevice final : public Device {
     } else {
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
+    if (gl_ && DrawFromBuffers(native, count)) return true;
     return SDL_RenderGeometry(renderer_, native, vertices_.data(), static_cast<int>(count), indices_.data(),
                               static_cast<int>(indices_.size())) == 0;
   }
@@ -368,6 +416,46 @@ class SdlDevice final : public Device {
       const int fan[6] = {topLeft, topRight, bottomRight, topLeft, bottomRight, bottomLeft};
       std::copy(fan, fan + 6, pair);
     }
+  }
+
+  // Draws vertices_[0, count) by indices_ with the renderer's own state for
+  // the texture: a triangle of no area through SDL sets texture, blending,
+  // shader, projection and clip as SDL's own draw would, then the buffers
+  // draw with them, and everything SDL does not expect is put back (client
+  // arrays off, no buffer bound). False, having drawn nothing, when the
+  // texture's coordinates are not plain 0..1 on this renderer.
+  bool DrawFromBuffers(SDL_Texture* native, size_t count) {
+    const SDL_Vertex none[3] = {vertices_[0], vertices_[0], vertices_[0]};
+    if (SDL_RenderGeometry(renderer_, native, none, 3, nullptr, 0) != 0) return false;
+    Flush();
+    if (native) {
+      float width = 0, height = 0;
+      // Binds what the triangle above bound already; answers the texture's extent in coordinates.
+      if (SDL_GL_BindTexture(native, &width, &height) != 0 || width != 1.0f || height != 1.0f) return false;
+    }
+    if (!buffers_[0]) gl_->genBuffers(2, buffers_);
+    constexpr GLsizei kStride = sizeof(SDL_Vertex);
+    gl_->bindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+    gl_->bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(SDL_Vertex)), vertices_.data(),
+                    GL_STREAM_DRAW);
+    gl_->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+    gl_->bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(int)), indices_.data(),
+                    GL_STREAM_DRAW);
+    gl_->enableClientState(GL_VERTEX_ARRAY);
+    gl_->vertexPointer(2, GL_FLOAT, kStride, reinterpret_cast<const void*>(offsetof(SDL_Vertex, position)));
+    gl_->enableClientState(GL_COLOR_ARRAY);
+    gl_->colorPointer(4, GL_UNSIGNED_BYTE, kStride, reinterpret_cast<const void*>(offsetof(SDL_Vertex, color)));
+    if (native) {
+      gl_->enableClientState(GL_TEXTURE_COORD_ARRAY);
+      gl_->texCoordPointer(2, GL_FLOAT, kStride, reinterpret_cast<const void*>(offsetof(SDL_Vertex, tex_coord)));
+    }
+    gl_->drawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+    if (native) gl_->disableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl_->disableClientState(GL_COLOR_ARRAY);
+    gl_->disableClientState(GL_VERTEX_ARRAY);
+    gl_->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl_->bindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
   }
 
   bool DoStretchRect(const Texture& source, const IntRect& sourceRect, const IntRect& destRect,
@@ -444,6 +532,7 @@ class SdlDevice final : public Device {
   bool DoReset() override {
     const int loss = pendingLoss_.exchange(0);
     if (loss & kDeviceLost) {
+      buffers_[0] = buffers_[1] = 0;  // went with the renderer's context
       // The renderer's textures are gone: make them again from the memory copies.
       for (Texture* texture : Textures()) {
         DoDestroyTexture(*texture);
@@ -500,6 +589,8 @@ class SdlDevice final : public Device {
   uint32_t lastPresentMs_ = 0;
   Size backSize_;
   std::atomic<int> pendingLoss_{0};
+  std::optional<GlBufferCalls> gl_;
+  GLuint buffers_[2] = {0, 0};  // vertices, indices
   // Flushes so far, and the count at which each texture was last queued.
   uint64_t flushes_ = 0;
   std::unordered_map<SDL_Texture*, uint64_t> queuedSince_;
@@ -521,6 +612,7 @@ std::unique_ptr<Device> Finish(SDL_Renderer* renderer, SDL_Window* window, SDL_S
   }
   auto device = std::make_unique<SdlDevice>(renderer, window, surface, info);
   device->ChooseDirectDrawing();
+  device->ChooseBufferDrawing();
   if (!device->MakeBuffers(error)) return nullptr;
   device->SetVerticalSync(verticalSync);
   return device;
