@@ -440,6 +440,33 @@ TEST_F(SdlDeviceTest, DrawingAwayFromTheKeptPixelsDoesNotReadThemAgain) {
   EXPECT_EQ(device_->KeptReads(), reads + 1);
 }
 
+TEST_F(SdlDeviceTest, TrianglesMovedUnderTheKeptPixelsByTheirTransformAreSeen) {
+  auto cursor = MakeSolid({8, 8}, 0x80FF0000);
+  const IntRect area{0, 0, 64, 64};
+  Sprite& sprite = device_->GetSprite();
+  // A square far off the target, brought under the cursor by the transform.
+  const uint16_t pattern[6] = {0, 1, 2, 2, 1, 3};
+  auto frame = [&](Color color) {
+    const TexturedVertex square[4] = {
+        {100, 100, 0, color}, {112, 100, 0, color}, {100, 112, 0, color}, {112, 112, 0, color}};
+    device_->Clear(kBackground);
+    EXPECT_TRUE(device_->DrawIndexedTriangles(nullptr, square, 0, pattern, MatrixTranslation(-92, -92, 0)));
+    const std::vector<uint32_t> scene = Screen();
+    device_->KeepUnderDraws(&area);
+    sprite.Begin(SpriteMode::Alpha);
+    EXPECT_TRUE(sprite.Draw(*cursor, nullptr, {12, 12, 0}, 0xFFFFFFFF));
+    sprite.End();
+    EXPECT_EQ(TakeAway(Screen(), device_->KeptUnderDraws()), scene);
+    EXPECT_TRUE(device_->Present());
+  };
+  for (int i = 0; i < 3; ++i) frame(0xFF00FF00);
+  const uint64_t reads = device_->KeptReads();
+  frame(0xFF00FF00);
+  EXPECT_EQ(device_->KeptReads(), reads);
+  frame(0xFFFFFF00);
+  EXPECT_EQ(device_->KeptReads(), reads + 1);
+}
+
 TEST_F(SdlDeviceTest, OutlineLightsEachBorderPixelOnce) {
   // Half transparent: a pixel lit twice would come out darker.
   const Color c = 0x80FFFFFF;
