@@ -125,7 +125,7 @@ class Player : public UI::EventHandler {
 // Where the demo's panels put their controls (UI_Menus.lua), in design pixels.
 constexpr int kMenuX = 400;                             // the menu's buttons
 int MenuRow(int row) { return 130 + 85 + row * 42; }    // new game 0, load 1, save 2, options 3, quit 4
-constexpr int kMenuOpenX = 44, kMenuOpenY = 22;         // the corner button
+constexpr int kMenuOpenX = 52, kMenuOpenY = 580;        // the corner button
 constexpr int kOptionsCloseX = 558, kOptionsCloseY = 475;
 constexpr int kVoiceTrackLeft = 310, kVoiceTrackWidth = 300, kVoiceTrackY = 250;
 constexpr int kSaveQueryLeaveX = 396, kSaveQueryLeaveY = 325;

@@ -74,11 +74,11 @@ local function Slider(panel, name, rect, onEvent)
   }
 end
 
--- ---- The menu button: the top left corner opens the menu ---------------------------------
+-- ---- The menu button: the bottom left corner opens the menu ---------------------------
 
 local corner = Panel:Regular{ color = Color:New(kPanelColor), save = false }
-corner:AddBg{ name = "MenuCorner", onScreen = Rect:New(4, 4, 92, 40) }
-Button(corner, "MenuOpen", Rect:New(4, 4, 84, 32), "MENU", function() Message:Send("show", "TitleMenu") end)
+corner:AddBg{ name = "MenuCorner", onScreen = Rect:New(8, 564, 96, 596) }
+Button(corner, "MenuOpen", Rect:New(4, 4, 84, 28), "MENU", function() Message:Send("show", "TitleMenu") end)
 
 -- ---- The menu ---------------------------------------------------------------------------------------
 
