@@ -31,6 +31,7 @@
 #include "save/load_save.h"
 #include "scene/stack.h"
 #include "scoped_variable.h"
+#include "sound/sound.h"
 #include "sdl_keys.h"
 #include "shell/engine_app.h"
 #include "state/engine_flags.h"
@@ -128,7 +129,7 @@ int MenuRow(int row) { return 130 + 85 + row * 42; }    // new game 0, load 1, s
 constexpr int kMenuOpenX = 52, kMenuOpenY = 580;        // the corner button
 constexpr int kOptionsCloseX = 558, kOptionsCloseY = 475;
 constexpr int kVoiceTrackLeft = 310, kVoiceTrackWidth = 300, kVoiceTrackY = 250;
-constexpr int kSaveQueryLeaveX = 396, kSaveQueryLeaveY = 325;
+constexpr int kSaveQueryLeaveX = 396, kSaveQueryCancelX = 507, kSaveQueryY = 325;
 constexpr int kLoadRowX = 240;
 int LoadRow(int row) { return 166 + 19 * row + 9; }     // rows of 19 pixels under the list's border
 constexpr int kLoadButtonX = 438, kLoadButtonY = 435;
@@ -200,6 +201,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
   int firstExit = -1;
   std::set<fs::path> before;
   std::set<fs::path> optionsShot, saveShot;
+  float voices = -1;
   {
     CEngineApp app;
     app.settings.program = {kDemo.string(), "game"};
@@ -217,7 +219,10 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
         .Then(1, PressEnter)
         .Click(1, kVoiceTrackLeft + kVoiceTrackWidth / 4, kVoiceTrackY)  // voices at a quarter
         .Then(2, PushScreenshotKey)
-        .Then(1, [&] { optionsShot = Screenshots(userFolder); })
+        .Then(1, [&] {
+          optionsShot = Screenshots(userFolder);
+          voices = app.sound->GroupVolume(CSound::kVoice);
+        })
         .Click(1, kOptionsCloseX, kOptionsCloseY)
         .Click(2, kMenuOpenX, kMenuOpenY)
         .Click(2, kMenuX, MenuRow(2))                  // save: the name has the focus, selected
@@ -234,7 +239,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
         .Click(2, kMenuOpenX, kMenuOpenY)
         .Click(2, kMenuX, MenuRow(4))                  // quit: the game changed since the save
         .Then(2, [&] { asked = app.loadSave->HasPendingAction(); })
-        .Click(0, kSaveQueryLeaveX, kSaveQueryLeaveY); // don't save
+        .Click(0, kSaveQueryLeaveX, kSaveQueryY); // don't save
     Player player(script);
     UI::EventHandler::CreateLink(app.stack.get(), &player);
     app.QuitAfterRunningFrames(kFirstLimit);
@@ -245,6 +250,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
   EXPECT_TRUE(asked) << "the quit waited for the answer";
   EXPECT_LT(firstFrames, kFirstLimit - 5) << "the answer ended the game";
   EXPECT_EQ(savedName, "Evening");
+  EXPECT_FLOAT_EQ(voices, 0.25f) << "the voices' slider sets the group's volume";
   ASSERT_TRUE(fs::exists(userFolder / "Evening.sav"));
   const std::string firstLog = ReadFile(userFolder / "Debug.LOG");
   for (const char* line : {"UI_Menus built the menu, the dialogs and the options", "Options: the keeper is called Bea",
@@ -277,9 +283,9 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
         .Click(2, kMenuX, MenuRow(1))  // load: asks first when the new game changed anything
         .Then(2, [&] {
           if (!app.loadSave->HasPendingAction()) return;
-          PushButton(SDL_MOUSEBUTTONDOWN, kSaveQueryLeaveX, kSaveQueryLeaveY);
+          PushButton(SDL_MOUSEBUTTONDOWN, kSaveQueryLeaveX, kSaveQueryY);
         })
-        .Then(1, [&] { PushButton(SDL_MOUSEBUTTONUP, kSaveQueryLeaveX, kSaveQueryLeaveY); })
+        .Then(1, [&] { PushButton(SDL_MOUSEBUTTONUP, kSaveQueryLeaveX, kSaveQueryY); })
         .Click(2, kLoadRowX, LoadRow(eveningRow))
         .Then(2, PushScreenshotKey)
         .Then(1, [&] { loadShot = Screenshots(userFolder); })
@@ -326,6 +332,69 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
     ASSERT_GT(picture.width, 0);
     EXPECT_TRUE(LooksLikePanel(At(picture, shot.x, shot.y))) << std::hex << At(picture, shot.x, shot.y);
   }
+}
+
+// Quitting with changes asks; cancelling keeps the game going, and "New
+// game" from the menu starts it over from the first scene.
+TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
+  TempFolder home{"qv_menus"};
+  ScopedVariable homeVariable("HOME", home.Path().string());
+  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
+  const fs::path userFolder = home / "data" / kTitle;
+  platform::SetMonotonicSourceForTesting(&Now);
+  g_now = 100000;
+  constexpr int kLimit = 40;
+  bool asked = false, stillAsking = true;
+  std::string litScene, newScene;
+  bool litBefore = false, litAfter = true;
+  int frames = 0;
+  std::set<fs::path> menuShot;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    Script script;
+    script.Then(1, PushDebugModeKeys)
+        .Then(1, [] {
+          PushButton(SDL_MOUSEBUTTONDOWN, 455, 320);  // the tower
+          PushButton(SDL_MOUSEBUTTONUP, 455, 320);
+        })
+        .Click(4, kMenuOpenX, kMenuOpenY)
+        .Then(2, PushScreenshotKey)
+        .Then(1, [&] { menuShot = Screenshots(userFolder); })
+        .Click(1, kMenuX, MenuRow(4))  // quit: the lamp room changed the game
+        .Then(2, [&] { asked = app.loadSave->HasPendingAction(); })
+        .Click(0, kSaveQueryCancelX, kSaveQueryY)
+        .Then(2, [&] {
+          stillAsking = app.loadSave->HasPendingAction();
+          litScene = app.stack->GetSceneName("MainStream");
+          litBefore = app.flags->GetFlag("LAMP_LIT_FL");
+        })
+        .Click(0, kMenuOpenX, kMenuOpenY)
+        .Click(2, kMenuX, MenuRow(0))  // new game
+        .Then(4, [&] {
+          newScene = app.stack->GetSceneName("MainStream");
+          litAfter = app.flags->GetFlag("LAMP_LIT_FL");
+        });
+    Player player(script);
+    UI::EventHandler::CreateLink(app.stack.get(), &player);
+    app.QuitAfterRunningFrames(kLimit);
+    EXPECT_EQ(app.Run(), 0);
+    frames = player.Frames();
+  }
+  platform::SetMonotonicSourceForTesting(nullptr);
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(stillAsking) << "cancelled";
+  EXPECT_EQ(frames, kLimit) << "the game went on to the frame limit";
+  EXPECT_EQ(litScene, "s1");
+  EXPECT_TRUE(litBefore);
+  EXPECT_EQ(newScene, "s0");
+  EXPECT_FALSE(litAfter) << "a new game starts with the flags clear";
+
+  ASSERT_EQ(menuShot.size(), 1u);
+  const platform::image::Picture picture = KeepScreenshot(*menuShot.begin(), "menu");
+  ASSERT_GT(picture.width, 0);
+  EXPECT_TRUE(LooksLikePanel(At(picture, 296, 300))) << std::hex << At(picture, 296, 300);
 }
 
 }  // namespace
