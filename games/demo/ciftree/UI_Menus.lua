@@ -40,15 +40,23 @@ local function Button(panel, name, rect, key, onClick)
   }
 end
 
--- A list of one-line texts; `onEvent` gets its selection ("default") and
--- double clicks ("listboxItemDblClick") with the row's text.
-local function List(panel, name, rect, onEvent)
+-- A list of one-line texts, 180 pixels wide (the selected row's picture
+-- leaves its right edge clear for the list's scroll bar); `onEvent` gets its
+-- selection ("default") and double clicks ("listboxItemDblClick") with the
+-- row's text.
+local function List(panel, name, top, bottom, onEvent)
+  local left, right = 20, 200
   panel:AddListBox{
-    name = name, onScreen = rect, overlay = Part(0, 104, 128, 128), renderStates = White(), fontStates = Ink(),
-    font = { name = "Body", horzAlign = "left", vertAlign = "center" }, border = 2, margin = 6,
-    selected = { overlay = Part(0, 32, 128, 52), renderStates = White(), fontStates = Ink(),
+    name = name, onScreen = Rect:New(left, top, right, bottom), overlay = Part(0, 104, 128, 128),
+    renderStates = White(), fontStates = Ink(), font = { name = "Body", horzAlign = "left", vertAlign = "center" },
+    border = 2, margin = 18,
+    selected = { overlay = Part(0, 32, 176, 52), renderStates = White(), fontStates = Ink(),
                  font = { name = "Body", horzAlign = "left", vertAlign = "center" } },
-    scrollBar = { name = name .. "Scroll" },  -- never needed: the lists hold few rows
+    scrollBar = { name = name .. "Scroll", onScreen = Rect:New(right - 18, top + 2, right - 2, bottom - 2),
+                  overlay = Part(68, 80, 76, 96), renderStates = White(),
+                  upArrow = { overlay = Part(16, 80, 32, 96), renderStates = White() },
+                  downArrow = { overlay = Part(32, 80, 48, 96), renderStates = White() },
+                  handle = { overlay = Part(48, 80, 64, 96), renderStates = White() } },
     onEvent = onEvent,
   }
 end
@@ -113,7 +121,7 @@ Entry(save, "SaveName", Rect:New(90, 50, 440, 78), function(event, value, text)
 end)
 Label(save, "SaveTitle", Rect:New(20, 10, 440, 0), "SAVE_TITLE", "Title")
 Label(save, "SaveNameLabel", Rect:New(20, 54, 90, 0), "SAVE_NAME")
-List(save, "SaveList", Rect:New(20, 94, 200, 300), function(event, value, text)
+List(save, "SaveList", 94, 300, function(event, value, text)
   -- A save picked from the list: its name to save over.
   if event == "default" and text ~= "" then
     Message:Send("setText", "SaveName", 1, text, false)
@@ -127,7 +135,7 @@ Button(save, "SaveCancel", Rect:New(336, 310, 440, 340), "CANCEL", function() Me
 -- ---- The load dialog --------------------------------------------------------------------------
 
 local load = Dialog("LoadDialog", Rect:New(170, 110, 630, 470))
-List(load, "LoadList", Rect:New(20, 54, 200, 300), function(event, value, text)
+List(load, "LoadList", 54, 300, function(event, value, text)
   if event == "default" then
     Message:Send("setText", "Engine_Loader", 0, text, false)  -- shows its time and picture
   elseif event == "listboxItemDblClick" then
@@ -184,7 +192,7 @@ Label(options, "KeeperLabel", Rect:New(230, 54, 440, 0), "OPTIONS_KEEPER")
 Label(options, "OptionsTitle", Rect:New(20, 10, 440, 0), "OPTIONS_TITLE", "Title")
 Label(options, "DifficultyLabel", Rect:New(20, 54, 200, 0), "OPTIONS_DIFFICULTY")
 local kDifficulties = { "junior", "senior" }
-List(options, "Difficulty", Rect:New(20, 80, 200, 124), function(event, value, text)
+List(options, "Difficulty", 80, 124, function(event, value, text)
   if event == "default" and kDifficulties[value + 1] then
     Game.difficulty = kDifficulties[value + 1]
     Log:Write("Options: difficulty " .. Game.difficulty)
