@@ -226,7 +226,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
         .Click(1, kOptionsCloseX, kOptionsCloseY)
         .Click(2, kMenuOpenX, kMenuOpenY)
         .Click(2, kMenuX, MenuRow(2))                  // save: the name has the focus, selected
-        .Then(2, [] { Type("Evening"); })
+        .Then(2, [] { Type("Even?ing"); })             // "?" cannot be in a name: put back at once
         .Then(1, PushScreenshotKey)
         .Then(1, [&] { saveShot = Screenshots(userFolder); })
         .Then(1, PressEnter)
