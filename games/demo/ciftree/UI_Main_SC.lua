@@ -17,3 +17,6 @@ bar:AddCheckBox{
   end,
 }
 Log:Write("UI_Main_SC built the panel " .. bar.title)
+
+-- The menu, the save, load and exit dialogs and the options panel.
+Scene:Include("UI_Menus")

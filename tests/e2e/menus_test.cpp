@@ -1,0 +1,400 @@
+// The sample game's menu and dialogs played by a player: the built game runs
+// in this process on a clock that moves 50 ms a frame, and the mouse, keys
+// and typed text are injected as the desktop sends them. The player names the
+// keeper in the options panel, saves under a typed name, changes the name
+// again, quits through the save question without saving, starts the game
+// again and loads the save from the load dialog's list. The screenshots of
+// the options panel and the save and load dialogs are kept as PNG files in
+// the build folder (screenshots/), to be looked at.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game_process.h"
+#include "platform/image/decode.h"
+#include "platform/image/encode.h"
+#include "platform/os/clock.h"
+#include "platform/os/files.h"
+#include "qvui/handlers/event_handler.h"
+#include "render/d3d9.h"
+#include "render/letterbox.h"
+#include "save/load_save.h"
+#include "scene/stack.h"
+#include "scoped_variable.h"
+#include "sound/sound.h"
+#include "sdl_keys.h"
+#include "shell/engine_app.h"
+#include "state/engine_flags.h"
+#include "state/str_table.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kFrameMs = 50;
+uint32_t g_now = 0;
+uint32_t Now() { return g_now; }
+
+// A design point in window pixels.
+SDL_Point OnScreen(int x, int y) {
+  const platform::IntRect& game = D3D9::Current()->GameRect();
+  return {game.left + game.Width() * x / 800, game.top + game.Height() * y / 600};
+}
+
+void PushButton(SDL_EventType type, int x, int y) {
+  const SDL_Point at = OnScreen(x, y);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = at.x;
+  motion.motion.y = at.y;
+  SDL_PushEvent(&motion);
+  SDL_Event button{};
+  button.type = type;
+  button.button.button = SDL_BUTTON_LEFT;
+  button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  button.button.clicks = 1;
+  button.button.x = at.x;
+  button.button.y = at.y;
+  SDL_PushEvent(&button);
+}
+
+void Type(const char* text) {
+  SDL_Event input{};
+  input.type = SDL_TEXTINPUT;
+  SDL_strlcpy(input.text.text, text, sizeof input.text.text);
+  SDL_PushEvent(&input);
+}
+
+void PressEnter() {
+  PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+  PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+}
+
+// What the player does, frame by frame: each step after a running frame.
+class Script {
+ public:
+  Script& Then(int framesLater, std::function<void()> step) {
+    frame_ += framesLater;
+    steps_[frame_].push_back(std::move(step));
+    return *this;
+  }
+  // A press in one frame, the release in the next, as a hand clicks.
+  Script& Click(int framesLater, int x, int y) {
+    Then(framesLater, [x, y] { PushButton(SDL_MOUSEBUTTONDOWN, x, y); });
+    return Then(1, [x, y] { PushButton(SDL_MOUSEBUTTONUP, x, y); });
+  }
+  void Run(int frame) const {
+    if (auto found = steps_.find(frame); found != steps_.end())
+      for (const auto& step : found->second) step();
+  }
+
+ private:
+  int frame_ = 0;
+  std::map<int, std::vector<std::function<void()>>> steps_;
+};
+
+// Drawn once a frame from the scene stack: moves the clock on and plays the
+// script. Events pushed here arrive in the next frame, so a screenshot shows
+// the frame drawn before its key arrives.
+class Player : public UI::EventHandler {
+ public:
+  explicit Player(const Script& script) : script_(script) {}
+  void Render() const override {
+    g_now += kFrameMs;
+    script_.Run(++frames_);
+  }
+  void OnPaused() override {}
+  void OnResumed() override {}
+  int Frames() const { return frames_; }
+
+ private:
+  const Script& script_;
+  mutable int frames_ = 0;
+};
+
+// Where the demo's panels put their controls (UI_Menus.lua), in design pixels.
+constexpr int kMenuX = 400;                             // the menu's buttons
+int MenuRow(int row) { return 130 + 85 + row * 42; }    // new game 0, load 1, save 2, options 3, quit 4
+constexpr int kMenuOpenX = 52, kMenuOpenY = 580;        // the corner button
+constexpr int kOptionsCloseX = 558, kOptionsCloseY = 475;
+constexpr int kVoiceTrackLeft = 310, kVoiceTrackWidth = 300, kVoiceTrackY = 250;
+constexpr int kSaveQueryLeaveX = 396, kSaveQueryCancelX = 507, kSaveQueryY = 325;
+constexpr int kLoadRowX = 240;
+int LoadRow(int row) { return 166 + 19 * row + 9; }     // rows of 19 pixels under the list's border
+constexpr int kLoadButtonX = 438, kLoadButtonY = 435;
+// Inside each dialog, off its controls: the panel's own colour.
+constexpr int kOptionsBareX = 176, kOptionsBareY = 300;
+constexpr int kSaveBareX = 176, kSaveBareY = 440;
+
+std::set<fs::path> Screenshots(const fs::path& folder) {
+  std::set<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with("Screenshot ")) found.insert(entry.path());
+  return found;
+}
+
+// A screenshot decoded, kept as a PNG beside the build under `name`.
+platform::image::Picture KeepScreenshot(const fs::path& jpegFile, const std::string& name) {
+  platform::image::Picture picture;
+  std::string bytes;
+  EXPECT_TRUE(platform::ReadWholeFile(jpegFile.string(), bytes)) << jpegFile;
+  EXPECT_TRUE(platform::image::DecodePicture(bytes, picture)) << jpegFile;
+  std::string png;
+  if (platform::image::EncodePng(picture, png)) {
+    const fs::path folder = fs::path(QV_BINARY_DIR) / "screenshots";
+    fs::create_directories(folder);
+    std::ofstream(folder / (name + ".png"), std::ios::binary) << png;
+  }
+  return picture;
+}
+
+// The pixel at a design point of a screenshot, through the letterbox.
+uint32_t At(const platform::image::Picture& shot, int x, int y) {
+  const platform::IntRect game = LetterboxGameRect(shot.width, shot.height);
+  const double scale = game.Width() / 800.0;
+  return shot.pixels[size_t(game.top + int((y + 0.5) * scale)) * size_t(shot.width) +
+                     size_t(game.left + int((x + 0.5) * scale))];
+}
+
+// The menus' colour, 0xE0142030, over whatever the scene shows there.
+bool LooksLikePanel(uint32_t pixel) {
+  const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+  return red >= 0x10 && red <= 0x14 + 0x20 && green >= 0x1A && green <= 0x20 + 0x20 && blue >= 0x28 &&
+         blue <= 0x30 + 0x20 && blue > red;
+}
+
+TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
+  TempFolder home{"qv_menus"};
+  ScopedVariable homeVariable("HOME", home.Path().string());
+  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
+  const fs::path userFolder = home / "data" / kTitle;
+  // The player's settings turn the autosave off: the load list then holds
+  // the lamp room's save and the player's own, in the order written.
+  fs::create_directories(userFolder);
+  std::string settings;
+  ASSERT_TRUE(platform::ReadWholeFile((kDemo / "game.INI").string(), settings));
+  const size_t autosave = settings.find("AutoSave=1");
+  ASSERT_NE(autosave, std::string::npos);
+  settings.replace(autosave, 10, "AutoSave=0");
+  std::ofstream(userFolder / "game.INI", std::ios::binary) << settings;
+
+  platform::SetMonotonicSourceForTesting(&Now);
+  g_now = 100000;
+
+  // The first game: the tower climbed to the lamp room, which lights the
+  // lamp; the keeper renamed; saved as "Evening"; renamed again; quit.
+  constexpr int kFirstLimit = 120;
+  bool asked = false;
+  std::string savedName;
+  int firstFrames = 0;
+  int firstExit = -1;
+  std::set<fs::path> before;
+  std::set<fs::path> optionsShot, saveShot;
+  float voices = -1;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    before = Screenshots(userFolder);
+    Script script;
+    script.Then(1, PushDebugModeKeys)
+        .Then(1, [] {
+          PushButton(SDL_MOUSEBUTTONDOWN, 455, 320);  // the tower
+          PushButton(SDL_MOUSEBUTTONUP, 455, 320);
+        })
+        .Click(4, kMenuOpenX, kMenuOpenY)
+        .Click(2, kMenuX, MenuRow(3))                  // options: the keeper's name has the focus, selected
+        .Then(2, [] { Type("Bea"); })
+        .Then(1, PressEnter)
+        .Click(1, kVoiceTrackLeft + kVoiceTrackWidth / 4, kVoiceTrackY)  // voices at a quarter
+        .Then(2, PushScreenshotKey)
+        .Then(1, [&] {
+          optionsShot = Screenshots(userFolder);
+          voices = app.sound->GroupVolume(CSound::kVoice);
+        })
+        .Click(1, kOptionsCloseX, kOptionsCloseY)
+        .Click(2, kMenuOpenX, kMenuOpenY)
+        .Click(2, kMenuX, MenuRow(2))                  // save: the name has the focus, selected
+        .Then(2, [] { Type("Even?ing"); })             // "?" cannot be in a name: put back at once
+        .Then(1, PushScreenshotKey)
+        .Then(1, [&] { saveShot = Screenshots(userFolder); })
+        .Then(1, PressEnter)
+        .Then(2, [&] { savedName = app.loadSave->CurrentSaveName(); })
+        .Click(1, kMenuOpenX, kMenuOpenY)
+        .Click(2, kMenuX, MenuRow(3))
+        .Then(2, [] { Type("Cy"); })
+        .Then(1, PressEnter)
+        .Click(1, kOptionsCloseX, kOptionsCloseY)
+        .Click(2, kMenuOpenX, kMenuOpenY)
+        .Click(2, kMenuX, MenuRow(4))                  // quit: the game changed since the save
+        .Then(2, [&] { asked = app.loadSave->HasPendingAction(); })
+        .Click(0, kSaveQueryLeaveX, kSaveQueryY); // don't save
+    Player player(script);
+    UI::EventHandler::CreateLink(app.stack.get(), &player);
+    app.QuitAfterRunningFrames(kFirstLimit);
+    firstExit = app.Run();
+    firstFrames = player.Frames();
+  }
+  EXPECT_EQ(firstExit, 0);
+  EXPECT_TRUE(asked) << "the quit waited for the answer";
+  EXPECT_LT(firstFrames, kFirstLimit - 5) << "the answer ended the game";
+  EXPECT_EQ(savedName, "Evening");
+  EXPECT_FLOAT_EQ(voices, 0.25f) << "the voices' slider sets the group's volume";
+  ASSERT_TRUE(fs::exists(userFolder / "Evening.sav"));
+  const std::string firstLog = ReadFile(userFolder / "Debug.LOG");
+  for (const char* line : {"UI_Menus built the menu, the dialogs and the options", "Options: the keeper is called Bea",
+                           "Options: Engine_VoiceVolume 25", "Options: the keeper is called Cy"})
+    EXPECT_NE(firstLog.find(line), std::string::npos) << line << "\nlog:\n" << firstLog;
+  EXPECT_EQ(firstLog.find("Error calling Control onEvent"), std::string::npos) << firstLog;
+
+  // The load list is oldest first: the row of "Evening" among the saves.
+  std::vector<fs::path> saves;
+  for (const auto& entry : fs::directory_iterator(userFolder))
+    if (entry.path().extension() == ".sav") saves.push_back(entry.path());
+  std::sort(saves.begin(), saves.end(),
+            [](const fs::path& a, const fs::path& b) { return fs::last_write_time(a) < fs::last_write_time(b); });
+  ASSERT_EQ(saves.size(), 2u);
+  const int eveningRow = int(std::find(saves.begin(), saves.end(), userFolder / "Evening.sav") - saves.begin());
+  EXPECT_EQ(eveningRow, 1) << "the lamp room's save comes first";
+
+  // The second game: a new game, then the load dialog from the menu.
+  constexpr int kSecondLimit = 40;
+  std::string scene, keeper;
+  bool lampLit = false;
+  std::set<fs::path> loadShot;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    Script script;
+    script.Then(1, PushDebugModeKeys)
+        .Click(1, kMenuOpenX, kMenuOpenY)
+        .Click(2, kMenuX, MenuRow(1))  // load: asks first when the new game changed anything
+        .Then(2, [&] {
+          if (!app.loadSave->HasPendingAction()) return;
+          PushButton(SDL_MOUSEBUTTONDOWN, kSaveQueryLeaveX, kSaveQueryY);
+        })
+        .Then(1, [&] { PushButton(SDL_MOUSEBUTTONUP, kSaveQueryLeaveX, kSaveQueryY); })
+        .Click(2, kLoadRowX, LoadRow(eveningRow))
+        .Then(2, PushScreenshotKey)
+        .Then(1, [&] { loadShot = Screenshots(userFolder); })
+        .Click(1, kLoadButtonX, kLoadButtonY)
+        .Then(6, [&] {
+          scene = app.stack->GetSceneName("MainStream");
+          keeper = app.strTable->GetValue("KEEPER_NAME_ST");
+          lampLit = app.flags->GetFlag("LAMP_LIT_FL");
+        });
+    Player player(script);
+    UI::EventHandler::CreateLink(app.stack.get(), &player);
+    app.QuitAfterRunningFrames(kSecondLimit);
+    EXPECT_EQ(app.Run(), 0);
+  }
+  platform::SetMonotonicSourceForTesting(nullptr);
+  EXPECT_EQ(scene, "s1") << "the scene the save was made in";
+  EXPECT_EQ(keeper, "Bea") << "the name as saved, not as changed after";
+  EXPECT_TRUE(lampLit);
+  const std::string secondLog = ReadFile(userFolder / "Debug.LOG");
+  EXPECT_NE(secondLog.find("loading Evening"), std::string::npos) << secondLog;
+
+  // One new screenshot at each point, each showing its dialog.
+  auto newest = [](const std::set<fs::path>& after, const std::set<fs::path>& earlier) {
+    std::vector<fs::path> added;
+    std::set_difference(after.begin(), after.end(), earlier.begin(), earlier.end(), std::back_inserter(added));
+    return added;
+  };
+  const std::vector<fs::path> options = newest(optionsShot, before);
+  const std::vector<fs::path> save = newest(saveShot, optionsShot);
+  const std::vector<fs::path> load = newest(loadShot, saveShot);
+  ASSERT_EQ(options.size(), 1u);
+  ASSERT_EQ(save.size(), 1u);
+  ASSERT_EQ(load.size(), 1u);
+  struct Shot {
+    const fs::path& file;
+    const char* name;
+    int x, y;
+  } shots[] = {{options[0], "options_panel", kOptionsBareX, kOptionsBareY},
+               {save[0], "save_dialog", kSaveBareX, kSaveBareY},
+               {load[0], "load_dialog", kSaveBareX, kSaveBareY}};
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.name);
+    const platform::image::Picture picture = KeepScreenshot(shot.file, shot.name);
+    ASSERT_GT(picture.width, 0);
+    EXPECT_TRUE(LooksLikePanel(At(picture, shot.x, shot.y))) << std::hex << At(picture, shot.x, shot.y);
+  }
+}
+
+// Quitting with changes asks; cancelling keeps the game going, and "New
+// game" from the menu starts it over from the first scene.
+TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
+  TempFolder home{"qv_menus"};
+  ScopedVariable homeVariable("HOME", home.Path().string());
+  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
+  const fs::path userFolder = home / "data" / kTitle;
+  platform::SetMonotonicSourceForTesting(&Now);
+  g_now = 100000;
+  constexpr int kLimit = 40;
+  bool asked = false, stillAsking = true;
+  std::string litScene, newScene;
+  bool litBefore = false, litAfter = true;
+  int frames = 0;
+  std::set<fs::path> menuShot;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    Script script;
+    script.Then(1, PushDebugModeKeys)
+        .Then(1, [] {
+          PushButton(SDL_MOUSEBUTTONDOWN, 455, 320);  // the tower
+          PushButton(SDL_MOUSEBUTTONUP, 455, 320);
+        })
+        .Click(4, kMenuOpenX, kMenuOpenY)
+        .Then(2, PushScreenshotKey)
+        .Then(1, [&] { menuShot = Screenshots(userFolder); })
+        .Click(1, kMenuX, MenuRow(4))  // quit: the lamp room changed the game
+        .Then(2, [&] { asked = app.loadSave->HasPendingAction(); })
+        .Click(0, kSaveQueryCancelX, kSaveQueryY)
+        .Then(2, [&] {
+          stillAsking = app.loadSave->HasPendingAction();
+          litScene = app.stack->GetSceneName("MainStream");
+          litBefore = app.flags->GetFlag("LAMP_LIT_FL");
+        })
+        .Click(0, kMenuOpenX, kMenuOpenY)
+        .Click(2, kMenuX, MenuRow(0))  // new game
+        .Then(4, [&] {
+          newScene = app.stack->GetSceneName("MainStream");
+          litAfter = app.flags->GetFlag("LAMP_LIT_FL");
+        });
+    Player player(script);
+    UI::EventHandler::CreateLink(app.stack.get(), &player);
+    app.QuitAfterRunningFrames(kLimit);
+    EXPECT_EQ(app.Run(), 0);
+    frames = player.Frames();
+  }
+  platform::SetMonotonicSourceForTesting(nullptr);
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(stillAsking) << "cancelled";
+  EXPECT_EQ(frames, kLimit) << "the game went on to the frame limit";
+  EXPECT_EQ(litScene, "s1");
+  EXPECT_TRUE(litBefore);
+  EXPECT_EQ(newScene, "s0");
+  EXPECT_FALSE(litAfter) << "a new game starts with the flags clear";
+
+  ASSERT_EQ(menuShot.size(), 1u);
+  const platform::image::Picture picture = KeepScreenshot(*menuShot.begin(), "menu");
+  ASSERT_GT(picture.width, 0);
+  EXPECT_TRUE(LooksLikePanel(At(picture, 296, 300))) << std::hex << At(picture, 296, 300);
+}
+
+}  // namespace
