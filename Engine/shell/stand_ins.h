@@ -33,18 +33,4 @@ class PlayerManager {
   void RefreshCurrentPlayer() {}
 };
 
-// Watches get ids; their texts are shown nowhere.
-class ConsoleController {
- public:
-  bool IsWatchDialogShown() const { return false; }
-  void ShowWatchDialog() {}
-  void HideWatchDialog() {}
-  int32_t AddWatch() { return ++lastWatch_; }
-  void DeleteWatch(int32_t) {}
-  void SetWatchText(int32_t, const std::string&) {}
-
- private:
-  int32_t lastWatch_ = 0;
-};
-
 }  // namespace standin

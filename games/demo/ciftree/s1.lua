@@ -2,6 +2,20 @@
 -- "Lamp Room"; a game loaded from that save finds the lamp lit.
 AR:Summary{ env = "lighthouse" }
 
+-- The room's walls, window and lamp, behind everything else.
+room = AR:Overlay{ ovl = "LampRoom", source = Rect:New(0, 0, 800, 600), onScreen = Rect:New(0, 0, 800, 600),
+                   z = Z:Farther(0.5) }
+-- The lamp's light, dark until the UI's lamp panel fills the lamp with oil
+-- (its message comes to the scene's ReceiveMessage).
+glow = AR:Overlay{ ovl = "LampGlow", source = Rect:New(0, 0, 240, 240), onScreen = Rect:New(280, 120, 520, 360),
+                   modColor = Color:New(0x00FFFFFF) }
+Scene.ReceiveMessage = function(message)
+  if message.action ~= "enable" then return false end
+  glow.modColor = Color:New(0xFFFFFFFF)
+  Log:Write("s1: the lamp glows with " .. message.value .. " flask(s), told by " .. message.sender)
+  return true
+end
+
 -- A knock on the lamp-room door as the keeper is met; once it has died
 -- away, the keeper's greeting with its caption.
 greeting = AR:Sound{
