@@ -103,7 +103,7 @@ TEST(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
   ScopedVariable homeVariable("HOME", home.Path().string());
   ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
   const fs::path userFolder = home / "data" / "The Lantern Keeper";
-  constexpr int32_t kMouseX = 150, kMouseY = 440;  // on the sea, away from the picture, the panels and the node rectangles
+  constexpr int32_t kMouseX = 640, kMouseY = 500;  // on the sea, away from the picture and the node rectangles
   constexpr int32_t kTowerX = 455, kTowerY = 320;
 
   platform::SetMonotonicSourceForTesting(&Clock::Now);

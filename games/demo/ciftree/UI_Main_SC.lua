@@ -19,12 +19,13 @@ bar:AddCheckBox{
 Log:Write("UI_Main_SC built the panel " .. bar.title)
 
 -- ---- The lamp panel ---------------------------------------------------------
--- Above the bar: a button that fills the lamp with a flask of oil and tells
--- the lamp room (s1), whose lamp then glows; the oil left, watched from the
--- variable table; two radio groups for the flame and the lens.
+-- Above the bar, shown by the lamp room (s1) while it is in view: a button
+-- that fills the lamp with a flask of oil and tells the lamp room, whose lamp
+-- then glows; the oil left, watched from the variable table; two radio
+-- groups for the flame and the lens.
 local ink = { normal = Color:New(0xFFE8DCC0), disabled = Color:New(0xFF807868),
               mouseOver = Color:New(0xFFFFF4D8), pressed = Color:New(0xFFC8B890) }
-local lamp = Panel:Regular{ color = Color:New(0xA0102030) }
+local lamp = Panel:Regular{ initialState = "hidden", color = Color:New(0xA0102030) }
 lamp:AddBg{ name = "LampPanel", onScreen = Rect:New(600, 428, 792, 540) }
 lamp:AddButton{
   name = "FillLamp", onScreen = Rect:New(8, 8, 184, 32), text = "FILL_LAMP", tooltipText = "FILL_LAMP_TIP",

@@ -9,6 +9,8 @@ room = AR:Overlay{ ovl = "LampRoom", source = Rect:New(0, 0, 800, 600), onScreen
 -- (its message comes to the scene's ReceiveMessage).
 glow = AR:Overlay{ ovl = "LampGlow", source = Rect:New(0, 0, 240, 240), onScreen = Rect:New(280, 120, 520, 360),
                    modColor = Color:New(0x00FFFFFF) }
+-- The UI's lamp panel, while the lamp room is in view.
+Message:Send("show", "LampPanel")
 Scene.ReceiveMessage = function(message)
   if message.action ~= "enable" then return false end
   glow.modColor = Color:New(0xFFFFFFFF)
@@ -50,10 +52,14 @@ Log:Write("s1 sees LAMP_LIT_FL " .. tostring(Flags.lamp_lit_fl) .. ", NIGHTS_VT 
 -- After a while in the lamp room the keeper goes down to the workshop.
 downstairs = AR:Timer{
   duration = 6,
-  OnDone = function(self) Scene:ChangeScene("MainStream", "s2") end,
+  OnDone = function(self)
+    Message:Send("hide", "LampPanel")
+    Scene:ChangeScene("MainStream", "s2")
+  end,
 }
 -- The lamp itself: its lens has rolled off the stand (s3).
-lamp = AR:NavLogic{ onScreen = Rect:New(350, 200, 450, 300), scene = "s3" }
+lamp = AR:NavLogic{ onScreen = Rect:New(350, 200, 450, 300), scene = "s3",
+                    OnDone = function(self) Message:Send("hide", "LampPanel") end }
 -- A caption of the lamp (shown where the UI puts captions).
 lampCaption = Autotext:ShowCC("LAMP_ROOM_CAPTION")
 
