@@ -8,7 +8,7 @@ room = AR:Overlay{ ovl = "LampRoom", source = Rect:New(0, 0, 800, 600), onScreen
 -- The lamp's light, dark until the UI's lamp panel fills the lamp with oil
 -- (its message comes to the scene's ReceiveMessage).
 glow = AR:Overlay{ ovl = "LampGlow", source = Rect:New(0, 0, 240, 240), onScreen = Rect:New(280, 120, 520, 360),
-                   modColor = Color:New(0x00FFFFFF) }
+                   modColor = Color:New(VarTable.OIL_VT > 0 and 0xFFFFFFFF or 0x00FFFFFF) }
 -- The UI's lamp panel, while the lamp room is in view.
 Message:Send("show", "LampPanel")
 Scene.ReceiveMessage = function(message)
