@@ -87,6 +87,11 @@ TEST(DemoScreenshot, DebugKeyTakesThePictureLetterboxedInTheViewport) {
   ScopedVariable homeVariable("HOME", home.Path().string());
   ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
   const fs::path userFolder = home / "data" / "The Lantern Keeper";
+  // The tower leads to a lamp room that shows nothing: a loose script comes
+  // before the archive's.
+  const fs::path copy = home / "game";
+  fs::copy(kDemo, copy, fs::copy_options::recursive);
+  std::ofstream(copy / "Ciftree" / "s1.lua", std::ios::binary) << "AR:Summary{ env = 'lighthouse' }\n";
 
   // The player's settings ask for full screen.
   fs::create_directories(userFolder);
@@ -103,7 +108,7 @@ TEST(DemoScreenshot, DebugKeyTakesThePictureLetterboxedInTheViewport) {
   platform::IntPoint cursorPixel;  // the default cursor's active point in its sheet
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
+    app.settings.program = {copy.string(), "game"};
     ASSERT_TRUE(app.InitInstance({}));
     PictureHandler picture(*app.cif);
     UI::EventHandler::CreateLink(app.stack.get(), &picture);  // between the viewport's roots

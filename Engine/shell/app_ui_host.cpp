@@ -94,9 +94,13 @@ UIManagerHost MakeUIManagerHost(CEngineApp& app) {
   host.beginPlayerUIStream = [&app] {
     if (app.stack) app.stack->BeginUIStream();
   };
+  host.panelsDeleted = [&app] {
+    if (app.console) app.console->ForgetLines();
+  };
   host.resendWatched = [&app] {
     if (app.varTable) app.varTable->NotifyAllWatchers();
     if (app.players) app.players->RefreshCurrentPlayer();
+    if (app.console) app.console->RestoreWatches();
   };
   return host;
 }

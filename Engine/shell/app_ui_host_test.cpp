@@ -6,8 +6,11 @@
 
 #include "fatal_trap.h"
 #include "lua_script.h"
+#include "qvui/panels/panel_kinds.h"
+#include "qvui/panels/panel_script.h"
 #include "qvui/testing/test_panel.h"
 #include "scene/scripted_context.h"
+#include "scene/values/rect_script.h"
 #include "script/script_state.h"
 #include "shell/engine_app.h"
 #include "shell/main_window.h"
@@ -128,6 +131,39 @@ TEST_F(AppUIManager, AMessageFromOneSceneReachesAnotherScenesReceiver) {
 
   app.stack->Clear(true);
   EXPECT_FALSE(app.uiManager->IsRegistered("listener")) << "a scene that ends leaves the registry";
+}
+
+TEST_F(AppUIManager, AUIResetMakesTheWatchLinesAgainInTheNewWatchDialogAndShowsItAgain) {
+  app.SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
+  app.SetScriptObject(ScriptObjectSlot::Panel,
+                      std::make_unique<UI::PanelHelper>(*app.uiManager, *app.dialogHost, UI::StandardPanelKinds()));
+  WriteScene("Font_SC", "FontsInit:Create{}");
+  // The UI scene declares the watch dialog; showing it sets DOOR_OPEN_FL.
+  WriteScene("UI_Main_SC", R"(
+    AR:Summary{ env = 'x' }
+    local watch
+    watch = Panel:Regular{ initialState = 'hidden', createObject = function(name, kind)
+      if kind ~= 'Watcher' then return false end
+      watch:AddStatic{ name = name, onScreen = Rect:New(0, 0, 100, 0) }
+      return true
+    end }
+    watch:AddBg{ name = 'WatchDialog', onScreen = Rect:New(0, 0, 200, 100),
+                 onEvent = function(event) if event == 'show' then Flags.DOOR_OPEN_FL = true end end }
+  )");
+  app.uiManager->ResetUI("Ada", false);
+  const int32_t id = app.console->AddWatch();  // a watch of some scene
+  ASSERT_EQ(id, 0);
+  EXPECT_TRUE(app.uiManager->TakeAction(Action::SetText, "Watch0", "before")) << "the line exists";
+  app.console->ShowWatchDialog();
+  ASSERT_TRUE(app.flags->GetFlag("DOOR_OPEN_FL"));
+  app.flags->SetFlag("DOOR_OPEN_FL", false);
+
+  app.uiManager->ResetUI("Ada", false);
+  EXPECT_TRUE(app.uiManager->TakeAction(Action::SetText, "Watch0", "after")) << "made again in the new dialog";
+  EXPECT_TRUE(app.flags->GetFlag("DOOR_OPEN_FL")) << "and the dialog shown again";
+  EXPECT_TRUE(app.uiManager->DestroyObject("Watch0"));
+  EXPECT_FALSE(app.uiManager->DestroyObject("Watch0")) << "made once";
+  app.stack->Clear(true);
 }
 
 TEST_F(AppUIManager, AWarningIsShownInTheErrorDialogOnce) {

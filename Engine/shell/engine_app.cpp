@@ -126,7 +126,7 @@ void CEngineApp::CreateManagers() {
   flags = std::make_unique<EngineFlags>(loadSave.get(), MakeAppActionSender(*this));
   ConnectAppUIReceivers(*this);
   cheatDialog = std::make_unique<standin::CheatDialogController>();
-  console = std::make_unique<standin::ConsoleController>();
+  console = std::make_unique<ConsoleController>(*uiManager);
 }
 
 void CEngineApp::DeleteManagers() {

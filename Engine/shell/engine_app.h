@@ -32,6 +32,7 @@
 #include "sound/direct_sound.h"
 #include "sound/sound.h"
 #include "state/autotext.h"
+#include "state/console_controller.h"
 #include "state/cursor.h"
 #include "state/engine_flags.h"
 #include "state/player.h"
@@ -147,7 +148,7 @@ class CEngineApp final : public InputHost {
   std::unique_ptr<CVarTable> varTable;
   std::unique_ptr<CStrTable> strTable;
   std::unique_ptr<EngineFlags> flags;
-  std::unique_ptr<standin::ConsoleController> console;
+  std::unique_ptr<ConsoleController> console;
   // The shared registries lent to the renderer: surfaces, reference bitmaps.
   std::unique_ptr<D3D9::SurfaceCache> firstRegistry;
   std::unique_ptr<RefFile::Cache> secondRegistry;

@@ -25,18 +25,4 @@ class CheatDialogController {
   void OpenLoader() {}
 };
 
-// Watches get ids; their texts are shown nowhere.
-class ConsoleController {
- public:
-  bool IsWatchDialogShown() const { return false; }
-  void ShowWatchDialog() {}
-  void HideWatchDialog() {}
-  int32_t AddWatch() { return ++lastWatch_; }
-  void DeleteWatch(int32_t) {}
-  void SetWatchText(int32_t, const std::string&) {}
-
- private:
-  int32_t lastWatch_ = 0;
-};
-
 }  // namespace standin

@@ -91,6 +91,7 @@ bool UIManager::ResetUI(const std::string& dataName, bool saveCurrent) {
   if (saveCurrent) OnSave("");
   Call(host_.endPlayerUIStream);
   ManagerImpl::ResetUI();
+  Call(host_.panelsDeleted);
   Call(host_.loadFontData);
   Call(host_.beginPlayerUIStream);
   Call(host_.resendWatched);

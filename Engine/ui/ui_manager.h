@@ -34,7 +34,10 @@ struct UIManagerHost {
   // The player's UI stream, whose scene makes the panels.
   std::function<void()> endPlayerUIStream;
   std::function<void()> beginPlayerUIStream;
-  // Every watched variable sent again, the player's inventory refreshed.
+  // Every panel was deleted (the player's UI stream begins again next).
+  std::function<void()> panelsDeleted;
+  // Every watched variable sent again, the player's inventory refreshed, the
+  // debug console's watch lines made again.
   std::function<void()> resendWatched;
 };
 

@@ -191,6 +191,7 @@ TEST_F(EngineUIManager, APlayerChangeSavesTheOldUIAndRebuildsTheNewOneFromItsSce
     // The UI scene makes the panels again, as loaded.
     Add(*self, "Journal", {"Page"});
   };
+  host.panelsDeleted = [&] { steps.push_back("deleted, " + std::to_string(self->PanelCount()) + " left"); };
   host.resendWatched = [&] { steps.push_back("watched"); };
   manager = MakeManager(&saves, host);
   self = manager.get();
@@ -201,7 +202,7 @@ TEST_F(EngineUIManager, APlayerChangeSavesTheOldUIAndRebuildsTheNewOneFromItsSce
   PutChunk("Bob_UIData", std::string("\x01\0\0\0\x04\0\0\0Page\x09\0\0\0", 16));
   std::vector<ActionContext> replayed;
   EXPECT_TRUE(manager->ResetUI("Bob", true));
-  EXPECT_EQ(steps, (std::vector<std::string>{"end stream", "fonts", "begin stream", "watched"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"end stream", "deleted, 0 left", "fonts", "begin stream", "watched"}));
   EXPECT_EQ(Chunk("_UIData"), std::string("\x01\0\0\0\x07\0\0\0Journal\x02\0\0\0", 19))
       << "the former player's UI saved under its name";
   EXPECT_EQ(cursor.seen.size(), 1u) << "the cursor is told of the reset";

@@ -28,7 +28,7 @@ const char* const kStartUp[] = {
     "OnActivateApp: Activating",
     "CMainFrame::OnActivateApp(), just RECEIVED focus..",
     "Begin BootGameEngine()...",
-    "UI fonts: 2 fonts, 0 font files, 2 colour sets",  // Font_SC ran
+    "UI fonts: 3 fonts, 0 font files, 2 colour sets",  // Font_SC ran
     "End BootGameEngine(), go to MAIN MinGameState...",
     "** LOADING SCENE ManagerMain_SC",  // a new game begins its two streams
     "** LOADING SCENE s0",

@@ -20,6 +20,7 @@
 #include "base/output_buffer.h"
 #include "game_process.h"
 #include "panorama.h"
+#include "played_game.h"
 #include "platform/image/decode.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
@@ -39,100 +40,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-constexpr uint32_t kFrameMs = 50;
+using namespace played;
+
 constexpr int32_t kViews = 8;  // GALLERY.BIK
 
-uint32_t g_now = 0;
-uint32_t Now() { return g_now; }
-
-// A design point in window pixels.
-SDL_Point OnScreen(int x, int y) {
-  const platform::IntRect& game = D3D9::Current()->GameRect();
-  return {game.left + game.Width() * x / 800, game.top + game.Height() * y / 600};
+// The view the movie's sky codes in a screenshot, or -1.
+int32_t ViewOf(const Shot& shot) {
+  return moviegen::ReadPanoramaView(kViews, 800, 600, [&shot](int32_t x, int32_t y) { return shot.At(x, y); });
 }
-
-void MoveMouse(int x, int y) {
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  motion.motion.x = OnScreen(x, y).x;
-  motion.motion.y = OnScreen(x, y).y;
-  SDL_PushEvent(&motion);
-}
-
-void Click(int x, int y) {
-  MoveMouse(x, y);
-  for (SDL_EventType type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event button{};
-    button.type = type;
-    button.button.button = SDL_BUTTON_LEFT;
-    button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    button.button.clicks = 1;
-    button.button.x = OnScreen(x, y).x;
-    button.button.y = OnScreen(x, y).y;
-    SDL_PushEvent(&button);
-  }
-}
-
-// What the player does after a running frame, by frame number.
-using Moves = std::map<int, std::function<void()>>;
-
-// Drawn once a frame from the scene stack: moves the clock on and plays the
-// player's part, frame by frame. Events pushed here arrive in the next
-// frame, so a screenshot shows the frame drawn before its key arrives.
-class Player : public UI::EventHandler {
- public:
-  explicit Player(Moves moves) : moves_(std::move(moves)) {}
-  void Render() const override {
-    g_now += kFrameMs;
-    if (auto move = moves_.find(++frames_); move != moves_.end()) move->second();
-  }
-  void OnPaused() override {}
-  void OnResumed() override {}
-
- private:
-  Moves moves_;
-  mutable int frames_ = 0;
-};
-
-// A screenshot decoded, read in design pixels through the letterbox.
-struct Shot {
-  platform::image::Picture picture;
-  platform::IntRect game;
-
-  bool Load(const fs::path& file) {
-    std::string jpeg;
-    if (!platform::ReadWholeFile(file.string(), jpeg) || !platform::image::DecodePicture(jpeg, picture)) return false;
-    game = LetterboxGameRect(picture.width, picture.height);
-    return game.Width() > 0;
-  }
-  // The pixel of design point (x, y)'s centre.
-  uint32_t At(int32_t x, int32_t y) const {
-    const double scale = game.Width() / 800.0;
-    return Pixel(game.left + int((x + 0.5) * scale), game.top + int((y + 0.5) * scale));
-  }
-  uint32_t Pixel(int32_t x, int32_t y) const { return picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]; }
-  // The view the movie's sky codes, or -1.
-  int32_t View() const { return moviegen::ReadPanoramaView(kViews, 800, 600, [this](int32_t x, int32_t y) { return At(x, y); }); }
-};
 
 // The view a screenshot shows; -2 when it cannot be read.
 int32_t ShownView(const fs::path& file) {
   Shot shot;
-  return shot.Load(file) ? shot.View() : -2;
-}
-
-bool Near(uint32_t a, uint32_t b) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 24) return false;
-  return true;
-}
-
-platform::image::Picture SourcePicture(const char* name) {
-  std::string png;
-  platform::image::Picture picture;
-  if (platform::ReadWholeFile((fs::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / name).string(), png))
-    platform::image::DecodePicture(png, picture);
-  return picture;
+  return shot.Load(file) ? ViewOf(shot) : -2;
 }
 
 TEST(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
@@ -145,8 +65,8 @@ TEST(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
   // A loose script comes before the archive's: the gallery stays.
   std::ofstream(game / "Ciftree" / "s0.lua", std::ios::binary) << "AR:Summary{ env = 'lighthouse', bg = 'Gallery' }\n";
 
-  platform::SetMonotonicSourceForTesting(&Now);
-  g_now = 100000;
+  platform::SetMonotonicSourceForTesting(&Clock::Now);
+  Clock::now = 100000;
   int exitCode = -1;
   {
     CEngineApp app;
@@ -186,8 +106,8 @@ TEST(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
   constexpr int32_t kMouseX = 640, kMouseY = 500;  // on the sea, away from the picture and the node rectangles
   constexpr int32_t kTowerX = 455, kTowerY = 320;
 
-  platform::SetMonotonicSourceForTesting(&Now);
-  g_now = 100000;
+  platform::SetMonotonicSourceForTesting(&Clock::Now);
+  Clock::now = 100000;
   int exitCode = -1;
   platform::IntPoint cursorPixel;  // the default cursor's active point in its sheet
   {
@@ -224,7 +144,7 @@ TEST(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
     SCOPED_TRACE(file);
     Shot shot;
     ASSERT_TRUE(shot.Load(userFolder / file));
-    EXPECT_EQ(shot.View(), view);
+    EXPECT_EQ(ViewOf(shot), view);
     // The picture at its own size in the middle of the view: sky, tower bands, lamp, rock.
     for (auto [x, y] : {std::pair{30, 10}, {215, 90}, {215, 110}, {215, 70}, {180, 200}, {300, 20}}) {
       const uint32_t expected = lighthouse.pixels[size_t(y) * 320 + size_t(x)];
@@ -238,12 +158,16 @@ TEST(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
     EXPECT_FALSE(Near(shot.Pixel(mouseX + 60, mouseY), 0xFF000000)) << "the panorama shows beside the cursor";
   }
 
-  // The lamp room: the gallery and its picture are gone.
+  // The lamp room: the gallery and its picture are gone, the room's own
+  // picture shows.
   Shot lampRoom;
   ASSERT_TRUE(lampRoom.Load(userFolder / "Screenshot 0003.jpg"));
-  EXPECT_EQ(lampRoom.View(), -1);
-  for (auto [x, y] : {std::pair{10, 10}, {240 + 30, 180 + 10}, {240 + 180, 180 + 200}, {795, 595}})
-    EXPECT_TRUE(Near(lampRoom.At(x, y), 0xFF000000)) << x << ", " << y;
+  EXPECT_EQ(ViewOf(lampRoom), -1);
+  const platform::image::Picture room = SourcePicture("LampRoom.png");
+  ASSERT_EQ(room.width, 800);
+  for (auto [x, y] : {std::pair{10, 10}, {240 + 30, 180 + 10}, {240 + 180, 180 + 200}, {795, 595}}) {
+    EXPECT_TRUE(Near(lampRoom.At(x, y), PixelOf(room, x, y))) << x << ", " << y << ": " << std::hex << lampRoom.At(x, y);
+  }
 
   // The click set the keeper's flag; the autosave of the frame that started
   // the lamp room and the lamp room's own save both hold it.

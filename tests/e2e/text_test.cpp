@@ -78,14 +78,20 @@ end }
   auto at = [&](int32_t x, int32_t y) { return picture.pixels[size_t(y) * 800 + size_t(x)] & 0xFFFFFF; };
   // The letter's rectangle starts at (60, 420): the box reaches 4 pixels to
   // its left and 1 above, framed in white, filled in the box colour, on the
-  // lamp room's black.
+  // lamp room's wall.
+  platform::image::Picture room;
+  ASSERT_TRUE(platform::image::DecodePicture(
+      ReadFile(fs::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / "LampRoom.png"), room));
+  ASSERT_EQ(room.width, 800);
+  auto wall = [&](int32_t x, int32_t y) { return room.pixels[size_t(y) * 800 + size_t(x)] & 0xFFFFFF; };
   struct Case {
     int32_t x, y;
     uint32_t rgb;
     const char* what;
   } cases[] = {
-      {56, 425, 0xFFFFFF, "left frame"}, {100, 419, 0xFFFFFF, "top frame"}, {58, 425, 0x10353C, "box margin"},
-      {58, 430, 0x10353C, "box margin"}, {52, 425, 0x000000, "outside"},   {100, 417, 0x000000, "above"},
+      {56, 425, 0xFFFFFF, "left frame"},   {100, 419, 0xFFFFFF, "top frame"}, {58, 425, 0x10353C, "box margin"},
+      {58, 430, 0x10353C, "box margin"},   {52, 425, wall(52, 425), "outside"},
+      {100, 417, wall(100, 417), "above"},
   };
   for (const Case& c : cases) EXPECT_EQ(at(c.x, c.y), c.rgb) << c.what << " at " << c.x << ", " << c.y;
 }

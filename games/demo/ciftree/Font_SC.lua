@@ -12,3 +12,8 @@ ColorsInit:Create{
   [3] = { normal = Color:New(0xFFFFE060), disabled = Color:New(0xFFFFE060),
           mouseOver = Color:New(0xFFFFE060), pressed = Color:New(0xFFFFE060) },
 }
+
+-- The font of the panels' tooltips and of the watch dialog's lines.
+FontsInit:Create{
+  [4] = { qvName = "UIFont", winName = "DejaVu Sans", size = 12, weight = "normal", scale = true },
+}

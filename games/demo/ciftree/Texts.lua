@@ -9,3 +9,15 @@ AutotextInit:Create{
   CREDITS = "<f2>The Lantern Keeper<f1><n><n>A sample game<n><n>Scenes, scripts<n>and pictures<n>"
             .. "made for the engine<n><n>Thank you for playing",
 }
+
+-- The lamp panel and the error dialog of the UI (UI_Main_SC).
+AutotextInit:Create{
+  FILL_LAMP = "Fill the lamp",
+  FILL_LAMP_TIP = "Pour a flask of oil into the lamp",
+  OIL_BEFORE = "Oil: ",
+  OIL_AFTER = " flasks",
+  LOW = "Low", HIGH = "High", CLEAR = "Clear", AMBER = "Amber",
+  FLAME_TIP = "How high the flame burns",
+  LENS_TIP = "The glass in front of the flame",
+  CLOSE = "Close",
+}

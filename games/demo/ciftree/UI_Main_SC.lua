@@ -18,5 +18,93 @@ bar:AddCheckBox{
 }
 Log:Write("UI_Main_SC built the panel " .. bar.title)
 
+-- ---- The lamp panel ---------------------------------------------------------
+-- Above the bar, shown by the lamp room (s1) while it is in view: a button
+-- that fills the lamp with a flask of oil and tells the lamp room, whose lamp
+-- then glows; the oil left, watched from the variable table; two radio
+-- groups for the flame and the lens.
+local ink = { normal = Color:New(0xFFE8DCC0), disabled = Color:New(0xFF807868),
+              mouseOver = Color:New(0xFFFFF4D8), pressed = Color:New(0xFFC8B890) }
+local lamp = Panel:Regular{ initialState = "hidden", color = Color:New(0xA0102030) }
+lamp:AddBg{ name = "LampPanel", onScreen = Rect:New(600, 428, 792, 540) }
+lamp:AddButton{
+  name = "FillLamp", onScreen = Rect:New(8, 8, 184, 32), text = "FILL_LAMP", tooltipText = "FILL_LAMP_TIP",
+  overlay = { ovl = "UISheet", source = Rect:New(0, 0, 176, 24) }, pressedOffset = Point:New(1, 1),
+  font = { name = "Body", horzAlign = "center", vertAlign = "center" }, fontStates = ink,
+  onEvent = function(event)
+    if event ~= "default" then return end
+    VarTable.OIL_VT = VarTable.OIL_VT + 1
+    if Message:Send("enable", "s1", VarTable.OIL_VT, "a flask of oil", false) then
+      Log:Write("LampPanel: the lamp room took the oil")
+    else
+      Log:Write("LampPanel: the lamp is not in view")
+    end
+  end,
+}
+lamp:AddVarStatic{
+  name = "OilLeft", onScreen = Rect:New(8, 38, 184, 0), preText = "OIL_BEFORE", postText = "OIL_AFTER",
+  preDecimal = 2, font = { name = "Body" }, fontStates = ink,
+  -- The engine sends the variable's value now and whenever it changes.
+  onEvent = function(event)
+    if event == "load" then Message:Send("setText", "Engine_Index", 0, "OIL_VT", false) end
+  end,
+}
+local function radio(name, group, left, top, checked)
+  lamp:AddRadioButton{
+    name = name, groupName = group, onScreen = Rect:New(left, top, left + 84, top + 18), text = string.upper(name),
+    tooltipText = string.upper(group) .. "_TIP", font = { name = "Body" }, fontStates = ink,
+    overlay = { ovl = "UISheet", source = Rect:New(32, 24, 48, 40) },
+    radioOverlay = { ovl = "UISheet", source = Rect:New(48, 24, 64, 40) },
+    onEvent = function(event)
+      if event == "load" and checked then Message:Send("setValue", name, 1) end  -- checked, without events
+      if event == "default" then Log:Write("LampPanel: " .. group .. " " .. name) end
+    end,
+  }
+end
+radio("Low", "Flame", 8, 62, true)
+radio("High", "Flame", 96, 62)
+radio("Clear", "Lens", 8, 86, true)
+radio("Amber", "Lens", 96, 86)
+
+-- ---- Captions ---------------------------------------------------------------
+-- The engine sends each closed caption to the label "CCText" and shows or
+-- hides it with the player's captions setting. In the bottom left corner: a
+-- panel under the mouse keeps it from the scene, so the panels leave the
+-- node and u-turn strips free.
+local captions = Panel:Regular{ captureClicks = false, setCursor = false, save = false }
+captions:AddBg{ name = "Captions", onScreen = Rect:New(44, 556, 296, 600) }
+captions:AddStatic{ name = "CCText", onScreen = Rect:New(0, 0, 252, 0),
+                    font = { name = "Body", horzAlign = "center", wrap = true }, fontStates = ink }
+
+-- ---- Error dialog -----------------------------------------------------------
+-- With DebugOutput on, a warning is written to "ErrMessage" and "ErrorDialog"
+-- is shown, at the top, clear of the scenes' hot spots.
+local errors = Panel:Regular{ initialState = "hidden", color = Color:New(0xE0301010), save = false, z = Z:Closer(8) }
+errors:AddBg{ name = "ErrorDialog", onScreen = Rect:New(190, 40, 610, 160) }
+errors:AddStatic{ name = "ErrMessage", onScreen = Rect:New(12, 10, 408, 0),
+                  font = { name = "Body", horzAlign = "left", wrap = true }, fontStates = ink }
+errors:AddButton{
+  name = "ErrClose", onScreen = Rect:New(122, 88, 298, 112), text = "CLOSE",
+  overlay = { ovl = "UISheet", source = Rect:New(0, 0, 176, 24) }, pressedOffset = Point:New(1, 1),
+  font = { name = "Body", horzAlign = "center", vertAlign = "center" }, fontStates = ink,
+  onEvent = function(event) if event == "default" then Message:Send("hide", "ErrorDialog") end end,
+}
+
+-- ---- Watch dialog -----------------------------------------------------------
+-- The debug key W shows it: one line "Watch<n>" of the kind "Watcher" for
+-- each Log:Watch of the running scenes, made by its createObject.
+local watch
+watch = Panel:Regular{
+  initialState = "hidden", color = Color:New(0xC0000000), save = false, captureClicks = false,
+  layout = { primaryOrder = "leftToRight", offset = Point:New(0, 2), border = Rect:New(6, 6, 6, 6) },
+  createObject = function(name, kind, text)
+    if kind ~= "Watcher" then return false end
+    watch:AddStatic{ name = name, onScreen = Rect:New(0, 0, 288, 0), font = { name = "UIFont", horzAlign = "left" } }
+    return true
+  end,
+}
+watch:AddBg{ name = "WatchDialog", onScreen = Rect:New(20, 20, 320, 220) }
+Log:Watch(function() return "oil " .. VarTable.OIL_VT .. ", notes " .. tostring(Flags.KEEPER_NOTES_FL) end)
+
 -- The menu, the save, load and exit dialogs and the options panel.
 Scene:Include("UI_Menus")

@@ -2,6 +2,22 @@
 -- "Lamp Room"; a game loaded from that save finds the lamp lit.
 AR:Summary{ env = "lighthouse" }
 
+-- The room's walls, window and lamp, behind everything else.
+room = AR:Overlay{ ovl = "LampRoom", source = Rect:New(0, 0, 800, 600), onScreen = Rect:New(0, 0, 800, 600),
+                   z = Z:Farther(0.5) }
+-- The lamp's light, dark until the UI's lamp panel fills the lamp with oil
+-- (its message comes to the scene's ReceiveMessage).
+glow = AR:Overlay{ ovl = "LampGlow", source = Rect:New(0, 0, 240, 240), onScreen = Rect:New(280, 120, 520, 360),
+                   modColor = Color:New(VarTable.OIL_VT > 0 and 0xFFFFFFFF or 0x00FFFFFF) }
+-- The UI's lamp panel, while the lamp room is in view.
+Message:Send("show", "LampPanel")
+Scene.ReceiveMessage = function(message)
+  if message.action ~= "enable" then return false end
+  glow.modColor = Color:New(0xFFFFFFFF)
+  Log:Write("s1: the lamp glows with " .. message.value .. " flask(s), told by " .. message.sender)
+  return true
+end
+
 -- A knock on the lamp-room door as the keeper is met; once it has died
 -- away, the keeper's greeting with its caption.
 greeting = AR:Sound{
@@ -45,10 +61,14 @@ Log:Write("s1: " .. Player.name .. " carries the key: " .. tostring(Player:HasIn
 -- After a while in the lamp room the keeper goes down to the workshop.
 downstairs = AR:Timer{
   duration = 6,
-  OnDone = function(self) Scene:ChangeScene("MainStream", "s2") end,
+  OnDone = function(self)
+    Message:Send("hide", "LampPanel")
+    Scene:ChangeScene("MainStream", "s2")
+  end,
 }
 -- The lamp itself: its lens has rolled off the stand (s3).
-lamp = AR:NavLogic{ onScreen = Rect:New(350, 200, 450, 300), scene = "s3" }
+lamp = AR:NavLogic{ onScreen = Rect:New(350, 200, 450, 300), scene = "s3",
+                    OnDone = function(self) Message:Send("hide", "LampPanel") end }
 -- A caption of the lamp (shown where the UI puts captions).
 lampCaption = Autotext:ShowCC("LAMP_ROOM_CAPTION")
 

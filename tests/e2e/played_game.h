@@ -1,0 +1,133 @@
+#pragma once
+// The built sample game played in this process: a clock that moves 50 ms a
+// frame, the mouse and keys injected as the desktop sends them, and the
+// screenshots of the debug key read back in design pixels.
+//
+//   platform::SetMonotonicSourceForTesting(&PlayedClock::Now);
+//   CEngineApp app;  ...  app.InitInstance({});
+//   PlayedFrames player({{2, PushDebugModeKeys}, {3, [] { Click(455, 320); }}, {5, PushScreenshotKey}});
+//   UI::EventHandler::CreateLink(app.stack.get(), &player);
+//   app.QuitAfterRunningFrames(8);
+//   app.Run();
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/image/decode.h"
+#include "platform/os/files.h"
+#include "platform/os/rect.h"
+#include "qvui/handlers/event_handler.h"
+#include "render/d3d9.h"
+#include "render/letterbox.h"
+
+namespace played {
+
+constexpr uint32_t kFrameMs = 50;
+
+// The engine's clock while a played game runs.
+struct Clock {
+  static inline uint32_t now = 0;
+  static uint32_t Now() { return now; }
+};
+
+// A design point in window pixels.
+inline SDL_Point OnScreen(int x, int y) {
+  const platform::IntRect& game = D3D9::Current()->GameRect();
+  return {game.left + game.Width() * x / 800, game.top + game.Height() * y / 600};
+}
+
+inline void MoveMouse(int x, int y) {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = OnScreen(x, y).x;
+  motion.motion.y = OnScreen(x, y).y;
+  SDL_PushEvent(&motion);
+}
+
+// The left button pressed (SDL_MOUSEBUTTONDOWN) or released there.
+inline void PushLeftButton(SDL_EventType type, int x, int y) {
+  SDL_Event button{};
+  button.type = type;
+  button.button.button = SDL_BUTTON_LEFT;
+  button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  button.button.clicks = 1;
+  button.button.x = OnScreen(x, y).x;
+  button.button.y = OnScreen(x, y).y;
+  SDL_PushEvent(&button);
+}
+
+// A move there, a press and a release, all in the next frame.
+inline void Click(int x, int y) {
+  MoveMouse(x, y);
+  PushLeftButton(SDL_MOUSEBUTTONDOWN, x, y);
+  PushLeftButton(SDL_MOUSEBUTTONUP, x, y);
+}
+
+// What the player does after a running frame, by frame number.
+using Moves = std::map<int, std::function<void()>>;
+
+// Drawn once a frame from the scene stack: moves the clock on and plays the
+// player's part, frame by frame. Events pushed here arrive in the next
+// frame, so a screenshot shows the frame drawn before its key arrives.
+class Player : public UI::EventHandler {
+ public:
+  explicit Player(Moves moves) : moves_(std::move(moves)) {}
+  void Render() const override {
+    Clock::now += kFrameMs;
+    if (auto move = moves_.find(++frames_); move != moves_.end()) move->second();
+  }
+  void OnPaused() override {}
+  void OnResumed() override {}
+
+ private:
+  Moves moves_;
+  mutable int frames_ = 0;
+};
+
+// A screenshot decoded, read in design pixels through the letterbox.
+struct Shot {
+  platform::image::Picture picture;
+  platform::IntRect game;
+
+  bool Load(const std::filesystem::path& file) {
+    std::string jpeg;
+    if (!platform::ReadWholeFile(file.string(), jpeg) || !platform::image::DecodePicture(jpeg, picture)) return false;
+    game = LetterboxGameRect(picture.width, picture.height);
+    return game.Width() > 0;
+  }
+  // The pixel of design point (x, y)'s centre.
+  uint32_t At(int32_t x, int32_t y) const {
+    const double scale = game.Width() / 800.0;
+    return Pixel(game.left + int((x + 0.5) * scale), game.top + int((y + 0.5) * scale));
+  }
+  uint32_t Pixel(int32_t x, int32_t y) const { return picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]; }
+};
+
+// Colours equal within what JPEG keeps.
+inline bool Near(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 24) return false;
+  return true;
+}
+
+// A picture of the sample game's sources (games/demo/ciftree).
+inline platform::image::Picture SourcePicture(const char* name) {
+  std::string png;
+  platform::image::Picture picture;
+  if (platform::ReadWholeFile((std::filesystem::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / name).string(),
+                              png))
+    platform::image::DecodePicture(png, picture);
+  return picture;
+}
+
+inline uint32_t PixelOf(const platform::image::Picture& picture, int32_t x, int32_t y) {
+  return picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
+}
+
+}  // namespace played
