@@ -72,7 +72,7 @@ TEST(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
     CEngineApp app;
     app.settings.program = {game.string(), "game"};
     ASSERT_TRUE(app.InitInstance({}));
-    Player player({
+    ScriptedInput player({
         {2, PushDebugModeKeys},                              // for the screenshot key
         {3, PushScreenshotKey},                             // view 0
         {4, [] { Click(780, 300); }},                // the right node rectangle: one view back at once
@@ -116,7 +116,7 @@ TEST(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
     ASSERT_TRUE(app.InitInstance({}));
     const CursorEntry& cursor = app.cursor->SceneCursors().at(DefaultCursor.name);
     cursorPixel = {cursor.regSrc.left + cursor.regActivePt.x, cursor.regSrc.top + cursor.regActivePt.y};
-    Player player({
+    ScriptedInput player({
         {2, PushDebugModeKeys},
         {3, [] { MoveMouse(kMouseX, kMouseY); }},
         {4, PushScreenshotKey},                                   // view 0, the cursor on the mouse

@@ -75,9 +75,9 @@ using Moves = std::map<int, std::function<void()>>;
 // Drawn once a frame from the scene stack: moves the clock on and plays the
 // player's part, frame by frame. Events pushed here arrive in the next
 // frame, so a screenshot shows the frame drawn before its key arrives.
-class Player : public UI::EventHandler {
+class ScriptedInput : public UI::EventHandler {
  public:
-  explicit Player(Moves moves) : moves_(std::move(moves)) {}
+  explicit ScriptedInput(Moves moves) : moves_(std::move(moves)) {}
   void Render() const override {
     Clock::now += kFrameMs;
     if (auto move = moves_.find(++frames_); move != moves_.end()) move->second();

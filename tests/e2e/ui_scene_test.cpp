@@ -66,7 +66,7 @@ TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay)
     CEngineApp app;
     app.settings.program = {kDemo.string(), "game"};
     ASSERT_TRUE(app.InitInstance({}));
-    Player player({
+    ScriptedInput player({
         {2, PushDebugModeKeys},
         {3, PushScreenshotKey},  // 1: the gallery, the warning of its message in the error dialog
         {4, [] { Press(kCloseX, kCloseY); }},
@@ -137,8 +137,8 @@ TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay)
     EXPECT_GT(lit.At(x, y) >> 16 & 0xFF, (PixelOf(room, x, y) >> 16 & 0xFF) + 40) << "warmer";
   }
   // The caption's line over the floor, in each picture.
-  for (const Shot* shot : {&dark, &lit}) EXPECT_GT(BrightPixels(*shot, 44, 556, 296, 576), 100);
-  EXPECT_EQ(BrightPixels(dark, 44, 578, 296, 600), 0) << "one line";
+  for (const Shot* shot : {&dark, &lit}) EXPECT_GT(BrightPixels(*shot, 104, 556, 356, 576), 100);
+  EXPECT_EQ(BrightPixels(dark, 104, 578, 356, 600), 0) << "one line";
   // The watch dialog: hidden, then its dark box with one line of text.
   EXPECT_TRUE(Near(lit.At(300, 200), PixelOf(room, 300, 200)));
   EXPECT_TRUE(Near(watching.At(300, 200), 0xFF000000)) << std::hex << watching.At(300, 200);

@@ -68,11 +68,11 @@ radio("Amber", "Lens", 96, 86)
 
 -- ---- Captions ---------------------------------------------------------------
 -- The engine sends each closed caption to the label "CCText" and shows or
--- hides it with the player's captions setting. In the bottom left corner: a
+-- hides it with the player's captions setting. At the bottom, right of the menu button: a
 -- panel under the mouse keeps it from the scene, so the panels leave the
 -- node and u-turn strips free.
 local captions = Panel:Regular{ captureClicks = false, setCursor = false, save = false }
-captions:AddBg{ name = "Captions", onScreen = Rect:New(44, 556, 296, 600) }
+captions:AddBg{ name = "Captions", onScreen = Rect:New(104, 556, 356, 600) }
 captions:AddStatic{ name = "CCText", onScreen = Rect:New(0, 0, 252, 0),
                     font = { name = "Body", horzAlign = "center", wrap = true }, fontStates = ink }
 
