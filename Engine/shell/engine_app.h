@@ -35,6 +35,7 @@
 #include "state/engine_flags.h"
 #include "state/str_table.h"
 #include "state/var_table.h"
+#include "ui/cheat_dialog.h"
 #include "ui/ui_manager.h"
 
 namespace platform {
@@ -125,7 +126,7 @@ class CEngineApp final : public InputHost {
   std::unique_ptr<D3D9> d3d9;
   std::unique_ptr<UIManager> uiManager;
   std::unique_ptr<CMovieProcessor> movies;
-  std::unique_ptr<standin::CheatDialogController> cheatDialog;
+  std::unique_ptr<CheatDialogController> cheatDialog;
   std::unique_ptr<CLoadSave> loadSave;
   std::unique_ptr<Stack> stack;
   std::unique_ptr<Viewport> viewport;

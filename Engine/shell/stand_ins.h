@@ -16,16 +16,6 @@ class Window;
 
 namespace standin {
 
-class CheatDialogController {
- public:
-  bool IsOpen() const { return false; }
-  void Open() {}
-  void Close() {}
-  void UpdateFrozen() {}
-  void OpenLoader() {}
-};
-
-
 class PlayerManager {
  public:
   void LoadPlayers() {}
