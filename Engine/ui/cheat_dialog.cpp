@@ -412,7 +412,8 @@ bool CheatDialogController::InvHandler::TakeAction(const ActionContext& context)
       const std::string key = MakeUpperCopy(RowName(context.GetText()));
       const InventoryItemInfo* item = Inventory::FindItem(key);
       if (!item || !held_.contains(key)) {
-        Clear();
+        selectedItem_.clear();
+        selectedRow_ = -1;
         return true;
       }
       selectedItem_ = key;
