@@ -201,6 +201,7 @@ bool CLoadSave::LoadGame(const std::string& name, bool* wasAutosave) {
   if (host_.clearForLoad) host_.clearForLoad();
   header_ = std::move(file.header);
   gameStore_.Swap(file.chunks);
+  loadingName_ = name;
   BusyScope busy(loading_);
   if (GAMEFLOW* flow = host_.gameFlow) {
     // The focus is the window's, not the saved game's: a saved one could

@@ -5,7 +5,10 @@
 // chunk before a save and to read it back after a load, writes and reads save
 // files, the attic file and saved pictures, runs a requested load at the start
 // of the next frame, the autosave at the end of a frame in which a scene
-// started, and tracks whether the game has unsaved changes.
+// started, and tracks whether the game has unsaved changes. It is also the
+// engine's half of the save, load, overwrite and exit dialogs
+// (load_save_dialogs.cpp): the receivers their controls send to, the exit
+// question with the action it holds back, the save lists and thumbnails.
 //
 // Every file lives in the saved-games folder and is found without regard to
 // case. Files are written whole to a temporary file and renamed over the old
@@ -15,11 +18,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qvui/actions/can_take_action.h"
+#include "save/captured_image.h"
 #include "save/load_save_config.h"
 #include "save/load_save_host.h"
 #include "save/savable_chunk_store.h"
@@ -27,8 +33,18 @@
 
 class Savable;
 
-class CLoadSave {
+class CLoadSave final : public UI::CanTakeAction {
  public:
+  // The receivers of the save, load, overwrite and exit dialogs, in the order
+  // they are asked.
+  static constexpr const char* kReceiverNames[] = {"Engine_Loader", "Engine_Saver", "Engine_ExitQuery",
+                                                   "Engine_SaveQuery", "Engine_SaveOverwrite"};
+  // The texture name under which the dialogs show a save's thumbnail.
+  static constexpr char kThumbnailTexture[] = "Engine_LoadSave";
+  // The only thumbnail size a selected save shows (an 800 x 480 viewport's).
+  static constexpr int32_t kShownThumbnailWidth = 256;
+  static constexpr int32_t kShownThumbnailHeight = 153;
+
   // The pending-load name that starts a new game instead.
   static constexpr char kNewGameName[] = "_StartNewGame_";
   // A save path must be shorter than this.
@@ -39,7 +55,7 @@ class CLoadSave {
   explicit CLoadSave(LoadSaveHost host);
   // Writes the attic file first when the attic store changed, then forgets
   // every savable still registered: they see no manager from then on.
-  ~CLoadSave();
+  ~CLoadSave() override;
   CLoadSave(const CLoadSave&) = delete;
   CLoadSave& operator=(const CLoadSave&) = delete;
 
@@ -77,6 +93,34 @@ class CLoadSave {
   // End of every running frame: the autosave, when a scene started, saving
   // is allowed and enabled, and the save-prompt flag has its configured state.
   void DoAutoSave();
+  // ---- the dialogs ------------------------------------------------------------
+  // The five receivers (victims compared without case): what the dialogs'
+  // controls send. False for another victim or a type the receiver does not
+  // handle.
+  bool TakeAction(const UI::ActionContext& context) override;
+  // The save-exit query before `action` (quitting, opening the load dialog):
+  // holds the action with the value -1 and performs it at once when nothing
+  // changed or the save-prompt flag says not to ask; otherwise shows
+  // "SaveQueryDialog" (or "ExitQueryDialog" while saving is not allowed) and
+  // waits for the answer. When no panel takes the question the action is
+  // performed at once: a game without the dialogs can still be left.
+  void QuerySaveOnExit(const UI::ActionContext& action);
+  // Routes the held action, if any, and forgets it. It is detached before it
+  // is routed: a query that the routing starts holds its own.
+  void ProceedWithPendingAction();
+  void CancelPendingAction() { pendingAction_.reset(); }
+  bool HasPendingAction() const { return pendingAction_ != nullptr; }
+  // Sends addText to `list` with the name of every valid save of this game
+  // (autosaves left out when asked), oldest file first. Answers how many,
+  // or -1 when the folder holds no file with the save extension.
+  int FillSaveList(const std::string& list, bool leaveOutAutosaves);
+  // The picture behind kThumbnailTexture: while the save dialog asks, the
+  // thumbnail captured when it opened; otherwise the selected save's, when
+  // it is exactly kShownThumbnailWidth x kShownThumbnailHeight.
+  std::optional<CapturedImage> GetThumbnailPicture() const;
+  // Date and time as the load dialog shows them ("M/d/yy h:mm AM"), in local time.
+  static std::string FormatSaveTime(int64_t secondsSinceEpoch);
+
   // A new game: both names become the default name, the game store empties.
   void ResetSaveName();
   // Every scene start: there are unsaved changes and an autosave is due.
@@ -124,6 +168,10 @@ class CLoadSave {
 
   // True while the savables read their chunks and the scenes start after a load.
   bool IsLoading() const { return loading_; }
+  // The name of the game being loaded while IsLoading(); nothing otherwise.
+  std::optional<std::string> LoadingName() const {
+    return loading_ ? std::optional<std::string>(loadingName_) : std::nullopt;
+  }
   bool HasUnsavedChanges() const { return unsavedChanges_; }
   void SetUnsavedChanges(bool changed) { unsavedChanges_ = changed; }
   bool SavingAllowed() const { return savingAllowed_; }
@@ -153,6 +201,15 @@ class CLoadSave {
   std::string ResolvedSavePath(std::string_view name) const;
   bool WriteWholeFile(const std::string& path, const OutputBuffer& data) const;
   bool Fail(std::string error);
+  bool Send(UI::Action::Type type, const char* victim, double value = 0.0, const std::string& text = std::string());
+  bool LoaderAction(const UI::ActionContext& context);
+  bool SaverAction(const UI::ActionContext& context);
+  bool ExitQueryAction(const UI::ActionContext& context);
+  bool SaveQueryAction(const UI::ActionContext& context);
+  bool SaveOverwriteAction(const UI::ActionContext& context);
+  // The save-name part of a file name with the save extension; nothing for
+  // other files.
+  std::optional<std::string> SaveNameOf(const std::string& fileName) const;
 
   LoadSaveHost host_;
   LoadSaveConfig config_;
@@ -170,6 +227,12 @@ class CLoadSave {
   bool atticFailureReported_ = false;
   bool savesOffReported_ = false;
   std::string pendingName_, currentSaveName_, typedSaveName_;
+  std::string loadingName_;
+  // The action the save-exit query holds back.
+  std::unique_ptr<UI::ActionContext> pendingAction_;
+  // The save dialog's own thumbnail, captured when it opened.
+  Thumbnail freshThumbnail_;
+  bool useSelectedThumbnail_ = true;
   std::string lastError_;
 
   std::map<uint64_t, Savable*> savablesById_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "qvui/actions/action_context.h"
 #include "save/captured_image.h"
 
 struct GAMEFLOW;
@@ -48,6 +49,13 @@ struct LoadSaveHost {
   // A requested new game: clear the whole scene stack (the UI stream too),
   // delete the movies and start a new game (which calls ResetSaveName).
   std::function<void()> startNewGame;
+
+  // An engine command to the UI (cause engineCommand, sender "Engine"): true
+  // when a receiver or panel took it.
+  std::function<bool(UI::Action::Type type, const std::string& victim, double value, const std::string& text)>
+      sendCommand;
+  // Hands an action to the UI's routing: the named receivers, then the panels.
+  std::function<void(const UI::ActionContext& action)> routeAction;
 
   // Show the name in the save dialog's edit box "SaveName".
   std::function<void(const std::string& name)> showSaveName;

@@ -40,3 +40,22 @@ Thumbnail Thumbnail::FromCapture(const CapturedImage& capture) {
   }
   return thumb;
 }
+
+CapturedImage Thumbnail::ToImage() const {
+  CapturedImage image;
+  if (width <= 0 || height <= 0 || width > kSide || height > kSide || pixels.size() < ImageBytes()) return image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(size_t(width) * size_t(height) * 4);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* from = pixels.data() + size_t(height - 1 - y) * size_t(width) * 3;  // bottom-up
+    uint8_t* to = image.pixels.data() + size_t(y) * size_t(width) * 4;
+    for (int32_t x = 0; x < width; ++x, from += 3, to += 4) {
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+      to[3] = 0xFF;
+    }
+  }
+  return image;
+}

@@ -25,4 +25,7 @@ struct Thumbnail {
   // The capture scaled with a box filter (nearest pixel when enlarging). An
   // empty or malformed capture gives an empty (0 x 0) thumbnail.
   static Thumbnail FromCapture(const CapturedImage& capture);
+  // The picture as a capture (rows top-down, opaque); empty when the size is
+  // not positive or does not fit the area (a damaged header).
+  CapturedImage ToImage() const;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "save/captured_image.h"
 
 namespace {
@@ -78,6 +81,35 @@ TEST(Thumbnail, MalformedCapturesGiveNoPicture) {
     EXPECT_EQ(t.width, 0);
     EXPECT_EQ(t.height, 0);
     EXPECT_EQ(t.pixels.size(), Thumbnail::kAreaBytes);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Thumbnail, ShownTopDownAndOpaque) {
+  // Top row red, bottom row blue, 256 x 153 as the demo's saves have it.
+  CapturedImage capture = Solid(256, 153, 255, 0, 0);
+  for (int i = 0; i < 256 * 4; i += 4) {
+    capture.pixels[i] = 0;
+    capture.pixels[i + 2] = 255;
+  }
+  const CapturedImage shown = Thumbnail::FromCapture(capture).ToImage();
+  ASSERT_TRUE(shown.IsWhole());
+  ASSERT_EQ(shown.width, 256);
+  ASSERT_EQ(shown.height, 153);
+  const uint8_t* top = shown.pixels.data();
+  const uint8_t* bottom = shown.pixels.data() + size_t(152) * 256 * 4;
+  EXPECT_EQ((std::vector<uint8_t>(top, top + 4)), (std::vector<uint8_t>{0, 0, 255, 255}));
+  EXPECT_EQ((std::vector<uint8_t>(bottom, bottom + 4)), (std::vector<uint8_t>{255, 0, 0, 255}));
+
+  // A header's size that the area cannot hold shows nothing.
+  for (auto [w, h] : {std::pair{0, 153}, {257, 10}, {10, 257}, {-1, 5}}) {
+    Thumbnail damaged;
+    damaged.width = w;
+    damaged.height = h;
+    EXPECT_FALSE(damaged.ToImage().IsWhole()) << w << "x" << h;
   }
 }
 

@@ -8,7 +8,7 @@
 #include "qvui/values/lua_point.h"
 #include "scene/values/cursor_index_value.h"
 #include "scene/values/key.h"
-#include "script/checked_call.h"
+#include "qvui/lua/checked_call.h"
 
 namespace {
 
@@ -128,18 +128,26 @@ bool AR::CallOverride(const char* name, int nargs, int nresults) {
   return true;
 }
 
-bool AR::CallCursorOverride(const platform::IntPoint& point, bool inViewport, Lua::CursorIndex& cursor) {
+bool AR::CallCheckedOverride(const char* name, int nargs, const Lua::ResultRule& rule) {
   lua_State* L = L_;
-  Lua::GetObjectField(L, "ChangeCursor", this);
+  Lua::GetObjectField(L, name, this);
   if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 1);
+    lua_pop(L, nargs + 1);
     return false;
   }
+  lua_insert(L, -(nargs + 1));
   PushUserdata(L);
+  lua_insert(L, -(nargs + 1));
+  if (Lua::PCallWithResult(L, nargs + 1, rule, name) != 0)
+    Lua::RaiseCallError(L, (std::string("Error running override '") + name + "': %s").c_str());
+  return true;
+}
+
+bool AR::CallCursorOverride(const platform::IntPoint& point, bool inViewport, Lua::CursorIndex& cursor) {
+  lua_State* L = L_;
   Lua::Point::Push(L, point);
   lua_pushboolean(L, inViewport);
-  if (Lua::PCallWithResult(L, 3, kCursorIndexOrNil, "ChangeCursor") != 0)
-    Lua::RaiseCallError(L, "Error running override 'ChangeCursor': %s");
+  if (!CallCheckedOverride("ChangeCursor", 2, kCursorIndexOrNil)) return false;
   const bool chosen = !lua_isnil(L, -1);
   if (chosen) Lua::CursorIndexValue::Read(L, -1, cursor);
   lua_pop(L, 1);

@@ -28,6 +28,10 @@
 #include "qvui/handlers/event_handler.h"
 #include "save/savable.h"
 
+namespace Lua {
+struct ResultRule;
+}
+
 class AR : public UI::EventHandler, public Savable {
  public:
   // The range of a Z that scripts give, local to the context.
@@ -82,6 +86,10 @@ class AR : public UI::EventHandler, public Savable {
   // answers true; without such a hook pops the arguments and answers false.
   // A script error in the hook is fatal.
   bool CallOverride(const char* name, int nargs, int nresults);
+  // CallOverride with one result, which must pass `rule`: the check runs
+  // inside the protected call, so a wrong result is the hook's fatal error
+  // like any other. The result stays on the stack when the hook ran.
+  bool CallCheckedOverride(const char* name, int nargs, const Lua::ResultRule& rule);
   // Savable: hook "OnSave"(self, saveName) of script-driven objects.
   void OnSave(const std::string& saveName) override;
   void OnLoad() override {}

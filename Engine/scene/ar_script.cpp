@@ -6,7 +6,7 @@
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
 #include "scene/ar.h"
-#include "scene/live_registry.h"
+#include "qvui/lua/live_registry.h"
 
 namespace {
 

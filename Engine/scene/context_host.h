@@ -26,8 +26,10 @@ namespace Scene {
 
 struct ContextHost {
   // The UI manager's receivers of actions by name. Registering keeps a name
-  // that is taken as it is; unregistering removes only this receiver's entry.
-  std::function<void(const std::string& name, UI::CanTakeAction* receiver)> registerReceiver;
+  // that is taken as it is and answers false; replacing takes the name from
+  // whoever holds it; unregistering removes only this receiver's entry.
+  std::function<bool(const std::string& name, UI::CanTakeAction* receiver)> registerReceiver;
+  std::function<void(const std::string& name, UI::CanTakeAction* receiver)> replaceReceiver;
   std::function<void(const std::string& name, UI::CanTakeAction* receiver)> unregisterReceiver;
   // Destroys the UI panels that hang below `parent`, front first.
   std::function<void(UI::EventHandler& parent)> destroyPanelsBelow;

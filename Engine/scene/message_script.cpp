@@ -43,27 +43,32 @@ void Message::PushActionContext(lua_State* L, const UI::ActionContext& action) {
   lua_setfield(L, -2, "action");
 }
 
+UI::ActionContext Message::MakeSendAction(lua_State* L, const ::Scene::ContextHost& host, SendArgs args,
+                                          const std::string& sender) {
+  UI::Action::Type type = UI::Action::None;
+  if (!UI::Action::Load(args.action.c_str(), type))
+    RaiseError(L, Format("Action type '%s' invalid", args.action.c_str()));
+  if (args.useAutotext && !args.text.empty()) {
+    std::optional<std::string> text = host.autotext ? host.autotext(args.text) : std::nullopt;
+    if (!text) RaiseError(L, Format("Autotext reference '%s' invalid", args.text.c_str()));
+    args.text = std::move(*text);
+  }
+  const UI::Action action(UI::Event::EngineCommand, type, args.victim.c_str(), sender.c_str());
+  return UI::ActionContext(action, args.value, args.text);
+}
+
 int Message::Send(lua_State* L) {
   CatchExcept(L, [&] {
     Message& self = *CheckApiObject<Message>(L, 1, kMetatable);
     const ::Scene::ContextHost& host = self.context_.GetHost();
     SendArgs args = ReadSendArgs(L, 2);
-    UI::Action::Type type = UI::Action::None;
-    if (!UI::Action::Load(args.action.c_str(), type))
-      RaiseError(L, Format("Action type '%s' invalid", args.action.c_str()));
-    if (args.useAutotext && !args.text.empty()) {
-      std::optional<std::string> text = host.autotext ? host.autotext(args.text) : std::nullopt;
-      if (!text) RaiseError(L, Format("Autotext reference '%s' invalid", args.text.c_str()));
-      args.text = std::move(*text);
-    }
     std::string sender = self.context_.GetScriptName();
     if (sender == Stack::kUIScene) {
       // The player's UI speaks for the control whose event script runs.
       sender = host.topMessageSender ? host.topMessageSender() : std::string();
       if (sender.empty()) RaiseError(L, "Message sent from UI but it wasn't sent from a control");
     }
-    const UI::Action action(UI::Event::EngineCommand, type, args.victim.c_str(), sender.c_str());
-    const UI::ActionContext context(action, args.value, args.text);
+    const UI::ActionContext context = MakeSendAction(L, host, std::move(args), sender);
     PushBool(L, host.takeAction && host.takeAction(context));
   });
   return 1;

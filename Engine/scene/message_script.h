@@ -14,6 +14,7 @@
 
 namespace Scene {
 class ScriptedContext;
+struct ContextHost;
 }
 
 namespace Lua {
@@ -32,6 +33,12 @@ class Message final : public InstanceAPI {
     bool useAutotext = true;
   };
   static SendArgs ReadSendArgs(lua_State* L, int first);
+  // The engine command that "Send" offers, from `sender`: the action type
+  // read by its script name (script error "Action type '%s' invalid"), and
+  // with useAutotext a non-empty text replaced by its autotext (script error
+  // "Autotext reference '%s' invalid").
+  static UI::ActionContext MakeSendAction(lua_State* L, const ::Scene::ContextHost& host, SendArgs args,
+                                          const std::string& sender);
 
   // A new table with victim, sender, text, value, cause and action.
   static void PushActionContext(lua_State* L, const UI::ActionContext& action);

@@ -11,7 +11,7 @@
 #include "scene/scene_script.h"
 #include "scene/stack.h"
 #include "scene/summary_ar.h"
-#include "script/checked_call.h"
+#include "qvui/lua/checked_call.h"
 #include "script/script_state.h"
 
 namespace Scene {
@@ -85,6 +85,8 @@ void ScriptedContext::Release() {
   for (int32_t id : watches_)
     if (host_.deleteWatch) host_.deleteWatch(id);
   watches_.clear();
+  // The panels of this scene drop their script functions before the state closes.
+  if (host_.destroyPanelsBelow) host_.destroyPanelsBelow(*this);
   if (L_) {
     Stack& stack = GetStream().GetStack();
     if (stack.FindContext(L_) == this) stack.UnmapLuaState(L_, this);
@@ -96,7 +98,6 @@ void ScriptedContext::Release() {
   ref_.reset();
   sceneObject_.reset();
   message_.reset();
-  if (host_.destroyPanelsBelow) host_.destroyPanelsBelow(*this);
 }
 
 ScriptedContext* ScriptedContext::Find(lua_State* L) {

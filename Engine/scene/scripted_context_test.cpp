@@ -339,3 +339,32 @@ TEST_F(ScriptedContextTest, ReceiveMessageAnswersForTheScene) {
 }
 
 }  // namespace
+
+namespace {
+
+// Panels hold script functions of their scene: they must go while the
+// scene's state is still open.
+TEST_F(ScriptedContextTest, PanelsBelowASceneGoWhileItsStateIsStillOpen) {
+  WriteScene("s1", "AR:Summary{ env = 'x' } value = 7");
+  Strings seen;
+  Scene::ContextHost host = MakeHost();
+  host.destroyPanelsBelow = [&seen](UI::EventHandler& parent) {
+    auto* context = dynamic_cast<Scene::ScriptedContext*>(&parent);
+    lua_State* L = context ? context->GetScriptState() : nullptr;
+    if (!L) {
+      seen.push_back("closed");
+      return;
+    }
+    lua_getglobal(L, "value");
+    seen.push_back(std::to_string(lua_tointeger(L, -1)));
+    lua_pop(L, 1);
+  };
+  {
+    Stack own(std::make_unique<Scene::ScriptedContextFactory>(host), &loadSave);
+    ASSERT_TRUE(own.BeginStream("MainStream", "", "s1", 0));
+  }
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "7");
+}
+
+}  // namespace

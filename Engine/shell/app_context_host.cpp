@@ -6,7 +6,10 @@ Scene::ContextHost MakeAppContextHost(CEngineApp& app) {
   // The console is made after the stack: every step looks it up when it runs.
   Scene::ContextHost host;
   host.registerReceiver = [&app](const std::string& name, UI::CanTakeAction* receiver) {
-    if (app.uiManager) app.uiManager->RegisterHandler(name, receiver);
+    return app.uiManager && app.uiManager->RegisterHandler(name, receiver);
+  };
+  host.replaceReceiver = [&app](const std::string& name, UI::CanTakeAction* receiver) {
+    if (app.uiManager) app.uiManager->SetHandler(name, receiver);
   };
   host.unregisterReceiver = [&app](const std::string& name, UI::CanTakeAction* receiver) {
     if (app.uiManager) app.uiManager->UnregisterHandler(name, receiver);

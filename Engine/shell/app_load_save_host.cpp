@@ -3,6 +3,7 @@
 #include "save/captured_image_png.h"
 #include "shell/engine_app.h"
 #include "shell/game_flow.h"
+#include "ui/load_save_ui.h"
 
 LoadSaveHost MakeAppLoadSaveHost(CEngineApp& app) {
   // The managers are made after the save/load manager: every step looks them up when it runs.
@@ -31,5 +32,6 @@ LoadSaveHost MakeAppLoadSaveHost(CEngineApp& app) {
     app.movies->DeleteAll();
     StartNewGame(app);
   };
+  ConnectLoadSaveToUI(host, [&app] { return app.uiManager.get(); }, [&app] { return app.loadSave.get(); });
   return host;
 }

@@ -34,7 +34,12 @@ std::shared_ptr<const platform::gfx::Texture> LoadSurfaceTexture(CEngineApp& app
 EngineUIHost MakeEngineUIHost(CEngineApp& app) {
   EngineUIHost host;
   host.quit = [&app] { app.PostQuit(); };
-  // Without the exit question a hidden game window ends the game.
+  // A hidden game window asks the save-exit question, which hides it again
+  // with -1 (quit) once answered.
+  host.querySaveOnExit = [&app](const UI::ActionContext& action) {
+    if (app.loadSave) app.loadSave->QuerySaveOnExit(action);
+    else app.PostQuit();
+  };
   host.setWindowed = [&app](bool windowed) { app.SetWindowed(windowed); };
   host.isWindowed = [&app] { return app.settings.windowed; };
   host.setWindowMode = [&app](int32_t mode) {

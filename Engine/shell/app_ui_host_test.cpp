@@ -141,6 +141,29 @@ TEST_F(AppUIManager, AWarningIsShownInTheErrorDialogOnce) {
   EXPECT_EQ(lines[1], "ErrorDialog 1 0.000000");
 }
 
+TEST_F(AppUIManager, ClosingTheWindowOrHidingItFromAControlAsksBeforeTheGameEnds) {
+  auto questions = std::make_unique<TestPanel>("Questions", nullptr);
+  questions->controls = {{"SaveQueryDialog"}};
+  questions->controls[0].visible = false;
+  auto& panel = static_cast<TestPanel&>(app.uiManager->AddPanel(std::move(questions), nullptr));
+  const UI::testing::Control& question = panel.controls[0];
+  app.loadSave->NoteSceneStarted();  // something changed since the last save
+  CMainFrame frame(app);
+
+  EXPECT_TRUE(FromControl("QuitButton", Action::Hide, "Engine_GameWindow", ""));
+  EXPECT_TRUE(question.visible);
+  FromControl("Cancel", Action::Disable, "Engine_SaveQuery", "");
+  EXPECT_FALSE(question.visible);
+  EXPECT_FALSE(app.QuitRequested());
+
+  frame.Handle({platform::MessageKind::Close});
+  EXPECT_TRUE(question.visible);
+  EXPECT_FALSE(app.QuitRequested()) << "waits for the answer";
+  FromControl("DontSave", Action::Hide, "Engine_SaveQuery", "");
+  EXPECT_FALSE(question.visible);
+  EXPECT_TRUE(app.QuitRequested());
+}
+
 TEST_F(AppUIManager, AFatalErrorsMessageBoxIsShownOutsideFullScreen) {
   LeaveFullScreenForMessageBox(app);  // no window yet: nothing to do
   app.mainFrame = std::make_unique<CMainFrame>(app);

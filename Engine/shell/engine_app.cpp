@@ -9,6 +9,8 @@
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 #include "platform/os/single_instance.h"
+#include "qvui/panels/panel_kinds.h"
+#include "qvui/panels/panel_script.h"
 #include "save/save_script.h"
 #include "scene/log_script.h"
 #include "scene/objects/draw_script.h"
@@ -27,6 +29,7 @@
 #include "script/script_state.h"
 #include "script/window_init.h"
 #include "shell/app_context_host.h"
+#include "shell/app_game_host.h"
 #include "shell/app_load_save_host.h"
 #include "shell/app_stack_host.h"
 #include "shell/app_ui_host.h"
@@ -89,6 +92,7 @@ void CEngineApp::CreateManagers() {
   d3d9 = std::make_unique<D3D9>();
   loadSave = std::make_unique<CLoadSave>(MakeAppLoadSaveHost(*this));
   uiManager = MakeAppUIManager(*this);
+  dialogHost = std::make_unique<AppDialogHost>(*this);
   stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeAppContextHost(*this)),
                                   loadSave.get(), MakeAppStackHost(*this));
   movies = std::make_unique<CMovieProcessor>(settings, d3d9->Surfaces());
@@ -149,6 +153,7 @@ void CEngineApp::DeleteManagers() {
   movies.reset();
   stack.reset();
   uiManager.reset();
+  dialogHost.reset();
   loadSave.reset();
   d3d9.reset();
 }
@@ -172,6 +177,7 @@ void CEngineApp::CreateGlobalScriptObjects() {
                     return autotext ? autotext->Lookup(key) : std::nullopt;
                   }));
   SetScriptObject(ScriptObjectSlot::Load, std::make_unique<Lua::Load>(*loadSave));
+  SetScriptObject(ScriptObjectSlot::Game, std::make_unique<Lua::Game>(MakeAppGameHost(*this)));
   SetScriptObject(ScriptObjectSlot::Vector, std::make_unique<Lua::VectorHelper>());
   SetScriptObject(ScriptObjectSlot::Matrix, std::make_unique<Lua::MatrixHelper>());
   SetScriptObject(ScriptObjectSlot::Viewport, std::make_unique<Lua::Viewport>(*viewport));
@@ -182,6 +188,8 @@ void CEngineApp::CreateGlobalScriptObjects() {
   SetScriptObject(ScriptObjectSlot::Log, std::make_unique<Lua::Log>(MakeAppLogHost(*this)));
   SetScriptObject(ScriptObjectSlot::UI, std::make_unique<Lua::UIMgr>(*uiManager));
   SetScriptObject(ScriptObjectSlot::Partner, std::make_unique<Lua::Partner>());
+  SetScriptObject(ScriptObjectSlot::Panel,
+                  std::make_unique<UI::PanelHelper>(*uiManager, *dialogHost, UI::StandardPanelKinds()));
 }
 
 bool CEngineApp::LoadTitleScript() {

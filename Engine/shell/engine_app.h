@@ -27,6 +27,7 @@
 #include "scene/ref_file.h"
 #include "scene/stack.h"
 #include "scene/summary_shared.h"
+#include "shell/app_dialog_host.h"
 #include "shell/stand_ins.h"
 #include "sound/direct_sound.h"
 #include "sound/sound.h"
@@ -46,7 +47,7 @@ class CMainFrame;
 // The slots of the global script objects. Deleted in this order at exit.
 enum class ScriptObjectSlot {
   Z, Rect, Point, Cursor, Inventory, Flags, SoundChannel, Color, Path, VarTable, StrTable, Game, Player,
-  Sound, Save, Load, Vector, Matrix, Viewport, Draw, Key, Autotext, Quaternion, Log, UI, Partner,
+  Sound, Save, Load, Vector, Matrix, Viewport, Draw, Key, Autotext, Quaternion, Log, UI, Partner, Panel,
   Count
 };
 
@@ -90,6 +91,7 @@ class CEngineApp final : public InputHost {
 
   // Ends the loop after the current pass, through the normal exit.
   void PostQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
   // Posts the quit once `frames` running frames have run; 0 never.
   void QuitAfterRunningFrames(uint32_t frames) { frameLimit_ = frames; }
   // Called after each running frame with its number, counted from 1.
@@ -125,6 +127,8 @@ class CEngineApp final : public InputHost {
   // managers are built.
   std::unique_ptr<D3D9> d3d9;
   std::unique_ptr<UIManager> uiManager;
+  // What the panels take from the application; it outlives them.
+  std::unique_ptr<AppDialogHost> dialogHost;
   std::unique_ptr<CMovieProcessor> movies;
   std::unique_ptr<CheatDialogController> cheatDialog;
   std::unique_ptr<CLoadSave> loadSave;

@@ -69,4 +69,13 @@ void CMainFrame::OnFocusLost() {
 
 // The save and exit queries need the UI manager: until it exists the
 // program ends at once, through the normal exit.
-void CMainFrame::OnClose() { app_.PostQuit(); }
+void CMainFrame::OnClose() {
+  // The game ends only through the save-exit question: its answer hides
+  // "Engine_GameWindow" with -1, which quits.
+  if (!app_.loadSave) {
+    app_.PostQuit();
+    return;
+  }
+  app_.loadSave->QuerySaveOnExit(
+      UI::ActionContext(UI::Action(UI::Event::EngineCommand, UI::Action::Hide, "Engine_GameWindow", "")));
+}

@@ -66,7 +66,10 @@ class SceneFixture : public ::testing::Test {
   Scene::ContextHost MakeHost() {
     Scene::ContextHost host;
     host.registerReceiver = [this](const std::string& name, UI::CanTakeAction* receiver) {
-      receivers.try_emplace(name, receiver);
+      return receivers.try_emplace(name, receiver).second;
+    };
+    host.replaceReceiver = [this](const std::string& name, UI::CanTakeAction* receiver) {
+      receivers[name] = receiver;
     };
     host.unregisterReceiver = [this](const std::string& name, UI::CanTakeAction* receiver) {
       auto found = receivers.find(name);
@@ -77,6 +80,10 @@ class SceneFixture : public ::testing::Test {
     host.deleteWatch = [this](int32_t id) { deletedWatches.push_back(id); };
     host.takeAction = [this](const UI::ActionContext& action) {
       sent.push_back(action);
+      if (routeToReceivers) {
+        auto found = receivers.find(action.GetVictim());
+        if (found != receivers.end()) return found->second->TakeAction(action);
+      }
       return takeActions;
     };
     host.autotext = [this](const std::string& key) -> std::optional<std::string> {
@@ -154,6 +161,9 @@ class SceneFixture : public ::testing::Test {
   std::vector<int32_t> deletedWatches;
   std::vector<UI::ActionContext> sent;
   bool takeActions = false;
+  // Sent actions whose victim is a registered receiver go to it (and answer
+  // its answer), as the UI manager routes them.
+  bool routeToReceivers = false;
   std::map<std::string, std::string> autotext;
   std::string topMessageSender;
   int32_t lastWatch = 0;

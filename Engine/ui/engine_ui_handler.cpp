@@ -73,7 +73,7 @@ void EngineUIHandler::GameWindow(const UI::ActionContext& context) {
   switch (context.GetType()) {
     case UI::Action::Hide:
       if (value < 0 || !host_.querySaveOnExit) Call(host_.quit);
-      else host_.querySaveOnExit();
+      else host_.querySaveOnExit(context);
       break;
     case UI::Action::Expand: Call(host_.setWindowed, true); break;
     case UI::Action::Collapse: Call(host_.setWindowed, false); break;

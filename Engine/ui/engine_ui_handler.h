@@ -20,8 +20,9 @@ class ManagerImpl;
 struct EngineUIHost {
   // Ends the program through its normal exit.
   std::function<void()> quit;
-  // Asks whether to save before leaving; empty: quit at once.
-  std::function<void()> querySaveOnExit;
+  // Asks whether to save before the action (the hide that quits); empty:
+  // quit at once.
+  std::function<void(const UI::ActionContext& action)> querySaveOnExit;
   std::function<void(bool windowed)> setWindowed;
   std::function<bool()> isWindowed;
   // 1 windowed, 2 full screen, 0 keep.

@@ -26,7 +26,7 @@ struct Effects {
     EngineUIHost host;
     auto note = [this](std::string line) { lines.push_back(std::move(line)); };
     host.quit = [note] { note("quit"); };
-    host.querySaveOnExit = [note] { note("query"); };
+    host.querySaveOnExit = [note](const UI::ActionContext&) { note("query"); };
     host.setWindowed = [note](bool on) { note(on ? "windowed" : "full screen"); };
     host.isWindowed = [this] { return windowed; };
     host.setWindowMode = [note](int32_t mode) { note("mode " + std::to_string(mode)); };

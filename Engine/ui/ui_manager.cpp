@@ -5,7 +5,10 @@
 #include "base/errors.h"
 #include "base/mem_iterator.h"
 #include "base/output_buffer.h"
+#include "platform/gfx/device.h"
+#include "save/load_save.h"
 #include "save/savable_chunk_store.h"
+#include "ui/load_save_ui.h"
 
 namespace {
 
@@ -31,6 +34,24 @@ UIManager::UIManager(CLoadSave* loadSave, UIManagerHost host, EngineUIHost engin
       engineHandler_(*this, std::move(engineHost)),
       textureLoader_(std::move(surfaces)) {
   for (const auto& [name, code] : EngineUIHandler::Codes()) RegisterHandler(name, &engineHandler_);
+  if (!loadSave) return;
+  for (const char* name : CLoadSave::kReceiverNames) RegisterHandler(name, loadSave);
+  textureLoader_.RegisterProvider(CLoadSave::kThumbnailTexture, [this, loadSave](Render::ImageInfo* info) {
+    return ThumbnailTexture(*loadSave, info);
+  });
+}
+
+std::shared_ptr<const platform::gfx::Texture> UIManager::ThumbnailTexture(CLoadSave& loadSave,
+                                                                          Render::ImageInfo* info) const {
+  if (!device_) return nullptr;
+  const std::optional<CapturedImage> picture = loadSave.GetThumbnailPicture();
+  std::shared_ptr<const platform::gfx::Texture> texture = picture ? MakeThumbnailTexture(*device_, *picture) : nullptr;
+  if (!texture) return nullptr;
+  if (info) {
+    info->width = picture->width;
+    info->height = picture->height;
+  }
+  return texture;
 }
 
 UIManager::~UIManager() { DeletePanels(); }
@@ -79,6 +100,7 @@ bool UIManager::ResetUI(const std::string& dataName, bool saveCurrent) {
 }
 
 bool UIManager::OnCreateDevice(platform::gfx::Device& device, D3D9Sprite& sprite) {
+  device_ = &device;
   sprite_ = std::make_unique<UISpriteBackend>(device, sprite);
   const bool ready = Init(*sprite_, &textureLoader_);
   // The fonts' faces live on the device: the font script runs for each one.
@@ -96,6 +118,7 @@ bool UIManager::OnResetDevice() {
 bool UIManager::OnDestroyDevice() {
   const bool destroyed = ManagerImpl::OnDestroyDevice();
   sprite_.reset();
+  device_ = nullptr;
   return destroyed;
 }
 

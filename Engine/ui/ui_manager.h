@@ -57,7 +57,9 @@ class UIManager final : public DeviceObject, public Savable, public UI::ManagerI
     Records records_;
   };
 
-  // Its "_UIData" chunk is kept by `loadSave` (null: none).
+  // Its "_UIData" chunk is kept by `loadSave` (null: none), which is also
+  // registered as the receivers of the save and load dialogs and supplies
+  // their thumbnail texture; it must outlive the manager.
   UIManager(CLoadSave* loadSave, UIManagerHost host, EngineUIHost engineHost, UITextureLoader::SurfaceSource surfaces,
             std::unique_ptr<platform::text::FontSystem> fonts);
   ~UIManager() override;
@@ -106,6 +108,9 @@ class UIManager final : public DeviceObject, public Savable, public UI::ManagerI
 
  private:
   std::string ChunkName() const { return playerDataName_ + kChunkSuffix; }
+  // The save/load manager's thumbnail as a texture of the device; null when
+  // it has none or there is no device.
+  std::shared_ptr<const platform::gfx::Texture> ThumbnailTexture(CLoadSave& loadSave, Render::ImageInfo* info) const;
 
   UIManagerHost host_;
   std::map<std::string, UI::CanTakeAction*> receivers_;
@@ -113,4 +118,6 @@ class UIManager final : public DeviceObject, public Savable, public UI::ManagerI
   UITextureLoader textureLoader_;
   std::string playerDataName_;
   std::unique_ptr<UISpriteBackend> sprite_;
+  // The device of the textures the UI draws; null without one.
+  platform::gfx::Device* device_ = nullptr;
 };

@@ -126,7 +126,8 @@ std::vector<FolderEntry> ListFolder(const std::string& path) {
     if (name == "." || name == "..") continue;
     struct stat st;
     if (::stat((path + "/" + name).c_str(), &st) != 0) continue;
-    entries.push_back({name, S_ISDIR(st.st_mode), static_cast<int64_t>(st.st_mtime), static_cast<int64_t>(st.st_size)});
+    entries.push_back({name, S_ISDIR(st.st_mode), static_cast<int64_t>(st.st_mtime), static_cast<int64_t>(st.st_size),
+                       static_cast<int32_t>(st.st_mtim.tv_nsec)});
   }
   ::closedir(dir);
   std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });

@@ -43,6 +43,7 @@ struct FolderEntry {
   bool isFolder = false;
   int64_t modifiedSeconds = 0;  // since the Unix epoch
   int64_t size = 0;
+  int32_t modifiedNanoseconds = 0;  // within modifiedSeconds
 };
 // The entries of a folder, "." and ".." left out, sorted by name. Empty when
 // the folder cannot be read.

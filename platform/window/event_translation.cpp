@@ -115,6 +115,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& window, TranslationState& state
       if (!state.focused) return;
       state.focused = false;
       state.modifiers = 0;  // the releases may go to another window
+      state.buttonsHeld = 0;
       out.push_back(PlainMessage(MessageKind::FocusLost));
       return;
     case SDL_WINDOWEVENT_MINIMIZED: out.push_back(PlainMessage(MessageKind::Minimized)); return;
@@ -139,6 +140,8 @@ void TranslateEvent(const SDL_Event& event, TranslationState& state, std::vector
       out.push_back(PointMessage(MessageKind::MouseMove, event.motion.x, event.motion.y));
       return;
     case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT)
+        state.buttonsHeld |= SDL_BUTTON(event.button.button);
       if (event.button.button == SDL_BUTTON_LEFT) {
         // Windows reports the second press of each pair as the double click.
         bool second = event.button.clicks > 0 && event.button.clicks % 2 == 0;
@@ -149,6 +152,8 @@ void TranslateEvent(const SDL_Event& event, TranslationState& state, std::vector
       }
       return;
     case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT)
+        state.buttonsHeld &= ~SDL_BUTTON(event.button.button);
       if (event.button.button == SDL_BUTTON_LEFT)
         out.push_back(PointMessage(MessageKind::LeftUp, event.button.x, event.button.y));
       else if (event.button.button == SDL_BUTTON_RIGHT)

@@ -17,6 +17,11 @@ struct TranslationState {
   uint16_t modifiers = 0;
   // Each focus change is reported once, whoever reported it first.
   bool focused = false;
+  // The left and right buttons held, as the delivered events left them
+  // (SDL_BUTTON_LMASK, SDL_BUTTON_RMASK). Read from the events rather than
+  // from SDL's own mouse state, which events put in the queue by a test or a
+  // replay never change.
+  uint32_t buttonsHeld = 0;
 };
 
 // Appends the messages for one event; events the engine has no use for add

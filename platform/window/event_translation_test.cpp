@@ -211,6 +211,32 @@ TEST_P(Translation, GivesTheEngineMessages) {
   EXPECT_EQ(out, GetParam().expected);
 }
 
+// What IsButtonDown answers: the held buttons after each event.
+TEST(TranslationTest, HeldButtonsFollowTheEvents) {
+  const struct {
+    SDL_Event event;
+    uint32_t held;
+  } steps[] = {
+      {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1, 1), SDL_BUTTON_LMASK},
+      {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1, 1), SDL_BUTTON_LMASK | SDL_BUTTON_RMASK},
+      {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 1, 1), SDL_BUTTON_LMASK | SDL_BUTTON_RMASK},
+      {Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1, 1), SDL_BUTTON_RMASK},
+      {Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1, 1), SDL_BUTTON_RMASK},
+      {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), SDL_BUTTON_RMASK},
+      // The release may go to another window.
+      {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), 0},
+      {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1, 1), SDL_BUTTON_RMASK},
+      {Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 1, 1, 1), 0},
+  };
+  TranslationState state;
+  Messages out;
+  int step = 0;
+  for (const auto& s : steps) {
+    TranslateEvent(s.event, state, out);
+    EXPECT_EQ(state.buttonsHeld, s.held) << "after step " << step++;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Window, Translation, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 

@@ -165,7 +165,7 @@ void Window::Take(std::vector<WindowMessage>& out, size_t from) {
 bool Window::ButtonsSwapped() const { return false; }
 
 bool Window::IsButtonDown(uint32_t virtualKey) const {
-  Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+  const uint32_t buttons = state_->translation.buttonsHeld;
   if (virtualKey == vk::kLeftButton) return (buttons & SDL_BUTTON_LMASK) != 0;
   if (virtualKey == vk::kRightButton) return (buttons & SDL_BUTTON_RMASK) != 0;
   return false;

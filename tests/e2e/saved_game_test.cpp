@@ -125,7 +125,7 @@ TEST_F(SavedGameOnCommandLine, ASaveWrittenByASceneScriptRestoresItsDataAndStrea
   const std::string markers[] = {
       "** LOADING SCENE ManagerMain_SC",
       "** LOADING SCENE s1",
-      "s1 found the lamp lit 1 night(s); ManagerStream runs ManagerMain_SC",
+      "s1 found the lamp lit 1 night(s); ManagerStream runs ManagerMain_SC; loading Lamp Room",
       "Loaded game 'Lamp Room'",
   };
   size_t at = 0;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "qvui/dialog/dialog.h"
+#include "qvui/lua/checked_call.h"
 #include "qvui/dialog/dialog_host.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
@@ -50,8 +51,12 @@ bool ReadOverlay(lua_State* L, int index, const char* field, std::string& image,
 }
 }  // namespace
 
-Control::~Control() {
+Control::~Control() { ReleaseScript(); }
+
+void Control::ReleaseScript() {
   if (script_ && hasOnEvent_) Lua::ReleaseObjectTable(script_, this);
+  script_ = nullptr;
+  hasOnEvent_ = false;
 }
 
 bool Control::TakeAction(const ActionContext& context) {
@@ -153,7 +158,7 @@ bool Control::CallOnEvent(Event::Type event, double value, const std::string& te
     Event::Push(L, event);
   lua_pushnumber(L, value);
   lua_pushlstring(L, text.data(), text.size());
-  if (lua_pcall(L, 3, 1, 0) != 0) {
+  if (Lua::PCallWithResult(L, 3, Lua::kAnyResult, "onEvent") != 0) {
     const std::string message = "Error calling Control onEvent function: " + Lua::ErrorText(L);
     lua_settop(L, top);
     Lua::Warn("Control", message.c_str());

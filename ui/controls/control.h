@@ -50,6 +50,10 @@ class Control : public CanTakeAction, public ControlBase {
   bool CallOnEvent(Event::Type event, double value, const std::string& text);
   // An action this control sends when `cause` fires.
   void AddAction(Event::Type cause, Action::Type type, const char* victim, const char* sender);
+  // Drops the stored "onEvent" now: the control calls no script afterwards.
+  // Its panel does this when it goes, as its script state may close before
+  // the control is deleted.
+  void ReleaseScript();
 
   const std::string& GetName() const { return name_; }
   const platform::IntRect& OnScreen() const { return onScreen_; }

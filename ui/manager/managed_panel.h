@@ -30,6 +30,10 @@ class ManagedPanel : public CanTakeAction {
   virtual bool Saves() const = 0;
   // Records every control's state, then the panel's own.
   virtual void RecordState(VisibleMap& map) const = 0;
+  // The manager has let the panel go: it is hidden, calls no script any
+  // more and drops what it keeps in its script state. It is deleted later,
+  // once no dispatch runs.
+  virtual void Retire() {}
 };
 
 }  // namespace UI

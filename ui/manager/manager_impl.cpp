@@ -7,37 +7,27 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "qvui/lua/checked_call.h"
+
 namespace UI {
 
 namespace {
 
 bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b ? b : "") == 0; }
 
-// Counts a walk over the panels while it runs.
-class WalkGuard {
+// Holds a removed panel until no walk or dispatch runs any more.
+class PanelGrave final : public EventHandler {
  public:
-  WalkGuard(int& walks, std::vector<std::unique_ptr<ManagedPanel>>& removed) : walks_(walks), removed_(removed) {
-    ++walks_;
-  }
-  ~WalkGuard() {
-    if (--walks_ == 0) {
-      // Panels deleted here may remove more panels; those land in `removed_` again.
-      while (!removed_.empty()) {
-        std::vector<std::unique_ptr<ManagedPanel>> doomed;
-        doomed.swap(removed_);
-        ++walks_;
-        doomed.clear();
-        --walks_;
-      }
-    }
-  }
-  WalkGuard(const WalkGuard&) = delete;
-  WalkGuard& operator=(const WalkGuard&) = delete;
+  explicit PanelGrave(std::unique_ptr<ManagedPanel> panel) : panel_(std::move(panel)) {}
+  void OnPaused() override {}
+  void OnResumed() override {}
 
  private:
-  int& walks_;
-  std::vector<std::unique_ptr<ManagedPanel>>& removed_;
+  std::unique_ptr<ManagedPanel> panel_;
 };
+
+// A walk over the panels: removals wait for its end.
+using WalkGuard = DeletionHold;
 
 }  // namespace
 
@@ -69,7 +59,7 @@ ManagerImpl::~ManagerImpl() {
 }
 
 void ManagerImpl::DeletePanels() {
-  WalkGuard walk(walks_, removed_);
+  WalkGuard walk;
   while (!panels_.empty()) RemovePanel(0);
 }
 
@@ -93,7 +83,7 @@ bool ManagerImpl::AddFontFile(const std::string& path) {
 
 void ManagerImpl::SetFontSize(double scale, const std::string& name) {
   if (!renderer_.SetFontSize(static_cast<float>(scale), name)) return;
-  WalkGuard walk(walks_, removed_);
+  WalkGuard walk;
   const std::vector<ManagedPanel*> snapshot = [&] {
     std::vector<ManagedPanel*> list;
     for (auto& panel : panels_) list.push_back(panel.get());
@@ -106,7 +96,7 @@ void ManagerImpl::SetFontSize(double scale, const std::string& name) {
 bool ManagerImpl::TakeAction(const ActionContext& context) { return TakePanelAction(context); }
 
 bool ManagerImpl::TakePanelAction(const ActionContext& context) {
-  WalkGuard walk(walks_, removed_);
+  WalkGuard walk;
   std::vector<ManagedPanel*> snapshot;
   snapshot.reserve(panels_.size());
   for (auto& panel : panels_) snapshot.push_back(panel.get());
@@ -148,7 +138,10 @@ bool ManagerImpl::IsLive(const ManagedPanel* panel) const {
 void ManagerImpl::RemovePanel(size_t index) {
   std::unique_ptr<ManagedPanel> panel = std::move(panels_[index]);
   panels_.erase(panels_.begin() + static_cast<std::ptrdiff_t>(index));
-  if (walks_ > 0) removed_.push_back(std::move(panel));
+  panel->Retire();
+  EventHandler& handler = panel->Handler();
+  if (EventHandler* parent = handler.GetParent()) EventHandler::DestroyLink(parent, &handler);
+  EventHandler::DeleteWhenSafe(new PanelGrave(std::move(panel)));
 }
 
 bool ManagerImpl::CreateObject(const char* name, const char* kind, const char* panelName, const char* text,
@@ -157,11 +150,11 @@ bool ManagerImpl::CreateObject(const char* name, const char* kind, const char* p
   if (!panel) return false;
   lua_State* L = panel->PushCreateFunction();
   if (!L) return false;
-  WalkGuard walk(walks_, removed_);  // the script may destroy the panel
+  WalkGuard walk;  // the script may destroy the panel
   lua_pushstring(L, name ? name : "");
   lua_pushstring(L, kind ? kind : "");
   lua_pushstring(L, text ? text : "");
-  if (lua_pcall(L, 3, 1, 0) != 0) {
+  if (Lua::PCallWithResult(L, 3, Lua::kAnyResult, "createObject") != 0) {
     const char* error = lua_tostring(L, -1);
     std::string message = "Error in panel's object creation: ";
     message += error ? error : "(error object is not a string)";
@@ -179,7 +172,7 @@ bool ManagerImpl::CreateObject(const char* name, const char* kind, const char* p
 }
 
 bool ManagerImpl::DestroyObject(const char* name) {
-  WalkGuard walk(walks_, removed_);
+  WalkGuard walk;
   for (size_t i = 0; i < panels_.size(); ++i) {
     if (SameName(panels_[i]->Name(), name)) {
       RemovePanel(i);
@@ -191,13 +184,13 @@ bool ManagerImpl::DestroyObject(const char* name) {
 }
 
 bool ManagerImpl::DestroyObjectOnPanel(const char* panelName, const char* controlName) {
-  WalkGuard walk(walks_, removed_);
+  WalkGuard walk;
   ManagedPanel* panel = FindPanel(panelName);
   return panel && panel->DeleteControl(controlName);
 }
 
 bool ManagerImpl::DestroyPanel(const EventHandler* handler) {
-  WalkGuard walk(walks_, removed_);
+  WalkGuard walk;
   for (size_t i = 0; i < panels_.size(); ++i) {
     if (&panels_[i]->Handler() == handler) {
       RemovePanel(i);

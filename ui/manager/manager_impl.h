@@ -8,8 +8,9 @@
 // panels, the design size and what happens when the mouse is over a panel.
 //
 // Panel callbacks may send actions and create or destroy objects while an
-// action walks the panels: a panel removed during a walk is deleted once the
-// outermost walk is over.
+// action walks the panels: a removed panel leaves the list and the handler
+// tree at once and is deleted once the outermost walk or handler dispatch is
+// over (EventHandler::DeleteWhenSafe).
 
 #include <cstdint>
 #include <deque>
@@ -122,7 +123,8 @@ class ManagerImpl : public CanTakeAction {
  private:
   // The first panel whose name matches; null when none.
   ManagedPanel* FindPanel(const char* name) const;
-  // Removes the panel at `index`: deleted now, or after the outermost walk.
+  // Removes the panel at `index`: retired and unlinked now, deleted now or
+  // after the outermost walk.
   void RemovePanel(size_t index);
   bool IsLive(const ManagedPanel* panel) const;
 
@@ -130,9 +132,6 @@ class ManagerImpl : public CanTakeAction {
   std::vector<std::string> fontFiles_;  // added to fonts_ already
   DXRenderer renderer_;
   std::vector<std::unique_ptr<ManagedPanel>> panels_;
-  // Panels removed while a walk ran; deleted when the outermost walk ends.
-  std::vector<std::unique_ptr<ManagedPanel>> removed_;
-  int walks_ = 0;
   std::deque<std::string> senders_;
   bool ready_ = false;
   bool tooltipsPrevented_ = false;

@@ -13,6 +13,7 @@
 #include "scene/objects/movie_ar.h"
 #include "scene/objects/nav_logic_ar.h"
 #include "scene/objects/overlay_ar.h"
+#include "scene/objects/override_ar.h"
 #include "scene/objects/sound_ar.h"
 #include "scene/objects/text_ar.h"
 #include "scene/objects/timer_ar.h"
@@ -53,6 +54,7 @@ std::unique_ptr<::AR> MakeXsheet(::Scene::ScriptedContext& context) {
 std::unique_ptr<::AR> MakeTransformer(::Scene::ScriptedContext& context) {
   return std::make_unique<TransformerAR>(context);
 }
+std::unique_ptr<::AR> MakeOverride(::Scene::ScriptedContext& context) { return std::make_unique<OverrideAR>(context); }
 std::unique_ptr<::AR> MakeTimer(::Scene::ScriptedContext& context) { return std::make_unique<TimerAR>(context); }
 std::unique_ptr<::AR> MakeSound(::Scene::ScriptedContext& context) {
   const ::Scene::ContextHost& host = context.GetHost();
@@ -80,7 +82,7 @@ std::array<Kind, 13>& Kinds() {
       {"Sound", &MakeSound},
       {"Xsheet", &MakeXsheet},
       {"Text", &MakeText},
-      {"Override", nullptr},
+      {"Override", &MakeOverride},
       {"Particle", &MakeParticle},
       {"Physics", &MakePhysics},
       {"AnimOverlay", &MakeAnimOverlay},

@@ -9,7 +9,7 @@
 #include "qvui/lua/lua_glue.h"
 #include "render/d3d9_sprite.h"
 #include "render/surface.h"
-#include "scene/live_registry.h"
+#include "qvui/lua/live_registry.h"
 #include "scene/particles/particle_stages.h"
 #include "scene/values/matrix.h"
 

@@ -14,7 +14,7 @@
 
 #include "base/sfmt.h"
 #include "fatal_trap.h"
-#include "scene/live_registry.h"
+#include "qvui/lua/live_registry.h"
 #include "scene/particles/particle_ar.h"
 #include "value_script_test.h"
 

@@ -8,7 +8,7 @@
 #include "base/errors.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
-#include "scene/live_registry.h"
+#include "qvui/lua/live_registry.h"
 #include "scene/physics/physics_script.h"
 #include "scene/values/matrix.h"
 #include "scene/values/vector.h"

@@ -3,7 +3,7 @@
 #include "base/errors.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
-#include "scene/live_registry.h"
+#include "qvui/lua/live_registry.h"
 #include "scene/values/vector.h"
 
 PhysicsCell* PhysicsCell::Make(Kind kind, void* object, Physics::World& world) {

@@ -15,6 +15,8 @@ CursorInit:Create{ ovl = "CursorSheet",
   right = cell(1, 16, 16),
   left = cell(2, 16, 16),
   turn = cell(3, 16, 14),
+  -- Over the UI's panels: the lens again.
+  menu = cell(0, 14, 14),
 }
 
 CursorInit:CreateInv{ ovl = "CursorSheet",

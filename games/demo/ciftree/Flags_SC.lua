@@ -3,3 +3,6 @@
 FlagsInit:Create{ "LAMP_LIT_FL", "SAVE_PROMPT_FL", "met_the_keeper_fl" }
 -- The lamp's lens back in its holder (s2).
 FlagsInit:Create{ "LENS_SET_FL" }
+-- The keeper's notes switch of the UI's bar (UI_Main_SC); the panels ask
+-- whether tooltips are kept back.
+FlagsInit:Create{ "KEEPER_NOTES_FL", "PreventTooltips_FL" }

@@ -2,6 +2,8 @@
 -- file; a key keeps the text of the first file that defines it.
 AutotextInit:Create{
   LAMP_ROOM_SAVE = "Lamp Room",
+  KEEPER_NOTES = "Keeper's notes",
+  KEEPER_NOTES_TIP = "Notes in the log as you play",
   LAMP_ROOM_CAPTION = "The lamp hums as it warms.",
   KEEPER_LETTER = "<u>Dear keeper,<u><n>the lamp must burn<n>until the boats are home.<n>  - A.",
   CREDITS = "<f2>The Lantern Keeper<f1><n><n>A sample game<n><n>Scenes, scripts<n>and pictures<n>"

@@ -19,8 +19,9 @@ knock = AR:Sound{
 
 local lamp = Load:Data("LAMP")
 if lamp then
+  -- Run while a saved game loads: Game.loadName names it.
   Log:Write("s1 found the lamp lit " .. lamp.nights .. " night(s); "
-            .. "ManagerStream runs " .. Scene:GetStreamScene("ManagerStream"))
+            .. "ManagerStream runs " .. Scene:GetStreamScene("ManagerStream") .. "; loading " .. tostring(Game.loadName))
 else
   Flags.LAMP_LIT_FL = true
   VarTable.nights_vt = VarTable.nights_vt + 1

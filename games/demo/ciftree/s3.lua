@@ -74,4 +74,35 @@ AR:NavLogic{
   end,
 }
 
+-- B shows the bodies' outlines over the pictures and hides them again: an
+-- override takes the key and draws them in its Render.
+local outlines = false
+local outlineColor = Color:New(255, 64, 255, 64)
+local function Outline(cx, cy, width, height)  -- a box by its world centre and size
+  local l, t = ToScreen(Vector:New(cx - width / 2, cy + height / 2))
+  local r, b = ToScreen(Vector:New(cx + width / 2, cy - height / 2))
+  Draw:Line(Point:New(l, t), Point:New(r, t), outlineColor)
+  Draw:Line(Point:New(r, t), Point:New(r, b), outlineColor)
+  Draw:Line(Point:New(r, b), Point:New(l, b), outlineColor)
+  Draw:Line(Point:New(l, b), Point:New(l, t), outlineColor)
+end
+AR:Override{
+  z = 8,
+  OnKey = function(self, key)
+    if key ~= "B" then return false end
+    outlines = not outlines
+    Log:Write("s3: body outlines " .. (outlines and "shown" or "hidden"))
+    return true
+  end,
+  Render = function(self)
+    if not outlines then return end
+    Outline(10, 0.5, 20, 1)                                           -- the floor
+    Outline(15, 1.125, 3, 0.25)                                       -- the holder
+    Outline(13.625, 2, 0.25, 2)
+    Outline(16.375, 2, 0.25, 2)
+    local x, y = ToScreen(lens.position)
+    Draw:Circle({ center = Point:New(x, y), radius = 0.5 * kScale }, outlineColor)  -- the lens
+  end,
+}
+
 Log:Write("s3 ran on " .. Scene.streamName .. ": the lens lies on the floor")

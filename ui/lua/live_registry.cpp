@@ -1,4 +1,4 @@
-#include "scene/live_registry.h"
+#include "qvui/lua/live_registry.h"
 
 #include <unordered_map>
 

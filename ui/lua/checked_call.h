@@ -18,6 +18,8 @@ struct ResultRule {
 
 // Results that are nil or a boolean.
 extern const ResultRule kBooleanOrNil;
+// Any result (or none, read as nil): callers take its truth.
+extern const ResultRule kAnyResult;
 
 // lua_pcall of the function below the `nargs` arguments on the stack top,
 // with one result, which must pass `rule`; otherwise the call fails with

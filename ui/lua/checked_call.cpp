@@ -1,4 +1,4 @@
-#include "script/checked_call.h"
+#include "qvui/lua/checked_call.h"
 
 #include <string>
 
@@ -20,10 +20,12 @@ int CallAndCheck(lua_State* L) {
 }
 
 bool IsBooleanOrNil(lua_State* L, int index) { return lua_isboolean(L, index) || lua_isnil(L, index); }
+bool IsAnything(lua_State*, int) { return true; }
 
 }  // namespace
 
 const ResultRule kBooleanOrNil{"a boolean or nil", &IsBooleanOrNil};
+const ResultRule kAnyResult{"a value", &IsAnything};
 
 int PCallWithResult(lua_State* L, int nargs, const ResultRule& rule, const char* what) {
   lua_pushlightuserdata(L, const_cast<ResultRule*>(&rule));
