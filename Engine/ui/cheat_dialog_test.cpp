@@ -2,7 +2,8 @@
 // replaced by one panel that records every action the engine sends them
 // (and the manager tabs it is asked to make and destroy), a scene stack over
 // fake scenes, the real flag and variable tables, a fake inventory receiver,
-// and a save/load manager over a temporary folder.
+// and a save/load manager over a temporary folder (its "Engine_Loader" loads
+// the cheat save).
 #include "ui/cheat_dialog.h"
 
 #include <gtest/gtest.h>
@@ -140,22 +141,6 @@ struct FakeInventory final : UI::CanTakeAction {
   std::set<std::string> held;
 };
 
-// The save/load manager's "Engine_Loader" as far as loading goes: setText
-// selects a save, setValue loads it.
-struct FakeLoader final : UI::CanTakeAction {
-  explicit FakeLoader(CLoadSave& saves) : saves(saves) {}
-  bool TakeAction(const ActionContext& context) override {
-    seen.push_back(Describe(context));
-    if (context.GetType() == Action::SetText) selected = context.GetText();
-    if (context.GetType() == Action::SetValue) loaded = saves.LoadGame(selected);
-    return true;
-  }
-  CLoadSave& saves;
-  std::vector<std::string> seen;
-  std::string selected;
-  bool loaded = false;
-};
-
 class CheatDialogTest : public ::testing::Test {
  protected:
   CheatDialogTest() {
@@ -196,7 +181,6 @@ class CheatDialogTest : public ::testing::Test {
     ui->RegisterHandler(EngineFlags::kReceiverName, flags.get());
     ui->RegisterHandler(CVarTable::kReceiverName, vars.get());
     ui->RegisterHandler("Engine_Inv", &inventory);
-    ui->RegisterHandler("Engine_Loader", &loader);
     DeclareItems();
 
     EXPECT_TRUE(stack->BeginStream("ManagerStream", "", "ManagerMain_SC", 0));
@@ -277,7 +261,6 @@ class CheatDialogTest : public ::testing::Test {
   std::unique_ptr<EngineFlags> flags;
   std::unique_ptr<CVarTable> vars;
   FakeInventory inventory;
-  FakeLoader loader{saves};
   int refreshes = 0;
   std::unique_ptr<CheatDialogController> cheat;
 };
@@ -409,8 +392,10 @@ TEST_F(CheatDialogTest, AScriptedSessionAppliesSavesAndReloads) {
   stack->ChangeScene("MainStream", std::make_unique<SceneRequest>("s3", 0));
   stack->Update();
   cheat->OpenLoader();
-  EXPECT_EQ(loader.seen, (std::vector<std::string>{"setText 0 \"_BWCheatSave\"", "setValue 0"}));
-  ASSERT_TRUE(loader.loaded) << saves.LastError();
+  EXPECT_EQ(saves.PendingName(), "_BWCheatSave");
+  ASSERT_TRUE(saves.LoadRequested());
+  saves.ProcessPendingLoad();  // the next running frame
+  ASSERT_EQ(saves.CurrentSaveName(), "_BWCheatSave") << saves.LastError();
   EXPECT_TRUE(flags->GetFlag("DOOR_OPEN_FL"));
   EXPECT_TRUE(flags->GetFlag("BOAT_FL"));
   EXPECT_EQ(vars->GetValue("DEPTH_VT"), 12.25);
@@ -664,7 +649,8 @@ TEST_F(CheatDialogTest, TheCheatSaveIsWrittenAtOnceWithoutSceneChangesAndLoadedO
   {
     WarningLog warnings;
     cheat->OpenLoader();
-    EXPECT_TRUE(loader.seen.empty());
+    EXPECT_FALSE(saves.LoadRequested());
+    EXPECT_TRUE(saves.PendingName().empty());
     EXPECT_NE(warnings.All().find("There is no cheat save (_BWCheatSave) to load"), std::string::npos);
   }
   ToCheat(Action::Show);
@@ -678,7 +664,8 @@ TEST_F(CheatDialogTest, TheCheatSaveIsWrittenAtOnceWithoutSceneChangesAndLoadedO
   ToCheat(Action::Show);
   ToCheat(Action::Expand);
   EXPECT_FALSE(cheat->IsOpen());
-  ASSERT_TRUE(loader.loaded);
+  ASSERT_TRUE(saves.LoadRequested());
+  saves.ProcessPendingLoad();
   EXPECT_EQ(flow.minuteOfDay, 9 * 60 + 5);
 }
 
