@@ -357,6 +357,7 @@ void Stack::UnmapLuaState(lua_State* L, Scene::Context* context) {
   if (found == contextsByState_.end()) FatalError("Unmatched Lua state not mapped to any Scene::Contexts", nullptr);
   if (found->second != context) FatalError("Unmatched Lua state mapped to wrong Scene::Context", nullptr);
   contextsByState_.erase(found);
+  if (host_.scriptStateClosed) host_.scriptStateClosed(L);
 }
 
 // ---- pausing --------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+struct lua_State;
+
 struct StackHost {
   // A scene was switched in on `stream`: the current player's UI-activation
   // flag is cleared and the mouse latches are reset.
@@ -15,8 +17,10 @@ struct StackHost {
   std::function<void()> clearClosedCaption;
   // The current player learns that the stream has ended.
   std::function<void(const std::string& stream)> streamEnded;
-  // The archive tree of the player UI stream: the current player's UI scene.
+  // The archive tree of the player UI stream: the current player's data name.
   std::function<std::string()> playerUIScene;
+  // A scene's script state is closing: nothing may keep using it.
+  std::function<void(lua_State* L)> scriptStateClosed;
   // The engine clock runs again at `engineTicks`: the frame ticks start there.
   std::function<void(uint32_t engineTicks)> timingResumed;
   // The viewport's scenes were paused / resumed: movies, scene sounds, mouse

@@ -321,8 +321,11 @@ TEST_F(StackStreams, ScriptStatesMapToOneContextEach) {
   EXPECT_FATAL(stack->MapLuaState(L, other), "Matched Lua state mapped to two Scene::Contexts", "");
   EXPECT_FATAL(stack->UnmapLuaState(M, context), "Unmatched Lua state not mapped to any Scene::Contexts", "");
   EXPECT_FATAL(stack->UnmapLuaState(L, other), "Unmatched Lua state mapped to wrong Scene::Context", "");
+  events.clear();
   stack->UnmapLuaState(L, context);
   EXPECT_EQ(stack->FindContext(L), nullptr);
+  // What kept something in the state (a task's completion function) hears of it.
+  EXPECT_EQ(events, (Strings{Format("state closed %p", (void*)L)}));
 }
 
 TEST_F(StackStreams, ThePlayerUIStreamStandsApart) {

@@ -13,7 +13,7 @@ bool AppFrameSource::DiagnosticsShown() { return app_.input->diagnosticsShown; }
 
 DiagnosticsInfo AppFrameSource::Diagnostics() {
   DiagnosticsInfo info;
-  // The player's name comes with the player manager.
+  info.playerName = app_.players ? app_.players->CurrentName() : std::string();
   info.sceneTitle = app_.stack->GetTitle();
   info.gameMilliseconds = app_.gameFlow.gameMilliseconds;
   info.cursorUiPoint = app_.cursor->MousePoint();

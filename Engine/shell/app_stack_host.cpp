@@ -12,6 +12,16 @@ StackHost MakeAppStackHost(CEngineApp& app) {
   host.clearClosedCaption = [&app] {
     if (app.autotext) app.autotext->ClearCC();
   };
+  host.streamEnded = [&app](const std::string& stream) {
+    if (app.players) app.players->OnEndStream(stream);
+  };
+  host.playerUIScene = [&app] {
+    const Player* player = app.players ? app.players->Current() : nullptr;
+    return player ? player->DataName() : std::string();
+  };
+  host.scriptStateClosed = [&app](lua_State* L) {
+    if (app.players) app.players->OnScriptStateClosed(L);
+  };
   // The first frame after a pause has a time step of 0.
   host.timingResumed = [&app](uint32_t ticks) { app.gameFlow.previousTick = app.gameFlow.currentTick = ticks; };
   host.viewportPaused = [&app] {

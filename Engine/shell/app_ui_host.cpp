@@ -16,8 +16,10 @@ namespace {
 std::shared_ptr<const platform::gfx::Texture> LoadSurfaceTexture(CEngineApp& app, const std::string& name,
                                                                   Render::ImageInfo* info) {
   if (!app.d3d9 || !app.cif || !app.d3d9->Surfaces()) return nullptr;
-  // Until players exist every picture comes from the main archive tree.
-  Surface* surface = Surface::Get(app.d3d9->Surfaces(), *app.cif, name, std::string());
+  // The current player's tree first; without players the main tree.
+  const Player* player = app.players ? app.players->Current() : nullptr;
+  Surface* surface =
+      Surface::Get(app.d3d9->Surfaces(), *app.cif, name, player ? player->DataName() : std::string());
   if (!surface) return nullptr;
   if (surface->IsDivided() || !surface->GetTexture()) {
     Surface::Release(surface);
@@ -140,7 +142,14 @@ void DisconnectAppUIReceivers(CEngineApp& app) {
 
 CheatDialogHost MakeAppCheatDialogHost(CEngineApp& app) {
   CheatDialogHost host;
-  // Until players have inventories nothing is held and nothing to refresh.
+  // The current player's inventory; before there is one nothing is held.
+  host.hasItem = [&app](const std::string& item) {
+    Player* player = app.players ? app.players->Current() : nullptr;
+    return player && player->GetInventory().HasItem(item);
+  };
+  host.refreshInventory = [&app] {
+    if (Player* player = app.players ? app.players->Current() : nullptr) player->RefreshInventory();
+  };
   host.updateCursor = [&app] {
     if (app.cursor) app.cursor->Update();
   };

@@ -31,6 +31,7 @@
 #include "shell/app_context_host.h"
 #include "shell/app_game_host.h"
 #include "shell/app_load_save_host.h"
+#include "shell/app_player_host.h"
 #include "shell/app_stack_host.h"
 #include "shell/app_ui_host.h"
 #include "shell/command_line.h"
@@ -38,6 +39,7 @@
 #include "shell/main_window.h"
 #include "sound/sound_script.h"
 #include "state/autotext_script.h"
+#include "state/player_script.h"
 #include "ui/ui_script.h"
 
 namespace {
@@ -117,7 +119,7 @@ void CEngineApp::CreateManagers() {
         if (uiManager) uiManager->TakeAction(type, victim.c_str(), value, text.c_str());
       });
   captions = std::make_unique<CaptionSwitch>();
-  players = std::make_unique<standin::PlayerManager>();
+  players = std::make_unique<PlayerManager>(loadSave.get(), MakeAppPlayerHost(*this));
   // Controls are answered and told of watched variables through the UI manager.
   varTable = std::make_unique<CVarTable>(loadSave.get(), MakeAppActionSender(*this));
   strTable = std::make_unique<CStrTable>(loadSave.get());
@@ -172,6 +174,7 @@ void CEngineApp::CreateGlobalScriptObjects() {
   SetScriptObject(ScriptObjectSlot::SoundChannel, std::make_unique<Lua::SoundHelper>());
   SetScriptObject(ScriptObjectSlot::Color, std::make_unique<Lua::ColorHelper>());
   SetScriptObject(ScriptObjectSlot::Path, std::make_unique<Lua::PathHelper>());
+  SetScriptObject(ScriptObjectSlot::Player, std::make_unique<Lua::CurPlayer>(*players, gameFlow));
   SetScriptObject(ScriptObjectSlot::Sound, std::make_unique<Lua::Sound>(*sound));
   SetScriptObject(ScriptObjectSlot::Save, std::make_unique<Lua::Save>(*loadSave, [this](const std::string& key) {
                     return autotext ? autotext->Lookup(key) : std::nullopt;
@@ -351,4 +354,7 @@ std::string CEngineApp::MainStreamScene() const {
 bool CEngineApp::IsCheatDialogOpen() const { return cheatDialog && cheatDialog->IsOpen(); }
 void CEngineApp::CloseCheatDialog() { cheatDialog->Close(); }
 void CEngineApp::OpenLoadDialog() { cheatDialog->OpenLoader(); }
-void CEngineApp::RefreshCurrentPlayer() { players->RefreshCurrentPlayer(); }
+void CEngineApp::RefreshCurrentPlayer() {
+  // The debug key loads the current player's data and UI again.
+  if (players && !players->CurrentName().empty()) players->SetCurrentPlayer(players->CurrentName(), false, true);
+}

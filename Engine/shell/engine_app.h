@@ -34,6 +34,7 @@
 #include "state/autotext.h"
 #include "state/cursor.h"
 #include "state/engine_flags.h"
+#include "state/player.h"
 #include "state/str_table.h"
 #include "state/var_table.h"
 #include "ui/cheat_dialog.h"
@@ -143,7 +144,7 @@ class CEngineApp final : public InputHost {
   std::unique_ptr<CAutotext> autotext;
   // The captions switch, from the settings; its value is written back at exit.
   std::unique_ptr<CaptionSwitch> captions;
-  std::unique_ptr<standin::PlayerManager> players;
+  std::unique_ptr<PlayerManager> players;
   std::unique_ptr<CVarTable> varTable;
   std::unique_ptr<CStrTable> strTable;
   std::unique_ptr<EngineFlags> flags;

@@ -31,6 +31,7 @@
 #include "state/inventory.h"
 #include "state/inventory_init.h"
 #include "state/inventory_script.h"
+#include "state/player_init.h"
 #include "state/table_inits.h"
 #include "state/table_script.h"
 
@@ -149,11 +150,12 @@ void StartNewGame(CEngineApp& app) {
   app.input->Clear();
   app.varTable->ResetAll();
   app.cursor->Reset();
+  // The starting player becomes current, which rebuilds the UI for it; a
+  // game without players has the main archive tree's UI, saved as nobody's.
   app.players->ResetAll();
   app.mouse->Reset(*app.input);
   flow.lastState = GAMEFLOW::MAIN;
-  // Until players exist the UI is the main archive tree's, saved as nobody's.
-  app.uiManager->ResetUI("", false);
+  if (!app.players->HasPlayers()) app.uiManager->ResetUI("", false);
   app.stack->BeginStream("ManagerStream", "", "ManagerMain_SC", 0);
   app.stack->BeginStream("MainStream", "", "s0", 0);
 }
@@ -229,8 +231,18 @@ bool LoadBootData(CEngineApp& app) {
   {
     Lua::CursorInit init("Cursors_SC");
     RunBootScript("Cursors_SC", "Cursors");
-    // Without players' inventories an emptied "currentInv" only leaves the cursor.
-    app.SetScriptObject(ScriptObjectSlot::Cursor, std::make_unique<Lua::Cursor>(*app.cursor));
+    // An emptied "currentInv" puts the held item back into the current
+    // player's backpack; without players it only leaves the cursor.
+    app.SetScriptObject(ScriptObjectSlot::Cursor,
+                        std::make_unique<Lua::Cursor>(*app.cursor, [&app](const std::string& item) {
+                          Player* player = app.players->Current();
+                          if (!player) {
+                            app.cursor->ClearItem();
+                            return;
+                          }
+                          player->GetInventory().RemoveItemFromInventory(item);
+                          player->GetInventory().AddItemToInventory(item, false);
+                        }));
     app.cursor->Load(init);
     Inventory::CheckAgainst(init);
   }
@@ -241,9 +253,10 @@ bool LoadBootData(CEngineApp& app) {
     Lua::BootInit boot("Boot_SC");
     Lua::ViewportInit viewportInit("Boot_SC");
     Lua::LoadSaveInit loadSaveInit("Boot_SC");
+    Lua::PlayersInit playersInit("Boot_SC");
     RunBootScript("Boot_SC", "Boot");
     app.stack->LoadSceneInfo(environments.Environments());
-    app.players->LoadPlayers();
+    app.players->LoadPlayers(playersInit);
     app.loadSave->Configure(loadSaveInit.Config());
     app.viewport->SetLayout(viewportInit.Location(), viewportInit.WindowRes());
     app.summaries.left = viewportInit.LeftNodeHotspot();
@@ -257,6 +270,8 @@ bool LoadBootData(CEngineApp& app) {
   }
   Lua::State::Config config = Lua::State::GetConfig();
   config.includeFiles = app.includeFiles;
+  // Scripts not found elsewhere are looked for in the starting player's folder.
+  config.playerDataName = app.players->StartingDataName();
   Lua::State::SetConfig(config);
 
   // In the order the boot script names them: a key keeps the text of the

@@ -16,13 +16,6 @@ class Window;
 
 namespace standin {
 
-class PlayerManager {
- public:
-  void LoadPlayers() {}
-  void ResetAll() {}
-  void RefreshCurrentPlayer() {}
-};
-
 // Watches get ids; their texts are shown nowhere.
 class ConsoleController {
  public:

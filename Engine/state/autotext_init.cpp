@@ -17,10 +17,10 @@ void AutotextInit::Create(lua_State* L) {
   }
 }
 
-void LoadAutotextFile(CAutotext& store, const std::string& name) {
+void LoadAutotextFile(CAutotext& store, const std::string& name, const std::string& tree) {
   const std::string upper = MakeUpperCopy(name);
   AutotextInit init(upper);
-  lua_State* L = State::Create("", upper);
+  lua_State* L = State::Create(tree, upper);
   if (!L) FatalMissingFile(upper);
   lua_close(L);
   store.AddFrom(init);

@@ -29,8 +29,9 @@ class AutotextInit : public BootObject {
 };
 
 // Runs the autotext file `name` (upper-cased) in a state of its own with a
-// fresh "AutotextInit" and copies what it declared into `store`. A file that
-// cannot be found or whose first run fails is fatal.
-void LoadAutotextFile(CAutotext& store, const std::string& name);
+// fresh "AutotextInit" and copies what it declared into `store`; `tree` is
+// the archive tree looked in first (a player's). A file that cannot be found
+// or whose first run fails is fatal.
+void LoadAutotextFile(CAutotext& store, const std::string& name, const std::string& tree = {});
 
 }  // namespace Lua

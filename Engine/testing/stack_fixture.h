@@ -38,6 +38,7 @@ class StackFixture : public ::testing::Test {
     host.clearClosedCaption = [this] { events.push_back("caption cleared"); };
     host.streamEnded = [this](const std::string& stream) { events.push_back("stream ended " + stream); };
     host.playerUIScene = [] { return std::string("HERO_UI"); };
+    host.scriptStateClosed = [this](lua_State* L) { events.push_back(Format("state closed %p", (void*)L)); };
     host.timingResumed = [this](uint32_t ticks) { events.push_back(Format("timing resumed at %u", ticks)); };
     host.viewportPaused = [this] { events.push_back("viewport paused"); };
     host.viewportResumed = [this] { events.push_back("viewport resumed"); };

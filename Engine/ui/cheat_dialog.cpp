@@ -103,25 +103,6 @@ std::optional<double> ReadDecimal(const std::string& text) {
 
 }  // namespace
 
-std::string DescribeItemKindLabels(const InventoryItemInfo& item) {
-  switch (item.kind) {
-    case InventoryItemKind::Viewable:
-    case InventoryItemKind::RunScene: return "Type:<n>Scene:";
-    case InventoryItemKind::Index: return "Type:<n>Index:";
-    default: return "Type:";
-  }
-}
-
-std::string DescribeItemKind(const InventoryItemInfo& item) {
-  switch (item.kind) {
-    case InventoryItemKind::Viewable: return "Viewable<n>" + item.popUpScene;
-    case InventoryItemKind::RunScene: return "RunScene<n>" + item.popUpScene;
-    // The variable the item's button shows.
-    case InventoryItemKind::Index: return "Index<n>" + item.tableIndex;
-    default: return "KeepInHand";
-  }
-}
-
 std::string NormaliseCheatSceneName(const std::string& typed) {
   if (typed.empty()) return typed;
   const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -418,8 +399,8 @@ bool CheatDialogController::InvHandler::TakeAction(const ActionContext& context)
       }
       selectedItem_ = key;
       selectedRow_ = static_cast<int32_t>(context.GetValue());
-      owner_.Send(Action::SetText, kInvDetailHeaders, 0.0, DescribeItemKindLabels(*item));
-      owner_.Send(Action::SetText, kInvDetails, 0.0, DescribeItemKind(*item));
+      owner_.Send(Action::SetText, kInvDetailHeaders, 0.0, Inventory::DescribeItemKindLabels(*item));
+      owner_.Send(Action::SetText, kInvDetails, 0.0, Inventory::DescribeItemKind(*item));
       owner_.Send(Action::SetValue, kInvCheckbox, held_[key] ? 1.0 : 0.0);
       return true;
     }

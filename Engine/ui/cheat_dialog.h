@@ -46,11 +46,6 @@ struct CheatDialogHost {
   std::function<void()> render;
 };
 
-// The detail texts of an item in the dialog: the labels column ("Type:",
-// then "<n>Scene:" or "<n>Index:") and the values column.
-std::string DescribeItemKindLabels(const InventoryItemInfo& item);
-std::string DescribeItemKind(const InventoryItemInfo& item);
-
 // A stream's scene as typed in the dialog, as a scene script name: a leading
 // digit gets "s" in front ("12" is "s12"); "s" or "S" and digits stay; any
 // other name ends in "_SC" ("Lab" is "Lab_SC", "Lab_sc" stays).

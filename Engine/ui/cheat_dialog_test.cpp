@@ -696,8 +696,8 @@ TEST(CheatDialogItems, KindsAreDescribedForTheDetails) {
   };
   for (const Case& c : cases) {
     InventoryItemInfo item{c.kind, "Map", "map", "COINS_VT", "", {}};
-    EXPECT_EQ(DescribeItemKindLabels(item), c.labels);
-    EXPECT_EQ(DescribeItemKind(item), c.values);
+    EXPECT_EQ(Inventory::DescribeItemKindLabels(item), c.labels);
+    EXPECT_EQ(Inventory::DescribeItemKind(item), c.values);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "cif_writer.h"
 #include "fuzz_support.h"
 #include "game_state.h"
+#include "players_state.h"
 #include "save/save_script.h"
 #include "scene/objects/xsheet_file.h"
 #include "scene/values/point_script.h"
@@ -127,6 +128,21 @@ int main(int argc, char** argv) {
                                 Stack::kChunkName, "Lamp_SSPIC"};
     for (size_t kind = 0; kind < std::size(keys); ++kind)
       Seed("chunks", keys[kind], std::string(1, static_cast<char>(kind)) + Chunk(manager, keys[kind]));
+  }
+
+  // The players' chunks: a keeper with a task, a journal entry, an item in
+  // hand and one in the backpack.
+  {
+    fuzz::GameState game((fuzz::Scratch() / "seed_players").string());
+    fuzz::PlayersState state(game);
+    Player& keeper = state.players->GetPlayer("Keeper");
+    keeper.AddJournalEntry("ENTRY_ARRIVED", "PAGE_DIARY");
+    keeper.GetInventory().AddItemToInventory("Map", false);
+    keeper.GetInventory().AddItemToInventory("Coins", false);
+    state.players->OnSave("seed");
+    CLoadSave& manager = game.Manager();
+    Seed("player_chunks", "PlayerChar", std::string(1, '\0') + std::string(1, '\6') + std::string(3, '\0') + "Keeper");
+    Seed("player_chunks", "Keeper_PlayerData", std::string(1, '\1') + Chunk(manager, "Keeper_PlayerData"));
   }
 
   // Script data as scenes keep it.

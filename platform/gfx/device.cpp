@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "platform/gfx/geometry.h"
 
@@ -26,10 +27,11 @@ IntRect PixelBounds(const float* x, const float* y, size_t count) {
     top = std::min(top, y[i]);
     bottom = std::max(bottom, y[i]);
   }
-  // Far beyond any target: cut before converting.
+  // Far beyond any target: cut before converting. A point that is not a
+  // number may land anywhere.
   constexpr float kFar = 1 << 24;
   auto whole = [&](float v, bool up) {
-    if (std::isnan(v)) return 0;
+    if (std::isnan(v)) v = up ? kFar : -kFar;
     v = std::clamp(up ? std::ceil(v) : std::floor(v), -kFar, kFar);
     return static_cast<int32_t>(v);
   };
@@ -37,6 +39,72 @@ IntRect PixelBounds(const float* x, const float* y, size_t count) {
 }
 
 std::string SizeText(Size size) { return std::to_string(size.width) + " x " + std::to_string(size.height); }
+
+// Appends what decides a drawing's pixels as bytes, field by field (no
+// padding), so that two drawings compare equal exactly when they are the same.
+class DrawBytes {
+ public:
+  explicit DrawBytes(std::vector<unsigned char>& out) : out_(out) {}
+  template <class T>
+    requires(std::is_arithmetic_v<T> || std::is_enum_v<T>)
+  DrawBytes& operator<<(T value) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    out_.insert(out_.end(), bytes, bytes + sizeof(T));
+    return *this;
+  }
+  DrawBytes& operator<<(const IntRect& r) { return *this << r.left << r.top << r.right << r.bottom; }
+  DrawBytes& operator<<(const Vec3& v) { return *this << v.x << v.y << v.z; }
+  DrawBytes& operator<<(const Matrix& m) {
+    for (const auto& row : m.m)
+      for (float v : row) *this << v;
+    return *this;
+  }
+  // A texture by identity and contents; none is 0.
+  DrawBytes& operator<<(const Texture* texture) {
+    return texture ? *this << texture->Id() << texture->Version() : *this << uint32_t{0} << uint64_t{0};
+  }
+
+ private:
+  std::vector<unsigned char>& out_;
+};
+
+// Where indexed triangles can land. A transform that keeps w the same for
+// every point (no perspective) maps the box around the vertices the indices
+// reach onto a box around where they land: its eight corners are enough.
+IntRect TrianglesReach(std::span<const TexturedVertex> vertices, int32_t baseVertex, std::span<const uint16_t> indices,
+                       const Matrix& transform) {
+  const auto& m = transform.m;
+  std::vector<float> x, y;
+  if (m[0][3] == 0 && m[1][3] == 0 && m[2][3] == 0) {
+    const auto [low, high] = std::minmax_element(indices.begin(), indices.end());
+    const TexturedVertex* first = &vertices[static_cast<size_t>(baseVertex) + *low];
+    Vec3 least{first->x, first->y, first->z}, most = least;
+    for (const TexturedVertex* v = first; v <= first + (*high - *low); ++v) {
+      least = {std::min(least.x, v->x), std::min(least.y, v->y), std::min(least.z, v->z)};
+      most = {std::max(most.x, v->x), std::max(most.y, v->y), std::max(most.z, v->z)};
+    }
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 p{corner & 1 ? most.x : least.x, corner & 2 ? most.y : least.y, corner & 4 ? most.z : least.z};
+      float px, py;
+      if (!ToTargetPixels(p, transform, px, py)) {
+        if (m[3][3] <= 0) return {};  // every vertex lies behind w = 0: nothing is drawn
+        constexpr int32_t kFar = 1 << 24;  // a corner beyond what floats hold: anywhere
+        return {-kFar, -kFar, kFar, kFar};
+      }
+      x.push_back(px), y.push_back(py);
+    }
+  } else {
+    for (uint16_t index : indices) {
+      const TexturedVertex& v = vertices[static_cast<size_t>(baseVertex) + index];
+      float px, py;
+      if (ToTargetPixels({v.x, v.y, v.z}, transform, px, py)) x.push_back(px), y.push_back(py);
+    }
+  }
+  return PixelBounds(x.data(), y.data(), x.size());
+}
+
+// What kind of call a description is of.
+enum class DrawKind : uint8_t { Clear = 1, Sprite, Primitives, Triangles, Stretch };
 
 }  // namespace
 
@@ -98,6 +166,7 @@ void Device::Forget(Texture& texture) {
 }
 
 bool Device::UploadTexture(Texture& texture, const IntRect& rect) {
+  ++texture.version_;
   if (texture.pool_ != Pool::Scratch) DoUpload(texture, rect);
   return true;
 }
@@ -134,22 +203,78 @@ void Device::KeepUnderDraws(const IntRect* area) {
   if (area) keepArea_ = *area;
 }
 
-void Device::NoteDrawing(const IntRect& reach) {
-  if (target_) return;
+template <class Describe>
+void Device::NoteDrawing(const IntRect& reach, Describe&& describe, bool fills, size_t describedBytes) {
+  if (target_) {
+    ++target_->version_;
+    return;
+  }
   drawnSincePresent_ = true;
-  if (!keeping_) return;
+  if (keeping_) Keep(reach);
+  if (watched_.empty()) return;
+  const IntRect area = DrawableArea();
+  const IntRect landing = IntersectRects(reach, area);
+  if (landing.Width() <= 0 || landing.Height() <= 0) return;
+  std::vector<unsigned char> bytes;
+  for (DrawnOver& watch : watched_) {
+    const IntRect hit = IntersectRects(landing, watch.rect);
+    if (hit.Width() <= 0 || hit.Height() <= 0) continue;
+    if (fills && hit == watch.rect) {
+      // Every pixel there is this drawing's now, whatever came before.
+      watch.filled = true;
+      watch.tooMuch = false;
+      watch.draws.clear();
+    }
+    if (!watch.filled || watch.tooMuch) continue;
+    if (describedBytes > kMostWatchedBytes) {
+      watch.tooMuch = true;
+      watch.draws.clear();
+      continue;
+    }
+    if (bytes.empty()) {
+      DrawBytes out(bytes);
+      out << area;
+      describe(out);
+    }
+    if (watch.draws.size() + bytes.size() > kMostWatchedBytes) {
+      watch.tooMuch = true;
+      watch.draws.clear();
+      continue;
+    }
+    watch.draws.insert(watch.draws.end(), bytes.begin(), bytes.end());
+  }
+}
+
+void Device::Keep(const IntRect& reach) {
   const IntRect wanted = IntersectRects(IntersectRects(reach, keepArea_), DrawableArea());
   if (wanted.Width() <= 0 || wanted.Height() <= 0) return;
   for (const KeptPixels& kept : keptNow_)
     if (IntersectRects(wanted, kept.rect) == wanted) return;
   KeptPixels kept;
   kept.rect = wanted;
+  for (const DrawnOver& watch : watched_) {
+    if (watch.rect != wanted || !watch.filled || watch.tooMuch) continue;
+    kept.drawsKnown = true;
+    kept.draws = watch.draws;
+    break;
+  }
+  if (kept.drawsKnown) {
+    // The same drawings over the same fill as in the frame before: the same pixels.
+    for (const KeptPixels& before : keptPresented_) {
+      if (!before.drawsKnown || before.rect != wanted || before.draws != kept.draws) continue;
+      kept.pixels = before.pixels;
+      keptNow_.push_back(std::move(kept));
+      return;
+    }
+  }
   kept.pixels.resize(static_cast<size_t>(wanted.Width()) * static_cast<size_t>(wanted.Height()));
+  ++keptReads_;
   if (DoReadTarget(nullptr, wanted, kept.pixels.data())) keptNow_.push_back(std::move(kept));
 }
 
 void Device::Clear(Color color) {
-  NoteDrawing(DrawableArea());
+  NoteDrawing(
+      DrawableArea(), [&](DrawBytes& out) { out << DrawKind::Clear << color; }, true);
   DoClear(color);
 }
 
@@ -171,16 +296,17 @@ bool Device::DrawSprite(const Texture& texture, const IntRect* source, const Vec
   draw.color = color;
   draw.filter = filter_;
   draw.mode = sprite_.Mode();
-  if (!target_) {
-    IntRect reach;
-    std::array<QuadCorner, 4> corners;
-    if (keeping_ && BuildSpriteQuad(draw.source, texture.size_, draw.position, draw.transform, corners)) {
-      float x[4], y[4];
-      for (size_t i = 0; i < 4; ++i) x[i] = corners[i].x, y[i] = corners[i].y;
-      reach = PixelBounds(x, y, 4);
-    }
-    NoteDrawing(reach);
+  draw.hasCorners = BuildSpriteQuad(draw.source, texture.size_, draw.position, draw.transform, draw.corners);
+  IntRect reach;
+  if (WantsReach() && draw.hasCorners) {
+    float x[4], y[4];
+    for (size_t i = 0; i < 4; ++i) x[i] = draw.corners[i].x, y[i] = draw.corners[i].y;
+    reach = PixelBounds(x, y, 4);
   }
+  NoteDrawing(reach, [&](DrawBytes& out) {
+    out << DrawKind::Sprite << draw.texture << draw.source << draw.position << draw.transform << draw.color
+        << draw.filter << draw.mode << draw.writesAlpha;
+  });
   return DoDrawSprite(draw);
 }
 
@@ -188,19 +314,20 @@ bool Device::DrawPrimitives(PrimitiveType type, std::span<const ColoredVertex> v
   if (primitiveCount < 0) return false;
   if (primitiveCount == 0) return true;
   if (VerticesNeeded(type, primitiveCount) > static_cast<int64_t>(vertices.size())) return false;
-  if (!target_) {
-    IntRect reach;
-    if (keeping_) {
-      const size_t used = static_cast<size_t>(VerticesNeeded(type, primitiveCount));
-      std::vector<float> x(used), y(used);
-      for (size_t i = 0; i < used; ++i) x[i] = vertices[i].x, y[i] = vertices[i].y;
-      reach = PixelBounds(x.data(), y.data(), used);
-      // A line lights the pixel at its vertex, which reaches one pixel further.
-      ++reach.right;
-      ++reach.bottom;
-    }
-    NoteDrawing(reach);
+  const size_t used = static_cast<size_t>(VerticesNeeded(type, primitiveCount));
+  IntRect reach;
+  if (WantsReach()) {
+    std::vector<float> x(used), y(used);
+    for (size_t i = 0; i < used; ++i) x[i] = vertices[i].x, y[i] = vertices[i].y;
+    reach = PixelBounds(x.data(), y.data(), used);
+    // A line lights the pixel at its vertex, which reaches one pixel further.
+    ++reach.right;
+    ++reach.bottom;
   }
+  NoteDrawing(reach, [&](DrawBytes& out) {
+    out << DrawKind::Primitives << type << primitiveCount;
+    for (size_t i = 0; i < used; ++i) out << vertices[i].x << vertices[i].y << vertices[i].color;
+  });
   return DoDrawPrimitives(type, vertices, primitiveCount);
 }
 
@@ -211,26 +338,26 @@ bool Device::DrawIndexedTriangles(const Texture* texture, std::span<const Textur
   for (uint16_t index : indices)
     if (int64_t{baseVertex} + index >= static_cast<int64_t>(vertices.size())) return false;
   if (indices.empty()) return true;
-  if (!target_) {
-    IntRect reach;
-    if (keeping_) {
-      std::vector<float> x, y;
-      for (uint16_t index : indices) {
-        const TexturedVertex& v = vertices[static_cast<size_t>(baseVertex) + index];
-        float px, py;
-        if (ToTargetPixels({v.x, v.y, v.z}, transform, px, py)) x.push_back(px), y.push_back(py);
-      }
-      reach = PixelBounds(x.data(), y.data(), x.size());
-    }
-    NoteDrawing(reach);
-  }
+  const IntRect reach = WantsReach() ? TrianglesReach(vertices, baseVertex, indices, transform) : IntRect{};
+  NoteDrawing(
+      reach,
+      [&](DrawBytes& out) {
+        out << DrawKind::Triangles << texture << filter_ << transform << indices.size();
+        for (uint16_t index : indices) {
+          const TexturedVertex& v = vertices[static_cast<size_t>(baseVertex) + index];
+          out << v.x << v.y << v.z << v.color << v.u << v.v;
+        }
+      },
+      false, indices.size() * sizeof(TexturedVertex));
   return DoDrawIndexedTriangles(texture, vertices, baseVertex, indices, transform);
 }
 
 bool Device::StretchRect(const Texture& source, const IntRect& sourceRect, const IntRect& destRect, Filter filter) {
   if (!CanDraw(source) || !RectInside(sourceRect, source.size_)) return false;
   if (destRect.Width() <= 0 || destRect.Height() <= 0) return false;
-  NoteDrawing(destRect);
+  NoteDrawing(destRect, [&](DrawBytes& out) {
+    out << DrawKind::Stretch << &source << sourceRect << destRect << filter;
+  });
   return DoStretchRect(source, sourceRect, destRect, filter);
 }
 
@@ -272,6 +399,13 @@ bool Device::Present() {
   keeping_ = false;
   keptPresented_.swap(keptNow_);
   keptNow_.clear();
+  // The next frame watches what lands on what this one kept.
+  watched_.clear();
+  for (const KeptPixels& kept : keptPresented_) {
+    const bool known = std::any_of(watched_.begin(), watched_.end(),
+                                   [&](const DrawnOver& watch) { return watch.rect == kept.rect; });
+    if (!known) watched_.push_back({kept.rect, false, false, {}});
+  }
   return shown;
 }
 
@@ -289,11 +423,13 @@ bool Device::Reset() {
   keeping_ = false;
   keptNow_.clear();
   keptPresented_.clear();
+  watched_.clear();
   DoSetRenderTarget(nullptr);
   DoSetClipRect(nullptr);
   for (Texture* texture : textures_) {
     if (texture->pool_ != Pool::Default) continue;
     std::fill(texture->pixels_.begin(), texture->pixels_.end(), 0u);
+    ++texture->version_;
     DoDropContents(*texture);
   }
   lost_.store(false);

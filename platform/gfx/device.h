@@ -13,6 +13,7 @@
 // One thread uses a device. Every call that can fail answers false (or null)
 // and leaves the device as it was.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/geometry.h"
 #include "platform/gfx/sprite.h"
 #include "platform/gfx/texture.h"
 #include "platform/gfx/types.h"
@@ -136,7 +138,16 @@ class Device {
   struct KeptPixels {
     IntRect rect;
     std::vector<uint32_t> pixels;  // rows top to bottom
+    // What was drawn over `rect` since a fill covered it, up to the moment
+    // the pixels were kept (drawsKnown false: not watched, or too much).
+    // The next frame reuses `pixels` instead of reading them again when it
+    // draws the same there.
+    bool drawsKnown = false;
+    std::vector<unsigned char> draws;
   };
+  // How many times keeping read pixels back from the device (and did not
+  // find them unchanged from the frame before), since the device was made.
+  uint64_t KeptReads() const { return keptReads_; }
   // What was kept in the frame the back buffer holds (the one being drawn,
   // or, before anything is, the one presented last), in drawing order.
   const std::vector<KeptPixels>& KeptUnderDraws() const {
@@ -186,6 +197,10 @@ class Device {
     SpriteMode mode = SpriteMode::Opaque;
     // The target's alpha is never written by the sprite.
     bool writesAlpha = false;
+    // The quad in target pixels (BuildSpriteQuad); none when a corner lands
+    // at or behind w = 0.
+    bool hasCorners = false;
+    std::array<QuadCorner, 4> corners;
   };
 
   // The backend's operations, called with arguments already checked. A
@@ -231,14 +246,39 @@ class Device {
   friend class Sprite;
 
   bool CanDraw(const Texture& texture) const;
-  // Drawing into the back buffer begins a new frame there. `reach` is where
-  // the drawing may land (in target pixels), for keeping what it covers.
-  void NoteDrawing(const IntRect& reach);
+  // Whether the reach of back-buffer drawings is wanted: for keeping what
+  // they cover, or for watching what lands on what was kept last frame.
+  bool WantsReach() const { return !target_ && (keeping_ || !watched_.empty()); }
+  // Drawing into the back buffer begins a new frame there; drawing into a
+  // render target changes its contents. `reach` is where the drawing may
+  // land (in target pixels), for keeping what it covers and for watching;
+  // `describe` appends what decides the drawing's pixels (see DrawnOver);
+  // `fills` says it writes every pixel of its reach without reading them;
+  // `describedBytes`, when known, is about what `describe` would append.
+  template <class Describe>
+  void NoteDrawing(const IntRect& reach, Describe&& describe, bool fills = false, size_t describedBytes = 0);
+  // Keeps the back buffer's pixels where `reach` enters the kept area,
+  // unless kept already this frame; read again only when what was drawn
+  // there differs from the frame before.
+  void Keep(const IntRect& reach);
   // The whole current target, or its clip rectangle.
   IntRect DrawableArea() const;
   bool DrawSprite(const Texture& texture, const IntRect* source, const Vec3& position, Color color);
   void Forget(Texture& texture);
   bool UploadTexture(Texture& texture, const IntRect& rect);
+
+  // What was drawn, since a fill covered it, over one of the rectangles kept
+  // in the frame before: every call that could reach it, with what decides
+  // its pixels (arguments, clip rectangle, textures by id and version).
+  // Drawing is deterministic, so the same calls over the same fill give the
+  // same pixels.
+  struct DrawnOver {
+    IntRect rect;
+    bool filled = false;   // a fill covered the rectangle since Present
+    bool tooMuch = false;  // more was drawn than is worth comparing
+    std::vector<unsigned char> draws;
+  };
+  static constexpr size_t kMostWatchedBytes = 64 * 1024;
 
   Size hardwareMax_;
   Size max_;
@@ -253,6 +293,8 @@ class Device {
   IntRect keepArea_;
   std::vector<KeptPixels> keptNow_;
   std::vector<KeptPixels> keptPresented_;
+  std::vector<DrawnOver> watched_;
+  uint64_t keptReads_ = 0;
   Sprite sprite_{*this};
   Filter filter_ = Filter::Point;
   bool verticalSync_ = false;

@@ -31,7 +31,12 @@ int64_t VerticesNeeded(PrimitiveType type, int64_t count) {
 }
 
 bool ToTargetPixels(const Vec3& p, const Matrix& m, float& x, float& y) {
-  const Vec4 h = Vec4Transform({p.x, p.y, p.z, 1.0f}, m);
+  // (p, 1) x m, summed in the order of Vec4Transform (the same floats), here
+  // because every vertex of every batch comes this way.
+  const auto& r = m.m;
+  const Vec4 h{(p.x * r[0][0] + p.y * r[1][0]) + (p.z * r[2][0] + r[3][0]),
+               (p.x * r[0][1] + p.y * r[1][1]) + (p.z * r[2][1] + r[3][1]), 0.0f,
+               (p.x * r[0][3] + p.y * r[1][3]) + (p.z * r[2][3] + r[3][3])};
   // Below this w the point is at infinity or behind the viewer.
   constexpr float kSmallestW = 1e-6f;
   if (!(h.w > kSmallestW)) return false;

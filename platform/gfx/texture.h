@@ -32,6 +32,9 @@ class Texture {
   IntRect Bounds() const { return {0, 0, size_.width, size_.height}; }
   Pool GetPool() const { return pool_; }
   bool IsRenderTarget() const { return renderTarget_; }
+  // Changes whenever the device's copy of the pixels may have changed (an
+  // upload, an unlock, drawing into a render target, a reset).
+  uint64_t Version() const { return version_; }
 
   // Copies rect.Width() x rect.Height() pixels into `rect`; `pixels` holds
   // rows `pitch` bytes apart. False (nothing copied) for render targets, a
@@ -67,6 +70,7 @@ class Texture {
   bool locked_ = false;
   IntRect lockedRect_;
   void* native_ = nullptr;  // the backend's object for it
+  uint64_t version_ = 0;
 };
 
 }  // namespace platform::gfx

@@ -197,6 +197,13 @@ TEST_F(SavedGameOnCommandLine, TheGameStateASceneScriptSetIsSavedAndComesBack) {
   EXPECT_EQ(bytes("EngineFlags"), flagsSet);
   EXPECT_EQ(bytes("VarTable"), "\2\0\0\0\x09\0\0\0NIGHTS_VT\0\0\0\0\0\0\xF0\x3F\6\0\0\0OIL_VT\0\0\0\0\0\0\0\0"s);
   EXPECT_EQ(bytes("StrTable"), "\1\0\0\0\x0E\0\0\0KEEPER_NAME_ST\3\0\0\0Ada"s);
+  // The keeper plays, carries the workshop key, has a task not yet ticked and
+  // a page in the log; the gull has nothing yet.
+  EXPECT_EQ(bytes("PlayerChar"), "\6\0\0\0Keeper"s);
+  EXPECT_EQ(bytes("Keeper_PlayerData"), "\1\0\0\0\x0F\0\0\0TASK_LIGHT_LAMP\0"
+                                        "\1\0\0\0\x0E\0\0\0ENTRY_LAMP_LIT\x08\0\0\0PAGE_LOG"
+                                        "\1\0\0\0\0\0\0\0\3\0\0\0KEY\1\0\0\0\0\0"s);
+  EXPECT_EQ(bytes("Gull_PlayerData"), std::string(16, '\0'));
 
   // The next start loads it: s1 reads the state back from the save alone.
   auto second = Start("Lamp Room.sav");
@@ -206,6 +213,7 @@ TEST_F(SavedGameOnCommandLine, TheGameStateASceneScriptSetIsSavedAndComesBack) {
   const size_t loading = text.find("Attempting to load game 'Lamp Room'");
   ASSERT_NE(loading, std::string::npos) << text;
   EXPECT_NE(text.find(state, loading), std::string::npos) << text;
+  EXPECT_NE(text.find("s1: Keeper carries the key: true, the gull: false", loading), std::string::npos) << text;
 }
 
 }  // namespace

@@ -88,4 +88,14 @@ TEST_F(ParticleGoldenTest, PixelSpaceShowsThePictureUprightAndBlended) {
   ExpectGolden();
 }
 
+TEST_F(ParticleGoldenTest, SpaceWithYUpShowsThePictureUprightAndBlended) {
+  ParticleEmitter emitter{10.0f, 2, 2, 0.0};
+  emitter.SetYDown(false);
+  // y up from the bottom edge: the particle at (16, 16) lands on the same pixels.
+  const platform::Matrix view = platform::MatrixMultiply(platform::MatrixScaling(1, -1, 1),
+                                                         platform::MatrixTranslation(0, kScreen.height, 0));
+  DrawOne(emitter, 16, 16, view);
+  ExpectGolden();
+}
+
 }  // namespace

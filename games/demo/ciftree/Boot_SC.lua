@@ -21,6 +21,14 @@ ViewportInit:Create{
   uturnNodeHotspot = Rect:New(300, 560, 500, 600),
 }
 
+-- The players: the keeper plays first; the gull can be played too. Each
+-- player's data name names its tree beside the program ("KEEPER.DAT") and the
+-- boot chunk in it ("KEEPER_BOOT_SC").
+PlayersInit:Create{
+  startingPlayer = "Keeper",
+  characters = { Keeper = "Keeper", Gull = "Gull" },
+}
+
 -- Saved games: "<name>.sav" and the attic "Lantern.att" in the player's folder.
 LoadSaveInit:Create{
   cheatSavePrefix = "Cheat",

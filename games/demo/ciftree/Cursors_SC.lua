@@ -21,4 +21,5 @@ CursorInit:Create{ ovl = "CursorSheet",
 
 CursorInit:CreateInv{ ovl = "CursorSheet",
   [Inventory.Lantern] = cell(4, 16, 18),
+  [Inventory.Key] = cell(4, 16, 18),
 }

@@ -19,6 +19,8 @@ knock = AR:Sound{
 
 local lamp = Load:Data("LAMP")
 if lamp then
+  -- A task's completion function stays with the scene that gave it.
+  Player:LoadTaskCompletion("TASK_LIGHT_LAMP", function() return Flags.LAMP_LIT_FL end)
   -- Run while a saved game loads: Game.loadName names it.
   Log:Write("s1 found the lamp lit " .. lamp.nights .. " night(s); "
             .. "ManagerStream runs " .. Scene:GetStreamScene("ManagerStream") .. "; loading " .. tostring(Game.loadName))
@@ -26,12 +28,19 @@ else
   Flags.LAMP_LIT_FL = true
   VarTable.nights_vt = VarTable.nights_vt + 1
   StrTable.Keeper_Name_ST = "Ada"
+  -- The keeper takes the workshop key, writes in the log, and has a task
+  -- that the lit lamp completes.
+  Player:AddInventoryItem(Inventory.Key, false)
+  Player:AddJournalEntry("PAGE_LOG", "ENTRY_LAMP_LIT")
+  Player:AddTask("TASK_LIGHT_LAMP", function() return Flags.LAMP_LIT_FL end)
   Save:Data("Lamp", { nights = 1 })
   Save:Game("LAMP_ROOM_SAVE")  -- the autotext of the key: "Lamp Room"
   Log:Write("s1 lit the lamp and saved Lamp Room")
 end
 Log:Write("s1 sees LAMP_LIT_FL " .. tostring(Flags.lamp_lit_fl) .. ", NIGHTS_VT " .. VarTable.NIGHTS_VT
           .. ", keeper " .. StrTable.KEEPER_NAME_ST)
+Log:Write("s1: " .. Player.name .. " carries the key: " .. tostring(Player:HasInventoryItem(Inventory.Key))
+          .. ", the gull: " .. tostring(Player:HasInventoryItem(Inventory.Key, "Gull")))
 
 -- After a while in the lamp room the keeper goes down to the workshop.
 downstairs = AR:Timer{

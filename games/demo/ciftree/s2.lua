@@ -52,7 +52,9 @@ sparks:AddColor("hot", { base = Color:New(255, 255, 220, 120) })
 sparks:AddFade("out", { start = 0.6, duration = 0.4, alpha1 = 255, alpha2 = 0 })
 
 -- The door is drawn at its own origin; the transformer turns it about its
--- hinge and places the hinge in the wall. It swings half open and back.
+-- hinge and places the hinge in the wall. The keeper's key opens it: it
+-- swings half open and back.
+if Player:HasInventoryItem(Inventory.Key) then Log:Write("s2: the key opens the workshop door") end
 door = AR:Overlay{ ovl = "Door", source = Rect:New(0, 0, 60, 140), onScreen = Rect:New(0, 0, 60, 140) }
 hinge = AR:Transformer{}
 hinge:PushRotation("swing", -0.5)

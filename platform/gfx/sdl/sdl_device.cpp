@@ -1,11 +1,16 @@
 #include "platform/gfx/sdl/sdl_device.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <unordered_map>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gfx/geometry.h"
@@ -43,6 +48,40 @@ bool PresentsAtOnce(const char* videoDriver) {
   const std::string name = videoDriver;
   return name == "offscreen" || name == "dummy";
 }
+
+// The OpenGL calls that draw indexed triangles from buffers kept on the
+// device, taken from the renderer's own library. SDL's renderer sends each
+// draw's vertices anew, one vertex per index, which costs the software
+// rasteriser several times more per triangle than indices into a buffer.
+struct GlBufferCalls {
+  void(APIENTRY* genBuffers)(GLsizei, GLuint*) = nullptr;
+  void(APIENTRY* deleteBuffers)(GLsizei, const GLuint*) = nullptr;
+  void(APIENTRY* bindBuffer)(GLenum, GLuint) = nullptr;
+  void(APIENTRY* bufferData)(GLenum, GLsizeiptr, const void*, GLenum) = nullptr;
+  void(APIENTRY* enableClientState)(GLenum) = nullptr;
+  void(APIENTRY* disableClientState)(GLenum) = nullptr;
+  void(APIENTRY* vertexPointer)(GLint, GLenum, GLsizei, const void*) = nullptr;
+  void(APIENTRY* colorPointer)(GLint, GLenum, GLsizei, const void*) = nullptr;
+  void(APIENTRY* texCoordPointer)(GLint, GLenum, GLsizei, const void*) = nullptr;
+  void(APIENTRY* drawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
+
+  // False when one is missing.
+  bool Load() {
+    auto find = [](auto& call, const char* name, const char* other = nullptr) {
+      void* found = SDL_GL_GetProcAddress(name);
+      if (!found && other) found = SDL_GL_GetProcAddress(other);
+      call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(found);
+      return found != nullptr;
+    };
+    return find(genBuffers, "glGenBuffers", "glGenBuffersARB") &&
+           find(deleteBuffers, "glDeleteBuffers", "glDeleteBuffersARB") &&
+           find(bindBuffer, "glBindBuffer", "glBindBufferARB") &&
+           find(bufferData, "glBufferData", "glBufferDataARB") && find(enableClientState, "glEnableClientState") &&
+           find(disableClientState, "glDisableClientState") && find(vertexPointer, "glVertexPointer") &&
+           find(colorPointer, "glColorPointer") && find(texCoordPointer, "glTexCoordPointer") &&
+           find(drawElements, "glDrawElements");
+  }
+};
 
 // Points the renderer at a target for the life of the object.
 class TargetSwitch {
@@ -91,8 +130,17 @@ class SdlDevice final : public Device {
     direct_ = SDL_RenderReadPixels(renderer_, &corner, SDL_PIXELFORMAT_ARGB8888, &kept, 4) == 0 && kept == kProbe;
   }
 
+  // On SDL's OpenGL renderer, indexed triangles are drawn from buffers of
+  // the device's own (see DrawFromBuffers).
+  void ChooseBufferDrawing() {
+    if (name_ != "opengl" || !SDL_GL_GetCurrentContext()) return;
+    GlBufferCalls calls;
+    if (calls.Load()) gl_ = calls;
+  }
+
   ~SdlDevice() override {
     SDL_DelEventWatch(&SdlDevice::WatchEvents, this);
+    if (gl_ && (buffers_[0] || buffers_[1]) && SDL_GL_GetCurrentContext()) gl_->deleteBuffers(2, buffers_);
     for (Texture* texture : Textures()) DoDestroyTexture(*texture);
     if (back_) SDL_DestroyTexture(back_);
     if (front_) SDL_DestroyTexture(front_);
@@ -136,12 +184,30 @@ class SdlDevice final : public Device {
 
   static SDL_Texture* NativeOf(const Texture& texture) { return static_cast<SDL_Texture*>(Native(texture)); }
 
+  // Draws queued on the renderer go out together, as long as texture and
+  // blending stay the same; a flush ends that. Counting the flushes tells
+  // whether a texture still has draws waiting.
+  void Flush() {
+    SDL_RenderFlush(renderer_);
+    ++flushes_;
+  }
+  bool Queued(SDL_Texture* texture) const {
+    const auto found = queuedSince_.find(texture);
+    return found != queuedSince_.end() && found->second == flushes_;
+  }
+  void NoteQueued(SDL_Texture* texture) { queuedSince_[texture] = flushes_; }
+
   // A texture's filter takes effect on the renderer at once, also for draws
-  // still queued: those go out first.
-  void SetFilter(SDL_Texture* texture, Filter filter) {
+  // still queued: those go out first. A draw that samples the same with
+  // either filter (`either`: texel for pixel) keeps the texture's filter
+  // while draws of it wait, so that they stay one batch; otherwise it takes
+  // the nearest texel, which is cheaper.
+  void SetFilter(SDL_Texture* texture, Filter filter, bool either = false) {
     SDL_ScaleMode now;
     if (SDL_GetTextureScaleMode(texture, &now) == 0 && now == ToSdl(filter)) return;
-    SDL_RenderFlush(renderer_);
+    const bool queued = Queued(texture);
+    if (either && queued) return;
+    if (queued) Flush();
     SDL_SetTextureScaleMode(texture, ToSdl(filter));
   }
 
@@ -184,7 +250,10 @@ class SdlDevice final : public Device {
   bool DoCreateTexture(Texture& texture, std::string* error) override { return MakeNative(texture, error); }
 
   void DoDestroyTexture(Texture& texture) override {
-    if (SDL_Texture* native = NativeOf(texture)) SDL_DestroyTexture(native);
+    if (SDL_Texture* native = NativeOf(texture)) {
+      queuedSince_.erase(native);
+      SDL_DestroyTexture(native);
+    }
     SetNative(texture, nullptr);
   }
 
@@ -228,8 +297,8 @@ class SdlDevice final : public Device {
   void DoEndSprite() override {}
 
   bool DoDrawSprite(const SpriteDraw& draw) override {
-    std::array<QuadCorner, 4> corners;
-    if (!BuildSpriteQuad(draw.source, draw.texture->GetSize(), draw.position, draw.transform, corners)) return false;
+    if (!draw.hasCorners) return false;
+    const std::array<QuadCorner, 4>& corners = draw.corners;
     const SDL_Color color = ToSdl(draw.color);
     SDL_Vertex quad[4];
     for (size_t i = 0; i < 4; ++i) quad[i] = {{corners[i].x, corners[i].y}, color, {corners[i].u, corners[i].v}};
@@ -246,7 +315,9 @@ class SdlDevice final : public Device {
                                                                     SDL_BLENDOPERATION_ADD)) != 0)
       SDL_SetTextureBlendMode(texture, alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     // Texel for pixel, the nearest texel is the same picture, and cheaper.
-    SetFilter(texture, MapsTexelsOneToOne(corners, draw.source) ? Filter::Point : draw.filter);
+    const bool oneToOne = MapsTexelsOneToOne(corners, draw.source);
+    SetFilter(texture, oneToOne ? Filter::Point : draw.filter, oneToOne);
+    NoteQueued(texture);
     return SDL_RenderGeometry(renderer_, texture, quad, 4, kFan, 6) == 0;
   }
 
@@ -285,15 +356,106 @@ class SdlDevice final : public Device {
       indices_.insert(indices_.end(), {a, b, c});
     }
     if (indices_.empty()) return true;
+    if (name_ == "software") OrderRectanglesForCopy();
     SDL_Texture* native = texture ? NativeOf(*texture) : nullptr;
     if (native) {
       SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
       SetFilter(native, TextureFilter());
+      NoteQueued(native);
     } else {
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
+    if (gl_ && DrawFromBuffers(native, count)) return true;
     return SDL_RenderGeometry(renderer_, native, vertices_.data(), static_cast<int>(count), indices_.data(),
                               static_cast<int>(indices_.size())) == 0;
+  }
+
+  // SDL's software renderer copies two triangles that make an upright
+  // rectangle as a rectangle, taking the source rectangle from their
+  // corners, and gets it wrong for some orders of the corners: the pair
+  // (0, 1, 2), (2, 1, 3) of a quad whose corner 0 is the top-left one (a
+  // particle in a space whose y points up) comes out as the top-left texel
+  // over the whole rectangle. The fan from the top-left corner, as sprites
+  // come, it copies right; each such pair is put in that order. The pixels
+  // the pair covers and the texels they take stay the same.
+  void OrderRectanglesForCopy() {
+    for (size_t t = 0; t + 5 < indices_.size(); t += 6) {
+      int* pair = &indices_[t];
+      int corners[4];
+      int found = 0;
+      for (int k = 0; k < 6 && found <= 4; ++k) {
+        if (std::find(corners, corners + found, pair[k]) != corners + found) continue;
+        if (found == 4) {
+          found = 5;
+          break;
+        }
+        corners[found++] = pair[k];
+      }
+      if (found != 4) continue;
+      const auto& p0 = vertices_[static_cast<size_t>(corners[0])].position;
+      float left = p0.x, right = p0.x, top = p0.y, bottom = p0.y;
+      for (int k = 1; k < 4; ++k) {
+        const auto& p = vertices_[static_cast<size_t>(corners[k])].position;
+        left = std::min(left, p.x), right = std::max(right, p.x);
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+      }
+      int topLeft = -1, topRight = -1, bottomRight = -1, bottomLeft = -1;
+      for (int k = 0; k < 4; ++k) {
+        const auto& p = vertices_[static_cast<size_t>(corners[k])].position;
+        int* slot = p.y == top ? (p.x == left ? &topLeft : p.x == right ? &topRight : nullptr)
+                    : p.y == bottom ? (p.x == left ? &bottomLeft : p.x == right ? &bottomRight : nullptr)
+                                    : nullptr;
+        if (slot) *slot = corners[k];
+      }
+      if (topLeft < 0 || topRight < 0 || bottomRight < 0 || bottomLeft < 0) continue;
+      // The pair must cover the rectangle: its diagonal joins opposite corners.
+      const auto shared = [&](int corner) {
+        return std::count(pair, pair + 3, corner) + std::count(pair + 3, pair + 6, corner) == 2;
+      };
+      if (!(shared(topLeft) && shared(bottomRight)) && !(shared(topRight) && shared(bottomLeft))) continue;
+      const int fan[6] = {topLeft, topRight, bottomRight, topLeft, bottomRight, bottomLeft};
+      std::copy(fan, fan + 6, pair);
+    }
+  }
+
+  // Draws vertices_[0, count) by indices_ with the renderer's own state for
+  // the texture: a triangle of no area through SDL sets texture, blending,
+  // shader, projection and clip as SDL's own draw would, then the buffers
+  // draw with them, and everything SDL does not expect is put back (client
+  // arrays off, no buffer bound). False, having drawn nothing, when the
+  // texture's coordinates are not plain 0..1 on this renderer.
+  bool DrawFromBuffers(SDL_Texture* native, size_t count) {
+    const SDL_Vertex none[3] = {vertices_[0], vertices_[0], vertices_[0]};
+    if (SDL_RenderGeometry(renderer_, native, none, 3, nullptr, 0) != 0) return false;
+    Flush();
+    if (native) {
+      float width = 0, height = 0;
+      // Binds what the triangle above bound already; answers the texture's extent in coordinates.
+      if (SDL_GL_BindTexture(native, &width, &height) != 0 || width != 1.0f || height != 1.0f) return false;
+    }
+    if (!buffers_[0]) gl_->genBuffers(2, buffers_);
+    constexpr GLsizei kStride = sizeof(SDL_Vertex);
+    gl_->bindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+    gl_->bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(SDL_Vertex)), vertices_.data(),
+                    GL_STREAM_DRAW);
+    gl_->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+    gl_->bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(int)), indices_.data(),
+                    GL_STREAM_DRAW);
+    gl_->enableClientState(GL_VERTEX_ARRAY);
+    gl_->vertexPointer(2, GL_FLOAT, kStride, reinterpret_cast<const void*>(offsetof(SDL_Vertex, position)));
+    gl_->enableClientState(GL_COLOR_ARRAY);
+    gl_->colorPointer(4, GL_UNSIGNED_BYTE, kStride, reinterpret_cast<const void*>(offsetof(SDL_Vertex, color)));
+    if (native) {
+      gl_->enableClientState(GL_TEXTURE_COORD_ARRAY);
+      gl_->texCoordPointer(2, GL_FLOAT, kStride, reinterpret_cast<const void*>(offsetof(SDL_Vertex, tex_coord)));
+    }
+    gl_->drawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+    if (native) gl_->disableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl_->disableClientState(GL_COLOR_ARRAY);
+    gl_->disableClientState(GL_VERTEX_ARRAY);
+    gl_->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl_->bindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
   }
 
   bool DoStretchRect(const Texture& source, const IntRect& sourceRect, const IntRect& destRect,
@@ -305,12 +467,14 @@ class SdlDevice final : public Device {
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     const bool unscaled = from.w == to.w && from.h == to.h;
-    SetFilter(texture, unscaled ? Filter::Point : filter);
+    SetFilter(texture, unscaled ? Filter::Point : filter, unscaled);
+    NoteQueued(texture);
     return SDL_RenderCopy(renderer_, texture, &from, &to) == 0;
   }
 
   bool ReadCurrent(const IntRect& rect, uint32_t* out) {
     const SDL_Rect r = ToSdl(rect);
+    ++flushes_;  // reading sends what is queued first
     return SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, out, rect.Width() * 4) == 0;
   }
 
@@ -340,6 +504,7 @@ class SdlDevice final : public Device {
     if (direct_) {
       SDL_SetRenderTarget(renderer_, nullptr);
       SDL_RenderPresent(renderer_);
+      ++flushes_;
       PaceWithoutVerticalSync();
       SDL_SetRenderTarget(renderer_, RenderTarget() ? NativeOf(*RenderTarget()) : nullptr);
       return true;
@@ -351,6 +516,7 @@ class SdlDevice final : public Device {
     SDL_SetTextureScaleMode(back_, OutputSize() == backSize_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     const bool copied = SDL_RenderCopy(renderer_, back_, nullptr, nullptr) == 0;
     SDL_RenderPresent(renderer_);
+    ++flushes_;
     PaceWithoutVerticalSync();
     // What was shown stays readable; the next frame draws into the other buffer.
     std::swap(back_, front_);
@@ -366,6 +532,7 @@ class SdlDevice final : public Device {
   bool DoReset() override {
     const int loss = pendingLoss_.exchange(0);
     if (loss & kDeviceLost) {
+      buffers_[0] = buffers_[1] = 0;  // went with the renderer's context
       // The renderer's textures are gone: make them again from the memory copies.
       for (Texture* texture : Textures()) {
         DoDestroyTexture(*texture);
@@ -422,6 +589,11 @@ class SdlDevice final : public Device {
   uint32_t lastPresentMs_ = 0;
   Size backSize_;
   std::atomic<int> pendingLoss_{0};
+  std::optional<GlBufferCalls> gl_;
+  GLuint buffers_[2] = {0, 0};  // vertices, indices
+  // Flushes so far, and the count at which each texture was last queued.
+  uint64_t flushes_ = 0;
+  std::unordered_map<SDL_Texture*, uint64_t> queuedSince_;
   // Reused from draw to draw.
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
@@ -440,6 +612,7 @@ std::unique_ptr<Device> Finish(SDL_Renderer* renderer, SDL_Window* window, SDL_S
   }
   auto device = std::make_unique<SdlDevice>(renderer, window, surface, info);
   device->ChooseDirectDrawing();
+  device->ChooseBufferDrawing();
   if (!device->MakeBuffers(error)) return nullptr;
   device->SetVerticalSync(verticalSync);
   return device;

@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace platform::gfx {
@@ -332,6 +334,137 @@ TEST_F(SdlDeviceTest, DrawingOverAKeptAreaKeepsWhatItCoversUntilTheNextFrame) {
   EXPECT_EQ(TakeAway(Screen(), device_->KeptUnderDraws()), restored);
   device_->Clear(kBackground);
   EXPECT_TRUE(device_->KeptUnderDraws().empty()) << "keeping ends with the frame";
+}
+
+// One frame of a scene under a cursor: the scene is a picture drawn over a
+// clear, the cursor is kept over.
+struct KeptFrame {
+  Vec3 picture{4, 4, 0};
+  Color tint = 0xFFFFFFFF;
+  Vec3 cursor{14, 10, 0};
+  bool repaint = false;    // the picture's pixels are uploaded anew first
+  bool clearOnly = false;  // the scene is the clear alone
+};
+
+struct KeptCase {
+  const char* name;
+  KeptFrame changed;
+  bool readsAgain;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+class SdlKeptReadTest : public SdlDeviceTest, public ::testing::WithParamInterface<KeptCase> {
+ protected:
+  // Draws the frame and answers what the scene alone looked like.
+  std::vector<uint32_t> Draw(Texture& picture, Texture& cursor, const KeptFrame& frame) {
+    if (frame.repaint) {
+      std::vector<uint32_t> pixels(static_cast<size_t>(picture.Width()) * picture.Height(), 0xFF336699);
+      EXPECT_TRUE(picture.Upload(picture.Bounds(), pixels.data(), picture.Width() * 4));
+    }
+    const IntRect area{0, 0, 48, 48};
+    device_->SetClipRect(&area);
+    device_->Clear(kBackground);
+    Sprite& sprite = device_->GetSprite();
+    sprite.Begin(SpriteMode::Alpha);
+    if (!frame.clearOnly) {
+      EXPECT_TRUE(sprite.Draw(picture, nullptr, frame.picture, frame.tint));
+    }
+    device_->SetClipRect(nullptr);
+    const std::vector<uint32_t> scene = Screen();
+    device_->KeepUnderDraws(&area);
+    EXPECT_TRUE(sprite.Draw(cursor, nullptr, frame.cursor, 0xFFFFFFFF));
+    sprite.End();
+    return scene;
+  }
+};
+
+TEST_P(SdlKeptReadTest, ReadsAgainOnlyWhatCanHaveChanged) {
+  auto picture = MakeTexture({20, 20});
+  auto cursor = MakeSolid({8, 8}, 0x80FF0000);
+  const KeptFrame steady;
+  // The second frame learns what lands under the cursor, the third finds it the same.
+  for (int frame = 0; frame < 3; ++frame) {
+    Draw(*picture, *cursor, steady);
+    ASSERT_TRUE(device_->Present());
+  }
+  const uint64_t reads = device_->KeptReads();
+  Draw(*picture, *cursor, steady);
+  EXPECT_EQ(device_->KeptReads(), reads) << "an unchanged frame reads nothing";
+  ASSERT_TRUE(device_->Present());
+
+  const std::vector<uint32_t> scene = Draw(*picture, *cursor, GetParam().changed);
+  EXPECT_EQ(device_->KeptReads(), reads + (GetParam().readsAgain ? 1 : 0));
+  // Read or not, the kept pixels give back the scene as drawn this frame.
+  ASSERT_EQ(device_->KeptUnderDraws().size(), 1u);
+  EXPECT_EQ(TakeAway(Screen(), device_->KeptUnderDraws()), scene);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SdlKeptReadTest,
+    ::testing::Values(KeptCase{"the same", {}, false},
+                      KeptCase{"cursor moved", {.cursor = {15, 10, 0}}, true},
+                      KeptCase{"picture moved under the cursor", {.picture = {5, 4, 0}}, true},
+                      KeptCase{"picture tinted", {.tint = 0x80FFFFFF}, true},
+                      KeptCase{"same calls, new pixels", {.repaint = true}, true},
+                      KeptCase{"picture gone", {.clearOnly = true}, true}),
+    [](const ::testing::TestParamInfo<KeptCase>& param) {
+      std::string name;
+      for (const char* c = param.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
+
+TEST_F(SdlDeviceTest, DrawingAwayFromTheKeptPixelsDoesNotReadThemAgain) {
+  auto picture = MakeTexture({20, 20});
+  auto cursor = MakeSolid({8, 8}, 0x80FF0000);
+  const IntRect area{0, 0, 64, 64};
+  Sprite& sprite = device_->GetSprite();
+  auto frame = [&](float far) {
+    device_->Clear(kBackground);
+    sprite.Begin(SpriteMode::Alpha);
+    EXPECT_TRUE(sprite.Draw(*picture, nullptr, {4, 4, 0}, 0xFFFFFFFF));
+    EXPECT_TRUE(sprite.Draw(*picture, nullptr, {far, 40, 0}, 0xFFFFFFFF));  // never under the cursor
+    device_->KeepUnderDraws(&area);
+    EXPECT_TRUE(sprite.Draw(*cursor, nullptr, {10, 10, 0}, 0xFFFFFFFF));
+    sprite.End();
+    ASSERT_TRUE(device_->Present());
+  };
+  frame(30);
+  frame(31);
+  const uint64_t reads = device_->KeptReads();
+  for (float far = 32; far < 40; ++far) frame(far);
+  EXPECT_EQ(device_->KeptReads(), reads);
+  // A reset forgets what was kept: the next frames read again.
+  ASSERT_TRUE(device_->Reset());
+  frame(40);
+  EXPECT_EQ(device_->KeptReads(), reads + 1);
+}
+
+TEST_F(SdlDeviceTest, TrianglesMovedUnderTheKeptPixelsByTheirTransformAreSeen) {
+  auto cursor = MakeSolid({8, 8}, 0x80FF0000);
+  const IntRect area{0, 0, 64, 64};
+  Sprite& sprite = device_->GetSprite();
+  // A square far off the target, brought under the cursor by the transform.
+  const uint16_t pattern[6] = {0, 1, 2, 2, 1, 3};
+  auto frame = [&](Color color) {
+    const TexturedVertex square[4] = {
+        {100, 100, 0, color}, {112, 100, 0, color}, {100, 112, 0, color}, {112, 112, 0, color}};
+    device_->Clear(kBackground);
+    EXPECT_TRUE(device_->DrawIndexedTriangles(nullptr, square, 0, pattern, MatrixTranslation(-92, -92, 0)));
+    const std::vector<uint32_t> scene = Screen();
+    device_->KeepUnderDraws(&area);
+    sprite.Begin(SpriteMode::Alpha);
+    EXPECT_TRUE(sprite.Draw(*cursor, nullptr, {12, 12, 0}, 0xFFFFFFFF));
+    sprite.End();
+    EXPECT_EQ(TakeAway(Screen(), device_->KeptUnderDraws()), scene);
+    EXPECT_TRUE(device_->Present());
+  };
+  for (int i = 0; i < 3; ++i) frame(0xFF00FF00);
+  const uint64_t reads = device_->KeptReads();
+  frame(0xFF00FF00);
+  EXPECT_EQ(device_->KeptReads(), reads);
+  frame(0xFFFFFF00);
+  EXPECT_EQ(device_->KeptReads(), reads + 1);
 }
 
 TEST_F(SdlDeviceTest, OutlineLightsEachBorderPixelOnce) {

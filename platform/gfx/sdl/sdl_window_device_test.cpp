@@ -127,5 +127,142 @@ TEST_F(SdlWindowDeviceTest, ClipKeepsClearAndSpritesInsideAndGoesWithTheTarget) 
   for (const Case& c : cases) EXPECT_EQ(At(pixels, c.x, c.y), c.expected) << c.x << ", " << c.y;
 }
 
+TEST_F(SdlWindowDeviceTest, OneTextureDrawnScaledAndTexelForPixelSamplesEachAsItAsks) {
+  // A checkerboard of 1-texel squares: nearest and linear sampling differ
+  // wherever a draw scales it.
+  auto texture = device_->CreateTexture({8, 8}, Pool::Managed);
+  std::vector<uint32_t> texels;
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) texels.push_back((x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+  ASSERT_TRUE(texture->Upload(texture->Bounds(), texels.data(), 32));
+  device_->SetTextureFilter(Filter::Linear);
+  Sprite& sprite = device_->GetSprite();
+  const Matrix twice = MatrixScaling(2.5f, 2.5f, 1);
+  auto scaled = [&](float x) {
+    sprite.SetTransform(MatrixMultiply(twice, MatrixTranslation(x, 2, 0)));
+    ASSERT_TRUE(sprite.Draw(*texture, nullptr, {0, 0, 0}, 0xFFFFFFFF));
+  };
+  auto read = [&] {
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(device_->ReadPixels(nullptr, {0, 0, kWindow.width, kWindow.height}, pixels));
+    return pixels;
+  };
+
+  // Each way alone.
+  device_->Clear(0xFF000080);
+  sprite.Begin(SpriteMode::Opaque);
+  scaled(2);
+  scaled(42);
+  sprite.End();
+  const std::vector<uint32_t> scaledAlone = read();
+  device_->Clear(0xFF000080);
+  sprite.Begin(SpriteMode::Opaque);
+  sprite.SetTransform(MatrixIdentity());
+  ASSERT_TRUE(sprite.Draw(*texture, nullptr, {26, 30, 0}, 0xFFFFFFFF));
+  sprite.End();
+  const std::vector<uint32_t> plainAlone = read();
+
+  // Interleaved in one frame: scaled, texel for pixel, scaled again.
+  device_->Clear(0xFF000080);
+  sprite.Begin(SpriteMode::Opaque);
+  scaled(2);
+  sprite.SetTransform(MatrixIdentity());
+  ASSERT_TRUE(sprite.Draw(*texture, nullptr, {26, 30, 0}, 0xFFFFFFFF));
+  scaled(42);
+  sprite.End();
+  sprite.SetTransform(MatrixIdentity());
+  const std::vector<uint32_t> mixed = read();
+  int wrong = 0;
+  for (int32_t y = 0; y < kWindow.height; ++y)
+    for (int32_t x = 0; x < kWindow.width; ++x) {
+      const bool plain = x >= 26 && x < 34 && y >= 30 && y < 38;
+      const uint32_t expected = At(plain ? plainAlone : scaledAlone, x, y);
+      if (At(mixed, x, y) != expected && wrong++ < 5)
+        ADD_FAILURE() << "(" << x << ", " << y << ") " << std::hex << At(mixed, x, y) << " instead of " << expected;
+    }
+  EXPECT_EQ(wrong, 0);
+  // The plain draw put each texel on one pixel.
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(At(mixed, 26 + x, 30 + y), texels[size_t(y) * 8 + x]) << x << ", " << y;
+}
+
+// A half-transparent 2x2 picture of four colours (top-left, top-right,
+// bottom-left, bottom-right) over `background`, as the device must blend it.
+Color BlendHalf(Color texel, Color background) {
+  Color out = 0xFF000000;
+  for (int shift : {16, 8, 0}) {
+    const int s = (texel >> shift) & 0xFF, d = (background >> shift) & 0xFF;
+    out |= static_cast<Color>((s * 0x80 + d * 0x7F + 127) / 255) << shift;
+  }
+  return out;
+}
+
+bool Near(Color a, Color b) {
+  for (int shift : {16, 8, 0})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return false;
+  return true;
+}
+
+TEST_F(SdlWindowDeviceTest, IndexedTrianglesLandAsAskedAndLeaveTheRendererAsItWas) {
+  constexpr Color kTexels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  constexpr Color kBackground = 0xFF000080;
+  auto picture = device_->CreateTexture({2, 2}, Pool::Managed);
+  ASSERT_TRUE(picture->Upload(picture->Bounds(), kTexels, 8));
+  auto green = MakeSolid({4, 4}, 0xFF00FF00);
+  // Two quads, the second reached through the base vertex: corners 0 and 1
+  // at the top, as a space whose y points up gives them, then corners at
+  // the bottom first, as a space whose y points down does.
+  const Color half = 0x80FFFFFF;
+  const TexturedVertex quads[8] = {
+      {8, 8, 0, half, 0, 0},   {24, 8, 0, half, 1, 0},  {8, 24, 0, half, 0, 1},  {24, 24, 0, half, 1, 1},
+      {30, 24, 0, half, 0, 1}, {46, 24, 0, half, 1, 1}, {30, 8, 0, half, 0, 0},  {46, 8, 0, half, 1, 0},
+  };
+  const uint16_t pattern[6] = {0, 1, 2, 2, 1, 3};
+  auto drawQuads = [&](const Matrix& transform) {
+    ASSERT_TRUE(device_->DrawIndexedTriangles(picture.get(), quads, 0, pattern, transform));
+    ASSERT_TRUE(device_->DrawIndexedTriangles(picture.get(), quads, 4, pattern, transform));
+  };
+
+  device_->Clear(kBackground);
+  drawQuads(MatrixIdentity());
+  // SDL's own drawing goes on as before: a sprite, untextured triangles.
+  device_->GetSprite().Begin(SpriteMode::Opaque);
+  ASSERT_TRUE(device_->GetSprite().Draw(*green, nullptr, {52, 8, 0}, 0xFFFFFFFF));
+  device_->GetSprite().End();
+  const TexturedVertex plain[4] = {{52, 30, 0, 0xFFFF0000}, {60, 30, 0, 0xFFFF0000}, {52, 38, 0, 0xFFFF0000},
+                                   {60, 38, 0, 0xFFFF0000}};
+  ASSERT_TRUE(device_->DrawIndexedTriangles(nullptr, plain, 0, pattern, MatrixIdentity()));
+
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(device_->ReadPixels(nullptr, {0, 0, kWindow.width, kWindow.height}, pixels));
+  struct Case {
+    int32_t x, y;
+    Color expected;
+  } cases[] = {{8, 8, BlendHalf(kTexels[0], kBackground)},   {23, 8, BlendHalf(kTexels[1], kBackground)},
+               {8, 23, BlendHalf(kTexels[2], kBackground)},  {23, 23, BlendHalf(kTexels[3], kBackground)},
+               {30, 8, BlendHalf(kTexels[0], kBackground)},  {45, 8, BlendHalf(kTexels[1], kBackground)},
+               {30, 23, BlendHalf(kTexels[2], kBackground)}, {45, 23, BlendHalf(kTexels[3], kBackground)},
+               {7, 8, kBackground},                          {24, 24, kBackground},
+               {52, 8, 0xFF00FF00},                          {55, 11, 0xFF00FF00},
+               {56, 8, kBackground},                         {52, 30, 0xFFFF0000},
+               {59, 37, 0xFFFF0000},                         {60, 38, kBackground}};
+  for (const Case& c : cases)
+    EXPECT_TRUE(Near(At(pixels, c.x, c.y), c.expected))
+        << c.x << ", " << c.y << ": " << std::hex << At(pixels, c.x, c.y) << " instead of " << c.expected;
+
+  // Into a render target, whose rows SDL's OpenGL renderer keeps the other way up.
+  auto target = device_->CreateRenderTarget({kWindow.width, kWindow.height});
+  ASSERT_TRUE(device_->SetRenderTarget(target.get()));
+  device_->Clear(kBackground);
+  drawQuads(MatrixTranslation(0, 10, 0));
+  ASSERT_TRUE(device_->SetRenderTarget(nullptr));
+  ASSERT_TRUE(device_->ReadPixels(target.get(), {0, 0, kWindow.width, kWindow.height}, pixels));
+  for (const Case& c : cases) {
+    if (c.x >= 48) continue;
+    EXPECT_TRUE(Near(At(pixels, c.x, c.y + 10), c.expected))
+        << "target " << c.x << ", " << c.y + 10 << ": " << std::hex << At(pixels, c.x, c.y + 10);
+  }
+}
+
 }  // namespace
 }  // namespace platform::gfx
