@@ -1,7 +1,8 @@
 // The sample game's cheat dialog as the built game shows it on the headless
 // video driver: debug mode and C open it over the frozen game, its lists
 // are filled by the engine, and Esc lets the game run on (the frame shown
-// is also written as build/demo_cheat.png to look at).
+// is also written as build/demo_cheat.png to look at). Its item edits reach
+// the current player's inventory.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "render/d3d9.h"
 #include "scoped_variable.h"
 #include "sdl_keys.h"
+#include "shell/app_ui_host.h"
 #include "shell/engine_app.h"
 #include "temp_folder.h"
 
@@ -69,6 +71,7 @@ TEST(DemoCheat, TheDialogShowsTheEnginesListsOverTheFrozenGameUntilEscape) {
   ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
 
   bool openAtCapture = false, frozenAtCapture = false, openAtEnd = true;
+  bool keySeenHeld = false, keyHeldAfterApply = true, frozenWhileOpen = false, runningAfterClose = false;
   int frames = 0;
   platform::image::Picture shot;
   platform::IntRect game;
@@ -78,6 +81,25 @@ TEST(DemoCheat, TheDialogShowsTheEnginesListsOverTheFrozenGameUntilEscape) {
     ASSERT_TRUE(app.InitInstance({}));
     CheatVisit visit(app);
     UI::EventHandler::CreateLink(app.stack.get(), &visit);
+    // After the first running frame: the keeper's key, given and then taken
+    // in the dialog, reaches the current player's own inventory.
+    app.ObserveRunningFrames([&](uint32_t frame) {
+      if (frame != 1) return;
+      Inventory& keeper = app.players->Current()->GetInventory();
+      ASSERT_TRUE(keeper.AddItemToInventory("Key", false));
+      keySeenHeld = MakeAppCheatDialogHost(app).hasItem("KEY");
+      app.cheatDialog->Open();
+      frozenWhileOpen = app.gameFlow.MinGameState == GAMEFLOW::CHEAT_DIALOG;
+      const auto send = [&](UI::Action::Type type, const char* victim, const char* sender, std::string text) {
+        app.uiManager->TakeAction(UI::ActionContext(UI::Action(UI::Event::Default, type, victim, sender), 0, text));
+      };
+      send(UI::Action::SetText, "Engine_Inv", "CheatInvList", "X Key");
+      send(UI::Action::ToggleHidden, "Engine_Inv", "CheatInvList", "");
+      send(UI::Action::SetValue, "Engine_Cheat", "CheatApply", "");
+      keyHeldAfterApply = keeper.HasItem("KEY");
+      app.cheatDialog->Close();
+      runningAfterClose = app.gameFlow.MinGameState == GAMEFLOW::MAIN;
+    });
     app.QuitAfterRunningFrames(4);
     EXPECT_EQ(app.Run(), 0);
     openAtCapture = visit.openAtCapture_;
@@ -87,6 +109,10 @@ TEST(DemoCheat, TheDialogShowsTheEnginesListsOverTheFrozenGameUntilEscape) {
     shot = visit.shot_;
     game = visit.game_;
   }
+  EXPECT_TRUE(keySeenHeld);
+  EXPECT_TRUE(frozenWhileOpen);
+  EXPECT_FALSE(keyHeldAfterApply);
+  EXPECT_TRUE(runningAfterClose);
   EXPECT_TRUE(openAtCapture);
   EXPECT_TRUE(frozenAtCapture);
   EXPECT_FALSE(openAtEnd) << "Esc closed it";
