@@ -25,7 +25,8 @@ class AppMoviesTest : public ::testing::Test {
     now = 1000;
     StartEngineTimer();
     app.CreateManagers();
-    app.uiManager.reset();  // its device reset runs the boot's font script
+    app.cheatDialog.reset();  // it keeps its names in the UI manager
+    app.uiManager.reset();    // its device reset runs the boot's font script
     app.d3d9->Init([](std::string*) { return std::make_unique<platform::gfx::recording::RecordingDevice>(
                                           platform::gfx::Size{800, 600}); },
                    true, *app.firstRegistry);

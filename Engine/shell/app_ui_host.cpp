@@ -4,6 +4,7 @@
 #include "platform/text/ttf/ttf_font_system.h"
 #include "render/letterbox.h"
 #include "render/surface.h"
+#include "shell/app_frame_source.h"
 #include "shell/engine_app.h"
 #include "shell/game_flow.h"
 #include "shell/main_window.h"
@@ -135,10 +136,33 @@ void DisconnectAppUIReceivers(CEngineApp& app) {
   ErrorReporting::SetWarningPresenter(nullptr);
   ErrorReporting::SetBeforeFatalBox(nullptr);
   if (!app.uiManager) return;
+  // An open cheat dialog holds the tables' names.
+  if (app.cheatDialog) app.cheatDialog->PutBackReceivers();
   app.uiManager->UnregisterHandler("Engine_Flags", app.flags.get());
   app.uiManager->UnregisterHandler("Engine_Index", app.varTable.get());
   app.uiManager->UnregisterHandler("Engine_Str", app.strTable.get());
   app.uiManager->UnregisterHandler(CAutotext::kReceiverName, app.autotext.get());
+}
+
+CheatDialogHost MakeAppCheatDialogHost(CEngineApp& app) {
+  CheatDialogHost host;
+  // The current player's inventory; before there is one nothing is held.
+  host.hasItem = [&app](const std::string& item) {
+    Player* player = app.players ? app.players->Current() : nullptr;
+    return player && player->GetInventory().HasItem(item);
+  };
+  host.refreshInventory = [&app] {
+    if (Player* player = app.players ? app.players->Current() : nullptr) player->RefreshInventory();
+  };
+  host.updateCursor = [&app] {
+    if (app.cursor) app.cursor->Update();
+  };
+  host.render = [&app] {
+    if (!app.d3d9 || !app.stack) return;
+    AppFrameSource frame(app);
+    app.d3d9->RenderFrame(frame);
+  };
+  return host;
 }
 
 void LeaveFullScreenForMessageBox(CEngineApp& app) {

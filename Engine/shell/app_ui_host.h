@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "state/action_sender.h"
+#include "ui/cheat_dialog.h"
 #include "ui/ui_manager.h"
 
 class CEngineApp;
@@ -18,6 +19,10 @@ std::unique_ptr<UIManager> MakeAppUIManager(CEngineApp& app);
 // error's message box; Disconnect undoes all three before the tables go.
 void ConnectAppUIReceivers(CEngineApp& app);
 void DisconnectAppUIReceivers(CEngineApp& app);
+
+// The cheat dialog's frozen frame: the cursor and the drawing of the
+// running frame, no scene.
+CheatDialogHost MakeAppCheatDialogHost(CEngineApp& app);
 
 // Lets the mouse go and puts a full-screen window in its windowed place, so
 // that a message box shows above the game.

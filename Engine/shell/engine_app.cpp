@@ -125,7 +125,8 @@ void CEngineApp::CreateManagers() {
   strTable = std::make_unique<CStrTable>(loadSave.get());
   flags = std::make_unique<EngineFlags>(loadSave.get(), MakeAppActionSender(*this));
   ConnectAppUIReceivers(*this);
-  cheatDialog = std::make_unique<standin::CheatDialogController>();
+  cheatDialog = std::make_unique<CheatDialogController>(*uiManager, *stack, *flags, *varTable, gameFlow, *loadSave,
+                                                        MakeAppCheatDialogHost(*this));
   console = std::make_unique<ConsoleController>(*uiManager);
 }
 

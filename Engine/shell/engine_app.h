@@ -28,7 +28,6 @@
 #include "scene/stack.h"
 #include "scene/summary_shared.h"
 #include "shell/app_dialog_host.h"
-#include "shell/stand_ins.h"
 #include "sound/direct_sound.h"
 #include "sound/sound.h"
 #include "state/autotext.h"
@@ -38,6 +37,7 @@
 #include "state/player.h"
 #include "state/str_table.h"
 #include "state/var_table.h"
+#include "ui/cheat_dialog.h"
 #include "ui/ui_manager.h"
 
 namespace platform {
@@ -131,7 +131,7 @@ class CEngineApp final : public InputHost {
   // What the panels take from the application; it outlives them.
   std::unique_ptr<AppDialogHost> dialogHost;
   std::unique_ptr<CMovieProcessor> movies;
-  std::unique_ptr<standin::CheatDialogController> cheatDialog;
+  std::unique_ptr<CheatDialogController> cheatDialog;
   std::unique_ptr<CLoadSave> loadSave;
   std::unique_ptr<Stack> stack;
   std::unique_ptr<Viewport> viewport;

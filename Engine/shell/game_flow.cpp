@@ -134,6 +134,7 @@ void UpdateMainState(CEngineApp& app) {
   AppFrameSource frame(app);
   app.d3d9->RenderFrame(frame);
   app.loadSave->DoAutoSave();
+  app.cheatDialog->SaveCheatGameIfDue();
 }
 
 void StartNewGame(CEngineApp& app) {

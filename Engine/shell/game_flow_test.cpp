@@ -7,6 +7,7 @@
 #include "base/engine_clock.h"
 #include "base/output_buffer.h"
 #include "fatal_trap.h"
+#include "platform/window/virtual_keys.h"
 #include "platform/os/clock.h"
 #include "scene/scripted_context.h"
 #include "script/script_state.h"
@@ -24,7 +25,7 @@ class GameFlowTest : public ::testing::Test {
     platform::SetMonotonicSourceForTesting(&Now);
     now = 50000;
     StartEngineTimer();
-    for (const char* scene : {"ManagerMain_SC", "s0", "UI_Main_SC"})
+    for (const char* scene : {"ManagerMain_SC", "s0", "s1", "UI_Main_SC"})
       std::ofstream(scripts / (std::string(scene) + ".lua")) << "AR:Summary{ env = 'test' }\n";
     std::ofstream(scripts / "Font_SC.lua") << "\n";
     Lua::State::Config config;
@@ -108,6 +109,34 @@ TEST_F(GameFlowTest, AStateWithoutAFrameIsFatal) {
     flow.MinGameState = state;
     EXPECT_FATAL(PrimaryGameLoop(app), "PrimaryGameLoop", "Invalid GAMEFLOW.MinGameState");
   }
+}
+
+// The debug key C opens the cheat dialog at the next running frame; while it
+// is open no scene runs; Esc closes it and the game runs on.
+TEST_F(GameFlowTest, TheCheatDialogFreezesTheGameUntilEscape) {
+  StartNewGame(app);
+  flow.MinGameState = GAMEFLOW::MAIN;
+  app.input->debugMode = true;
+  app.input->OnKeyDown('C', 0, 0);
+  app.stack->ChangeScene("MainStream", std::make_unique<SceneRequest>("s1", 0));
+  ASSERT_TRUE(PrimaryGameLoop(app));
+  EXPECT_TRUE(app.cheatDialog->IsOpen());
+  EXPECT_EQ(flow.MinGameState, GAMEFLOW::CHEAT_DIALOG);
+  EXPECT_FALSE(app.input->cheatDialogRequested);
+  for (int frame = 0; frame < 3; ++frame) {
+    now += 40;
+    ASSERT_TRUE(PrimaryGameLoop(app));
+  }
+  EXPECT_EQ(app.stack->GetSceneName("MainStream"), "s0") << "the scene change waits";
+  EXPECT_EQ(flow.currentTick - flow.previousTick, 40u) << "time still passes down the handler tree";
+
+  app.input->OnKeyDown(platform::vk::kEscape, 0, 0);
+  EXPECT_FALSE(app.cheatDialog->IsOpen());
+  EXPECT_EQ(flow.MinGameState, GAMEFLOW::MAIN);
+  EXPECT_EQ(flow.lastState, GAMEFLOW::CHEAT_DIALOG);
+  ASSERT_TRUE(PrimaryGameLoop(app));
+  EXPECT_EQ(app.stack->GetSceneName("MainStream"), "s1");
+  EXPECT_EQ(flow.lastState, GAMEFLOW::CHEAT_DIALOG) << "the running frame does not set it";
 }
 
 // The attic is the last file the program writes: when it cannot be, the

@@ -1,5 +1,3 @@
-#include "shell/stand_ins.h"
-
 #include <gtest/gtest.h>
 
 #include "base/design_size.h"
@@ -10,7 +8,7 @@ namespace {
 
 // After a device reset the UI root, and only it, maps the design space onto
 // the renderer's game rectangle of the moment.
-TEST(StandInUIManager, AResetMapsTheUIRootOntoTheGameRect) {
+TEST(UIRootReset, AResetMapsTheUIRootOntoTheGameRect) {
   CEngineApp app;
   app.CreateManagers();
   struct Case {

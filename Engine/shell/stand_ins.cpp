@@ -1,1 +1,0 @@
-#include "shell/stand_ins.h"
