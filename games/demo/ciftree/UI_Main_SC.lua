@@ -135,7 +135,8 @@ local function button(panel, key, x, y, action, victim)
     onEvent = function(event) if event == "default" then send(action, victim) end end }
 end
 
-local cheat = Panel:Regular{ initialState = "hidden", color = Color:New(0xF0101820), save = false }
+-- In front of everything, the error dialog included.
+local cheat = Panel:Regular{ initialState = "hidden", color = Color:New(0xF0101820), save = false, z = Z:Closer(8.5) }
 cheat:AddBg{ name = "CheatDialog", onScreen = Rect:New(20, 20, 780, 540),
   onEvent = function(event) if event == "show" or event == "hide" then send(event, "CheatManagerTab") end end }
 -- Streams: pick one, type a scene for it (Enter), or begin a stream beside it.
@@ -191,7 +192,7 @@ button(cheat, "CHEAT_CLOSE", 640, 484, "hide", "Engine_Cheat")
 
 -- One line for each scene manager's text, shown with the dialog.
 local managers
-managers = Panel:Regular{ initialState = "hidden", save = false, captureClicks = false, layout = { primaryOrder = "leftToRight", offset = Point:New(0, 2) },
+managers = Panel:Regular{ initialState = "hidden", save = false, captureClicks = false, z = Z:Closer(8.6), layout = { primaryOrder = "leftToRight", offset = Point:New(0, 2) },
   createObject = function(name, kind, text)
     if kind ~= "Manager" then return false end
     managers:AddStatic{ name = name, onScreen = Rect:New(0, 0, 740, 18), font = body }
