@@ -141,6 +141,16 @@ class Panel : public QVDialog, public EventHandler, public ManagedPanel {
   bool Retired() const { return retired_; }
 
  protected:
+  // The dialog's own forms of the input operations the handler tree's
+  // override above (they take dialog-space points), and its AddControl.
+  using QVDialog::AddControl;
+  using QVDialog::OnLButtonDown;
+  using QVDialog::OnLButtonUp;
+  using QVDialog::OnMouseMove;
+  using QVDialog::OnMouseScroll;
+  using QVDialog::OnRButtonDown;
+  using QVDialog::OnRButtonUp;
+
   // Whether the point (handler-tree space) lies in the panel's rectangle.
   bool Contains(const platform::IntPoint& point) const;
   // Clicks inside a visible panel that captures them are taken.
