@@ -59,11 +59,12 @@ void MovieSoundStream::SetVolume(int32_t volume) {
 }
 
 void MovieSoundStream::ApplyVolume() {
-  // The volume scales the amplitude; the mixer takes hundredths of a decibel.
-  const int32_t gain = volume_ <= 0 ? platform::audio::kSilentGain
-                                    : static_cast<int32_t>(std::lround(2000.0 * std::log10(double(volume_) / kFullVolume)));
-  mixer_.SetGain(voice_, std::max(gain, platform::audio::kSilentGain + 1));
-  if (volume_ <= 0) mixer_.SetGain(voice_, platform::audio::kSilentGain);
+  // The volume scales the amplitude; the mixer takes hundredths of a decibel
+  // (the quietest volume above 0 is about -90 dB, still above silence).
+  const int32_t gain =
+      volume_ <= 0 ? platform::audio::kSilentGain
+                   : static_cast<int32_t>(std::lround(2000.0 * std::log10(double(volume_) / kFullVolume)));
+  mixer_.SetGain(voice_, gain);
 }
 
 bool MovieSoundStream::Restart(int64_t at) {
