@@ -72,6 +72,12 @@ void CMovieProcessor::SetSoundDevice(const MovieSoundDevice& device) {
   }
 }
 
+void CMovieProcessor::HoldSound() {
+  movies_.ResetCursor();
+  while (BinkMovie* movie = movies_.Next())
+    if (MovieSoundStream* sound = movie->GetSound()) sound->Hold();
+}
+
 int32_t CMovieProcessor::GetStatusLines(std::vector<std::string>& lines) {
   int32_t count = 0;
   movies_.ResetCursor();

@@ -41,6 +41,9 @@ class CMovieProcessor {
   // the movies open and those opened later; a device without a mixer
   // silences them and gives their voices back.
   void SetSoundDevice(const MovieSoundDevice& device);
+  // Holds every movie's sound where it is (the window lost the focus); each
+  // plays on when its pictures move again.
+  void HoldSound();
   // Appends one line per movie, "<name> - Frame <n>", with " (paused)" when
   // paused; answers how many.
   int32_t GetStatusLines(std::vector<std::string>& lines);

@@ -138,7 +138,8 @@ TEST_F(MovieSoundTest, AMovieWithoutSoundPlaysSilentWithoutWarnings) {
 }
 
 // Movies take the device's movie voices as they open and give them back;
-// one more movie than voices plays silent with one warning.
+// one more movie than voices plays silent with one warning. The processor
+// holds them all at once.
 TEST_F(MovieSoundTest, VoicesAreTakenAndGivenBack) {
   InitRecording();
   MovieSpec spec;
@@ -155,6 +156,17 @@ TEST_F(MovieSoundTest, VoicesAreTakenAndGivenBack) {
   EXPECT_EQ(c->GetSound(), nullptr);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("without sound"), std::string::npos) << warnings[0];
+  // Losing the focus holds every movie's sound.
+  for (BinkMovie* movie : {a, b}) {
+    movie->Seek(1);
+    movie->Update(false);
+    movie->Seek(2);
+    movie->Update(false);
+    EXPECT_TRUE(movie->GetSound()->IsPlaying());
+  }
+  movies.HoldSound();
+  EXPECT_FALSE(a->GetSound()->IsPlaying());
+  EXPECT_FALSE(b->GetSound()->IsPlaying());
   const int freed = a->GetSound()->Voice();
   movies.Remove(a);
   EXPECT_FALSE(mixer.HasBuffer(freed));
