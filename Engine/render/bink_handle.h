@@ -3,7 +3,8 @@
 // current frame that moves (Goto, NextFrame) apart from the decoded picture
 // (DoFrame), and a clock of the movie's own, read from the engine clock, that
 // says when the current frame is due (Wait). Decoding is platform's
-// MovieDecoder; sound tracks are not played, the volume is only kept.
+// MovieDecoder; the sound track is the movie's own (render/movie_sound.h),
+// which takes the volume kept here.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,8 @@ class BinkHandle {
   BinkHandle(const BinkHandle&) = delete;
   BinkHandle& operator=(const BinkHandle&) = delete;
 
+  // The movie file's path.
+  const std::string& Path() const;
   int32_t Width() const;
   int32_t Height() const;
   int32_t Frames() const;
@@ -53,7 +56,7 @@ class BinkHandle {
   // apart). False when the rectangle does not lie inside the picture.
   bool CopyToBufferRect(const platform::IntRect& source, uint32_t* destination, int32_t pitch) const;
 
-  // 0 .. 32768 (full); kept, not played.
+  // 0 .. 32768 (full).
   void SetVolume(int32_t volume);
   int32_t Volume() const { return volume_; }
 

@@ -117,6 +117,15 @@ bool BinkMovie::CopyFrame() {
 }
 
 bool BinkMovie::Update(bool noAdvance) {
+  const bool playing = UpdateFrames(noAdvance);
+  if (sound_ && bink_) {
+    const std::string warning = sound_->Follow(GetCurrentFrame(), noAdvance || paused_);
+    if (!warning.empty()) ReportWarning("Bink Movie", warning);
+  }
+  return playing;
+}
+
+bool BinkMovie::UpdateFrames(bool noAdvance) {
   if (!bink_) return false;
   // The picture still holds the frame the surface had; the handle may have moved on.
   if (surface_->ContentsLost()) CopyFrame();
@@ -215,7 +224,19 @@ bool BinkMovie::Seek(int32_t frame) {
 }
 
 void BinkMovie::SetVolume(double volume) {
-  if (bink_) bink_->SetVolume(static_cast<int32_t>(std::clamp(volume, 0.0, 1.0) * kFullVolume));
+  if (!bink_) return;
+  // NaN is silence, not whatever the conversion makes of it.
+  bink_->SetVolume(volume > 0 ? static_cast<int32_t>(std::min(volume, 1.0) * kFullVolume) : 0);
+  if (sound_) sound_->SetVolume(bink_->Volume());
+}
+
+void BinkMovie::AttachSound(const MovieSoundDevice& device) {
+  sound_.reset();
+  if (!bink_ || !device.mixer) return;
+  std::string warning;
+  sound_ = MovieSoundStream::Open(device, bink_->Path(), bink_->Rate(), warning);
+  if (!warning.empty()) ReportWarning("Bink Movie", warning);
+  if (sound_) sound_->SetVolume(bink_->Volume());
 }
 
 bool BinkMovie::IsFrameReady() const {

@@ -9,7 +9,8 @@
 // and other negative numbers the first. Inside, frames count from 1 as the
 // movie handle counts them.
 //
-// Movies play without sound: the volume is kept for the day they have one.
+// A movie's sound track plays through the sound device once one is given
+// (AttachSound), following the frames shown (render/movie_sound.h).
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "platform/os/rect.h"
 #include "render/bink_handle.h"
 #include "render/device_object.h"
+#include "render/movie_sound.h"
 #include "render/surface.h"
 
 class Surface;
@@ -87,8 +89,15 @@ class BinkMovie : public DeviceObject {
   void Goto(int32_t frame);
   // Moves to a frame and decodes it; true when it is ready to draw.
   bool Seek(int32_t frame);
-  // 0 .. 1.
+  // 0 .. 1, the share of the sound track's full amplitude.
   void SetVolume(double volume);
+  // Plays the sound track, if the movie has one, on a voice of `device`
+  // from the next update on; a track that cannot be played is reported as
+  // a warning and the movie stays silent. Null mixer: silent.
+  void AttachSound(const MovieSoundDevice& device);
+  // Stops and gives back the sound's voice.
+  void DetachSound() { sound_.reset(); }
+  MovieSoundStream* GetSound() const { return sound_.get(); }
   void SetEndless() { maxPlays_ = 0; }
 
   bool IsPlaying() const { return playing_; }
@@ -120,6 +129,8 @@ class BinkMovie : public DeviceObject {
   bool DecodeFrame(bool tolerateFailure);
   // Copies the picture's source part into the surface.
   bool CopyFrame();
+  // The frames' part of Update.
+  bool UpdateFrames(bool noAdvance);
 
   std::string name_ = "Not Loaded";
   std::unique_ptr<BinkHandle> bink_;
@@ -132,4 +143,5 @@ class BinkMovie : public DeviceObject {
   // The handle's frame at the last update, the frame in the surface and the
   // frame last drawn, counted from 1 (none: -1).
   int32_t currentFrame_ = 0, lastDecoded_ = -1, lastShown_ = -1;
+  std::unique_ptr<MovieSoundStream> sound_;
 };

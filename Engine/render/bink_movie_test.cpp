@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -323,7 +324,7 @@ TEST_F(BinkMovieTest, VolumeIsKeptInTheMovieRange) {
   struct Case {
     double volume;
     int32_t kept;
-  } cases[] = {{0.5, 16384}, {0.85, 27852}, {1.0, 32768}, {2.0, 32768}, {-1.0, 0}};
+  } cases[] = {{0.5, 16384}, {0.85, 27852}, {1.0, 32768}, {2.0, 32768}, {-1.0, 0}, {std::nan(""), 0}};
   for (const Case& c : cases) {
     movie->SetVolume(c.volume);
     EXPECT_EQ(movie->GetVolume(), c.kept) << c.volume;

@@ -22,6 +22,7 @@ BinkMovie* CMovieProcessor::LoadMovie(const std::string& name, const platform::I
     FatalError("Movie Processor",
                Format("Could not load movie %s:\r\n%s", key.c_str(), BinkMovie::GetLastError().c_str()));
   BinkMovie* opened = movie.get();
+  if (sound_.mixer) opened->AttachSound(sound_);
   movies_.Insert(movie);
   return opened;
 }
@@ -58,6 +59,23 @@ void CMovieProcessor::ResumeAll() {
 void CMovieProcessor::DeleteAll() {
   paused_.clear();
   movies_.Clear();
+}
+
+void CMovieProcessor::SetSoundDevice(const MovieSoundDevice& device) {
+  sound_ = device;
+  movies_.ResetCursor();
+  while (BinkMovie* movie = movies_.Next()) {
+    if (device.mixer)
+      movie->AttachSound(device);
+    else
+      movie->DetachSound();
+  }
+}
+
+void CMovieProcessor::HoldSound() {
+  movies_.ResetCursor();
+  while (BinkMovie* movie = movies_.Next())
+    if (MovieSoundStream* sound = movie->GetSound()) sound->Hold();
 }
 
 int32_t CMovieProcessor::GetStatusLines(std::vector<std::string>& lines) {

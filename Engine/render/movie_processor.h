@@ -37,6 +37,13 @@ class CMovieProcessor {
   void PauseAll();
   void ResumeAll();
   void DeleteAll();
+  // Movies' sound tracks play on voices of `device` from now on, those of
+  // the movies open and those opened later; a device without a mixer
+  // silences them and gives their voices back.
+  void SetSoundDevice(const MovieSoundDevice& device);
+  // Holds every movie's sound where it is (the window lost the focus); each
+  // plays on when its pictures move again.
+  void HoldSound();
   // Appends one line per movie, "<name> - Frame <n>", with " (paused)" when
   // paused; answers how many.
   int32_t GetStatusLines(std::vector<std::string>& lines);
@@ -46,4 +53,5 @@ class CMovieProcessor {
   SurfaceContextPtr surfaces_;
   NamedRegistry<BinkMovie> movies_;
   std::vector<BinkMovie*> paused_;
+  MovieSoundDevice sound_;
 };

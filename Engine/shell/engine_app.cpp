@@ -104,6 +104,8 @@ void CEngineApp::CreateManagers() {
   input = std::make_unique<InputState>(*this, *stack);
   directSound = std::make_unique<CDirectSound>(platform::audio::CreateSdlOutput());
   sound = std::make_unique<CSound>(*directSound, settings);
+  // Movie sound goes through the engine's sound device.
+  movies->SetSoundDevice({&directSound->Mixer(), CDirectSound::kFirstMovieVoice, CDirectSound::kMovieVoices});
   cif = std::make_unique<Cif>();
   cif->SetChunkSource(&loadSave->GameStore());  // the archive tree "LOADSAVE"
   // The cursor works with the input state and the archive, so it comes after
@@ -142,6 +144,7 @@ void CEngineApp::DeleteManagers() {
   autotext.reset();
   cif.reset();
   sound.reset();
+  if (movies) movies->SetSoundDevice({});  // their voices are the device's
   directSound.reset();
   input.reset();
   if (stack) stack->SetCursorRenderer(nullptr);

@@ -328,6 +328,7 @@ void LoseFocus(CEngineApp& app) {
   app.cursor->UpdateFromMouse();
   app.stack->SetPaused(true);
   app.sound->PauseAllSound();
+  app.movies->HoldSound();
 }
 
 void RegainFocus(CEngineApp& app) {

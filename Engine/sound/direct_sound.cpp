@@ -71,7 +71,8 @@ int StopEvent(int channel) { return 2 * channel + 1; }
 
 }  // namespace
 
-CDirectSound::CDirectSound(std::unique_ptr<platform::audio::Output> output) : output_(std::move(output)) {}
+CDirectSound::CDirectSound(std::unique_ptr<platform::audio::Output> output)
+    : output_(std::move(output)), mixer_(kFirstMovieVoice + kMovieVoices) {}
 
 CDirectSound::~CDirectSound() {
   if (initialized_) Close();

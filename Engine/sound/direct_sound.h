@@ -21,6 +21,10 @@ class CDirectSound {
   static constexpr uint32_t kMemoryLimit = 0x40000;  // longer sounds stream
   static constexpr uint32_t kRingSize = 0x40000;
   static constexpr uint32_t kBlockSize = 0x4000;
+  // The mixer keeps voices beyond the channels' for movies' sound tracks,
+  // which the movies stream on their own.
+  static constexpr int kFirstMovieVoice = platform::audio::kVoiceCount;
+  static constexpr int kMovieVoices = 8;
 
   explicit CDirectSound(std::unique_ptr<platform::audio::Output> output);
   ~CDirectSound();

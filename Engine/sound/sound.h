@@ -54,7 +54,7 @@ class CSound : public SoundPlayer {
   // Group volume = percent / 100 (0..100), re-applied to the group's
   // channels; the voice group also sets the default group.
   void SetVolumeAbsolute(double percent, int group);
-  float GroupVolume(int group) const;
+  float GroupVolume(int group) const override;
   void SetChannelVolume(float first, float second, int channel);
 
   bool IsChannelPlaying(int channel);

@@ -7,6 +7,9 @@
 
 class SoundPlayer {
  public:
+  // The volume group of effects (movie sound is scaled by it).
+  static constexpr int kEffectsGroup = 2;
+
   // The sound on `channel` in volume group `group`; the channel's owner
   // becomes `owner` (the flag is set when another sound takes the channel or
   // it is stopped). True when the sound plays.
@@ -18,6 +21,8 @@ class SoundPlayer {
   virtual void StopChannel(int channel) = 0;
   virtual void PauseChannel(int channel) = 0;
   virtual void ResumeChannel(int channel) = 0;
+  // A volume group's volume, 0..1.
+  virtual float GroupVolume(int group) const = 0;
 
  protected:
   ~SoundPlayer() = default;

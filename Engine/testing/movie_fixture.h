@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -30,7 +31,13 @@ struct MovieSpec {
   platform::FrameRate rate{10, 1};
   bool alpha = false;
   bool onCd = false;  // in the CD video folder instead of the hard-disk one
+  bool sound = false;  // a mono 44100 Hz sound track of ToneAt, as long as the movie
 };
+
+// The test movies' sound: a 440 Hz tone at half of full scale.
+inline double ToneAt(int64_t sample) {
+  return 0.5 * std::sin(2 * 3.14159265358979323846 * 440.0 * double(sample) / 44100.0);
+}
 
 inline uint32_t PixelOf(int32_t frame, int32_t x, int32_t y, bool alpha) {
   return (alpha ? kMovieAlpha << 24 : 0xFF000000u) | uint32_t(frame & 0xFF) << 16 | uint32_t(x & 0xFF) << 8 |
@@ -48,6 +55,13 @@ inline std::string WriteNumberedMovie(const Settings& settings, const std::strin
   format.rate = spec.rate;
   format.codec = platform::MovieCodec::Png;
   format.alpha = spec.alpha;
+  if (spec.sound) {
+    format.soundRate = 44100;
+    format.soundChannels = 1;
+    format.sound = [](int64_t first, int32_t count, int16_t* samples) {
+      for (int32_t i = 0; i < count; ++i) samples[i] = int16_t(std::lrint(ToneAt(first + i) * 32767));
+    };
+  }
   std::string error;
   EXPECT_TRUE(platform::WriteMovie(
       scratch.string(), format, spec.frames,

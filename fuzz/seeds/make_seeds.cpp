@@ -165,6 +165,12 @@ int main(int argc, char** argv) {
     }
     lua_close(L);
   }
+  // Movies with and without a sound track.
+  for (const char* movie : {"GULLS", "WAVE_A"}) {
+    const std::string bytes = ReadAll(demo / "Video" / (std::string(movie) + ".BIK"));
+    if (bytes.empty()) Fail(std::string("no movie ") + movie);
+    Seed("movie_sound", movie, bytes);
+  }
   // Text as other programs put it on the desktop's clipboard (UTF-8).
   Seed("clipboard", "accents", "Caf\xC3\xA9 \xE2\x82\xAC" "5 \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\xA0ibenik");
   Seed("clipboard", "lines-and-tabs", "two\r\nlines\tand \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80");

@@ -28,10 +28,10 @@ float GainFactor(int32_t hundredthsOfDecibel) {
   return static_cast<float>(std::pow(10.0, hundredthsOfDecibel / 2000.0));
 }
 
-Mixer::Mixer() : accum_(kChunkFrames * 2) {}
+Mixer::Mixer(int voiceCount) : voices_(size_t(std::max(voiceCount, 0))), accum_(kChunkFrames * 2) {}
 
 bool Mixer::CreateBuffer(int voice, const WaveFormat& format, uint32_t bytes, bool streaming) {
-  if (voice < 0 || voice >= kVoiceCount || !format.IsValid()) return false;
+  if (voice < 0 || voice >= VoiceCount() || !format.IsValid()) return false;
   uint32_t blockAlign = format.BlockAlign();
   if (bytes == 0 || bytes % blockAlign != 0) return false;
   // Made and freed outside the lock: Mix never waits on the allocator.
@@ -51,7 +51,7 @@ bool Mixer::CreateBuffer(int voice, const WaveFormat& format, uint32_t bytes, bo
 }
 
 void Mixer::ReleaseBuffer(int voice) {
-  if (voice < 0 || voice >= kVoiceCount) return;
+  if (voice < 0 || voice >= VoiceCount()) return;
   Voice old;
   {
     std::lock_guard lock(mutex_);

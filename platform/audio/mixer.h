@@ -1,5 +1,5 @@
 #pragma once
-// The sound mixer: 32 voices mixed into 44100 Hz 16-bit stereo.
+// The sound mixer: 32 voices (or as many as asked for) mixed into 44100 Hz 16-bit stereo.
 //
 // Each voice plays one buffer of 8-bit unsigned or 16-bit signed samples,
 // mono or stereo, at any rate (resampled by linear interpolation), at a gain
@@ -55,7 +55,8 @@ class Mixer {
   // Frames Mix works on at a time (its scratch space).
   static constexpr uint32_t kChunkFrames = 2048;
 
-  Mixer();
+  // Voices 0 .. voiceCount - 1 (kVoiceCount unless a device keeps more).
+  explicit Mixer(int voiceCount = kVoiceCount);
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
@@ -127,14 +128,15 @@ class Mixer {
     std::vector<Notification> notifications;
   };
 
-  bool Valid(int voice) const { return voice >= 0 && voice < kVoiceCount && voices_[voice].exists; }
+  bool Valid(int voice) const { return voice >= 0 && voice < VoiceCount() && voices_[size_t(voice)].exists; }
+  int VoiceCount() const { return static_cast<int>(voices_.size()); }
   void Raise(int event);
   void RaiseStop(Voice& v);
   void RaiseCrossed(Voice& v, uint32_t startByte, uint64_t bytes);
   void MixVoice(Voice& v, float* accum, uint32_t frames);
 
   mutable std::mutex mutex_;
-  std::array<Voice, kVoiceCount> voices_;
+  std::vector<Voice> voices_;  // sized once: Mix never reallocates it
   std::array<bool, kEventCount> events_{};
   bool swap_ = false;
   std::vector<float> accum_;

@@ -32,6 +32,21 @@ class MovieBackend {
   virtual void SetPacketStoreBytesForTesting(size_t bytes) = 0;
 };
 
+// See MovieSound for what each operation does.
+class MovieSoundBackend {
+ public:
+  virtual ~MovieSoundBackend() = default;
+  virtual bool SeekTo(int64_t frame) = 0;
+  virtual int64_t Read(int16_t* out, int64_t frames) = 0;
+  virtual const std::string& LastError() const = 0;
+};
+
+// The library's entry point for sound: the movie's first sound track ready
+// to decode from its start, or null with `error` set (empty when the movie
+// has no sound track).
+using OpenMovieSoundFunction = MovieSoundBackend* (*)(const char* path, std::string* error);
+inline constexpr char kOpenMovieSoundSymbol[] = "qv_open_movie_sound";
+
 // The library's entry point: a decoder with its first frame decoded, or null
 // with `error` set.
 using OpenMovieBackendFunction = MovieBackend* (*)(const char* path, std::string* error);

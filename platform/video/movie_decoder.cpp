@@ -1,54 +1,17 @@
 #include "platform/video/movie_decoder.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
-#include <filesystem>
+
+#include "platform/video/movie_library.h"
 
 namespace platform {
-namespace {
-
-struct MovieLibrary {
-  OpenMovieBackendFunction open = nullptr;
-  std::string error;
-};
-
-// The library beside this one (the program's folder), else wherever the
-// loader finds it.
-MovieLibrary LoadMovieLibrary() {
-  MovieLibrary library;
-  std::string path = kMovieLibraryName;
-  Dl_info self{};
-  if (dladdr(reinterpret_cast<void*>(&LoadMovieLibrary), &self) && self.dli_fname) {
-    const std::filesystem::path beside = std::filesystem::path(self.dli_fname).parent_path() / kMovieLibraryName;
-    std::error_code ignored;
-    if (std::filesystem::exists(beside, ignored)) path = beside.string();
-  }
-  // Kept loaded for the life of the process: decoders made by it may live until exit.
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    library.error = std::string("Could not load the movie library ") + kMovieLibraryName + ": " + (why ? why : "");
-    return library;
-  }
-  library.open = reinterpret_cast<OpenMovieBackendFunction>(dlsym(handle, kOpenMovieBackendSymbol));
-  if (!library.open) library.error = std::string("The movie library ") + kMovieLibraryName + " has no decoder";
-  return library;
-}
-
-const MovieLibrary& Library() {
-  static const MovieLibrary library = LoadMovieLibrary();  // once, also with threads
-  return library;
-}
-
-}  // namespace
 
 MovieDecoder::MovieDecoder(std::unique_ptr<MovieBackend> backend) : impl_(std::move(backend)) {}
 MovieDecoder::~MovieDecoder() = default;
 
 std::unique_ptr<MovieDecoder> MovieDecoder::Open(const std::string& path, std::string& error) {
   error.clear();
-  const MovieLibrary& library = Library();
+  const MovieLibrary& library = MovieLibrary::Get();
   if (!library.open) {
     error = library.error;
     return nullptr;

@@ -5,7 +5,8 @@
 // number is its presentation time times the frame rate, so a frame missing
 // from the stream shows the frame before it, as a player would.
 //
-// Sound tracks are ignored. Any format the system's FFmpeg reads will do.
+// The pictures only: MovieSound decodes the sound track. Any format the
+// system's FFmpeg reads will do.
 //
 // Cost of moving between frames:
 // - SeekTo(current + 1) decodes one frame: the decoder stays positioned.

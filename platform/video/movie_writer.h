@@ -26,6 +26,13 @@ struct MovieFormat {
   bool alpha = false;             // keep the alpha channel (all codecs but Mpeg4)
   int32_t keyFrameInterval = 12;  // frames from one key frame to the next
   int32_t bFrames = 0;            // Mpeg4: bidirectional frames between references
+  // A sound track as long as the pictures, in 16-bit PCM, when `sound` is
+  // set: soundChannels (1 or 2) samples per frame at soundRate frames per
+  // second. `sound(first, count, samples)` fills `count` frames from frame
+  // `first` on, channels interleaved.
+  int32_t soundRate = 44100;
+  int32_t soundChannels = 1;
+  std::function<void(int64_t first, int32_t count, int16_t* samples)> sound;
 };
 
 // Writes `frameCount` frames to `path`, in the container its extension names

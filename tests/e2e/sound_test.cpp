@@ -2,9 +2,11 @@
 // SDL's disk audio driver, measured (RMS in 50 ms windows), not listened to.
 // The gallery's sea wind streams from the first frame and loops; a click on
 // the tower leads to the lamp room, where a door knock plays, then the
-// keeper's greeting.
+// keeper's greeting. The workshop's cut-scene plays the gulls' cries from its
+// sound track.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -139,6 +141,72 @@ TEST(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) {
   }
   const double measuredKnock = std::sqrt((total - windPart) / knockFrames);
   EXPECT_NEAR(measuredKnock, knockRms, 0.15 * knockRms);
+}
+
+// The strength of frequency `hz` in frames [begin, end) of the left side.
+double ToneLevel(const std::vector<int16_t>& stereo, size_t begin, size_t end, double hz) {
+  const double c = 2 * std::cos(2 * 3.14159265358979 * hz / kRate);
+  double s1 = 0, s2 = 0;
+  for (size_t i = begin; i < end; ++i) {
+    const double s0 = stereo[2 * i] + c * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(end - begin);
+}
+
+// The gulls' movie (in the workshop, six seconds after the lamp room) has two
+// cries for a sound track, each sliding from 1800 Hz to 1100 Hz over a
+// quarter of a second, 0.8 s apart: the recording holds them, and nothing
+// else in the run comes near their band.
+TEST(DemoSound, TheGullsCutSceneCriesTwiceFromItsSoundTrack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "real-time recording is not measured in a sanitizer build";
+#endif
+  TempFolder home("e2e_movie_sound");
+  const fs::path recording = home / "played.raw";
+  GameProcess game(kDemo / "game", home.Path(),
+                   {{"SDL_AUDIODRIVER", "disk"},
+                    {"SDL_DISKAUDIOFILE", recording.string()},
+                    {"QV_MAX_FRAMES", "640"},
+                    {"QV_INPUT", "1 click 455 320"}});
+  ASSERT_TRUE(game.WaitForExit(kTimeout));
+  ASSERT_EQ(game.ExitCode(), 0) << game.Stderr();
+  const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+  ASSERT_NE(log.find("s2 ran"), std::string::npos) << log;
+  EXPECT_EQ(log.find("without sound"), std::string::npos) << log;
+
+  const std::string bytes = ReadFile(recording);
+  std::vector<int16_t> played(bytes.size() / 2);
+  for (size_t i = 0; i < played.size(); ++i)
+    played[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+  const size_t frames = played.size() / 2;
+  std::vector<double> levels;
+  for (size_t w = 0; w + kWindow <= frames; w += kWindow) {
+    double level = 0;
+    for (double hz : {1200.0, 1350.0, 1500.0, 1650.0, 1800.0}) level = std::max(level, ToneLevel(played, w, w + kWindow, hz));
+    levels.push_back(level);
+  }
+  ASSERT_GT(levels.size(), 100u);
+  std::vector<double> sorted = levels;
+  std::sort(sorted.begin(), sorted.end());
+  const double background = sorted[sorted.size() / 2];
+  // Runs of windows far above the background: the cries.
+  std::vector<std::pair<size_t, size_t>> cries;  // first window, windows
+  for (size_t w = 0; w < levels.size(); ++w) {
+    if (levels[w] < 20 * background) continue;
+    if (!cries.empty() && cries.back().first + cries.back().second == w)
+      ++cries.back().second;
+    else
+      cries.push_back({w, 1});
+  }
+  ASSERT_EQ(cries.size(), 2u) << "background " << background;
+  for (const auto& [first, windows] : cries) {
+    EXPECT_GE(windows, 2u);
+    EXPECT_LE(windows, 7u);
+  }
+  const double apart = double(cries[1].first - cries[0].first) * kWindow / kRate;
+  EXPECT_NEAR(apart, 0.8, 0.1);
 }
 
 }  // namespace

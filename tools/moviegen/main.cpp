@@ -42,13 +42,17 @@ bool WritePanorama(const std::filesystem::path& folder, const Panorama& panorama
 }
 
 // Small movies of the workshop scene: the two layers of the waves sheet and
-// the gulls' cut-scene. `draw` fills one BGRA frame of width x height.
+// the gulls' cut-scene. `draw` fills one BGRA frame of width x height;
+// `sound`, when there is one, fills mono samples at kSoundRate.
 struct SmallMovie {
   const char* name;
   int32_t frames;
   int32_t width, height;
   void (*draw)(int32_t frame, int32_t width, int32_t height, uint8_t* bgra);
+  void (*sound)(int64_t first, int32_t count, int16_t* samples) = nullptr;
 };
+
+constexpr int32_t kSoundRate = 22050;
 
 void Fill(uint8_t* bgra, int32_t width, int32_t x, int32_t y, uint32_t argb) {
   uint8_t* p = bgra + (size_t(y) * size_t(width) + size_t(x)) * 4;
@@ -89,8 +93,28 @@ void DrawGulls(int32_t frame, int32_t width, int32_t height, uint8_t* bgra) {
   }
 }
 
-constexpr SmallMovie kSmallMovies[] = {
-    {"WAVE_A", 12, 96, 64, &DrawWave}, {"WAVE_B", 12, 64, 64, &DrawBoat}, {"GULLS", 30, 160, 120, &DrawGulls}};
+// The gulls' cries, quiet: two falling calls, each a tone that slides from
+// 1800 Hz to 1100 Hz over a quarter of a second and swells and fades.
+void GullCries(int64_t first, int32_t count, int16_t* samples) {
+  constexpr double kPi = 3.14159265358979;
+  constexpr double kStarts[] = {0.3, 1.1};
+  constexpr double kLength = 0.25, kFrom = 1800, kTo = 1100, kLevel = 0.12;
+  for (int32_t i = 0; i < count; ++i) {
+    const double t = double(first + i) / kSoundRate;
+    double v = 0;
+    for (double start : kStarts) {
+      const double u = t - start;
+      if (u < 0 || u >= kLength) continue;
+      const double phase = 2 * kPi * (kFrom * u + (kTo - kFrom) * u * u / (2 * kLength));
+      v += kLevel * std::sin(kPi * u / kLength) * std::sin(phase);
+    }
+    samples[i] = int16_t(std::lrint(v * 32767));
+  }
+}
+
+constexpr SmallMovie kSmallMovies[] = {{"WAVE_A", 12, 96, 64, &DrawWave},
+                                       {"WAVE_B", 12, 64, 64, &DrawBoat},
+                                       {"GULLS", 30, 160, 120, &DrawGulls, &GullCries}};
 
 bool WriteSmallMovie(const std::filesystem::path& folder, const SmallMovie& movie, std::string& error) {
   platform::MovieFormat format;
@@ -98,6 +122,11 @@ bool WriteSmallMovie(const std::filesystem::path& folder, const SmallMovie& movi
   format.height = movie.height;
   format.codec = platform::MovieCodec::Ffv1;
   format.keyFrameInterval = 1;  // every frame is sought on its own
+  if (movie.sound) {
+    format.soundRate = kSoundRate;
+    format.soundChannels = 1;
+    format.sound = movie.sound;
+  }
   const std::filesystem::path scratch = folder / (std::string(movie.name) + ".mkv");
   const std::filesystem::path target = folder / (std::string(movie.name) + ".BIK");
   if (!platform::WriteMovie(

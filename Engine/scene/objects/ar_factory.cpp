@@ -23,6 +23,7 @@
 #include "scene/physics/physics_ar.h"
 #include "scene/scripted_context.h"
 #include "scene/summary_ar.h"
+#include "sound/sound_player.h"
 
 namespace Lua {
 
@@ -43,13 +44,20 @@ std::unique_ptr<::AR> MakeOverlay(::Scene::ScriptedContext& context) {
 std::unique_ptr<::AR> MakeAnimOverlay(::Scene::ScriptedContext& context) {
   return std::make_unique<AnimOvlAR>(context, context.GetHost().surfaces);
 }
+// The effects group's volume, which movie sound is scaled by.
+std::function<double()> EffectsVolume(const ::Scene::ContextHost& host) {
+  return [sound = host.sound]() -> double {
+    SoundPlayer* player = sound ? sound() : nullptr;
+    return player ? player->GroupVolume(SoundPlayer::kEffectsGroup) : 1.0;
+  };
+}
 std::unique_ptr<::AR> MakeMovie(::Scene::ScriptedContext& context) {
   const auto& movies = context.GetHost().movieProcessor;
-  return std::make_unique<MovieAR>(context, movies ? movies() : nullptr);
+  return std::make_unique<MovieAR>(context, movies ? movies() : nullptr, EffectsVolume(context.GetHost()));
 }
 std::unique_ptr<::AR> MakeXsheet(::Scene::ScriptedContext& context) {
   const auto& movies = context.GetHost().movieProcessor;
-  return std::make_unique<XsheetAR>(context, movies ? movies() : nullptr);
+  return std::make_unique<XsheetAR>(context, movies ? movies() : nullptr, EffectsVolume(context.GetHost()));
 }
 std::unique_ptr<::AR> MakeTransformer(::Scene::ScriptedContext& context) {
   return std::make_unique<TransformerAR>(context);

@@ -12,7 +12,8 @@
 #include "render/movie_processor.h"
 #include "scene/values/matrix.h"
 
-MovieAR::MovieAR(UI::EventHandler& context, CMovieProcessor* movies) : AR(kMetatable, context), movies_(movies) {}
+MovieAR::MovieAR(UI::EventHandler& context, CMovieProcessor* movies, std::function<double()> effectsVolume)
+    : AR(kMetatable, context), movies_(movies), effectsVolume_(std::move(effectsVolume)) {}
 
 MovieAR::~MovieAR() {
   if (movies_) movies_->Remove(movie_);
@@ -73,7 +74,8 @@ void MovieAR::CheckSizes(lua_State* L, const platform::IntRect& source, const pl
 
 void MovieAR::SetVolume(double volume) {
   volume_ = volume;
-  if (movie_) movie_->SetVolume(std::clamp(volume, 0.0, 1.0));
+  const double group = effectsVolume_ ? effectsVolume_() : 1.0;
+  if (movie_) movie_->SetVolume(std::clamp(volume, 0.0, 1.0) * std::clamp(group, 0.0, 1.0));
 }
 
 void MovieAR::SeekToClock() {

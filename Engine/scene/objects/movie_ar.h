@@ -9,10 +9,12 @@
 //
 // The part of the frame shown ("source", the whole frame by default) and
 // "onScreen" must have the same size. A movie may belong to one object only.
+// The movie's sound plays at "volume" times the effects volume group's.
 
 #include <lua.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/frame_clock.h"
@@ -29,7 +31,8 @@ class MovieAR final : public AR {
   static constexpr double kDefaultVolume = 0.85;
 
   // Movies are loaded from `movies`; null: every load is refused.
-  MovieAR(UI::EventHandler& context, CMovieProcessor* movies);
+  // `effectsVolume` answers the effects group's volume (0..1; none: 1).
+  MovieAR(UI::EventHandler& context, CMovieProcessor* movies, std::function<double()> effectsVolume = {});
   // Gives the movie back.
   ~MovieAR() override;
 
@@ -56,6 +59,7 @@ class MovieAR final : public AR {
   void SeekToClock();
 
   CMovieProcessor* movies_;
+  std::function<double()> effectsVolume_;
   BinkMovie* movie_ = nullptr;
   std::string name_;
   uint32_t modColor_ = 0xFFFFFFFF;

@@ -10,6 +10,7 @@
 
 #include "drawing_scene_fixture.h"
 #include "render/bink_movie.h"
+#include "sound/sound_player.h"
 
 namespace {
 
@@ -138,6 +139,45 @@ TEST_F(MovieTest, AWrittenVolumeReadsBack) {
   EXPECT_EQ(Run("MainStream", "m.volume = 0.5"), "");
   EXPECT_EQ(Field("m.volume"), "0.5");
   EXPECT_DOUBLE_EQ(Movie("m").Volume(), 0.5);
+}
+
+// A sound manager whose only answer that matters is the effects group's volume.
+class EffectsVolume final : public SoundPlayer {
+ public:
+  explicit EffectsVolume(float effects) : effects_(effects) {}
+  bool LoadAndPlay(const std::string&, int, int, int32_t, int32_t, bool*) override { return false; }
+  double GetSoundDuration(const std::string&) override { return 0; }
+  bool IsChannelOwner(int, const bool*) const override { return false; }
+  void ClearChannelOwner(int) override {}
+  void StopChannel(int) override {}
+  void PauseChannel(int) override {}
+  void ResumeChannel(int) override {}
+  float GroupVolume(int group) const override { return group == kEffectsGroup ? effects_ : 0.9f; }
+
+ private:
+  float effects_;
+};
+
+TEST_F(MovieTest, TheMoviePlaysAtItsVolumeTimesTheEffectsVolume) {
+  struct Case {
+    float effects;
+    const char* volume;  // written by the script; none: the default
+    int32_t movieVolume;  // of 32768
+  };
+  const Case cases[] = {
+      {1.0f, nullptr, 27852}, {0.5f, nullptr, 13926}, {0.5f, "0.5", 8192}, {0.0f, "1", 0}, {0.5f, "3", 16384},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.effects) + " " + (c.volume ? c.volume : "default"));
+    EffectsVolume sound(c.effects);
+    soundPlayer = &sound;
+    stack->Clear(false);
+    Start(std::string("m = ") + kTen + "}");
+    if (c.volume) EXPECT_EQ(Run("MainStream", std::string("m.volume = ") + c.volume), "");
+    EXPECT_EQ(Movie("m").Movie()->GetVolume(), c.movieVolume);
+    stack->Clear(false);
+    soundPlayer = nullptr;
+  }
 }
 
 TEST_F(MovieTest, TwoObjectsOnOneMovieStopTheProgramAtTheSecondsFirstRun) {

@@ -45,6 +45,7 @@ class FakeSoundPlayer final : public SoundPlayer {
   }
   void PauseChannel(int channel) override { calls.push_back("pause " + std::to_string(channel)); }
   void ResumeChannel(int channel) override { calls.push_back("resume " + std::to_string(channel)); }
+  float GroupVolume(int) const override { return 1.0f; }
 
   std::vector<Played> played;
   std::map<int, bool*> owners;

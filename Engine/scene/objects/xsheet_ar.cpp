@@ -24,7 +24,8 @@ bool SameName(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-XsheetAR::XsheetAR(UI::EventHandler& context, CMovieProcessor* movies) : AR(kMetatable, context), movies_(movies) {}
+XsheetAR::XsheetAR(UI::EventHandler& context, CMovieProcessor* movies, std::function<double()> effectsVolume)
+    : AR(kMetatable, context), movies_(movies), effectsVolume_(std::move(effectsVolume)) {}
 
 XsheetAR::~XsheetAR() { ReleaseLayers(); }
 
@@ -66,6 +67,7 @@ void XsheetAR::LoadSheet() {
     const platform::IntRect& onScreen = sheet->rects[size_t(i)];
     const platform::IntRect source{0, 0, onScreen.Width(), onScreen.Height()};
     layers_[size_t(i)] = movies_->LoadMovie(sheet->names[size_t(i)], &source, &onScreen);
+    layers_[size_t(i)]->SetVolume(effectsVolume_ ? std::clamp(effectsVolume_(), 0.0, 1.0) : 1.0);
   }
   sheet_ = std::move(sheet);
   ShowFrame(0);

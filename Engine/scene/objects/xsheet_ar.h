@@ -20,6 +20,8 @@
 #include "scene/ar.h"
 #include "scene/objects/xsheet_file.h"
 
+#include <functional>
+
 class BinkMovie;
 class CMovieProcessor;
 
@@ -27,8 +29,10 @@ class XsheetAR final : public AR {
  public:
   static constexpr const char* kMetatable = "QV.XsheetAR";
 
-  // Layer movies are loaded from `movies`; null: none can be.
-  XsheetAR(UI::EventHandler& context, CMovieProcessor* movies);
+  // Layer movies are loaded from `movies`; null: none can be. Their sound
+  // plays at the effects group's volume, which `effectsVolume` answers
+  // (0..1; none: 1).
+  XsheetAR(UI::EventHandler& context, CMovieProcessor* movies, std::function<double()> effectsVolume = {});
   ~XsheetAR() override;
 
   const std::optional<Xsheet>& Sheet() const { return sheet_; }
@@ -52,6 +56,7 @@ class XsheetAR final : public AR {
   void ShowFrame(int32_t frame);
 
   CMovieProcessor* movies_;
+  std::function<double()> effectsVolume_;
   FrameClock clock_{0, 0.0};
   std::optional<Xsheet> sheet_;
   std::array<BinkMovie*, Xsheet::kMaxLayers> layers_{};

@@ -1,5 +1,6 @@
 #include "platform/video/movie_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -41,6 +42,8 @@ Encoding EncodingOf(MovieCodec codec) {
 struct Writer {
   ~Writer() {
     sws_freeContext(scaler);
+    av_frame_free(&soundFrame);
+    avcodec_free_context(&soundCodec);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&codec);
@@ -49,26 +52,53 @@ struct Writer {
   }
 
   // Hands the encoder one frame (null: the end) and writes what it gives back.
-  int Encode(const AVFrame* picture) {
-    int result = avcodec_send_frame(codec, picture);
+  int Encode(const AVFrame* picture) { return Encode(codec, stream, picture); }
+  int Encode(AVCodecContext* encoder, AVStream* to, const AVFrame* input) {
+    int result = avcodec_send_frame(encoder, input);
     while (result >= 0) {
-      result = avcodec_receive_packet(codec, packet);
+      result = avcodec_receive_packet(encoder, packet);
       if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
       if (result < 0) break;
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-      packet->stream_index = stream->index;
+      av_packet_rescale_ts(packet, encoder->time_base, to->time_base);
+      packet->stream_index = to->index;
       result = av_interleaved_write_frame(output, packet);
     }
     return result;
   }
 
+  // Sound frames up to (not including) frame `end` of the track.
+  int EncodeSoundUpTo(int64_t end, const MovieFormat& format) {
+    while (soundWritten < end) {
+      const int32_t count = int32_t(std::min<int64_t>(end - soundWritten, kSoundFrameSize));
+      int result = av_frame_make_writable(soundFrame);
+      if (result < 0) return result;
+      soundFrame->nb_samples = count;
+      format.sound(soundWritten, count, reinterpret_cast<int16_t*>(soundFrame->data[0]));
+      soundFrame->pts = soundWritten;
+      result = Encode(soundCodec, soundStream, soundFrame);
+      if (result < 0) return result;
+      soundWritten += count;
+    }
+    return 0;
+  }
+
+  static constexpr int32_t kSoundFrameSize = 1024;
   AVFormatContext* output = nullptr;
   AVStream* stream = nullptr;
   AVCodecContext* codec = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
   SwsContext* scaler = nullptr;
+  AVStream* soundStream = nullptr;
+  AVCodecContext* soundCodec = nullptr;
+  AVFrame* soundFrame = nullptr;
+  int64_t soundWritten = 0;
 };
+
+// Sound frames that play before picture `number` starts.
+int64_t SoundFramesBefore(int64_t number, const MovieFormat& format) {
+  return av_rescale(number * format.rate.denominator, format.soundRate, format.rate.numerator);
+}
 
 }  // namespace
 
@@ -127,6 +157,33 @@ bool WriteMovie(const std::string& path, const MovieFormat& format, int32_t fram
   w.stream->time_base = c->time_base;
   w.stream->avg_frame_rate = c->framerate;
 
+  if (format.sound) {
+    if (format.soundRate <= 0 || format.soundRate > 192000 || format.soundChannels < 1 || format.soundChannels > 2)
+      return fail("bad sound rate or channels");
+    const AVCodec* soundEncoder = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+    if (!soundEncoder) return fail("no PCM encoder");
+    w.soundStream = avformat_new_stream(w.output, nullptr);
+    w.soundCodec = avcodec_alloc_context3(soundEncoder);
+    w.soundFrame = av_frame_alloc();
+    if (!w.soundStream || !w.soundCodec || !w.soundFrame) return fail("out of memory");
+    AVCodecContext* a = w.soundCodec;
+    a->sample_fmt = AV_SAMPLE_FMT_S16;
+    a->sample_rate = format.soundRate;
+    av_channel_layout_default(&a->ch_layout, format.soundChannels);
+    a->time_base = AVRational{1, format.soundRate};
+    if (w.output->oformat->flags & AVFMT_GLOBALHEADER) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    result = avcodec_open2(a, soundEncoder, nullptr);
+    if (result >= 0) result = avcodec_parameters_from_context(w.soundStream->codecpar, a);
+    if (result < 0) return fail("the encoder refused the sound format", result);
+    w.soundStream->time_base = a->time_base;
+    w.soundFrame->format = AV_SAMPLE_FMT_S16;
+    w.soundFrame->sample_rate = format.soundRate;
+    w.soundFrame->nb_samples = Writer::kSoundFrameSize;
+    result = av_channel_layout_copy(&w.soundFrame->ch_layout, &a->ch_layout);
+    if (result >= 0) result = av_frame_get_buffer(w.soundFrame, 0);
+    if (result < 0) return fail("out of memory", result);
+  }
+
   if (!(w.output->oformat->flags & AVFMT_NOFILE)) {
     result = avio_open(&w.output->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) return fail("cannot create the file", result);
@@ -155,9 +212,16 @@ bool WriteMovie(const std::string& path, const MovieFormat& format, int32_t fram
     w.frame->pts = number;
     result = w.Encode(w.frame);
     if (result < 0) return fail("encoding failed", result);
+    // The sound of this picture's time goes beside it.
+    if (format.sound) result = w.EncodeSoundUpTo(SoundFramesBefore(number + 1, format), format);
+    if (result < 0) return fail("encoding the sound failed", result);
   }
   result = w.Encode(nullptr);
   if (result < 0) return fail("encoding failed", result);
+  if (format.sound) {
+    result = w.Encode(w.soundCodec, w.soundStream, nullptr);
+    if (result < 0) return fail("encoding the sound failed", result);
+  }
   result = av_write_trailer(w.output);
   if (result < 0) return fail("cannot finish the file", result);
   return true;
