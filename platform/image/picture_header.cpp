@@ -127,7 +127,7 @@ bool ReadGif(const Bytes& b, PictureHeader& out) {
 }
 
 // A TGA has no signature: every field must make sense and the pixels of an
-// uncompressed one must be there.
+// uncompressed one (or the least a compressed one takes) must be there.
 bool ReadTga(const Bytes& b, PictureHeader& out) {
   uint32_t idLength, mapType, type, mapLength, mapEntryBits, w, h, depth, descriptor;
   if (!b.U8(0, idLength) || !b.U8(1, mapType) || !b.U8(2, type) || !b.U16Le(5, mapLength) ||
@@ -142,7 +142,11 @@ bool ReadTga(const Bytes& b, PictureHeader& out) {
   if (w == 0 || h == 0) return false;
   const uint64_t mapBytes = mapType == 1 ? uint64_t{mapLength} * ((mapEntryBits + 7) / 8) : 0;
   const uint64_t start = 18 + uint64_t{idLength} + mapBytes;
-  const uint64_t pixelBytes = type < 9 ? uint64_t{w} * h * ((depth + 7) / 8) : 1;
+  // A run-length packet is one byte and one pixel for at most 128 pixels,
+  // so the data bounds the size a compressed one can claim: a few bytes
+  // never make a picture of millions of pixels.
+  const uint64_t pixels = uint64_t{w} * h, bytesPerPixel = (depth + 7) / 8;
+  const uint64_t pixelBytes = type < 9 ? pixels * bytesPerPixel : (pixels + 127) / 128 * (1 + bytesPerPixel);
   if (start + pixelBytes > b.Size()) return false;
   out.width = w;
   out.height = h;

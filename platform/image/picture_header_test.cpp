@@ -6,6 +6,7 @@
 
 using namespace std::string_literals;
 
+#include "platform/image/decode.h"
 #include "platform/image/encode.h"
 #include "platform/image/test_pictures.h"
 
@@ -68,6 +69,34 @@ TEST(PictureHeaderTest, RefusesCutAndUnknownData) {
     PictureHeader header;
     EXPECT_FALSE(ReadPictureHeader(data, header)) << "data of " << data.size() << " bytes";
   }
+}
+
+// A run-length TGA whose every packet repeats one pixel 128 times: the least
+// data that many pixels can take. One byte less is refused.
+TEST(PictureHeaderTest, CompressedTgaMustHoldTheLeastItsSizeTakes) {
+  auto rleTga = [](uint32_t width, uint32_t height, size_t packets) {
+    std::string s(2, '\0');
+    s.push_back(10);  // run-length true colour
+    s.append(9, '\0');
+    s += {static_cast<char>(width & 0xFF), static_cast<char>(width >> 8)};
+    s += {static_cast<char>(height & 0xFF), static_cast<char>(height >> 8)};
+    s += {24, 0};
+    for (size_t i = 0; i < packets; ++i) s += "\xFF\x10\x20\x30"s;
+    return s;
+  };
+  PictureHeader header;
+  EXPECT_TRUE(ReadPictureHeader(rleTga(256, 4, 8), header));
+  EXPECT_EQ(header.width, 256);
+  std::string cut = rleTga(256, 4, 8);
+  cut.pop_back();
+  EXPECT_FALSE(ReadPictureHeader(cut, header));
+  // 65535 x 1024 pixels claimed by a few bytes.
+  EXPECT_FALSE(ReadPictureHeader(rleTga(65535, 1024, 1), header));
+
+  Picture out;
+  ASSERT_TRUE(DecodePicture(rleTga(256, 4, 8), out));
+  EXPECT_EQ(out.pixels.at(0), 0xFF302010u) << "the least stream decodes";
+  EXPECT_EQ(out.pixels.back(), 0xFF302010u);
 }
 
 TEST(PictureHeaderTest, GifReportsItsFirstImageSize) {
