@@ -13,12 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image/encode.h"
@@ -178,8 +181,59 @@ class DemoInventory : public ::testing::Test {
   const fs::path userFolder = home / "data" / "The Lantern Keeper";
 };
 
+using Backpack = std::deque<std::string>;
+using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
+
+Entries EntriesOf(const Player& player) {
+  Entries entries;
+  for (const Player::JournalEntry& entry : player.Entries()) entries.emplace_back(entry.entry, entry.page);
+  return entries;
+}
+
+// What the keeper holds, has written and has done when the run below ends:
+// the key back from the door first, then the letter back from its scene.
+const Backpack kBackpack = {"KEY", "LETTER", "MAP", "COINS"};
+const Entries kEntries = {{"ENTRY_LAMP_LIT", "PAGE_LOG"}, {"ENTRY_STORE_OPENED", "PAGE_LOG"}};
+const std::map<std::string, bool> kTasksDone = {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", true}};
+
+std::map<std::string, bool> TasksDone(const Player& player) {
+  std::map<std::string, bool> done;
+  for (const Player::Task& task : player.Tasks()) done[task.name] = task.done;
+  return done;
+}
+
+// The picture of an item in the Items sheet, as its button shows it: the
+// key's shaft, the letter's paper, the map's sea.
+struct ItemPixel {
+  const char* item;
+  int x, y;
+  uint32_t rgb;
+};
+constexpr ItemPixel kItemPixels[] = {{"KEY", 20, 16, 0xE0B030}, {"LETTER", 8, 22, 0xF4F0E4}, {"MAP", 8, 15, 0x4070A0}};
+
+void ExpectItemButtons(const Shot& shot, const Backpack& backpack) {
+  ASSERT_FALSE(shot.picture.IsEmpty());
+  for (const ItemPixel& pixel : kItemPixels) {
+    SCOPED_TRACE(pixel.item);
+    const auto found = std::find(backpack.begin(), backpack.end(), pixel.item);
+    ASSERT_NE(found, backpack.end());
+    const int left = 14 + int(found - backpack.begin()) * 36;
+    EXPECT_TRUE(Near(shot.At(left + pixel.x, 554 + pixel.y), pixel.rgb))
+        << std::hex << shot.At(left + pixel.x, 554 + pixel.y) << " for " << pixel.rgb;
+  }
+}
+
+// Pixels near `rgb`'s brightness or above in a rectangle: text drawn there.
+int BrightPixels(const Shot& shot, int left, int top, int right, int bottom) {
+  int bright = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if ((shot.At(x, y) & 0xFF) > 0xA0) ++bright;
+  return bright;
+}
+
 TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesASave) {
-  Shot inventoryShot, letterShot, journalShot;
+  Shot inventoryShot, letterShot, journalShot, rebuiltShot;
   {
     CEngineApp app;
     app.settings.program = {kDemo.string(), "game"};
@@ -197,15 +251,28 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
     const auto always = [] { return true; };
     Playthrough play(app, {
         {"the gallery", inMain("s0"), [] { Click(455, 320); }},  // the tower: up to the lamp room
-        {"the lamp room's items", [&] { return keeper().GetInventory().GetBackpackSize() == 4; },
-         [&] { inventoryShot = Shot::Take(); }},
+        {"the lamp room's items", [&] { return keeper().GetInventory().GetBackpackSize() == 4; }, [] {}},
+        {"the lamp room drawn", always, [&] { inventoryShot = Shot::Take(); }},
         {"the letter picked", always, clickItem("LETTER")},
-        {"the letter shown", [&] { return stack.FindStream("INVSTR_Letter") != nullptr; }, [] {}},
-        {"the letter drawn", always, [&] { letterShot = Shot::Take(); }},
+        {"the letter shown", [&] { return stack.FindStream("INVSTR_Letter") != nullptr; },
+         [&] { EXPECT_FALSE(keeper().GetInventory().Backpack().empty() ||
+                            keeper().GetInventory().Backpack().front() == "LETTER"); }},
+        {"the letter drawn", always, [&] {
+           letterShot = Shot::Take();
+           EXPECT_EQ(keeper().GetInventory().ViewableStream(), "INVSTR_Letter");
+           EXPECT_EQ(keeper().GetInventory().GetItemIndex("LETTER"), -1) << "a shown item has left the backpack";
+         }},
         {"the letter put away", always, [] { Click(400, 300); }},
-        {"the workshop", inMain("s2"), clickItem("KEY")},
+        {"the workshop", inMain("s2"), [&] {
+           EXPECT_EQ(keeper().GetInventory().Backpack().front(), "LETTER") << "back in the backpack, first";
+           EXPECT_EQ(keeper().GetInventory().ViewableStream(), "");
+           clickItem("KEY")();
+         }},
         {"the key on the cursor", [&] { return app.cursor->ItemCursor().name == "KEY"; }, [] { Click(690, 220); }},
-        {"the store room open", [&] { return app.flags->GetFlag("STORE_OPEN_FL"); }, [] { Click(455, 570); }},
+        {"the store room open", [&] { return app.flags->GetFlag("STORE_OPEN_FL"); }, [&] {
+           EXPECT_EQ(app.cursor->ItemCursor().name, "") << "the key went back into the backpack";
+           Click(455, 570);
+         }},
         {"the journal open", always, [] { Click(150, 140); }},  // the log's row in "JournalItems"
         {"the journal page", always, [&] { journalShot = Shot::Take(); }},
         {"the journal closed", always, [] { Click(650, 106); }},
@@ -213,18 +280,68 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
         {"the store task ticked", always, [] { Click(226, 164); }},
         {"the task list closed", always, [] { Click(544, 126); }},
         {"the gull played", always, [] { Click(120, 100); }},
-        {"the keeper played again", [&] { return players.CurrentName() == "Gull"; }, [] { Click(120, 100); }},
-        {"saved", [&] { return players.CurrentName() == "Keeper"; },
-         [&] { EXPECT_TRUE(app.loadSave->SaveGame("Store Room", false)) << app.loadSave->LastError(); }},
+        {"the keeper played again", [&] { return players.CurrentName() == "Gull"; }, [&] {
+           EXPECT_FALSE(keeper().GetInventory().IsActive());
+           EXPECT_TRUE(players.GetPlayer("Gull").GetInventory().IsActive());
+           Click(120, 100);
+         }},
+        {"the keeper's buttons again", [&] { return players.CurrentName() == "Keeper"; }, [] {}},
+        {"saved", always, [&] {
+           rebuiltShot = Shot::Take();
+           EXPECT_EQ(keeper().GetInventory().Backpack(), kBackpack);
+           EXPECT_EQ(EntriesOf(keeper()), kEntries);
+           EXPECT_EQ(TasksDone(keeper()), kTasksDone);
+           EXPECT_TRUE(app.flags->GetFlag("LETTER_READ_FL"));
+           EXPECT_TRUE(app.loadSave->SaveGame("Store Room", false)) << app.loadSave->LastError();
+         }},
     });
     UI::EventHandler::CreateLink(app.stack.get(), &play);
     app.QuitAfterRunningFrames(600);
-    EXPECT_EQ(app.Run(), 0);
-    EXPECT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+    EXPECT_EQ(app.Run(), 0);  // the game's objects are gone from here on
+    ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
   }
   inventoryShot.Write("demo_inventory.png");
   letterShot.Write("demo_letter.png");
   journalShot.Write("demo_journal.png");
+
+  ExpectItemButtons(inventoryShot, {"MAP", "COINS", "LETTER", "KEY"});
+  ExpectItemButtons(rebuiltShot, kBackpack);
+  // The letter in its box over the lamp room; the journal's page with both
+  // entries, and its row in the list of pages.
+  EXPECT_TRUE(Near(letterShot.At(330, 212), 0x10353C)) << std::hex << letterShot.At(330, 212);
+  EXPECT_TRUE(Near(journalShot.At(500, 400), 0x2A2218)) << std::hex << journalShot.At(500, 400);
+  EXPECT_GT(BrightPixels(journalShot, 322, 152, 600, 166), 40) << "the newest entry";
+  EXPECT_GT(BrightPixels(journalShot, 322, 176, 600, 190), 40) << "the first entry";
+  EXPECT_GT(BrightPixels(journalShot, 160, 128, 290, 142), 20) << "the page's row";
+
+  // The save loaded into a new run: the keeper plays, with the same items
+  // and their buttons, the journal, the ticked task and the flags.
+  Shot loadedShot;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({(userFolder / "Store Room.sav").string()}));
+    Playthrough play(app, {{"the loaded game drawn", [] { return true; }, [&] {
+                              loadedShot = Shot::Take();
+                              ASSERT_NE(app.players->Current(), nullptr);
+                              Player& keeper = *app.players->Current();
+                              EXPECT_EQ(keeper.Name(), "Keeper");
+                              EXPECT_EQ(keeper.GetInventory().Backpack(), kBackpack);
+                              EXPECT_TRUE(keeper.GetInventory().IsActive());
+                              EXPECT_EQ(EntriesOf(keeper), kEntries);
+                              EXPECT_EQ(TasksDone(keeper), kTasksDone);
+                              for (const char* flag : {"STORE_OPEN_FL", "LETTER_READ_FL", "LAMP_LIT_FL"})
+                                EXPECT_TRUE(app.flags->GetFlag(flag)) << flag;
+                              EXPECT_EQ(app.stack->GetSceneName(Stack::kMainStream), "s2");
+                            }}});
+    UI::EventHandler::CreateLink(app.stack.get(), &play);
+    app.QuitAfterRunningFrames(6);
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_TRUE(play.Finished());
+  }
+  loadedShot.Write("demo_loaded.png");
+  rebuiltShot.Write("demo_rebuilt.png");
+  ExpectItemButtons(loadedShot, kBackpack);
 }
 
 }  // namespace
