@@ -159,12 +159,12 @@ class Playthrough : public UI::EventHandler {
 };
 
 // The inventory strip "InvDialog" (UI_Player.lua): buttons of 32 pixels from
-// (14, 554), 4 apart, in the backpack's order.
+// (14, 506), 4 apart, in the backpack's order.
 SDL_Point ItemButton(const Player& player, const std::string& item) {
   const auto& backpack = const_cast<Player&>(player).GetInventory().Backpack();
   const auto found = std::find(backpack.begin(), backpack.end(), item);
   const int index = found == backpack.end() ? 100 : int(found - backpack.begin());
-  return {14 + index * 36 + 16, 570};
+  return {14 + index * 36 + 16, 522};
 }
 
 class DemoInventory : public ::testing::Test {
@@ -218,8 +218,8 @@ void ExpectItemButtons(const Shot& shot, const Backpack& backpack) {
     const auto found = std::find(backpack.begin(), backpack.end(), pixel.item);
     ASSERT_NE(found, backpack.end());
     const int left = 14 + int(found - backpack.begin()) * 36;
-    EXPECT_TRUE(Near(shot.At(left + pixel.x, 554 + pixel.y), pixel.rgb))
-        << std::hex << shot.At(left + pixel.x, 554 + pixel.y) << " for " << pixel.rgb;
+    EXPECT_TRUE(Near(shot.At(left + pixel.x, 506 + pixel.y), pixel.rgb))
+        << std::hex << shot.At(left + pixel.x, 506 + pixel.y) << " for " << pixel.rgb;
   }
 }
 
@@ -271,12 +271,12 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
         {"the key on the cursor", [&] { return app.cursor->ItemCursor().name == "KEY"; }, [] { Click(690, 220); }},
         {"the store room open", [&] { return app.flags->GetFlag("STORE_OPEN_FL"); }, [&] {
            EXPECT_EQ(app.cursor->ItemCursor().name, "") << "the key went back into the backpack";
-           Click(455, 570);
+           Click(451, 522);  // the journal in the player's bar
          }},
         {"the journal open", always, [] { Click(150, 140); }},  // the log's row in "JournalItems"
         {"the journal page", always, [&] { journalShot = Shot::Take(); }},
         {"the journal closed", always, [] { Click(650, 106); }},
-        {"the task list", always, [] { Click(545, 570); }},
+        {"the task list", always, [] { Click(541, 522); }},
         {"the store task ticked", always, [] { Click(226, 164); }},
         {"the task list closed", always, [] { Click(544, 126); }},
         {"the gull played", always, [] { Click(120, 100); }},

@@ -5,11 +5,12 @@
 -- the task list's entries through each panel's createObject, and the
 -- controls answer "Engine_Inv", "Engine_Journal" and "Engine_Tasklist".
 
--- The inventory strip along the bottom left: one button per item in the
--- backpack, the newest first. A click on a button picks the item (or, while
--- an item is held, puts the held one back).
+-- The inventory strip in the bottom left corner, above the floor: one button per
+-- item in the backpack, the newest first. A click on a button picks the item
+-- (or, while an item is held, puts the held one back). Like the player's bar
+-- it lies over the scenes, so clicks beside its buttons go through to them.
 local inv = Panel:Regular{
-  color = Color:New(0xA0102030),
+  color = Color:New(0xA0102030), captureClicks = false, setCursor = false,
   layout = { primaryOrder = "leftToRight", offset = Point:New(4, 4), border = Rect:New(6, 6, 6, 6) },
 }
 inv.createObject = function(name, kind, text)
@@ -28,11 +29,11 @@ inv.createObject = function(name, kind, text)
   }
   return true
 end
-inv:AddBg{ name = "InvDialog", onScreen = Rect:New(8, 548, 400, 592) }
+inv:AddBg{ name = "InvDialog", onScreen = Rect:New(8, 500, 196, 544) }
 
--- The player's bar: the journal and the task list.
-local bar = Panel:Regular{ color = Color:New(0xA0102030) }
-bar:AddBg{ name = "PlayerBar", onScreen = Rect:New(408, 548, 592, 592) }
+-- The player's bar beside it: the journal and the task list.
+local bar = Panel:Regular{ color = Color:New(0xA0102030), captureClicks = false, setCursor = false }
+bar:AddBg{ name = "PlayerBar", onScreen = Rect:New(404, 500, 592, 544) }
 bar:AddButton{
   name = "OpenJournal", onScreen = Rect:New(6, 8, 88, 36), text = "UI_JOURNAL", font = { name = "Body" },
   onEvent = function(event)
