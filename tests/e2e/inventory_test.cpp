@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "game_process.h"
 #include "platform/image/encode.h"
 #include "platform/image/picture.h"
 #include "platform/os/clock.h"
@@ -42,7 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDemo = fs::path(QV_BINARY_DIR) / "demo";
 constexpr uint32_t kFrameMs = 50;
 uint32_t g_now = 0;
 uint32_t Now() { return g_now; }
@@ -342,6 +342,22 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
   loadedShot.Write("demo_loaded.png");
   rebuiltShot.Write("demo_rebuilt.png");
   ExpectItemButtons(loadedShot, kBackpack);
+}
+
+}  // namespace
+
+namespace {
+
+// A press and its release within one frame, as "click" injects them (and a
+// quick player can make them), pick an item from its button all the same.
+TEST(DemoInventoryQuickClick, PicksTheLetterFromItsButton) {
+  TempFolder home{"qv_inventory_click"};
+  // The tower, then the letter's button: third in the lamp room's strip.
+  GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "8"}, {"QV_INPUT", "1 click 455 320; 4 click 102 522"}});
+  ASSERT_TRUE(game.WaitForExit(kTimeout));
+  EXPECT_EQ(game.ExitCode(), 0);
+  const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+  EXPECT_NE(log.find("LetterView ran on INVSTR_Letter"), std::string::npos) << log;
 }
 
 }  // namespace
