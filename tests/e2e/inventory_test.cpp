@@ -5,9 +5,9 @@
 // room, the letter is read in its own scene and put back, the journal and the
 // task list are opened from the player's bar, the gull is played and the
 // keeper again; then the game is saved and loaded into a new run. The frames
-// of the inventory, the letter and the journal are written as
-// build/demo_inventory.png, build/demo_letter.png and build/demo_journal.png
-// to look at.
+// of the inventory, the letter, the journal and the task list are written as
+// build/demo_inventory.png, build/demo_letter.png, build/demo_journal.png and
+// build/demo_tasks.png to look at.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -68,12 +68,16 @@ void PushButton(SDL_EventType type, int x, int y) {
 // button held down in between, as it does under a player's finger.
 std::optional<SDL_Point> g_release;
 
-void Click(int x, int y) {
+void MoveMouse(int x, int y) {
   SDL_Event motion{};
   motion.type = SDL_MOUSEMOTION;
   motion.motion.x = OnScreen(x, y).x;
   motion.motion.y = OnScreen(x, y).y;
   SDL_PushEvent(&motion);
+}
+
+void Click(int x, int y) {
+  MoveMouse(x, y);
   PushButton(SDL_MOUSEBUTTONDOWN, x, y);
   g_release = SDL_Point{x, y};
 }
@@ -223,17 +227,23 @@ void ExpectItemButtons(const Shot& shot, const Backpack& backpack) {
   }
 }
 
-// Pixels near `rgb`'s brightness or above in a rectangle: text drawn there.
-int BrightPixels(const Shot& shot, int left, int top, int right, int bottom) {
-  int bright = 0;
+// The pixels in a rectangle that pass `test`.
+int CountPixels(const Shot& shot, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
+  int count = 0;
   for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x)
-      if ((shot.At(x, y) & 0xFF) > 0xA0) ++bright;
-  return bright;
+    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
+  return count;
+}
+// Light text on the panels.
+bool Bright(uint32_t pixel) { return (pixel & 0xFF) > 0xA0; }
+// The task list's tick.
+bool Green(uint32_t pixel) {
+  const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+  return g > 180 && r < 140 && b < 140;
 }
 
 TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesASave) {
-  Shot inventoryShot, letterShot, journalShot, rebuiltShot;
+  Shot inventoryShot, letterShot, journalShot, tasksShot, rebuiltShot;
   {
     CEngineApp app;
     app.settings.program = {kDemo.string(), "game"};
@@ -278,7 +288,14 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
         {"the journal closed", always, [] { Click(650, 106); }},
         {"the task list", always, [] { Click(541, 522); }},
         {"the store task ticked", always, [] { Click(226, 164); }},
-        {"the task list closed", always, [] { Click(544, 126); }},
+        // The lamp's completion function went with the lamp room's scene: the
+        // task is not done, and its mark goes again.
+        {"the lamp's task ticked", always, [] { Click(224, 196); }},
+        {"the mouse off the ticks", always, [] { MoveMouse(400, 300); }},
+        {"the task list closed", always, [&] {
+           tasksShot = Shot::Take();
+           Click(544, 126);
+         }},
         {"the gull played", always, [] { Click(120, 100); }},
         {"the keeper played again", [&] { return players.CurrentName() == "Gull"; }, [&] {
            EXPECT_FALSE(keeper().GetInventory().IsActive());
@@ -303,6 +320,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
   inventoryShot.Write("demo_inventory.png");
   letterShot.Write("demo_letter.png");
   journalShot.Write("demo_journal.png");
+  tasksShot.Write("demo_tasks.png");
 
   ExpectItemButtons(inventoryShot, {"MAP", "COINS", "LETTER", "KEY"});
   ExpectItemButtons(rebuiltShot, kBackpack);
@@ -310,9 +328,13 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
   // entries, and its row in the list of pages.
   EXPECT_TRUE(Near(letterShot.At(330, 212), 0x10353C)) << std::hex << letterShot.At(330, 212);
   EXPECT_TRUE(Near(journalShot.At(500, 400), 0x2A2218)) << std::hex << journalShot.At(500, 400);
-  EXPECT_GT(BrightPixels(journalShot, 322, 152, 600, 166), 40) << "the newest entry";
-  EXPECT_GT(BrightPixels(journalShot, 322, 176, 600, 190), 40) << "the first entry";
-  EXPECT_GT(BrightPixels(journalShot, 160, 128, 290, 142), 20) << "the page's row";
+  EXPECT_GT(CountPixels(journalShot, 322, 152, 600, 166, Bright), 40) << "the newest entry";
+  EXPECT_GT(CountPixels(journalShot, 322, 176, 600, 190, Bright), 40) << "the first entry";
+  EXPECT_GT(CountPixels(journalShot, 160, 128, 290, 142, Bright), 20) << "the page's row";
+  // The task list: the store room's task ticked, the lamp's not.
+  EXPECT_GT(CountPixels(tasksShot, 214, 150, 236, 172, Green), 5) << "the store room's tick";
+  EXPECT_EQ(CountPixels(tasksShot, 214, 182, 236, 204, Green), 0) << "the lamp's box";
+  EXPECT_GT(CountPixels(tasksShot, 236, 150, 400, 172, Bright), 40) << "the store room's task";
 
   // The save loaded into a new run: the keeper plays, with the same items
   // and their buttons, the journal, the ticked task and the flags.

@@ -103,6 +103,9 @@ tasks.createObject = function(task, kind, text)
   taskRows = taskRows + 1
   tasks:AddCheckBox{
     name = task, onScreen = Rect:New(16, top, 384, top + 24), font = { name = "Body", horzAlign = "left" },
+    -- An empty box, ticked when the task is done (both in "Items").
+    overlay = { ovl = "Items", source = Rect:New(160, 0, 176, 16) },
+    checkOverlay = { ovl = "Items", source = Rect:New(176, 0, 192, 16) },
     onEvent = function(event, value)
       if event == "checkboxChecked" or event == "checkboxUnchecked" then
         Message:Send("setValue", "Engine_Tasklist", value)
