@@ -281,8 +281,21 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
         {"the key on the cursor", [&] { return app.cursor->ItemCursor().name == "KEY"; }, [] { Click(690, 220); }},
         {"the store room open", [&] { return app.flags->GetFlag("STORE_OPEN_FL"); }, [&] {
            EXPECT_EQ(app.cursor->ItemCursor().name, "") << "the key went back into the backpack";
-           Click(451, 522);  // the journal in the player's bar
+           Click(176, 428);  // the coin by the candle
          }},
+        {"the coin found", [&] { return app.varTable->GetValue("COINS_VT") == 4; }, clickItem("COINS")},
+        // The purse and the map open their scenes and keep their buttons.
+        {"the purse open", [&] { return stack.FindStream("INVSTR_Coins") != nullptr; }, [&] {
+           EXPECT_NE(keeper().GetInventory().GetItemIndex("COINS"), -1);
+           Click(400, 300);
+         }},
+        {"the purse closed", [&] { return stack.FindStream("INVSTR_Coins") == nullptr; }, clickItem("MAP")},
+        {"the map open", [&] { return stack.FindStream("INVSTR_Map") != nullptr; }, [&] {
+           EXPECT_NE(keeper().GetInventory().GetItemIndex("MAP"), -1);
+           Click(400, 300);
+         }},
+        {"the map closed", [&] { return stack.FindStream("INVSTR_Map") == nullptr; },
+         [] { Click(451, 522); }},  // the journal in the player's bar
         {"the journal open", always, [] { Click(150, 140); }},  // the log's row in "JournalItems"
         {"the journal page", always, [&] { journalShot = Shot::Take(); }},
         {"the journal closed", always, [] { Click(650, 106); }},
@@ -352,8 +365,9 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
                               EXPECT_TRUE(keeper.GetInventory().IsActive());
                               EXPECT_EQ(EntriesOf(keeper), kEntries);
                               EXPECT_EQ(TasksDone(keeper), kTasksDone);
-                              for (const char* flag : {"STORE_OPEN_FL", "LETTER_READ_FL", "LAMP_LIT_FL"})
+                              for (const char* flag : {"STORE_OPEN_FL", "LETTER_READ_FL", "LAMP_LIT_FL", "COIN_FOUND_FL"})
                                 EXPECT_TRUE(app.flags->GetFlag(flag)) << flag;
+                              EXPECT_EQ(app.varTable->GetValue("COINS_VT"), 4);
                               EXPECT_EQ(app.stack->GetSceneName(Stack::kMainStream), "s2");
                             }}});
     UI::EventHandler::CreateLink(app.stack.get(), &play);

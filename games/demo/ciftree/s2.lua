@@ -92,6 +92,21 @@ storeLock = AR:NavLogic{
   end,
 }
 
+-- A coin by the candle, for the purse (the inventory's Coins counts them).
+if not Flags.COIN_FOUND_FL then
+  coin = AR:Overlay{ ovl = "Items", source = Rect:New(96, 0, 128, 32), onScreen = Rect:New(160, 412, 192, 444) }
+  coinSpot = AR:NavLogic{
+    onScreen = Rect:New(160, 412, 192, 444),
+    OnDone = function(self)
+      Flags.COIN_FOUND_FL = true
+      VarTable.COINS_VT = VarTable.COINS_VT + 1
+      coin.onScreen = Rect:New(0, 0, 0, 0)
+      coin.source = Rect:New(0, 0, 0, 0)
+      Log:Write("s2: a coin by the candle; " .. VarTable.COINS_VT .. " in the purse")
+    end,
+  }
+end
+
 -- A click on the gulls plays the other character: the gull, or the keeper
 -- again.
 gullSwitch = AR:NavLogic{
