@@ -71,7 +71,9 @@ void CCursor::Load(const Lua::CursorInit& init) {
 
 // ---- the frame's input ------------------------------------------------------------
 
-void CCursor::Update() {
+void CCursor::Update() { Deliver(true); }
+
+void CCursor::Deliver(bool quickClicks) {
   if (!imagesLoaded_) LoadImages();
   mouse_.PollButtons(input_);
   mousePoint_ = mouse_.Point();
@@ -95,8 +97,16 @@ void CCursor::Update() {
     SetCursor(answer);
   }
 
+  // A press released before the buttons were looked at was never seen held:
+  // the handlers see it go down and come up round its click all the same, so
+  // a control that acts on a press followed by a release (a button) takes a
+  // quick click as it takes a slow one.
+  const bool quickClick = quickClicks && mouse_.LeftLatch() == MouseLatch::Released && !lastLeftHeld_ &&
+                          !input_.leftButtonHeld;
+  if (quickClick) stack_.OnLButtonDown(mousePoint_, inViewport_);
   // Clicks before the button changes of the same frame.
   if (mouse_.TakeLeftClick()) stack_.OnLeftClick(mousePoint_, inViewport_);
+  if (quickClick) stack_.OnLButtonUp(mousePoint_, inViewport_);
   if (mouse_.TakeRightClick()) stack_.OnRightClick(mousePoint_, inViewport_);
   ButtonTransitions();
   if (const int32_t notches = mouse_.TakeWheelNotches(); notches != 0)
@@ -133,7 +143,8 @@ void CCursor::UpdateFromMouse() {
     mouse_.OnLeftUp();
   else
     mouse_.OnRightUp();
-  Update();
+  // The release far away is only a click there: the press was not made there.
+  Deliver(false);
 }
 
 void CCursor::LoadImages() {

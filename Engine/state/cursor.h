@@ -127,6 +127,9 @@ class CCursor final : public CursorRenderer {
   // Tells the inventory panel which item is in hand ("" for none).
   void ShowItemInPanel(const std::string& item);
   void ButtonTransitions();
+  // The frame's input; with `quickClicks` a left press released within the
+  // frame reaches the handlers as a press, the click and a release.
+  void Deliver(bool quickClicks);
 
   Stack& stack_;
   Viewport& viewport_;

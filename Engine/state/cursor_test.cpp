@@ -258,6 +258,18 @@ TEST_F(CursorTest, OneFrameDeliversMoveQueryClicksButtonsThenWheel) {
          mouse.OnWheel(20);
        },
        {"move", "cursor", "rclick", "rup", "wheel -1"}},
+      // A press and its release before the frame: down, the click and up,
+      // as over two frames; a right one is only its click.
+      {[&] {
+         mouse.OnLeftDown();
+         mouse.OnLeftUp();
+       },
+       {"move", "cursor", "ldown", "click", "lup"}},
+      {[&] {
+         mouse.OnRightDown();
+         mouse.OnRightUp();
+       },
+       {"move", "cursor", "rclick"}},
   };
   int number = 0;
   for (const Frame& frame : frames) {

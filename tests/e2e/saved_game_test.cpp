@@ -195,14 +195,19 @@ TEST_F(SavedGameOnCommandLine, TheGameStateASceneScriptSetIsSavedAndComesBack) {
   ASSERT_TRUE(manager.LoadGame("Lamp Room")) << manager.LastError();
   // Only the flags that are set; every variable and string, in name order.
   EXPECT_EQ(bytes("EngineFlags"), flagsSet);
-  EXPECT_EQ(bytes("VarTable"), "\2\0\0\0\x09\0\0\0NIGHTS_VT\0\0\0\0\0\0\xF0\x3F\6\0\0\0OIL_VT\0\0\0\0\0\0\0\0"s);
+  EXPECT_EQ(bytes("VarTable"), "\3\0\0\0\x08\0\0\0COINS_VT\0\0\0\0\0\0\x08\x40"
+                               "\x09\0\0\0NIGHTS_VT\0\0\0\0\0\0\xF0\x3F\6\0\0\0OIL_VT\0\0\0\0\0\0\0\0"s);
   EXPECT_EQ(bytes("StrTable"), "\1\0\0\0\x0E\0\0\0KEEPER_NAME_ST\3\0\0\0Ada"s);
-  // The keeper plays, carries the workshop key, has a task not yet ticked and
-  // a page in the log; the gull has nothing yet.
+  // The keeper plays, has two tasks not yet ticked (the store room's, given
+  // by the manager scene as the game began, and the lamp's) and a page in the
+  // log, and carries the key, the letter, the purse and the map, the newest
+  // first; the gull has nothing yet.
   EXPECT_EQ(bytes("PlayerChar"), "\6\0\0\0Keeper"s);
-  EXPECT_EQ(bytes("Keeper_PlayerData"), "\1\0\0\0\x0F\0\0\0TASK_LIGHT_LAMP\0"
+  EXPECT_EQ(bytes("Keeper_PlayerData"), "\2\0\0\0\x0F\0\0\0TASK_OPEN_STORE\0\x0F\0\0\0TASK_LIGHT_LAMP\0"
                                         "\1\0\0\0\x0E\0\0\0ENTRY_LAMP_LIT\x08\0\0\0PAGE_LOG"
-                                        "\1\0\0\0\0\0\0\0\3\0\0\0KEY\1\0\0\0\0\0"s);
+                                        "\4\0\0\0\0\0\0\0"
+                                        "\3\0\0\0MAP\1\0\0\0\0\0\5\0\0\0COINS\1\0\0\0\0\0"
+                                        "\6\0\0\0LETTER\1\0\0\0\0\0\3\0\0\0KEY\1\0\0\0\0\0"s);
   EXPECT_EQ(bytes("Gull_PlayerData"), std::string(16, '\0'));
 
   // The next start loads it: s1 reads the state back from the save alone.

@@ -6,3 +6,6 @@ FlagsInit:Create{ "LENS_SET_FL" }
 -- The keeper's notes switch of the UI's bar (UI_Main_SC); the panels ask
 -- whether tooltips are kept back.
 FlagsInit:Create{ "KEEPER_NOTES_FL", "PreventTooltips_FL" }
+-- The store room's door, opened with the key (s2); the letter read; the
+-- coin by the candle found (s2).
+FlagsInit:Create{ "STORE_OPEN_FL", "LETTER_READ_FL", "COIN_FOUND_FL" }

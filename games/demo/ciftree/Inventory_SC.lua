@@ -1,7 +1,11 @@
--- Boot script: the inventory items. The keeper's lantern and the workshop
--- key are carried in hand; their picture in the inventory panel is the
--- lantern of the cursor sheet, which has no key yet.
-InventoryInit:Create{ ovl = "CursorSheet",
-  Lantern = { srcRect = Rect:New(128, 0, 160, 32), isViewable = false, pickupFlag = "LAMP_LIT_FL" },
-  Key = { srcRect = Rect:New(128, 0, 160, 32), isViewable = false },
+-- Boot script: the inventory items, their pictures side by side in "Items".
+-- The keeper's lantern and the store-room key are carried in hand; the
+-- letter is read in its own scene; the purse counts the coins in COINS_VT;
+-- the map opens its scene and stays in the backpack.
+InventoryInit:Create{ ovl = "Items",
+  Lantern = { srcRect = Rect:New(32, 0, 64, 32), isViewable = false, pickupFlag = "LAMP_LIT_FL" },
+  Key = { srcRect = Rect:New(0, 0, 32, 32), isViewable = false },
+  Letter = { srcRect = Rect:New(64, 0, 96, 32), isViewable = true, popUpScene = "LetterView" },
+  Coins = { srcRect = Rect:New(96, 0, 128, 32), isViewable = false, tableIndex = "COINS_VT", popUpScene = "Purse" },
+  Map = { srcRect = Rect:New(128, 0, 160, 32), isViewable = false, popUpScene = "MapView" },
 }

@@ -11,3 +11,11 @@ Scene.ReceiveMessage = function(message)
   Log:Write("ManagerMain_SC heard '" .. message.text .. "' from " .. message.sender)
   return message.action == "show"
 end
+
+-- The keeper's task of opening the store room lives here, beside the whole
+-- game: a new game adds it, a loaded one gives its completion back.
+local function StoreOpen() return Flags.STORE_OPEN_FL end
+if Player.name == "Keeper" then
+  Player:AddTask("TASK_OPEN_STORE", StoreOpen)
+  Player:LoadTaskCompletion("TASK_OPEN_STORE", StoreOpen)
+end

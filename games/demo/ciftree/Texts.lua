@@ -1,6 +1,10 @@
 -- Autotext: every text the player reads, by key. The boot script names this
 -- file; a key keeps the text of the first file that defines it.
 AutotextInit:Create{
+  -- The player's panels (UI_Player).
+  UI_JOURNAL = "Journal",
+  UI_TASKS = "Tasks",
+  UI_CLOSE = "Close",
   LAMP_ROOM_SAVE = "Lamp Room",
   KEEPER_NOTES = "Keeper's notes",
   KEEPER_NOTES_TIP = "Notes in the log as you play",

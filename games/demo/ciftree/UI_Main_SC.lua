@@ -4,6 +4,9 @@ AR:Summary{ env = "keeper" }
 
 Log:Write("UI_Main_SC ran on " .. Scene.streamName)
 
+-- The player's inventory, journal and task list (UI_Player.lua).
+Scene:Include("UI_Player")
+
 local bar = Panel:Regular{ color = Color:New(0xA0102030), save = true }
 bar:AddBg{ name = "KeeperBar", onScreen = Rect:New(600, 548, 792, 592) }
 bar:AddCheckBox{

@@ -49,6 +49,12 @@ else
   Player:AddInventoryItem(Inventory.Key, false)
   Player:AddJournalEntry("PAGE_LOG", "ENTRY_LAMP_LIT")
   Player:AddTask("TASK_LIGHT_LAMP", function() return Flags.LAMP_LIT_FL end)
+  -- On the desk: a letter to read, the purse with three coins and the map
+  -- of the coast.
+  VarTable.COINS_VT = 3
+  Player:AddInventoryItem(Inventory.Letter, false)
+  Player:AddInventoryItem(Inventory.Coins, false)
+  Player:AddInventoryItem(Inventory.Map, false)
   Save:Data("Lamp", { nights = 1 })
   Save:Game("LAMP_ROOM_SAVE")  -- the autotext of the key: "Lamp Room"
   Log:Write("s1 lit the lamp and saved Lamp Room")

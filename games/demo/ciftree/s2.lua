@@ -66,6 +66,58 @@ function hinge:swingDone()
   self:Blend("swing", 3, self.swing < -1 and -0.2 or -1.2)
 end
 
+-- The store room's door on the right stays shut until the keeper, holding
+-- the key from the inventory, clicks on it; open, it stands edge-on.
+storeDoor = AR:Overlay{ ovl = "Door", source = Rect:New(0, 0, 60, 140), onScreen = Rect:New(660, 150, 720, 290) }
+local function ShowStoreOpen()
+  storeDoor.source = Rect:New(0, 0, 10, 140)
+  storeDoor.onScreen = Rect:New(660, 150, 670, 290)
+end
+if Flags.STORE_OPEN_FL then ShowStoreOpen() end
+storeLock = AR:NavLogic{
+  onScreen = Rect:New(660, 150, 720, 290),
+  OnDone = function(self)
+    if not Flags.STORE_OPEN_FL then
+      if Cursor.currentInv == Cursor.Key then
+        Flags.STORE_OPEN_FL = true
+        Cursor.currentInv = nil  -- the key goes back into the backpack
+        ShowStoreOpen()
+        Player:AddJournalEntry("PAGE_LOG", "ENTRY_STORE_OPENED")
+        Log:Write("s2: the key opens the store room")
+      else
+        Log:Write("s2: the store room is locked")
+      end
+    end
+    self:Reset()
+  end,
+}
+
+-- A coin by the candle, for the purse (the inventory's Coins counts them).
+if not Flags.COIN_FOUND_FL then
+  coin = AR:Overlay{ ovl = "Items", source = Rect:New(96, 0, 128, 32), onScreen = Rect:New(160, 412, 192, 444) }
+  coinSpot = AR:NavLogic{
+    onScreen = Rect:New(160, 412, 192, 444),
+    OnDone = function(self)
+      Flags.COIN_FOUND_FL = true
+      VarTable.COINS_VT = VarTable.COINS_VT + 1
+      coin.onScreen = Rect:New(0, 0, 0, 0)
+      coin.source = Rect:New(0, 0, 0, 0)
+      Log:Write("s2: a coin by the candle; " .. VarTable.COINS_VT .. " in the purse")
+    end,
+  }
+end
+
+-- A click on the gulls plays the other character: the gull, or the keeper
+-- again.
+gullSwitch = AR:NavLogic{
+  onScreen = Rect:New(40, 40, 200, 160),
+  OnDone = function(self)
+    Player:Switch(Player.name == "Keeper" and "Gull" or "Keeper")
+    Log:Write("s2: now playing " .. Player.name)
+    self:Reset()
+  end,
+}
+
 -- The window: two movie layers driven by a sheet, played again at its end.
 waves = AR:Xsheet{ xsheet = "Waves", OnPause = function(self) self:Reset() end }
 

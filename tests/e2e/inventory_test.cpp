@@ -1,0 +1,397 @@
+// The sample game's inventory, journal and task list played by a player: the
+// built game runs in this process on a clock that moves 50 ms a frame, clicks
+// are injected as the desktop sends them, and each step waits for what the
+// game shows before the next. The key from the inventory opens the store
+// room, the letter is read in its own scene and put back, the journal and the
+// task list are opened from the player's bar, the gull is played and the
+// keeper again; then the game is saved and loaded into a new run. The frames
+// of the inventory, the letter, the journal and the task list are written as
+// build/demo_inventory.png, build/demo_letter.png, build/demo_journal.png and
+// build/demo_tasks.png to look at.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_process.h"
+#include "platform/image/encode.h"
+#include "platform/image/picture.h"
+#include "platform/os/clock.h"
+#include "qvui/handlers/event_handler.h"
+#include "render/d3d9.h"
+#include "save/load_save.h"
+#include "scene/stack.h"
+#include "scoped_variable.h"
+#include "shell/engine_app.h"
+#include "state/cursor.h"
+#include "state/player.h"
+#include "state/var_table.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kFrameMs = 50;
+uint32_t g_now = 0;
+uint32_t Now() { return g_now; }
+
+// A design point in window pixels.
+SDL_Point OnScreen(int x, int y) {
+  const platform::IntRect& game = D3D9::Current()->GameRect();
+  return {game.left + game.Width() * x / 800, game.top + game.Height() * y / 600};
+}
+
+void PushButton(SDL_EventType type, int x, int y) {
+  SDL_Event button{};
+  button.type = type;
+  button.button.button = SDL_BUTTON_LEFT;
+  button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  button.button.clicks = 1;
+  button.button.x = OnScreen(x, y).x;
+  button.button.y = OnScreen(x, y).y;
+  SDL_PushEvent(&button);
+}
+
+// The release of a click comes a frame after its press: a control sees the
+// button held down in between, as it does under a player's finger.
+std::optional<SDL_Point> g_release;
+
+void MoveMouse(int x, int y) {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = OnScreen(x, y).x;
+  motion.motion.y = OnScreen(x, y).y;
+  SDL_PushEvent(&motion);
+}
+
+void Click(int x, int y) {
+  MoveMouse(x, y);
+  PushButton(SDL_MOUSEBUTTONDOWN, x, y);
+  g_release = SDL_Point{x, y};
+}
+
+// The frame last presented, in design pixels through the letterbox.
+struct Shot {
+  platform::image::Picture picture;
+  platform::IntRect game;
+
+  static Shot Take() {
+    Shot shot;
+    D3D9* renderer = D3D9::Current();
+    platform::gfx::Size size;
+    if (!renderer->Device()->ReadPresentedFrame(shot.picture.pixels, size)) return shot;
+    shot.picture.width = size.width;
+    shot.picture.height = size.height;
+    shot.game = renderer->GameRect();
+    return shot;
+  }
+  uint32_t At(int x, int y) const {
+    const int sx = game.left + int((x + 0.5) * game.Width() / 800.0);
+    const int sy = game.top + int((y + 0.5) * game.Height() / 600.0);
+    return picture.pixels[size_t(sy) * size_t(picture.width) + size_t(sx)];
+  }
+  void Write(const char* name) const {
+    std::string png;
+    if (platform::image::EncodePng(picture, png)) std::ofstream(fs::path(QV_BINARY_DIR) / name, std::ios::binary) << png;
+  }
+};
+
+bool Near(uint32_t pixel, uint32_t rgb) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int(pixel >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > 24) return false;
+  return true;
+}
+
+// One step of the player's part: once `ready` holds (and at least two frames
+// after the step before, so that its clicks have arrived and been drawn),
+// `act` runs.
+struct Step {
+  const char* what;
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+
+// Drawn once a frame from the scene stack: moves the clock on and plays the
+// steps in order. A step that waits too long ends the run.
+class Playthrough : public UI::EventHandler {
+ public:
+  explicit Playthrough(std::vector<Step> steps) : steps_(std::move(steps)) {}
+  void Render() const override {
+    g_now += kFrameMs;
+    ++frames_;
+    if (g_release) {
+      PushButton(SDL_MOUSEBUTTONUP, g_release->x, g_release->y);
+      g_release.reset();
+    }
+    if (next_ >= steps_.size() || frames_ - last_ < 2) return;
+    const Step& step = steps_[next_];
+    if (!step.ready()) {
+      if (frames_ - last_ > 400) {
+        stuck_ = step.what;
+        next_ = steps_.size();
+      }
+      return;
+    }
+    step.act();
+    last_ = frames_;
+    ++next_;
+  }
+  void OnPaused() override {}
+  void OnResumed() override {}
+  bool Finished() const { return next_ >= steps_.size() && stuck_.empty(); }
+  const std::string& Stuck() const { return stuck_; }
+
+ private:
+  std::vector<Step> steps_;
+  mutable size_t next_ = 0;
+  mutable int frames_ = 0;
+  mutable int last_ = 0;
+  mutable std::string stuck_;
+};
+
+// The inventory strip "InvDialog" (UI_Player.lua): buttons of 32 pixels from
+// (14, 506), 4 apart, in the backpack's order.
+constexpr int kItemTop = 506;
+int ItemLeft(const std::deque<std::string>& backpack, const std::string& item) {
+  const auto found = std::find(backpack.begin(), backpack.end(), item);
+  return 14 + (found == backpack.end() ? 100 : int(found - backpack.begin())) * 36;
+}
+
+SDL_Point ItemButton(Player& player, const std::string& item) {
+  return {ItemLeft(player.GetInventory().Backpack(), item) + 16, kItemTop + 16};
+}
+
+class DemoInventory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetMonotonicSourceForTesting(&Now);
+    g_now = 100000;
+  }
+  void TearDown() override { platform::SetMonotonicSourceForTesting(nullptr); }
+
+  TempFolder home{"qv_inventory"};
+  ScopedVariable homeVariable{"HOME", home.Path().string()};
+  ScopedVariable dataVariable{"XDG_DATA_HOME", (home / "data").string()};
+  const fs::path userFolder = home / "data" / "The Lantern Keeper";
+};
+
+using Backpack = std::deque<std::string>;
+using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
+
+Entries EntriesOf(const Player& player) {
+  Entries entries;
+  for (const Player::JournalEntry& entry : player.Entries()) entries.emplace_back(entry.entry, entry.page);
+  return entries;
+}
+
+// What the keeper holds, has written and has done when the run below ends:
+// the key back from the door first, then the letter back from its scene.
+const Backpack kBackpack = {"KEY", "LETTER", "MAP", "COINS"};
+const Entries kEntries = {{"ENTRY_LAMP_LIT", "PAGE_LOG"}, {"ENTRY_STORE_OPENED", "PAGE_LOG"}};
+const std::map<std::string, bool> kTasksDone = {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", true}};
+
+std::map<std::string, bool> TasksDone(const Player& player) {
+  std::map<std::string, bool> done;
+  for (const Player::Task& task : player.Tasks()) done[task.name] = task.done;
+  return done;
+}
+
+// The picture of an item in the Items sheet, as its button shows it: the
+// key's shaft, the letter's paper, the map's sea.
+struct ItemPixel {
+  const char* item;
+  int x, y;
+  uint32_t rgb;
+};
+constexpr ItemPixel kItemPixels[] = {{"KEY", 20, 16, 0xE0B030}, {"LETTER", 8, 22, 0xF4F0E4}, {"MAP", 8, 15, 0x4070A0}};
+
+void ExpectItemButtons(const Shot& shot, const Backpack& backpack) {
+  ASSERT_FALSE(shot.picture.IsEmpty());
+  for (const ItemPixel& pixel : kItemPixels) {
+    SCOPED_TRACE(pixel.item);
+    ASSERT_NE(std::find(backpack.begin(), backpack.end(), pixel.item), backpack.end());
+    const int x = ItemLeft(backpack, pixel.item) + pixel.x, y = kItemTop + pixel.y;
+    EXPECT_TRUE(Near(shot.At(x, y), pixel.rgb)) << std::hex << shot.At(x, y) << " for " << pixel.rgb;
+  }
+}
+
+// The pixels in a rectangle that pass `test`.
+int CountPixels(const Shot& shot, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
+  return count;
+}
+// Light text on the panels.
+bool Bright(uint32_t pixel) { return (pixel & 0xFF) > 0xA0; }
+// The task list's tick.
+bool Green(uint32_t pixel) {
+  const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+  return g > 180 && r < 140 && b < 140;
+}
+
+TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesASave) {
+  Shot inventoryShot, letterShot, journalShot, tasksShot, rebuiltShot;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    Stack& stack = *app.stack;
+    PlayerManager& players = *app.players;
+    const auto keeper = [&]() -> Player& { return players.GetPlayer("Keeper"); };
+    const auto inMain = [&](const char* scene) { return [&stack, scene] { return stack.GetSceneName(Stack::kMainStream) == scene; }; };
+    const auto clickItem = [&](const char* item) {
+      return [&, item] {
+        const SDL_Point at = ItemButton(keeper(), item);
+        Click(at.x, at.y);
+      };
+    };
+    const auto always = [] { return true; };
+    Playthrough play({
+        {"the gallery", inMain("s0"), [] { Click(455, 320); }},  // the tower: up to the lamp room
+        {"the lamp room's items", [&] { return keeper().GetInventory().GetBackpackSize() == 4; }, [] {}},
+        {"the lamp room drawn", always, [&] { inventoryShot = Shot::Take(); }},
+        {"the letter picked", always, clickItem("LETTER")},
+        {"the letter shown", [&] { return stack.FindStream("INVSTR_Letter") != nullptr; }, [] {}},
+        {"the letter drawn", always, [&] {
+           letterShot = Shot::Take();
+           EXPECT_EQ(keeper().GetInventory().ViewableStream(), "INVSTR_Letter");
+           EXPECT_EQ(keeper().GetInventory().GetItemIndex("LETTER"), -1) << "a shown item has left the backpack";
+         }},
+        {"the letter put away", always, [] { Click(400, 300); }},
+        {"the workshop", inMain("s2"), [&] {
+           EXPECT_EQ(keeper().GetInventory().Backpack().front(), "LETTER") << "back in the backpack, first";
+           EXPECT_EQ(keeper().GetInventory().ViewableStream(), "");
+           clickItem("KEY")();
+         }},
+        {"the key on the cursor", [&] { return app.cursor->ItemCursor().name == "KEY"; }, [] { Click(690, 220); }},
+        {"the store room open", [&] { return app.flags->GetFlag("STORE_OPEN_FL"); }, [&] {
+           EXPECT_EQ(app.cursor->ItemCursor().name, "") << "the key went back into the backpack";
+           Click(176, 428);  // the coin by the candle
+         }},
+        {"the coin found", [&] { return app.varTable->GetValue("COINS_VT") == 4; }, clickItem("COINS")},
+        // The purse and the map open their scenes and keep their buttons.
+        {"the purse open", [&] { return stack.FindStream("INVSTR_Coins") != nullptr; }, [&] {
+           EXPECT_NE(keeper().GetInventory().GetItemIndex("COINS"), -1);
+           Click(400, 300);
+         }},
+        {"the purse closed", [&] { return stack.FindStream("INVSTR_Coins") == nullptr; }, clickItem("MAP")},
+        {"the map open", [&] { return stack.FindStream("INVSTR_Map") != nullptr; }, [&] {
+           EXPECT_NE(keeper().GetInventory().GetItemIndex("MAP"), -1);
+           Click(400, 300);
+         }},
+        {"the map closed", [&] { return stack.FindStream("INVSTR_Map") == nullptr; },
+         [] { Click(451, 522); }},  // the journal in the player's bar
+        {"the journal open", always, [] { Click(150, 140); }},  // the log's row in "JournalItems"
+        {"the journal page", always, [&] { journalShot = Shot::Take(); }},
+        {"the journal closed", always, [] { Click(650, 106); }},
+        {"the task list", always, [] { Click(541, 522); }},
+        {"the store task ticked", always, [] { Click(226, 164); }},
+        // The lamp's completion function went with the lamp room's scene: the
+        // task is not done, and its mark goes again.
+        {"the lamp's task ticked", always, [] { Click(224, 196); }},
+        {"the mouse off the ticks", always, [] { MoveMouse(400, 300); }},
+        {"the task list closed", always, [&] {
+           tasksShot = Shot::Take();
+           Click(544, 126);
+         }},
+        {"the gull played", always, [] { Click(120, 100); }},
+        {"the keeper played again", [&] { return players.CurrentName() == "Gull"; }, [&] {
+           EXPECT_FALSE(keeper().GetInventory().IsActive());
+           EXPECT_TRUE(players.GetPlayer("Gull").GetInventory().IsActive());
+           Click(120, 100);
+         }},
+        {"the keeper's buttons again", [&] { return players.CurrentName() == "Keeper"; }, [] {}},
+        {"saved", always, [&] {
+           rebuiltShot = Shot::Take();
+           EXPECT_EQ(keeper().GetInventory().Backpack(), kBackpack);
+           EXPECT_EQ(EntriesOf(keeper()), kEntries);
+           EXPECT_EQ(TasksDone(keeper()), kTasksDone);
+           EXPECT_TRUE(app.flags->GetFlag("LETTER_READ_FL"));
+           EXPECT_TRUE(app.loadSave->SaveGame("Store Room", false)) << app.loadSave->LastError();
+         }},
+    });
+    UI::EventHandler::CreateLink(app.stack.get(), &play);
+    app.QuitAfterRunningFrames(600);
+    EXPECT_EQ(app.Run(), 0);  // the game's objects are gone from here on
+    ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+  }
+  inventoryShot.Write("demo_inventory.png");
+  letterShot.Write("demo_letter.png");
+  journalShot.Write("demo_journal.png");
+  tasksShot.Write("demo_tasks.png");
+
+  ExpectItemButtons(inventoryShot, {"MAP", "COINS", "LETTER", "KEY"});
+  ExpectItemButtons(rebuiltShot, kBackpack);
+  // The letter in its box over the lamp room; the journal's page with both
+  // entries, and its row in the list of pages.
+  EXPECT_TRUE(Near(letterShot.At(330, 212), 0x10353C)) << std::hex << letterShot.At(330, 212);
+  EXPECT_TRUE(Near(journalShot.At(500, 400), 0x2A2218)) << std::hex << journalShot.At(500, 400);
+  EXPECT_GT(CountPixels(journalShot, 322, 152, 600, 166, Bright), 40) << "the newest entry";
+  EXPECT_GT(CountPixels(journalShot, 322, 176, 600, 190, Bright), 40) << "the first entry";
+  EXPECT_GT(CountPixels(journalShot, 160, 128, 290, 142, Bright), 20) << "the page's row";
+  // The task list: the store room's task ticked, the lamp's not.
+  EXPECT_GT(CountPixels(tasksShot, 214, 150, 236, 172, Green), 5) << "the store room's tick";
+  EXPECT_EQ(CountPixels(tasksShot, 214, 182, 236, 204, Green), 0) << "the lamp's box";
+  EXPECT_GT(CountPixels(tasksShot, 236, 150, 400, 172, Bright), 40) << "the store room's task";
+
+  // The save loaded into a new run: the keeper plays, with the same items
+  // and their buttons, the journal, the ticked task and the flags.
+  Shot loadedShot;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({(userFolder / "Store Room.sav").string()}));
+    Playthrough play({{"the loaded game drawn", [] { return true; }, [&] {
+                              loadedShot = Shot::Take();
+                              ASSERT_NE(app.players->Current(), nullptr);
+                              Player& keeper = *app.players->Current();
+                              EXPECT_EQ(keeper.Name(), "Keeper");
+                              EXPECT_EQ(keeper.GetInventory().Backpack(), kBackpack);
+                              EXPECT_TRUE(keeper.GetInventory().IsActive());
+                              EXPECT_EQ(EntriesOf(keeper), kEntries);
+                              EXPECT_EQ(TasksDone(keeper), kTasksDone);
+                              for (const char* flag : {"STORE_OPEN_FL", "LETTER_READ_FL", "LAMP_LIT_FL", "COIN_FOUND_FL"})
+                                EXPECT_TRUE(app.flags->GetFlag(flag)) << flag;
+                              EXPECT_EQ(app.varTable->GetValue("COINS_VT"), 4);
+                              EXPECT_EQ(app.stack->GetSceneName(Stack::kMainStream), "s2");
+                            }}});
+    UI::EventHandler::CreateLink(app.stack.get(), &play);
+    app.QuitAfterRunningFrames(6);
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_TRUE(play.Finished());
+  }
+  loadedShot.Write("demo_loaded.png");
+  rebuiltShot.Write("demo_rebuilt.png");
+  ExpectItemButtons(loadedShot, kBackpack);
+}
+
+}  // namespace
+
+namespace {
+
+// A press and its release within one frame, as "click" injects them (and a
+// quick player can make them), pick an item from its button all the same.
+TEST(DemoInventoryQuickClick, PicksTheLetterFromItsButton) {
+  TempFolder home{"qv_inventory_click"};
+  // The tower, then the letter's button: third in the lamp room's strip.
+  GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "8"}, {"QV_INPUT", "1 click 455 320; 4 click 102 522"}});
+  ASSERT_TRUE(game.WaitForExit(kTimeout));
+  EXPECT_EQ(game.ExitCode(), 0);
+  const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+  EXPECT_NE(log.find("LetterView ran on INVSTR_Letter"), std::string::npos) << log;
+}
+
+}  // namespace
