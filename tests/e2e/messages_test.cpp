@@ -1,5 +1,6 @@
 // The sample game's scenes talk through the UI manager: a message sent from
-// one scene reaches another scene's "ReceiveMessage", whose answer comes back.
+// one scene reaches another scene's "ReceiveMessage", whose answer comes back,
+// and no message of the demo is refused (a refusal is a warning).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,7 +21,7 @@ TEST(DemoMessages, ScenesHearEachOtherThroughTheUIManager) {
   const char* const expected[] = {
       "UI_Main_SC ran on UIStream",
       "ManagerMain_SC heard 'a ship on the horizon' from s0",
-      "s0: the keeper let the news pass",  // the keeper answers only "show"
+      "s0: the keeper took the news",
       "ManagerMain_SC heard 'the lamp burns' from s1",
       "s1: the keeper took the news",
   };
@@ -30,6 +31,8 @@ TEST(DemoMessages, ScenesHearEachOtherThroughTheUIManager) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\nlog:\n" << log;
     at = found;
   }
+  // Every message answered: nothing for the error dialog on the way.
+  EXPECT_EQ(log.find("Error: "), std::string::npos) << log;
 }
 
 }  // namespace

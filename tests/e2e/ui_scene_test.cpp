@@ -1,4 +1,6 @@
-// The sample game's UI played by a player: in the lamp room the lamp panel's
+// The sample game's UI played by a player: a message the gallery refuses (it
+// has no "ReceiveMessage") is a warning in the error dialog, which its button
+// closes; in the lamp room the lamp panel's
 // button fills the lamp, which the room's script hears and shows as the
 // lamp's glow, and the oil left appears in the panel's watched number; the
 // bar's check box switches the keeper's notes flag; the lamp room's caption
@@ -19,6 +21,7 @@
 #include "sdl_keys.h"
 #include "shell/engine_app.h"
 #include "temp_folder.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -60,15 +63,19 @@ TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay)
   platform::SetMonotonicSourceForTesting(&Clock::Now);
   Clock::now = 100000;
   int exitCode = -1;
-  bool notesBefore = true, notesAfter = false;
+  bool notesBefore = true, notesAfter = false, refused = false;
   double oilBefore = -1, oilAfter = -1;
   {
     CEngineApp app;
     app.settings.program = {kDemo.string(), "game"};
     ASSERT_TRUE(app.InitInstance({}));
     ScriptedInput player({
-        {2, PushDebugModeKeys},
-        {3, PushScreenshotKey},  // 1: the gallery, the warning of its message in the error dialog
+        {2, [&] {
+           PushDebugModeKeys();
+           // As a script's Message:Send("show", "s0") would: the gallery takes no messages.
+           refused = !app.uiManager->TakeAction(UI::Action::Show, "s0", 0.0);
+         }},
+        {3, PushScreenshotKey},  // 1: the gallery, the refusal's warning in the error dialog
         {4, [] { Press(kCloseX, kCloseY); }},
         {5, [] { PushLeftButton(SDL_MOUSEBUTTONUP, kCloseX, kCloseY); }},
         {6, [] { Press(455, 320); }},  // the tower: up to the lamp room
@@ -99,11 +106,14 @@ TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay)
   }
   platform::SetMonotonicSourceForTesting(nullptr);
   EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(refused);
 
   const std::string log = ReadFile(userFolder / "Debug.LOG");
   EXPECT_NE(log.find("s1: the lamp glows with 1 flask(s), told by FillLamp"), std::string::npos) << log;
   EXPECT_NE(log.find("LampPanel: the lamp room took the oil"), std::string::npos) << log;
   EXPECT_NE(log.find("KeeperNotes: notes on"), std::string::npos) << log;
+  EXPECT_NE(log.find("Error: Tried to apply invalid action to object \"s0\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("Error: ", log.find("Error: ") + 1), std::string::npos) << "the one warning asked for\n" << log;
   for (const char* error : {"Error calling Control onEvent", "Error in panel's object creation", "Warning"})
     EXPECT_EQ(log.find(error), std::string::npos) << error << "\nlog:\n" << log;
   EXPECT_EQ(oilBefore, 0.0);
@@ -125,7 +135,7 @@ TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay)
   const platform::image::Picture room = SourcePicture("LampRoom.png");
   ASSERT_EQ(room.width, 800);
 
-  // The warning of the gallery's unanswered message in the error dialog,
+  // The warning of the gallery's refusal in the error dialog,
   // closed by its button before the lamp room.
   EXPECT_GT(BrightPixels(warned, 202, 46, 600, 100), 100);
   EXPECT_EQ(BrightPixels(dark, 202, 46, 600, 100), 0);

@@ -5,11 +5,12 @@ AR:Summary{ env = "keeper" }
 Log:AddManager("keeper", function() return "awake" end)
 Log:Write("ManagerMain_SC ran on " .. Scene.streamName)
 
--- The scenes tell the keeper what they see; the keeper answers only news of
--- the lamp.
+-- The scenes tell the keeper what they see, and the keeper takes all their
+-- news. (A receiver that answers false refuses the message: with DebugOutput
+-- on, that is a warning in the error dialog.)
 Scene.ReceiveMessage = function(message)
   Log:Write("ManagerMain_SC heard '" .. message.text .. "' from " .. message.sender)
-  return message.action == "show"
+  return true
 end
 
 -- The keeper's task of opening the store room lives here, beside the whole
