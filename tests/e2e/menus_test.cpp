@@ -11,23 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "game_process.h"
-#include "platform/image/decode.h"
 #include "platform/image/encode.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
-#include "qvui/handlers/event_handler.h"
-#include "render/d3d9.h"
-#include "render/letterbox.h"
+#include "played_game.h"
 #include "save/load_save.h"
 #include "scene/stack.h"
 #include "scoped_variable.h"
@@ -41,33 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uint32_t kFrameMs = 50;
-uint32_t g_now = 0;
-uint32_t Now() { return g_now; }
-
-// A design point in window pixels.
-SDL_Point OnScreen(int x, int y) {
-  const platform::IntRect& game = D3D9::Current()->GameRect();
-  return {game.left + game.Width() * x / 800, game.top + game.Height() * y / 600};
-}
-
-void PushButton(SDL_EventType type, int x, int y) {
-  const SDL_Point at = OnScreen(x, y);
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  motion.motion.x = at.x;
-  motion.motion.y = at.y;
-  SDL_PushEvent(&motion);
-  SDL_Event button{};
-  button.type = type;
-  button.button.button = SDL_BUTTON_LEFT;
-  button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  button.button.clicks = 1;
-  button.button.x = at.x;
-  button.button.y = at.y;
-  SDL_PushEvent(&button);
-}
+using namespace played;
 
 void Type(const char* text) {
   SDL_Event input{};
@@ -80,48 +48,6 @@ void PressEnter() {
   PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
   PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
 }
-
-// What the player does, frame by frame: each step after a running frame.
-class Script {
- public:
-  Script& Then(int framesLater, std::function<void()> step) {
-    frame_ += framesLater;
-    steps_[frame_].push_back(std::move(step));
-    return *this;
-  }
-  // A press in one frame, the release in the next, as a hand clicks.
-  Script& Click(int framesLater, int x, int y) {
-    Then(framesLater, [x, y] { PushButton(SDL_MOUSEBUTTONDOWN, x, y); });
-    return Then(1, [x, y] { PushButton(SDL_MOUSEBUTTONUP, x, y); });
-  }
-  void Run(int frame) const {
-    if (auto found = steps_.find(frame); found != steps_.end())
-      for (const auto& step : found->second) step();
-  }
-
- private:
-  int frame_ = 0;
-  std::map<int, std::vector<std::function<void()>>> steps_;
-};
-
-// Drawn once a frame from the scene stack: moves the clock on and plays the
-// script. Events pushed here arrive in the next frame, so a screenshot shows
-// the frame drawn before its key arrives.
-class Player : public UI::EventHandler {
- public:
-  explicit Player(const Script& script) : script_(script) {}
-  void Render() const override {
-    g_now += kFrameMs;
-    script_.Run(++frames_);
-  }
-  void OnPaused() override {}
-  void OnResumed() override {}
-  int Frames() const { return frames_; }
-
- private:
-  const Script& script_;
-  mutable int frames_ = 0;
-};
 
 // Where the demo's panels put their controls (UI_Menus.lua), in design pixels.
 constexpr int kMenuX = 400;                             // the menu's buttons
@@ -145,26 +71,16 @@ std::set<fs::path> Screenshots(const fs::path& folder) {
 }
 
 // A screenshot decoded, kept as a PNG beside the build under `name`.
-platform::image::Picture KeepScreenshot(const fs::path& jpegFile, const std::string& name) {
-  platform::image::Picture picture;
-  std::string bytes;
-  EXPECT_TRUE(platform::ReadWholeFile(jpegFile.string(), bytes)) << jpegFile;
-  EXPECT_TRUE(platform::image::DecodePicture(bytes, picture)) << jpegFile;
+Shot KeepScreenshot(const fs::path& jpegFile, const std::string& name) {
+  Shot shot;
+  EXPECT_TRUE(shot.Load(jpegFile)) << jpegFile;
   std::string png;
-  if (platform::image::EncodePng(picture, png)) {
+  if (platform::image::EncodePng(shot.picture, png)) {
     const fs::path folder = fs::path(QV_BINARY_DIR) / "screenshots";
     fs::create_directories(folder);
     std::ofstream(folder / (name + ".png"), std::ios::binary) << png;
   }
-  return picture;
-}
-
-// The pixel at a design point of a screenshot, through the letterbox.
-uint32_t At(const platform::image::Picture& shot, int x, int y) {
-  const platform::IntRect game = LetterboxGameRect(shot.width, shot.height);
-  const double scale = game.Width() / 800.0;
-  return shot.pixels[size_t(game.top + int((y + 0.5) * scale)) * size_t(shot.width) +
-                     size_t(game.left + int((x + 0.5) * scale))];
+  return shot;
 }
 
 // The menus' colour, 0xE0142030, over whatever the scene shows there.
@@ -189,8 +105,8 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
   settings.replace(autosave, 10, "AutoSave=0");
   std::ofstream(userFolder / "game.INI", std::ios::binary) << settings;
 
-  platform::SetMonotonicSourceForTesting(&Now);
-  g_now = 100000;
+  platform::SetMonotonicSourceForTesting(&Clock::Now);
+  Clock::now = 100000;
 
   // The first game: the tower climbed to the lamp room, which lights the
   // lamp; the keeper renamed; saved as "Evening"; renamed again; quit.
@@ -207,12 +123,9 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
     app.settings.program = {kDemo.string(), "game"};
     ASSERT_TRUE(app.InitInstance({}));
     before = Screenshots(userFolder);
-    Script script;
-    script.Then(1, PushDebugModeKeys)
-        .Then(1, [] {
-          PushButton(SDL_MOUSEBUTTONDOWN, 455, 320);  // the tower
-          PushButton(SDL_MOUSEBUTTONUP, 455, 320);
-        })
+    ScriptedInput player(Timeline()
+        .Then(1, PushDebugModeKeys)
+        .Then(1, [] { Click(455, 320); })  // the tower
         .Click(4, kMenuOpenX, kMenuOpenY)
         .Click(2, kMenuX, MenuRow(3))                  // options: the keeper's name has the focus, selected
         .Then(2, [] { Type("Bea"); })
@@ -239,8 +152,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
         .Click(2, kMenuOpenX, kMenuOpenY)
         .Click(2, kMenuX, MenuRow(4))                  // quit: the game changed since the save
         .Then(2, [&] { asked = app.loadSave->HasPendingAction(); })
-        .Click(0, kSaveQueryLeaveX, kSaveQueryY); // don't save
-    Player player(script);
+        .Click(0, kSaveQueryLeaveX, kSaveQueryY));  // don't save
     UI::EventHandler::CreateLink(app.stack.get(), &player);
     app.QuitAfterRunningFrames(kFirstLimit);
     firstExit = app.Run();
@@ -277,15 +189,15 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
     CEngineApp app;
     app.settings.program = {kDemo.string(), "game"};
     ASSERT_TRUE(app.InitInstance({}));
-    Script script;
-    script.Then(1, PushDebugModeKeys)
+    ScriptedInput player(Timeline()
+        .Then(1, PushDebugModeKeys)
         .Click(1, kMenuOpenX, kMenuOpenY)
         .Click(2, kMenuX, MenuRow(1))  // load: asks first when the new game changed anything
         .Then(2, [&] {
           if (!app.loadSave->HasPendingAction()) return;
-          PushButton(SDL_MOUSEBUTTONDOWN, kSaveQueryLeaveX, kSaveQueryY);
+          PushButtonAt(SDL_MOUSEBUTTONDOWN, kSaveQueryLeaveX, kSaveQueryY);
         })
-        .Then(1, [&] { PushButton(SDL_MOUSEBUTTONUP, kSaveQueryLeaveX, kSaveQueryY); })
+        .Then(1, [&] { PushButtonAt(SDL_MOUSEBUTTONUP, kSaveQueryLeaveX, kSaveQueryY); })
         .Click(2, kLoadRowX, LoadRow(eveningRow))
         .Then(2, PushScreenshotKey)
         .Then(1, [&] { loadShot = Screenshots(userFolder); })
@@ -294,8 +206,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
           scene = app.stack->GetSceneName("MainStream");
           keeper = app.strTable->GetValue("KEEPER_NAME_ST");
           lampLit = app.flags->GetFlag("LAMP_LIT_FL");
-        });
-    Player player(script);
+        }));
     UI::EventHandler::CreateLink(app.stack.get(), &player);
     app.QuitAfterRunningFrames(kSecondLimit);
     EXPECT_EQ(app.Run(), 0);
@@ -319,18 +230,18 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
   ASSERT_EQ(options.size(), 1u);
   ASSERT_EQ(save.size(), 1u);
   ASSERT_EQ(load.size(), 1u);
-  struct Shot {
+  struct Kept {
     const fs::path& file;
     const char* name;
     int x, y;
   } shots[] = {{options[0], "options_panel", kOptionsBareX, kOptionsBareY},
                {save[0], "save_dialog", kSaveBareX, kSaveBareY},
                {load[0], "load_dialog", kSaveBareX, kSaveBareY}};
-  for (const Shot& shot : shots) {
-    SCOPED_TRACE(shot.name);
-    const platform::image::Picture picture = KeepScreenshot(shot.file, shot.name);
-    ASSERT_GT(picture.width, 0);
-    EXPECT_TRUE(LooksLikePanel(At(picture, shot.x, shot.y))) << std::hex << At(picture, shot.x, shot.y);
+  for (const Kept& kept : shots) {
+    SCOPED_TRACE(kept.name);
+    const Shot shot = KeepScreenshot(kept.file, kept.name);
+    ASSERT_GT(shot.picture.width, 0);
+    EXPECT_TRUE(LooksLikePanel(shot.At(kept.x, kept.y))) << std::hex << shot.At(kept.x, kept.y);
   }
 }
 
@@ -341,8 +252,8 @@ TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
   ScopedVariable homeVariable("HOME", home.Path().string());
   ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
   const fs::path userFolder = home / "data" / kTitle;
-  platform::SetMonotonicSourceForTesting(&Now);
-  g_now = 100000;
+  platform::SetMonotonicSourceForTesting(&Clock::Now);
+  Clock::now = 100000;
   constexpr int kLimit = 40;
   bool asked = false, stillAsking = true;
   std::string litScene, newScene;
@@ -353,12 +264,9 @@ TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
     CEngineApp app;
     app.settings.program = {kDemo.string(), "game"};
     ASSERT_TRUE(app.InitInstance({}));
-    Script script;
-    script.Then(1, PushDebugModeKeys)
-        .Then(1, [] {
-          PushButton(SDL_MOUSEBUTTONDOWN, 455, 320);  // the tower
-          PushButton(SDL_MOUSEBUTTONUP, 455, 320);
-        })
+    ScriptedInput player(Timeline()
+        .Then(1, PushDebugModeKeys)
+        .Then(1, [] { Click(455, 320); })  // the tower
         .Click(4, kMenuOpenX, kMenuOpenY)
         .Then(2, PushScreenshotKey)
         .Then(1, [&] { menuShot = Screenshots(userFolder); })
@@ -375,8 +283,7 @@ TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
         .Then(4, [&] {
           newScene = app.stack->GetSceneName("MainStream");
           litAfter = app.flags->GetFlag("LAMP_LIT_FL");
-        });
-    Player player(script);
+        }));
     UI::EventHandler::CreateLink(app.stack.get(), &player);
     app.QuitAfterRunningFrames(kLimit);
     EXPECT_EQ(app.Run(), 0);
@@ -392,9 +299,9 @@ TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
   EXPECT_FALSE(litAfter) << "a new game starts with the flags clear";
 
   ASSERT_EQ(menuShot.size(), 1u);
-  const platform::image::Picture picture = KeepScreenshot(*menuShot.begin(), "menu");
-  ASSERT_GT(picture.width, 0);
-  EXPECT_TRUE(LooksLikePanel(At(picture, 296, 300))) << std::hex << At(picture, 296, 300);
+  const Shot shot = KeepScreenshot(*menuShot.begin(), "menu");
+  ASSERT_GT(shot.picture.width, 0);
+  EXPECT_TRUE(LooksLikePanel(shot.At(296, 300))) << std::hex << shot.At(296, 300);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 //
 //   platform::SetMonotonicSourceForTesting(&PlayedClock::Now);
 //   CEngineApp app;  ...  app.InitInstance({});
-//   PlayedFrames player({{2, PushDebugModeKeys}, {3, [] { Click(455, 320); }}, {5, PushScreenshotKey}});
+//   ScriptedInput player({{2, PushDebugModeKeys}, {3, [] { Click(455, 320); }}, {5, PushScreenshotKey}});
 //   UI::EventHandler::CreateLink(app.stack.get(), &player);
 //   app.QuitAfterRunningFrames(8);
 //   app.Run();
@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/image/decode.h"
 #include "platform/os/files.h"
@@ -62,6 +63,12 @@ inline void PushLeftButton(SDL_EventType type, int x, int y) {
   SDL_PushEvent(&button);
 }
 
+// A move there, then the left button pressed or released there.
+inline void PushButtonAt(SDL_EventType type, int x, int y) {
+  MoveMouse(x, y);
+  PushLeftButton(type, x, y);
+}
+
 // A move there, a press and a release, all in the next frame.
 inline void Click(int x, int y) {
   MoveMouse(x, y);
@@ -71,6 +78,37 @@ inline void Click(int x, int y) {
 
 // What the player does after a running frame, by frame number.
 using Moves = std::map<int, std::function<void()>>;
+
+// Moves written in the order played, each some frames after the one before
+// (0: in the same frame, after it).
+//
+//   ScriptedInput player(Timeline().Then(1, PushDebugModeKeys).Click(4, 52, 580).Then(2, PushScreenshotKey));
+class Timeline {
+ public:
+  Timeline& Then(int framesLater, std::function<void()> move) {
+    frame_ += framesLater;
+    std::function<void()>& at = moves_[frame_];
+    if (!at) {
+      at = std::move(move);
+    } else {
+      at = [first = std::move(at), second = std::move(move)] {
+        first();
+        second();
+      };
+    }
+    return *this;
+  }
+  // A press in one frame, the release in the next, as a hand clicks.
+  Timeline& Click(int framesLater, int x, int y) {
+    Then(framesLater, [x, y] { PushButtonAt(SDL_MOUSEBUTTONDOWN, x, y); });
+    return Then(1, [x, y] { PushButtonAt(SDL_MOUSEBUTTONUP, x, y); });
+  }
+  operator Moves() const { return moves_; }
+
+ private:
+  int frame_ = 0;
+  Moves moves_;
+};
 
 // Drawn once a frame from the scene stack: moves the clock on and plays the
 // player's part, frame by frame. Events pushed here arrive in the next
@@ -84,6 +122,8 @@ class ScriptedInput : public UI::EventHandler {
   }
   void OnPaused() override {}
   void OnResumed() override {}
+  // The frames drawn so far.
+  int Frames() const { return frames_; }
 
  private:
   Moves moves_;
