@@ -21,6 +21,9 @@ std::string g_lastError;
 
 bool IsEmptyRect(const IntRect& r) { return r.Width() <= 0 || r.Height() <= 0; }
 
+// A volume kept in 0 .. 1; NaN is silence, not whatever the conversion makes of it.
+double Share(double volume) { return volume > 0 ? std::min(volume, 1.0) : 0.0; }
+
 }  // namespace
 
 std::string BinkMovie::FindFile(const Settings& settings, const std::string& name) {
@@ -224,9 +227,18 @@ bool BinkMovie::Seek(int32_t frame) {
 }
 
 void BinkMovie::SetVolume(double volume) {
+  volume_ = volume;
+  ApplyVolume();
+}
+
+void BinkMovie::SetGroupVolume(double volume) {
+  groupVolume_ = volume;
+  ApplyVolume();
+}
+
+void BinkMovie::ApplyVolume() {
   if (!bink_) return;
-  // NaN is silence, not whatever the conversion makes of it.
-  bink_->SetVolume(volume > 0 ? static_cast<int32_t>(std::min(volume, 1.0) * kFullVolume) : 0);
+  bink_->SetVolume(static_cast<int32_t>(Share(volume_) * Share(groupVolume_) * kFullVolume));
   if (sound_) sound_->SetVolume(bink_->Volume());
 }
 

@@ -89,8 +89,12 @@ class BinkMovie : public DeviceObject {
   void Goto(int32_t frame);
   // Moves to a frame and decodes it; true when it is ready to draw.
   bool Seek(int32_t frame);
-  // 0 .. 1, the share of the sound track's full amplitude.
+  // 0 .. 1, the share of the sound track's full amplitude, before the sound
+  // group's share: the track plays at the product of the two.
   void SetVolume(double volume);
+  // 0 .. 1, the share of the movies' sound group (the effects volume); the
+  // movie's own volume is kept.
+  void SetGroupVolume(double volume);
   // Plays the sound track, if the movie has one, on a voice of `device`
   // from the next update on; a track that cannot be played is reported as
   // a warning and the movie stays silent. Null mixer: silent.
@@ -117,6 +121,7 @@ class BinkMovie : public DeviceObject {
   const platform::IntRect& GetOnScreenRect() const { return onScreen_; }
   const platform::IntRect& GetSourceRect() const { return source_; }
   const std::string& GetName() const { return name_; }
+  // The volume the track plays at, of 32768.
   int32_t GetVolume() const;
   Surface* GetSurface() const { return surface_.get(); }
 
@@ -131,6 +136,7 @@ class BinkMovie : public DeviceObject {
   bool CopyFrame();
   // The frames' part of Update.
   bool UpdateFrames(bool noAdvance);
+  void ApplyVolume();
 
   std::string name_ = "Not Loaded";
   std::unique_ptr<BinkHandle> bink_;
@@ -144,4 +150,5 @@ class BinkMovie : public DeviceObject {
   // frame last drawn, counted from 1 (none: -1).
   int32_t currentFrame_ = 0, lastDecoded_ = -1, lastShown_ = -1;
   std::unique_ptr<MovieSoundStream> sound_;
+  double volume_ = 1.0, groupVolume_ = 1.0;
 };

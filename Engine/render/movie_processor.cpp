@@ -72,6 +72,11 @@ void CMovieProcessor::SetSoundDevice(const MovieSoundDevice& device) {
   }
 }
 
+void CMovieProcessor::SetGroupVolume(double volume) {
+  movies_.ResetCursor();
+  while (BinkMovie* movie = movies_.Next()) movie->SetGroupVolume(volume);
+}
+
 void CMovieProcessor::HoldSound() {
   movies_.ResetCursor();
   while (BinkMovie* movie = movies_.Next())

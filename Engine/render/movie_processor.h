@@ -41,6 +41,9 @@ class CMovieProcessor {
   // the movies open and those opened later; a device without a mixer
   // silences them and gives their voices back.
   void SetSoundDevice(const MovieSoundDevice& device);
+  // The movies' sound group's volume (0 .. 1), re-applied to every open
+  // movie; each keeps its own volume.
+  void SetGroupVolume(double volume);
   // Holds every movie's sound where it is (the window lost the focus); each
   // plays on when its pictures move again.
   void HoldSound();

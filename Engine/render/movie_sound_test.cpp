@@ -98,6 +98,43 @@ TEST_F(MovieSoundTest, TheSoundOfEachFrameReachesTheMixerAtTheMovieVolume) {
   EXPECT_TRUE(warnings.empty());
 }
 
+// The effects volume moved while movies play (the options' slider): the
+// processor re-applies it to each open movie, heard from the next frame on,
+// and each movie keeps its own volume under it.
+TEST_F(MovieSoundTest, TheGroupVolumeMovedWhileMoviesPlayReachesEachAtItsOwnVolume) {
+  InitRecording();
+  MovieSpec spec;
+  spec.frames = 30;
+  spec.rate = {15, 1};
+  spec.sound = true;
+  MakeMovie("CLIP", spec);
+  MakeMovie("OTHER", spec);
+  CMovieProcessor movies(settings, renderer.Surfaces());
+  movies.SetSoundDevice(device);
+  BinkMovie* clip = movies.LoadMovie("clip", nullptr, &kScreen);
+  BinkMovie* other = movies.LoadMovie("other", nullptr, &kScreen);
+  ASSERT_TRUE(clip->GetSound() && other->GetSound());
+  clip->SetVolume(0.5);
+  other->SetVolume(0.8);
+  other->Seek(0);
+  other->Update(false);
+  Step(*clip, 0);
+  const struct {
+    double group;
+    double heard;       // the clip, through the mixer
+    int32_t otherVolume;  // of 32768
+  } cases[] = {{1.0, 0.5, 26214}, {0.5, 0.25, 13107}, {0.0, 0.0, 0}, {1.0, 0.5, 26214}};
+  int32_t frame = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.group);
+    movies.SetGroupVolume(c.group);
+    EXPECT_EQ(other->GetVolume(), c.otherVolume);
+    for (int i = 0; i < 3; ++i, ++frame)
+      ASSERT_LT(Mismatch(Step(*clip, frame), frame * kFrameSamples, c.heard), kClose) << frame;
+  }
+  EXPECT_TRUE(warnings.empty());
+}
+
 TEST_F(MovieSoundTest, AHaltedOrStillPictureHoldsTheSoundWhereItWas) {
   InitRecording();
   std::unique_ptr<BinkMovie> movie = OpenClip();

@@ -1,6 +1,6 @@
 // The application's movie processor as the rest of the program drives it:
-// the scene stack's pause, the save manager's clearing and the diagnostics
-// overlay.
+// the scene stack's pause, the save manager's clearing, the diagnostics
+// overlay and the sound manager's effects volume.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "shell/app_frame_source.h"
 #include "shell/app_load_save_host.h"
 #include "shell/engine_app.h"
+#include "sound/sound.h"
 #include "temp_folder.h"
 
 namespace {
@@ -75,6 +76,21 @@ TEST_F(AppMoviesTest, ClearingForALoadOrANewGameDeletesEveryMovie) {
   app.input->overlayMovieList = true;
   MakeAppLoadSaveHost(app).clearForLoad();
   EXPECT_TRUE(OverlayLines().empty());
+}
+
+// The options' effects slider reaches the movies open at the time, each at
+// its own volume; the other groups leave them.
+TEST_F(AppMoviesTest, TheEffectsVolumeReachesTheOpenMoviesEachAtItsOwnVolume) {
+  still->SetVolume(0.5);
+  app.sound->SetVolumeAbsolute(50, CSound::kEffects);
+  EXPECT_EQ(playing->GetVolume(), 16384);
+  EXPECT_EQ(still->GetVolume(), 8192);
+  app.sound->SetVolumeAbsolute(20, CSound::kMusic);
+  app.sound->SetVolumeAbsolute(20, CSound::kVoice);
+  EXPECT_EQ(playing->GetVolume(), 16384) << "only the effects group";
+  app.sound->SetVolumeAbsolute(100, CSound::kEffects);
+  EXPECT_EQ(playing->GetVolume(), 32768);
+  EXPECT_EQ(still->GetVolume(), 16384) << "its own volume kept";
 }
 
 }  // namespace

@@ -103,8 +103,10 @@ void CEngineApp::CreateManagers() {
   mouse = std::make_unique<MouseState>();
   input = std::make_unique<InputState>(*this, *stack);
   directSound = std::make_unique<CDirectSound>(platform::audio::CreateSdlOutput());
-  sound = std::make_unique<CSound>(*directSound, settings);
-  // Movie sound goes through the engine's sound device.
+  // Movie sound goes through the engine's sound device, at the effects volume.
+  sound = std::make_unique<CSound>(*directSound, settings, [this](int group, float volume) {
+    if (group == CSound::kEffects && movies) movies->SetGroupVolume(volume);
+  });
   movies->SetSoundDevice({&directSound->Mixer(), CDirectSound::kFirstMovieVoice, CDirectSound::kMovieVoices});
   cif = std::make_unique<Cif>();
   cif->SetChunkSource(&loadSave->GameStore());  // the archive tree "LOADSAVE"

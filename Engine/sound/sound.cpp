@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "base/errors.h"
 #include "base/names.h"
@@ -26,7 +27,8 @@ std::string ChannelLabel(int channel) {
 
 }  // namespace
 
-CSound::CSound(CDirectSound& device, const Settings& settings) : device_(device), settings_(settings) {
+CSound::CSound(CDirectSound& device, const Settings& settings, GroupApplied groupApplied)
+    : device_(device), settings_(settings), groupApplied_(std::move(groupApplied)) {
   for (int c = 0; c < kChannelCount; ++c) records_[c].index = c;
 }
 
@@ -232,6 +234,7 @@ void CSound::ReapplyGroup(int group) {
   groups_[group] = std::clamp(groups_[group], 0.0f, 1.0f);
   for (int c = 0; c < kChannelCount; ++c)
     if (records_[c].group == group) SetChannelVolume(records_[c].linear[0], records_[c].linear[1], c);
+  if (groupApplied_) groupApplied_(group, groups_[group]);
 }
 
 void CSound::SetChannelVolume(float first, float second, int channel) {

@@ -9,6 +9,7 @@
 // channel is stopped. Channel 31 loops a silent sound for the whole run.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,8 +26,13 @@ class CSound : public SoundPlayer {
   static constexpr int kSilenceChannel = 31;
   enum Group { kVoice = 0, kMusic = 1, kEffects = 2, kDefault = 3 };
 
+  // Told each group's volume (0..1) as the group is re-applied.
+  using GroupApplied = std::function<void(int group, float volume)>;
+
   // The settings give the sound folders; both must outlive the manager.
-  CSound(CDirectSound& device, const Settings& settings);
+  // `groupApplied`, when given, is told whenever a group's volume is
+  // re-applied (what plays outside the channels, movie sound, follows it).
+  CSound(CDirectSound& device, const Settings& settings, GroupApplied groupApplied = {});
   virtual ~CSound();
   CSound(const CSound&) = delete;
   CSound& operator=(const CSound&) = delete;
@@ -85,6 +91,7 @@ class CSound : public SoundPlayer {
 
   CDirectSound& device_;
   const Settings& settings_;
+  GroupApplied groupApplied_;
   float groups_[4] = {0.5f, 0.5f, 0.5f, 0.5f};
   ChannelRecord records_[kChannelCount];
   std::map<std::string, double> durations_;

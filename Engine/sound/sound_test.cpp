@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "lua_script.h"
 #include "sound_fixture.h"
@@ -168,6 +171,32 @@ TEST_F(SoundTest, AMissingSoundFileIsAWarning) {
   ASSERT_EQ(warnings.Warnings().size(), 1u);
   EXPECT_NE(warnings.Warnings()[0].find("Missing sound file Nothing"), std::string::npos) << warnings.All();
   EXPECT_EQ(device.LastCode(), 1005);
+}
+
+// What plays outside the channels (movie sound) follows a group through the
+// manager's hook: told each re-applied group, with its volume as kept.
+TEST(VolumeGroups, EachReappliedGroupIsToldWithItsKeptVolume) {
+  struct Case {
+    double percent;
+    int group;
+    std::vector<std::pair<int, float>> told;
+  };
+  const Case cases[] = {
+      {50, CSound::kEffects, {{CSound::kEffects, 0.5f}}},
+      {30, CSound::kVoice, {{CSound::kVoice, 0.3f}, {CSound::kDefault, 0.3f}}},  // the voice leads the default
+      {150, CSound::kMusic, {{CSound::kMusic, 1.0f}}},
+      {std::numeric_limits<double>::quiet_NaN(), CSound::kEffects, {{CSound::kEffects, 0.0f}}},
+      {50, 4, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.percent) + " to group " + std::to_string(c.group));
+    Settings settings;
+    CDirectSound device{std::make_unique<platform::audio::NullOutput>()};
+    std::vector<std::pair<int, float>> told;
+    CSound sound(device, settings, [&told](int group, float volume) { told.emplace_back(group, volume); });
+    sound.SetVolumeAbsolute(c.percent, c.group);
+    EXPECT_EQ(told, c.told);
+  }
 }
 
 TEST(VolumeGroups, ChannelsBelongToTheirKinds) {

@@ -74,8 +74,9 @@ void MovieAR::CheckSizes(lua_State* L, const platform::IntRect& source, const pl
 
 void MovieAR::SetVolume(double volume) {
   volume_ = volume;
-  const double group = effectsVolume_ ? effectsVolume_() : 1.0;
-  if (movie_) movie_->SetVolume(std::clamp(volume, 0.0, 1.0) * std::clamp(group, 0.0, 1.0));
+  if (!movie_) return;
+  movie_->SetVolume(volume);
+  if (effectsVolume_) movie_->SetGroupVolume(effectsVolume_());
 }
 
 void MovieAR::SeekToClock() {

@@ -67,7 +67,7 @@ void XsheetAR::LoadSheet() {
     const platform::IntRect& onScreen = sheet->rects[size_t(i)];
     const platform::IntRect source{0, 0, onScreen.Width(), onScreen.Height()};
     layers_[size_t(i)] = movies_->LoadMovie(sheet->names[size_t(i)], &source, &onScreen);
-    layers_[size_t(i)]->SetVolume(effectsVolume_ ? std::clamp(effectsVolume_(), 0.0, 1.0) : 1.0);
+    if (effectsVolume_) layers_[size_t(i)]->SetGroupVolume(effectsVolume_());
   }
   sheet_ = std::move(sheet);
   ShowFrame(0);
