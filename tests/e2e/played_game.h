@@ -3,7 +3,7 @@
 // frame, the mouse and keys injected as the desktop sends them, and the
 // screenshots of the debug key read back in design pixels.
 //
-//   platform::SetMonotonicSourceForTesting(&PlayedClock::Now);
+//   platform::SetMonotonicSourceForTesting(&Clock::Now);
 //   CEngineApp app;  ...  app.InitInstance({});
 //   ScriptedInput player({{2, PushDebugModeKeys}, {3, [] { Click(455, 320); }}, {5, PushScreenshotKey}});
 //   UI::EventHandler::CreateLink(app.stack.get(), &player);
