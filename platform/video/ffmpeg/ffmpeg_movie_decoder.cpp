@@ -7,7 +7,6 @@
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 
@@ -158,20 +157,7 @@ FfmpegDecoder::~FfmpegDecoder() {
 }
 
 bool FfmpegDecoder::Open(std::string& error) {
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
-
-  // Only local files: a movie must not make FFmpeg open URLs or playlists.
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  int result = avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (result < 0) {
-    error = "Could not open movie " + path + ": " + FfmpegErrorText(result) + ".";
-    return false;
-  }
-  // Fills in what the headers leave out; a failure here shows up below.
-  avformat_find_stream_info(format, nullptr);
+  if (!OpenLocalMovie(path, format, error)) return false;
 
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     AVStream* s = format->streams[i];

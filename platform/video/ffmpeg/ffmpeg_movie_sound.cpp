@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 extern "C" {
@@ -79,17 +78,7 @@ FfmpegSound::~FfmpegSound() {
 }
 
 bool FfmpegSound::Open(std::string& error) {
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  int result = avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (result < 0) {
-    error = "Could not open movie " + path + ": " + FfmpegErrorText(result) + ".";
-    return false;
-  }
-  avformat_find_stream_info(format, nullptr);
+  if (!OpenLocalMovie(path, format, error)) return false;
   const AVStream* video = nullptr;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     AVStream* s = format->streams[i];
@@ -124,7 +113,7 @@ bool FfmpegSound::Open(std::string& error) {
     error = "Out of memory opening the sound of movie " + path + ".";
     return false;
   }
-  result = avcodec_parameters_to_context(codec, stream->codecpar);
+  int result = avcodec_parameters_to_context(codec, stream->codecpar);
   codec->pkt_timebase = stream->time_base;
   codec->thread_count = 1;
   if (result >= 0) result = avcodec_open2(codec, decoder, nullptr);
