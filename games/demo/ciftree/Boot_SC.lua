@@ -11,14 +11,16 @@ BootInit:Create{
   diagFontColor = 3,
 }
 
--- Scenes draw in the whole 800 x 600 design space; the node hot spots are
--- the strips at the left and right edges and along the bottom.
+-- Scenes draw in an 800 x 480 view at the top of the 800 x 600 window (its
+-- saves carry 256 x 153 thumbnails); the strip below is the UI's. The node
+-- hot spots are the strips at the view's left and right edges and along its
+-- bottom.
 ViewportInit:Create{
-  location = Rect:New(0, 0, 800, 600),
+  location = Rect:New(0, 0, 800, 480),
   windowRes = Rect:New(0, 0, 800, 600),
-  leftNodeHotspot = Rect:New(0, 100, 40, 500),
-  rightNodeHotspot = Rect:New(760, 100, 800, 500),
-  uturnNodeHotspot = Rect:New(300, 560, 500, 600),
+  leftNodeHotspot = Rect:New(0, 60, 40, 420),
+  rightNodeHotspot = Rect:New(760, 60, 800, 420),
+  uturnNodeHotspot = Rect:New(300, 440, 500, 480),
 }
 
 -- The players: the keeper plays first; the gull can be played too. Each
