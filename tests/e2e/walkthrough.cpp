@@ -1,0 +1,424 @@
+#include "walkthrough.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "played_game.h"
+#include "render/d3d9.h"
+#include "save/load_save.h"
+#include "scene/stack.h"
+#include "sdl_keys.h"
+#include "shell/engine_app.h"
+#include "state/cursor.h"
+#include "state/engine_flags.h"
+#include "state/player.h"
+
+namespace walk {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::IntRect;
+
+// ---- the player's hand ------------------------------------------------------------------
+
+// A click's release comes a frame after its press, as under a player's
+// finger: the walker sends it.
+std::optional<SDL_Point> g_release;
+
+void Press(int x, int y) {
+  played::PushButtonAt(SDL_MOUSEBUTTONDOWN, x, y);
+  g_release = SDL_Point{x, y};
+}
+
+std::function<void()> ClickAt(int x, int y) {
+  return [x, y] { Press(x, y); };
+}
+
+void Type(const char* text) {
+  SDL_Event input{};
+  input.type = SDL_TEXTINPUT;
+  SDL_strlcpy(input.text.text, text, sizeof input.text.text);
+  SDL_PushEvent(&input);
+}
+
+void PressEnter() {
+  PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+  PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+}
+
+// ---- where the demo puts things, in design pixels -------------------------------------------
+
+// The menu (UI_Menus.lua): the corner button, the menu's rows, the
+// questions' answers, the load dialog's list and button.
+constexpr int kMenuOpenX = 52, kMenuOpenY = 580;
+constexpr int kMenuX = 400;
+enum MenuRow { kNewGame, kLoad, kSave, kOptions, kQuit };
+int MenuRowY(MenuRow row) { return 130 + 85 + row * 42; }
+constexpr int kQuestionLeaveX = 396, kQuestionY = 325;
+constexpr int kLoadRowX = 240;
+int LoadRowY(int row) { return 166 + 19 * row + 9; }
+constexpr int kLoadButtonX = 438, kLoadButtonY = 435;
+
+// The inventory strip (UI_Player.lua): buttons of 32 pixels from (14, 506),
+// 4 apart, in the backpack's order.
+SDL_Point ItemButton(CEngineApp& app, const std::string& item) {
+  const std::deque<std::string>& backpack = app.players->Current()->GetInventory().Backpack();
+  const auto found = std::find(backpack.begin(), backpack.end(), item);
+  return {14 + int(found - backpack.begin()) * 36 + 16, 506 + 16};
+}
+
+// The scenes' hot spots.
+constexpr int kTowerX = 455, kTowerY = 320;          // s0: up to the lamp room
+constexpr int kStoreDoorX = 690, kStoreDoorY = 220;  // s2
+constexpr int kCoinX = 176, kCoinY = 428;            // s2: by the candle
+
+// Where a click does nothing, by scene: the sky and walls away from every
+// hot spot, the node strips and the panels.
+const std::map<std::string, std::vector<IntRect>> kQuietAreas = {
+    {"s0", {{60, 80, 420, 170}, {500, 80, 740, 170}}},
+    {"s1", {{60, 60, 330, 180}, {560, 60, 740, 180}}},
+    {"s2", {{240, 40, 640, 130}, {420, 330, 640, 420}}},
+};
+
+// ---- waiting ----------------------------------------------------------------------------------
+
+std::function<bool()> InMain(CEngineApp& app, const char* scene) {
+  return [&app, scene] { return app.stack->GetSceneName(Stack::kMainStream) == scene; };
+}
+
+std::function<bool()> Flag(CEngineApp& app, const char* flag) {
+  return [&app, flag] { return app.flags->GetFlag(flag); };
+}
+
+bool Always() { return true; }
+
+// The saves in the player's folder, oldest first, as the load dialog lists them.
+std::vector<std::string> ListedSaves(const fs::path& folder) {
+  struct Found {
+    std::string name;
+    fs::file_time_type time;
+  };
+  std::vector<Found> saves;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".sav") saves.push_back({entry.path().stem().string(), entry.last_write_time()});
+  std::sort(saves.begin(), saves.end(), [](const Found& a, const Found& b) {
+    return a.time != b.time ? a.time < b.time : a.name < b.name;
+  });
+  std::vector<std::string> names;
+  for (const Found& save : saves) names.push_back(save.name);
+  return names;
+}
+
+}  // namespace
+
+// ---- noise ------------------------------------------------------------------------------------
+
+void Noise::Frame(const std::vector<IntRect>& quiet) {
+  // About one frame in three.
+  if (Below(3) != 0) return;
+  ++events_;
+  const int kind = Below(10);
+  if (kind < 4) {
+    played::MoveMouse(Below(800), Below(600));
+  } else if (kind < 7) {
+    static constexpr SDL_Keycode kKeys[] = {SDLK_a, SDLK_b, SDLK_e, SDLK_g, SDLK_h, SDLK_j, SDLK_k, SDLK_n,
+                                            SDLK_q, SDLK_x, SDLK_z, SDLK_1, SDLK_7, SDLK_SPACE,
+                                            SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN};
+    const SDL_Keycode key = kKeys[Below(int(std::size(kKeys)))];
+    const SDL_Scancode scancode = SDL_GetScancodeFromKey(key);
+    PushKey(SDL_KEYDOWN, key, scancode, KMOD_NONE);
+    PushKey(SDL_KEYUP, key, scancode, KMOD_NONE);
+  } else if (!quiet.empty()) {
+    const IntRect& area = quiet[size_t(Below(int(quiet.size())))];
+    const int x = area.left + Below(area.Width()), y = area.top + Below(area.Height());
+    played::MoveMouse(x, y);
+    SDL_Event event{};
+    if (kind == 9) {
+      event.type = SDL_MOUSEWHEEL;
+      event.wheel.y = Below(2) ? 1 : -1;
+      SDL_PushEvent(&event);
+      return;
+    }
+    const Uint8 button = kind == 8 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+    const SDL_Point at = played::OnScreen(x, y);
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      event = SDL_Event{};
+      event.type = type;
+      event.button.button = button;
+      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.button.clicks = 1;
+      event.button.x = at.x;
+      event.button.y = at.y;
+      SDL_PushEvent(&event);
+    }
+  }
+}
+
+// ---- the walker ---------------------------------------------------------------------------------
+
+Walker::Walker(std::vector<Chapter> chapters, int patienceFrames) : patience_(patienceFrames) {
+  g_release.reset();
+  for (Chapter& chapter : chapters)
+    for (Step& step : chapter.steps) steps_.push_back({chapter.name, std::move(step)});
+}
+
+void Walker::Render() const {
+  played::Clock::now += played::kFrameMs;
+  ++frames_;
+  if (g_release) {
+    played::PushLeftButton(SDL_MOUSEBUTTONUP, g_release->x, g_release->y);
+    g_release.reset();
+    return;
+  }
+  if (next_ >= steps_.size()) return;
+  const Placed& placed = steps_[next_];
+  const bool settled = frames_ - last_ >= gap_ + placed.step.settle;
+  if (settled && placed.step.ready()) {
+    placed.step.act();
+    last_ = frames_;
+    ++next_;
+    return;
+  }
+  if (frames_ - last_ > patience_) {
+    stuck_ = placed.chapter + ": " + placed.step.what;
+    next_ = steps_.size();
+    return;
+  }
+  if (!placed.step.calm && frames_ - last_ >= 2 && between_) between_();
+}
+
+// ---- what a checkpoint sees -----------------------------------------------------------------
+
+std::ostream& operator<<(std::ostream& out, const GameState& state) {
+  const auto list = [&out](const char* name, const auto& items) {
+    out << "\n  " << name << ":";
+    for (const auto& item : items) out << " " << item;
+  };
+  const auto ticks = [&out](const char* name, const std::map<std::string, bool>& tasks) {
+    out << "\n  " << name << ":";
+    for (const auto& [task, done] : tasks) out << " " << task << (done ? "(done)" : "");
+  };
+  out << "{scene " << state.scene << ", playing " << state.player;
+  list("flags", state.flags);
+  list("keeper's items", state.keeperItems);
+  list("gull's items", state.gullItems);
+  list("journal", state.keeperJournal);
+  ticks("keeper's tasks", state.keeperTasks);
+  ticks("gull's tasks", state.gullTasks);
+  return out << "}";
+}
+
+GameState Observe(CEngineApp& app) {
+  GameState state;
+  state.scene = app.stack->GetSceneName(Stack::kMainStream);
+  state.player = app.players->CurrentName();
+  for (const auto& [flag, set] : app.flags->Flags())
+    if (set) state.flags.insert(flag);
+  Player& keeper = app.players->GetPlayer("Keeper");
+  Player& gull = app.players->GetPlayer("Gull");
+  state.keeperItems = keeper.GetInventory().Backpack();
+  state.gullItems = gull.GetInventory().Backpack();
+  for (const Player::JournalEntry& entry : keeper.Entries()) state.keeperJournal.push_back(entry.entry);
+  for (const Player::Task& task : keeper.Tasks()) state.keeperTasks[task.name] = task.done;
+  for (const Player::Task& task : gull.Tasks()) state.gullTasks[task.name] = task.done;
+  return state;
+}
+
+platform::image::Picture TakeShot() {
+  platform::image::Picture frame, shot;
+  D3D9* renderer = D3D9::Current();
+  platform::gfx::Size size;
+  if (!renderer || !renderer->Device()->ReadPresentedFrame(frame.pixels, size)) return shot;
+  const IntRect& game = renderer->GameRect();
+  if (game.Width() <= 0 || game.right > size.width || game.bottom > size.height) return shot;
+  shot.width = game.Width();
+  shot.height = game.Height();
+  for (int y = game.top; y < game.bottom; ++y) {
+    const auto row = frame.pixels.begin() + ptrdiff_t(y) * size.width;
+    shot.pixels.insert(shot.pixels.end(), row + game.left, row + game.right);
+  }
+  return shot;
+}
+
+// ---- the walkthrough ----------------------------------------------------------------------------
+
+const std::vector<std::string> Walkthrough::kMoments = {"title_menu", "letter", "workshop", "save_dialog",
+                                                        "load_dialog"};
+
+const GameState Walkthrough::kExpected[kCheckpoints] = {
+    // 1: the store room opened with the key.
+    {"s2",
+     "Keeper",
+     {"LAMP_LIT_FL", "LETTER_READ_FL", "MET_THE_KEEPER_FL", "STORE_OPEN_FL"},
+     {"KEY", "LETTER", "MAP", "COINS"},
+     {},
+     {"ENTRY_LAMP_LIT", "ENTRY_STORE_OPENED"},
+     {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", false}},
+     {}},
+    // 2: saved in the middle (and found so after the load).
+    {"s2",
+     "Keeper",
+     {"LAMP_LIT_FL", "LETTER_READ_FL", "MET_THE_KEEPER_FL", "STORE_OPEN_FL"},
+     {"KEY", "LETTER", "MAP", "COINS"},
+     {},
+     {"ENTRY_LAMP_LIT", "ENTRY_STORE_OPENED"},
+     {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", false}},
+     {}},
+    // 3: the end of the walk.
+    {"s2",
+     "Keeper",
+     {"COIN_FOUND_FL", "LAMP_LIT_FL", "LETTER_READ_FL", "MET_THE_KEEPER_FL", "STORE_OPEN_FL"},
+     {"KEY", "LETTER", "MAP", "COINS"},
+     {},
+     {"ENTRY_LAMP_LIT", "ENTRY_STORE_OPENED"},
+     {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", false}},
+     {}},
+};
+
+Step Walkthrough::Checkpoint(CEngineApp& app, int number) {
+  return {"checkpoint " + std::to_string(number), Always, [this, &app, number] { seen[number] = Observe(app); }};
+}
+
+Step Walkthrough::Shot(const std::string& moment, std::function<bool()> ready) {
+  return {"the moment " + moment, std::move(ready),
+          [this, moment] {
+            if (takeShots) shots[moment] = TakeShot();
+          },
+          true, 3};
+}
+
+std::vector<IntRect> Walkthrough::QuietAreas(CEngineApp& app) {
+  if (!app.cursor->ItemCursor().name.empty()) return {};
+  for (const std::string& stream : app.stack->GetStreamNames(false))
+    if (stream.rfind("INVSTR_", 0) == 0) return {};
+  const auto found = kQuietAreas.find(app.stack->GetSceneName(Stack::kMainStream));
+  return found == kQuietAreas.end() ? std::vector<IntRect>{} : found->second;
+}
+
+namespace {
+
+// The title menu opened from the corner button; `row` chosen. A question
+// about the game so far, when asked, is answered "leave" (nothing saved).
+std::vector<Step> FromTheMenu(CEngineApp& app, MenuRow row, std::vector<Step> between = {}) {
+  std::vector<Step> steps;
+  steps.push_back({"the menu opened", Always, ClickAt(kMenuOpenX, kMenuOpenY)});
+  for (Step& step : between) steps.push_back(std::move(step));
+  steps.push_back({"a row of the menu", Always, ClickAt(kMenuX, MenuRowY(row)), true});
+  steps.push_back({"the question, if asked", Always,
+                   [&app] {
+                     if (app.loadSave->HasPendingAction()) Press(kQuestionLeaveX, kQuestionY);
+                   },
+                   true});
+  return steps;
+}
+
+// Quit from the menu once `ready` holds; the game has changed since it was
+// saved or loaded, so the question comes, and "leave" ends the game.
+std::vector<Step> QuitThroughTheQuestion(CEngineApp& app, std::function<bool()> ready) {
+  return {{"the menu opened to quit", std::move(ready), ClickAt(kMenuOpenX, kMenuOpenY)},
+          {"quit", Always, ClickAt(kMenuX, MenuRowY(kQuit)), true},
+          {"the quit question", [&app] { return app.loadSave->HasPendingAction(); },
+           ClickAt(kQuestionLeaveX, kQuestionY), true}};
+}
+
+Step ClickItem(CEngineApp& app, const char* what, const char* item, std::function<bool()> ready) {
+  return {what, std::move(ready), [&app, item] {
+            const SDL_Point at = ItemButton(app, item);
+            Press(at.x, at.y);
+          }};
+}
+
+}  // namespace
+
+std::vector<Chapter> Walkthrough::FirstSitting(CEngineApp& app) {
+  std::vector<Chapter> chapters;
+
+  // The title menu: a new game.
+  {
+    Chapter title{"the title menu", {}};
+    title.steps.push_back({"the first scene", InMain(app, "s0"), [] {}});
+    std::vector<Step> menu = FromTheMenu(app, kNewGame);
+    menu.insert(menu.begin() + 1, Shot("title_menu", Always));
+    for (Step& step : menu) title.steps.push_back(std::move(step));
+    chapters.push_back(std::move(title));
+  }
+
+  // The gallery and the lamp room: up the tower; the letter read.
+  chapters.push_back({"the gallery and the lamp room",
+                      {
+                          {"the gallery", InMain(app, "s0"), ClickAt(kTowerX, kTowerY)},
+                          ClickItem(app, "the letter picked", "LETTER",
+                                    [&app] {
+                                      return InMain(app, "s1")() &&
+                                             app.players->Current()->GetInventory().GetItemIndex("LETTER") >= 0;
+                                    }),
+                          Shot("letter", [&app] { return app.stack->FindStream("INVSTR_Letter") != nullptr; }),
+                          {"the letter put away", Always, ClickAt(400, 300), true},
+                      }});
+
+  // The workshop: the key opens the store room.
+  chapters.push_back({"the workshop",
+                      {
+                          ClickItem(app, "the key picked", "KEY", InMain(app, "s2")),
+                          {"the store door", [&app] { return app.cursor->ItemCursor().name == "KEY"; },
+                           ClickAt(kStoreDoorX, kStoreDoorY), true},
+                          Shot("workshop", Flag(app, "STORE_OPEN_FL")),
+                          Checkpoint(app, 1),
+                      }});
+
+  // Saved through the save dialog under a typed name; a coin found after
+  // the save; the quit question answered "leave".
+  {
+    Chapter save{"the save in the middle", FromTheMenu(app, kSave)};
+    save.steps.push_back({"the name typed", Always, [] { Type(kSaveName); }, true});
+    save.steps.push_back(Shot("save_dialog", Always));
+    save.steps.push_back({"saved", Always, PressEnter, true});
+    save.steps.push_back({"the state saved", [&app] { return app.loadSave->CurrentSaveName() == kSaveName; },
+                          [this, &app] { seen[2] = Observe(app); }});
+    save.steps.push_back({"the coin after the save", Always, ClickAt(kCoinX, kCoinY)});
+    // The coin was found after the save: the question must be asked.
+    for (Step& step : QuitThroughTheQuestion(app, Flag(app, "COIN_FOUND_FL"))) save.steps.push_back(std::move(step));
+    chapters.push_back(std::move(save));
+  }
+  return chapters;
+}
+
+std::vector<Chapter> Walkthrough::SecondSitting(CEngineApp& app) {
+  std::vector<Chapter> chapters;
+
+  // The title menu again: the save loaded from the load dialog's list.
+  {
+    Chapter title{"the title menu, to load", {}};
+    title.steps.push_back({"the first scene", InMain(app, "s0"), [] {}});
+    for (Step& step : FromTheMenu(app, kLoad)) title.steps.push_back(std::move(step));
+    title.steps.push_back({"the save's row", Always, [&app] {
+                             const std::vector<std::string> saves = ListedSaves(app.settings.savedGamesFolder);
+                             const int row = int(std::find(saves.begin(), saves.end(), kSaveName) - saves.begin());
+                             Press(kLoadRowX, LoadRowY(row));
+                           },
+                           true});
+    title.steps.push_back(Shot("load_dialog", Always));
+    title.steps.push_back({"loaded", Always, ClickAt(kLoadButtonX, kLoadButtonY), true});
+    title.steps.push_back({"the loaded game", [&app] { return app.loadSave->CurrentSaveName() == kSaveName; },
+                           [this, &app] { loaded = Observe(app); }});
+    chapters.push_back(std::move(title));
+  }
+
+  // The rest of the story, as far as it goes.
+  chapters.push_back({"the workshop again",
+                      {
+                          {"the coin by the candle", InMain(app, "s2"), ClickAt(kCoinX, kCoinY)},
+                          {"the coin found", Flag(app, "COIN_FOUND_FL"), [] {}},
+                          Checkpoint(app, 3),
+                      }});
+
+  // The end: the game left from the menu.
+  chapters.push_back({"the end", QuitThroughTheQuestion(app, Always)});
+  return chapters;
+}
+
+}  // namespace walk

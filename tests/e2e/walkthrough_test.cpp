@@ -1,0 +1,154 @@
+// The sample game played through by a player, in this process, on a clock
+// that moves 50 ms a frame: a new game from the title menu, the story as far
+// as the middle, a save through the save dialog under a typed name, a change,
+// the quit question answered "leave"; then the game started again, the save
+// loaded from the load dialog's list, and the story played to its end. The
+// game's state is checked at three checkpoints and right after the load; the
+// frames of five moments are kept as PNG files in build/e2e_screenshots.
+//
+// QV_DOCS_IMAGES=1 also writes the README's pictures (docs/images, half size).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_process.h"
+#include "platform/image/encode.h"
+#include "platform/os/clock.h"
+#include "platform/os/files.h"
+#include "played_game.h"
+#include "scoped_variable.h"
+#include "shell/engine_app.h"
+#include "temp_folder.h"
+#include "walkthrough.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::image::Picture;
+
+// The README's pictures: three of the moments.
+const char* const kReadmeMoments[] = {"title_menu", "letter", "workshop"};
+
+// Every "Error: " line of a debug log: warnings and script errors.
+std::vector<std::string> ReportedErrors(const std::string& log) {
+  std::vector<std::string> errors;
+  size_t at = 0;
+  while ((at = log.find(":  Error: ", at)) != std::string::npos) {
+    const size_t end = log.find('\n', at);
+    errors.push_back(log.substr(at + 3, end - at - 3));
+    at = end;
+  }
+  return errors;
+}
+
+// Half the size, each pixel the mean of four.
+Picture HalfSize(const Picture& full) {
+  Picture half;
+  half.width = full.width / 2;
+  half.height = full.height / 2;
+  for (int y = 0; y < half.height; ++y)
+    for (int x = 0; x < half.width; ++x) {
+      uint32_t sums[4] = {};
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const uint32_t pixel = played::PixelOf(full, 2 * x + dx, 2 * y + dy);
+          for (int c = 0; c < 4; ++c) sums[c] += pixel >> (8 * c) & 0xFF;
+        }
+      uint32_t mean = 0;
+      for (int c = 0; c < 4; ++c) mean |= (sums[c] / 4) << (8 * c);
+      half.pixels.push_back(mean | 0xFF000000);
+    }
+  return half;
+}
+
+void WritePng(const Picture& picture, const fs::path& file) {
+  std::string png;
+  ASSERT_TRUE(platform::image::EncodePng(picture, png)) << file;
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << png;
+}
+
+// The distinct colours in a picture, up to `enough`: a picture of a scene
+// has many, a blank or a failed frame one or two.
+size_t Colours(const Picture& picture, size_t enough = 64) {
+  std::set<uint32_t> seen;
+  for (size_t i = 0; i < picture.pixels.size() && seen.size() < enough; i += 97) seen.insert(picture.pixels[i]);
+  return seen.size();
+}
+
+TEST(Walkthrough, FromTheTitleMenuToTheEndWithASaveAQuitAndALoadOnTheWay) {
+  TempFolder home{"qv_walk"};
+  ScopedVariable homeVariable("HOME", home.Path().string());
+  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
+  const fs::path userFolder = home / "data" / kTitle;
+  // The player's settings: no autosave (the quit asks about the game since
+  // the player's own save) and no wait for the display between frames.
+  fs::create_directories(userFolder);
+  std::string settings;
+  ASSERT_TRUE(platform::ReadWholeFile((kDemo / "game.INI").string(), settings));
+  for (const auto& [from, to] : {std::pair{"AutoSave=1", "AutoSave=0"}, std::pair{"VerticalSync=1", "VerticalSync=0"}}) {
+    const size_t at = settings.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    settings.replace(at, std::string(from).size(), to);
+  }
+  std::ofstream(userFolder / "game.INI", std::ios::binary) << settings;
+
+  platform::SetMonotonicSourceForTesting(&played::Clock::Now);
+  played::Clock::now = 100000;
+  walk::Walkthrough walkthrough;
+  walkthrough.takeShots = true;
+  constexpr int kLimit = 6000;
+  int frames = 0;
+  for (int sitting = 0; sitting < 2; ++sitting) {
+    SCOPED_TRACE(sitting == 0 ? "the first sitting" : "the second sitting");
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    walk::Walker walker(sitting == 0 ? walkthrough.FirstSitting(app) : walkthrough.SecondSitting(app));
+    UI::EventHandler::CreateLink(app.stack.get(), &walker);
+    app.QuitAfterRunningFrames(kLimit);
+    EXPECT_EQ(app.Run(), 0);
+    frames += walker.Frames();
+    ASSERT_TRUE(walker.Finished()) << "stuck waiting for " << walker.Stuck() << "\nnow: " << walk::Observe(app);
+    EXPECT_LT(walker.Frames(), kLimit) << "the player's quit ended the game";
+    const std::string log = ReadFile(userFolder / "Debug.LOG");
+    EXPECT_EQ(ReportedErrors(log), std::vector<std::string>{}) << log;
+  }
+  platform::SetMonotonicSourceForTesting(nullptr);
+  std::cout << "The walkthrough took " << frames << " frames, " << frames * played::kFrameMs / 1000.0
+            << " s of game time\n";
+
+  for (int number = 1; number <= walk::Walkthrough::kCheckpoints; ++number) {
+    SCOPED_TRACE("checkpoint " + std::to_string(number));
+    ASSERT_EQ(walkthrough.seen.count(number), 1u);
+    EXPECT_EQ(walkthrough.seen[number], walk::Walkthrough::kExpected[number - 1]);
+  }
+  ASSERT_TRUE(walkthrough.loaded);
+  EXPECT_EQ(*walkthrough.loaded, walk::Walkthrough::kExpected[1]) << "the load brings back the game as saved";
+  EXPECT_TRUE(fs::exists(userFolder / (std::string(walk::Walkthrough::kSaveName) + ".sav")));
+
+  // The moments, each a picture of the game.
+  const fs::path shots = fs::path(QV_BINARY_DIR) / "e2e_screenshots";
+  for (const std::string& moment : walk::Walkthrough::kMoments) {
+    SCOPED_TRACE(moment);
+    ASSERT_EQ(walkthrough.shots.count(moment), 1u);
+    const Picture& shot = walkthrough.shots[moment];
+    ASSERT_EQ(shot.width, 800);
+    ASSERT_EQ(shot.height, 600);
+    EXPECT_GE(Colours(shot), 32u);
+    WritePng(shot, shots / ("walkthrough_" + moment + ".png"));
+  }
+  if (const char* docs = std::getenv("QV_DOCS_IMAGES"); docs && std::string(docs) == "1")
+    for (const char* moment : kReadmeMoments)
+      WritePng(HalfSize(walkthrough.shots[moment]), fs::path(QV_SOURCE_DIR) / "docs" / "images" / (std::string(moment) + ".png"));
+}
+
+}  // namespace
