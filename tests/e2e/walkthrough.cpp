@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/os/files.h"
 #include "played_game.h"
 #include "render/d3d9.h"
 #include "save/load_save.h"
@@ -226,6 +227,29 @@ GameState Observe(CEngineApp& app) {
   for (const Player::Task& task : keeper.Tasks()) state.keeperTasks[task.name] = task.done;
   for (const Player::Task& task : gull.Tasks()) state.gullTasks[task.name] = task.done;
   return state;
+}
+
+bool WriteWalkSettings(const fs::path& gameFolder, const fs::path& userFolder) {
+  std::string settings;
+  if (!platform::ReadWholeFile((gameFolder / "game.INI").string(), settings)) return false;
+  for (const auto& [from, to] : {std::pair{"AutoSave=1", "AutoSave=0"}, std::pair{"VerticalSync=1", "VerticalSync=0"}}) {
+    const size_t at = settings.find(from);
+    if (at == std::string::npos) return false;
+    settings.replace(at, std::string(from).size(), to);
+  }
+  fs::create_directories(userFolder);
+  return platform::ReplaceFileAtomically((userFolder / "game.INI").string(), settings);
+}
+
+std::vector<std::string> ReportedErrors(const std::string& log) {
+  std::vector<std::string> errors;
+  size_t at = 0;
+  while ((at = log.find(":  Error: ", at)) != std::string::npos) {
+    const size_t end = log.find('\n', at);
+    errors.push_back(log.substr(at + 3, end == std::string::npos ? std::string::npos : end - at - 3));
+    at = end;
+  }
+  return errors;
 }
 
 platform::image::Picture TakeShot() {

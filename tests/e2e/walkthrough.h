@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -115,6 +116,15 @@ struct GameState {
 };
 std::ostream& operator<<(std::ostream& out, const GameState& state);
 GameState Observe(CEngineApp& app);
+
+// The player's settings for a walk, written into the player's folder: the
+// game's own, without the autosave (the quit asks about the game since the
+// player's own save) and without the wait for the display between frames.
+// False when the game's settings cannot be read.
+bool WriteWalkSettings(const std::filesystem::path& gameFolder, const std::filesystem::path& userFolder);
+
+// Every "Error: " line of a debug log: warnings and script errors.
+std::vector<std::string> ReportedErrors(const std::string& log);
 
 // The frame last presented, cut to the game's 800 x 600.
 platform::image::Picture TakeShot();

@@ -37,18 +37,6 @@ using platform::image::Picture;
 // The README's pictures: three of the moments.
 const char* const kReadmeMoments[] = {"title_menu", "letter", "workshop"};
 
-// Every "Error: " line of a debug log: warnings and script errors.
-std::vector<std::string> ReportedErrors(const std::string& log) {
-  std::vector<std::string> errors;
-  size_t at = 0;
-  while ((at = log.find(":  Error: ", at)) != std::string::npos) {
-    const size_t end = log.find('\n', at);
-    errors.push_back(log.substr(at + 3, end - at - 3));
-    at = end;
-  }
-  return errors;
-}
-
 // Half the size, each pixel the mean of four.
 Picture HalfSize(const Picture& full) {
   Picture half;
@@ -89,18 +77,7 @@ TEST(Walkthrough, FromTheTitleMenuToTheEndWithASaveAQuitAndALoadOnTheWay) {
   ScopedVariable homeVariable("HOME", home.Path().string());
   ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
   const fs::path userFolder = home / "data" / kTitle;
-  // The player's settings: no autosave (the quit asks about the game since
-  // the player's own save) and no wait for the display between frames.
-  fs::create_directories(userFolder);
-  std::string settings;
-  ASSERT_TRUE(platform::ReadWholeFile((kDemo / "game.INI").string(), settings));
-  for (const auto& [from, to] : {std::pair{"AutoSave=1", "AutoSave=0"}, std::pair{"VerticalSync=1", "VerticalSync=0"}}) {
-    const size_t at = settings.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    settings.replace(at, std::string(from).size(), to);
-  }
-  std::ofstream(userFolder / "game.INI", std::ios::binary) << settings;
-
+  ASSERT_TRUE(walk::WriteWalkSettings(kDemo, userFolder));
   platform::SetMonotonicSourceForTesting(&played::Clock::Now);
   played::Clock::now = 100000;
   walk::Walkthrough walkthrough;
@@ -120,7 +97,7 @@ TEST(Walkthrough, FromTheTitleMenuToTheEndWithASaveAQuitAndALoadOnTheWay) {
     ASSERT_TRUE(walker.Finished()) << "stuck waiting for " << walker.Stuck() << "\nnow: " << walk::Observe(app);
     EXPECT_LT(walker.Frames(), kLimit) << "the player's quit ended the game";
     const std::string log = ReadFile(userFolder / "Debug.LOG");
-    EXPECT_EQ(ReportedErrors(log), std::vector<std::string>{}) << log;
+    EXPECT_EQ(walk::ReportedErrors(log), std::vector<std::string>{}) << log;
   }
   platform::SetMonotonicSourceForTesting(nullptr);
   std::cout << "The walkthrough took " << frames << " frames, " << frames * played::kFrameMs / 1000.0
