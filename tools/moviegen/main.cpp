@@ -19,7 +19,7 @@ struct Panorama {
 
 // The gallery around the lamp room: the first scene's background.
 constexpr Panorama kPanoramas[] = {{"GALLERY", 8}};
-constexpr int32_t kWidth = 800, kHeight = 600;
+constexpr int32_t kWidth = 800, kHeight = 480;  // the sample game's view
 
 bool WritePanorama(const std::filesystem::path& folder, const Panorama& panorama, std::string& error) {
   platform::MovieFormat format;
