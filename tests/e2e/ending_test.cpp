@@ -230,9 +230,9 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
   ASSERT_FALSE(dawn.picture.IsEmpty());
   EXPECT_TRUE(Near(dawn.At(moviegen::kDawnSkyX, moviegen::kDawnSkyY), moviegen::kDawnSkyTopRgb))
       << std::hex << dawn.At(moviegen::kDawnSkyX, moviegen::kDawnSkyY);
-  EXPECT_GT(CountPixels(dawn, 190, 340, 560, 460, [](uint32_t p) { return Near(p, 0x10353C); }), 2000)
+  EXPECT_GT(CountPixels(dawn, 200, 330, 620, 470, [](uint32_t p) { return Near(p, 0x10353C); }), 2000)
       << "the entry's box";
-  EXPECT_GT(CountPixels(dawn, 190, 340, 560, 460, Ink), 100) << "the entry's first words";
+  EXPECT_GT(CountPixels(dawn, 200, 330, 620, 470, Ink), 100) << "the entry's first words";
   EXPECT_TRUE(musicAtDawn);
   EXPECT_EQ(musicGroup, CSound::kMusic);
   EXPECT_TRUE(endedAtDawn);

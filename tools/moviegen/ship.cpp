@@ -138,7 +138,8 @@ void DrawShip(int32_t frame, int32_t width, int32_t height, uint8_t* bgra) {
         c = Hex(lee ? 0x26292E : 0x121418);
       }
       const double surf = std::sin(px * 0.35 + f * 0.9) * std::sin(px * 0.13 - f * 0.4);
-      if (rock > -24 && py >= kRockBase - 2 && py < kRockBase + 9 && surf > 0.3) c = Towards(c, foam, 0.7);
+      const double spray = 3 + 14 * std::max(surf, 0.0);  // how high the surf breaks here
+      if (rock > -24 && py >= kRockBase + 6 - spray && py < kRockBase + 9) c = Towards(c, foam, 0.7 - 0.3 * surf);
       const std::optional<Colour> lighthouse = Lighthouse(px, py, tower);
       if (lighthouse) c = *lighthouse;
       // The beam: a narrow wedge from the lamp, softer at its edges and far off.

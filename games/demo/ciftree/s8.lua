@@ -18,7 +18,7 @@ end
 -- The entry on its page over the sea, one character every twentieth of a second.
 local revealed = 0
 entry = AR:Text{
-  onScreen = Rect:New(190, 340, 560, 460), text = "ENTRY_DAWN", fontNum = 1, fontColor = 1,
+  onScreen = Rect:New(200, 330, 620, 470), text = "ENTRY_DAWN", fontNum = 1, fontColor = 1,
   revealAll = false, useBackground = true, font = { horzAlign = "left" },
   active = function(self)
     while revealed < Scene.time * 20 and self:RevealNext() do revealed = revealed + 1 end
