@@ -23,6 +23,7 @@
 #include "game_process.h"
 #include "platform/image/encode.h"
 #include "platform/os/clock.h"
+#include "render/movie_processor.h"
 #include "played_game.h"
 #include "scene/scene_request.h"
 #include "scene/stack.h"
@@ -156,6 +157,7 @@ class DemoEnding : public ::testing::Test {
 TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameStartsClean) {
   constexpr int kStart = 2, kLimit = kStart + kPassageFrames + 30 * kFramesPerSecond;
   Shot passage, dawn, creditsLater, title;
+  std::vector<std::string> moviesHalfway;  // "<name> - Frame <n>" of each open movie
   int dawnAt = -1, titleAt = -1, newGameAt = -1;
   bool musicAtDawn = false, endedAtDawn = false;
   int musicGroup = -1;
@@ -173,7 +175,10 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
     EndingRun* self = nullptr;
     EndingRun run(*app.stack, Timeline().Then(kStart, [&] { LampJustLit(app); }), [&](int frame) {
       const int passageAt = self->FirstSeen("s7");
-      if (passageAt > 0 && frame == passageAt + kPassageFrames / 2) passage = PresentedFrame();
+      if (passageAt > 0 && frame == passageAt + kPassageFrames / 2) {
+        passage = PresentedFrame();
+        app.movies->GetStatusLines(moviesHalfway);
+      }
       if (dawnAt < 0 && (dawnAt = self->FirstSeen("s8")) < 0) return;
       if (frame == dawnAt + 2 * kFramesPerSecond) {
         dawn = PresentedFrame();
@@ -219,7 +224,12 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
   EXPECT_NE(log.find("s7: the ship has passed the rocks"), std::string::npos) << log;
   EXPECT_EQ(log.find("s7: the passage skipped"), std::string::npos) << "nobody clicked";
 
-  // The passage: the lamp burns at the top of the tower.
+  // Halfway through the passage: the movie halfway through its frames, and
+  // the lamp burning at the top of the tower.
+  ASSERT_EQ(moviesHalfway.size(), 1u);
+  const size_t frameAt = moviesHalfway[0].find(" - Frame ");
+  ASSERT_NE(frameAt, std::string::npos) << moviesHalfway[0];
+  EXPECT_NEAR(std::stoi(moviesHalfway[0].substr(frameAt + 9)), moviegen::kShipFrames / 2, 2) << moviesHalfway[0];
   ASSERT_FALSE(passage.picture.IsEmpty());
   EXPECT_TRUE(Near(passage.At(moviegen::kShipLampX, moviegen::kShipLampY), moviegen::kShipLampRgb))
       << std::hex << passage.At(moviegen::kShipLampX, moviegen::kShipLampY);
