@@ -220,10 +220,12 @@ TEST(DemoScreenshot, TheDiagnosticsOverlayWritesItsLinesInTheGamesFont) {
 
   // The demo's overlay colour is a saturated yellow (0xFFFFE060), which the
   // scene's picture does not hold: count its pixels per row in the top left
-  // of the window, where the overlay writes from x 6 to 606.
+  // of the window, where the overlay writes from x 6 to 606. Behind the
+  // lower lines the gallery's sky is light: JPEG's blend of the text with it
+  // is still this yellow, and the sky and the sun are not.
   auto yellow = [](uint32_t p) {
     const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-    return r > 190 && g > 160 && g - b > 70;
+    return r > 190 && g > 140 && g - b > 60;
   };
   std::vector<int> perRow(100, 0);
   for (int32_t y = 0; y < 100; ++y)

@@ -91,12 +91,13 @@ TEST(DemoLampRoom, BShowsAndHidesTheBodiesOutlines) {
   ASSERT_EQ(shots.size(), 3u);
   ASSERT_GT(game.Width(), 0);
 
-  // Along the floor's top edge (y 560 of the 800 x 600 view), away from
-  // the lens and the holder: green only while the outlines are shown.
+  // Along the floor's top edge (y 440 of the 800 x 480 view at the top of
+  // the 800 x 600 window), away from the lens and the holder: green only
+  // while the outlines are shown.
   const auto greenAlongTheFloor = [&](const platform::image::Picture& shot) {
     int green = 0;
     for (int x = 20; x < 200; x += 10) {
-      const int sx = game.left + int(x * game.Width() / 800.0), sy = game.top + int(560 * game.Height() / 600.0);
+      const int sx = game.left + int(x * game.Width() / 800.0), sy = game.top + int(440 * game.Height() / 600.0);
       bool any = false;
       for (int dy = -1; dy <= 1; ++dy) {
         const uint32_t pixel = shot.pixels[size_t(sy + dy) * size_t(shot.width) + size_t(sx)];

@@ -81,7 +81,7 @@ TEST(DemoWorkshop, ShowsTheCandleTheSwingingDoorTheSheetsLayersAndTheCutScene) {
   ASSERT_TRUE(platform::image::EncodePng(shot, png));
   std::ofstream(fs::path(QV_BINARY_DIR) / "demo_workshop.png", std::ios::binary) << png;
 
-  // Design pixels (800 x 600) to the frame's.
+  // Design pixels (800 x 600; the scenes' view is its top 800 x 480) to the frame's.
   const auto at = [&](double x, double y) {
     const int sx = game.left + int(x * game.Width() / 800.0), sy = game.top + int(y * game.Height() / 600.0);
     return shot.pixels[size_t(sy) * size_t(shot.width) + size_t(sx)];
@@ -105,8 +105,8 @@ TEST(DemoWorkshop, ShowsTheCandleTheSwingingDoorTheSheetsLayersAndTheCutScene) {
   const Spot spots[] = {
       {"the candle's wax", 136, 430, 0xECE2C4},
       {"the wall around the candle", 123, 383, 0x281E1C},
-      {"the sea of the waves layer", 600, 480, 0x2F7FB8},
-      {"the night sea of the boat layer", 580, 400, 0x10263B},
+      {"the sea of the waves layer", 600, 360, 0x2F7FB8},
+      {"the night sea of the boat layer", 580, 280, 0x10263B},
       {"the gulls' evening sky", 45, 150, 0xC56F30},
       {"the door half open", doorX, doorY, 0x784824},
       {"no door where it would hang closed", 345, 430, 0x000000},
@@ -120,7 +120,7 @@ TEST(DemoWorkshop, ShowsTheCandleTheSwingingDoorTheSheetsLayersAndTheCutScene) {
   int glowing = 0;
   for (int dy = -10; dy <= 10; ++dy)
     for (int dx = -10; dx <= 10; ++dx) {
-      const uint32_t pixel = at(230 + dx, 535 + dy);
+      const uint32_t pixel = at(230 + dx, 425 + dy);
       const int red = int(pixel >> 16 & 0xFF), blue = int(pixel & 0xFF);
       if (red > 0xA0 && red > blue + 0x60) ++glowing;
     }

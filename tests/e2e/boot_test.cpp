@@ -136,8 +136,8 @@ TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseInTheMiddleOfTheGallery) {
   header.Read(in);
   const Thumbnail& thumb = header.thumbnail;
   ASSERT_EQ(thumb.width, 256);
-  ASSERT_EQ(thumb.height, 192);
-  // The thumbnail shows the 800 x 600 viewport at 0.32; rows bottom-up, blue green red.
+  ASSERT_EQ(thumb.height, 153) << "the size the load dialog shows";
+  // The thumbnail shows the 800 x 480 viewport at 0.32; rows bottom-up, blue green red.
   auto shown = [&](double x, double y) {
     const size_t row = size_t(thumb.height - 1 - int(y * 0.32));
     const uint8_t* pixel = &thumb.pixels[(row * size_t(thumb.width) + size_t(x * 0.32)) * 3];
@@ -157,7 +157,7 @@ TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseInTheMiddleOfTheGallery) {
       EXPECT_NEAR(int(pixel >> (8 * channel) & 0xFF), int(expected >> (8 * channel) & 0xFF), 24) << "channel " << channel;
   }
   // All round it the gallery's panorama, its sky's hue coding the first view.
-  EXPECT_EQ(moviegen::ReadPanoramaView(8, 800, 600, [&](int32_t x, int32_t y) { return shown(x + 0.5, y + 0.5); }), 0);
+  EXPECT_EQ(moviegen::ReadPanoramaView(8, 800, 480, [&](int32_t x, int32_t y) { return shown(x + 0.5, y + 0.5); }), 0);
 }
 
 TEST_F(DemoGame, TerminationRequestEndsCleanlyAndWritesTheSettingsBack) {

@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "base/mem_iterator.h"
 #include "game_process.h"
 #include "platform/image/encode.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "played_game.h"
 #include "save/load_save.h"
+#include "save/save_header.h"
 #include "scene/stack.h"
 #include "scoped_variable.h"
 #include "sound/sound.h"
@@ -58,10 +60,11 @@ constexpr int kVoiceTrackLeft = 310, kVoiceTrackWidth = 300, kVoiceTrackY = 250;
 constexpr int kSaveQueryLeaveX = 396, kSaveQueryCancelX = 507, kSaveQueryY = 325;
 constexpr int kLoadRowX = 240;
 int LoadRow(int row) { return 166 + 19 * row + 9; }     // rows of 19 pixels under the list's border
-constexpr int kLoadButtonX = 438, kLoadButtonY = 435;
+constexpr int kLoadButtonX = 458, kLoadButtonY = 435;
+constexpr int kLoadShotX = 150 + 224, kLoadShotY = 110 + 54;  // "LoadScreenshot", 256 x 153
 // Inside each dialog, off its controls: the panel's own colour.
 constexpr int kOptionsBareX = 176, kOptionsBareY = 300;
-constexpr int kSaveBareX = 176, kSaveBareY = 440;
+constexpr int kSaveBareX = 156, kSaveBareY = 440;
 
 std::set<fs::path> Screenshots(const fs::path& folder) {
   std::set<fs::path> found;
@@ -243,6 +246,33 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
     ASSERT_GT(shot.picture.width, 0);
     EXPECT_TRUE(LooksLikePanel(shot.At(kept.x, kept.y))) << std::hex << shot.At(kept.x, kept.y);
   }
+
+  // The selected save's thumbnail, 256 x 153 as the lamp room's view was
+  // saved, shown pixel for pixel in the load dialog.
+  const std::string saved = ReadFile(userFolder / "Evening.sav");
+  ASSERT_GE(saved.size(), SaveHeader::kBlockSize);
+  SaveHeader header;
+  MemIterator in(saved.data(), SaveHeader::kBlockSize, "Evening");
+  header.Read(in);
+  const Thumbnail& thumb = header.thumbnail;
+  ASSERT_EQ(thumb.width, 256);
+  ASSERT_EQ(thumb.height, 153);
+  const auto savedPixel = [&](int x, int y) {  // rows bottom-up, blue green red
+    const uint8_t* pixel = &thumb.pixels[(size_t(thumb.height - 1 - y) * size_t(thumb.width) + size_t(x)) * 3];
+    return 0xFF000000u | uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
+  };
+  const Shot loaded = KeepScreenshot(load[0], "load_dialog");
+  int differ = 0;
+  for (auto [x, y] : {std::pair{8, 8}, {248, 8}, {128, 57}, {60, 40}, {200, 100}, {8, 145}, {248, 145}, {128, 148}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    EXPECT_TRUE(Near(loaded.At(kLoadShotX + x, kLoadShotY + y), savedPixel(x, y)))
+        << std::hex << loaded.At(kLoadShotX + x, kLoadShotY + y) << " for " << savedPixel(x, y);
+    differ += !Near(savedPixel(x, y), savedPixel(8, 8));
+  }
+  EXPECT_GT(differ, 2) << "the points see more than one colour of the picture";
+  // Right of and below it the dialog again.
+  EXPECT_TRUE(LooksLikePanel(loaded.At(kLoadShotX + 262, kLoadShotY + 60)));
+  EXPECT_TRUE(LooksLikePanel(loaded.At(kLoadShotX + 128, kLoadShotY + 153 + 4)));
 }
 
 // Quitting with changes asks; cancelling keeps the game going, and "New

@@ -46,7 +46,7 @@ constexpr int32_t kViews = 8;  // GALLERY.BIK
 
 // The view the movie's sky codes in a screenshot, or -1.
 int32_t ViewOf(const Shot& shot) {
-  return moviegen::ReadPanoramaView(kViews, 800, 600, [&shot](int32_t x, int32_t y) { return shot.At(x, y); });
+  return moviegen::ReadPanoramaView(kViews, 800, 480, [&shot](int32_t x, int32_t y) { return shot.At(x, y); });
 }
 
 // The view a screenshot shows; -2 when it cannot be read.
@@ -77,7 +77,7 @@ TEST(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
         {3, PushScreenshotKey},                             // view 0
         {4, [] { Click(780, 300); }},                // the right node rectangle: one view back at once
         {5, [] { MoveMouse(400, 300); }},            // off it: no more turning
-        {8, [] { Click(400, 580); }},                // the u-turn: (7 + 4) mod 8
+        {8, [] { Click(400, 460); }},                // the u-turn: (7 + 4) mod 8
         {12, PushScreenshotKey},                            // view 3
         {13, [] { PushKey(SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE); }},
         {29, [] { PushKey(SDL_KEYUP, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE); }},  // 0.8 s: one turn
@@ -103,7 +103,7 @@ TEST(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
   ScopedVariable homeVariable("HOME", home.Path().string());
   ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
   const fs::path userFolder = home / "data" / "The Lantern Keeper";
-  constexpr int32_t kMouseX = 640, kMouseY = 500;  // on the sea, away from the picture and the node rectangles
+  constexpr int32_t kMouseX = 640, kMouseY = 400;  // on the sea, away from the picture and the node rectangles
   constexpr int32_t kTowerX = 455, kTowerY = 320;
 
   platform::SetMonotonicSourceForTesting(&Clock::Now);
@@ -159,14 +159,14 @@ TEST(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
   }
 
   // The lamp room: the gallery and its picture are gone, the room's own
-  // picture shows.
+  // picture shows, its middle 480 rows in the 800 x 480 view.
   Shot lampRoom;
   ASSERT_TRUE(lampRoom.Load(userFolder / "Screenshot 0003.jpg"));
   EXPECT_EQ(ViewOf(lampRoom), -1);
   const platform::image::Picture room = SourcePicture("LampRoom.png");
   ASSERT_EQ(room.width, 800);
-  for (auto [x, y] : {std::pair{10, 10}, {240 + 30, 180 + 10}, {240 + 180, 180 + 200}, {795, 595}}) {
-    EXPECT_TRUE(Near(lampRoom.At(x, y), PixelOf(room, x, y))) << x << ", " << y << ": " << std::hex << lampRoom.At(x, y);
+  for (auto [x, y] : {std::pair{10, 10}, {240 + 30, 180 + 10}, {240 + 180, 180 + 200}, {795, 475}}) {
+    EXPECT_TRUE(Near(lampRoom.At(x, y), PixelOf(room, x, y + 60))) << x << ", " << y << ": " << std::hex << lampRoom.At(x, y);
   }
 
   // The click set the keeper's flag; the autosave of the frame that started

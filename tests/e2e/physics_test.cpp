@@ -15,12 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // s0's tower leads to s1, s1's lamp to s3 (loaded by frame 5).
-constexpr const char* kToTheLamp = "1 click 455 320; 3 click 400 250; ";
-// The mouse's path from the lens (200, 540) up over the holder's left wall
-// and down between its walls (centre 600, 520).
+constexpr const char* kToTheLamp = "1 click 455 320; 3 click 400 200; ";
+// The mouse's path from the lens (200, 420) up over the holder's left wall
+// and down between its walls (centre 600, 400).
 constexpr const char* kOverTheWall =
-    "12 move 250 480; 14 move 300 440; 16 move 400 440; 18 move 500 440; 20 move 600 440; "
-    "60 move 600 500; 62 move 600 520";
+    "12 move 250 360; 14 move 300 320; 16 move 400 320; 18 move 500 320; 20 move 600 320; "
+    "60 move 600 380; 62 move 600 400";
 
 // What the scene wrote: its lines begin "s3 " or "s3:".
 std::vector<std::string> SceneLines(const std::string& log) {
@@ -42,17 +42,17 @@ TEST(PhysicsPuzzle, TheLensDraggedIntoItsHolderSetsTheFlag) {
     std::vector<std::string> lines;  // s3's log lines, in order
   } cases[] = {
       {"picked up and dragged",
-       std::string(kToTheLamp) + "10 click 200 540; " + kOverTheWall,
+       std::string(kToTheLamp) + "10 click 200 420; " + kOverTheWall,
        {"s3 ran on MainStream: the lens lies on the floor", "s3: the player picks up the lens",
         "s3: the lens drops into its holder", "s3: the lens rests in its holder; LENS_SET_FL true"}},
       // A click beside the lens picks nothing up: the same path leaves it on the floor.
       {"a click beside it",
-       std::string(kToTheLamp) + "10 click 260 540; " + kOverTheWall,
+       std::string(kToTheLamp) + "10 click 260 420; " + kOverTheWall,
        {"s3 ran on MainStream: the lens lies on the floor"}},
       // Let go over the wall's far side, it falls to the floor outside.
       {"let go too early",
-       std::string(kToTheLamp) + "10 click 200 540; 12 move 250 480; 14 move 300 440; 16 move 400 440; "
-                                 "40 click 400 440; 60 move 600 520",
+       std::string(kToTheLamp) + "10 click 200 420; 12 move 250 360; 14 move 300 320; 16 move 400 320; "
+                                 "40 click 400 320; 60 move 600 400",
        {"s3 ran on MainStream: the lens lies on the floor", "s3: the player picks up the lens",
         "s3: the player lets the lens fall"}},
   };

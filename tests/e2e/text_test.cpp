@@ -53,7 +53,7 @@ TEST(TextObjects, TheLampRoomShowsTheLetterInItsFramedBox) {
 AR:Text{ onScreen = Rect:New(0, 0, 1, 1), text = "", active = function(self)
   if not pictured and Scene.time > 1 then
     pictured = true
-    Save:Screenshot(Rect:New(0, 0, 800, 600))
+    Save:Screenshot(Rect:New(0, 0, 800, 480))
     Save:Game("Pictured", false)
     Log:Write("s1 pictured the lamp room")
   end
@@ -74,24 +74,24 @@ end }
   platform::image::Picture picture;
   ASSERT_TRUE(platform::image::DecodePicture(std::string_view(*chunk).substr(20), picture));
   ASSERT_EQ(picture.width, 800);
-  ASSERT_EQ(picture.height, 600);
+  ASSERT_EQ(picture.height, 480);
   auto at = [&](int32_t x, int32_t y) { return picture.pixels[size_t(y) * 800 + size_t(x)] & 0xFFFFFF; };
-  // The letter's rectangle starts at (60, 420): the box reaches 4 pixels to
+  // The letter's rectangle starts at (60, 330): the box reaches 4 pixels to
   // its left and 1 above, framed in white, filled in the box colour, on the
-  // lamp room's wall.
+  // lamp room's wall (the view shows the picture's rows from 60 on).
   platform::image::Picture room;
   ASSERT_TRUE(platform::image::DecodePicture(
       ReadFile(fs::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / "LampRoom.png"), room));
   ASSERT_EQ(room.width, 800);
-  auto wall = [&](int32_t x, int32_t y) { return room.pixels[size_t(y) * 800 + size_t(x)] & 0xFFFFFF; };
+  auto wall = [&](int32_t x, int32_t y) { return room.pixels[size_t(y + 60) * 800 + size_t(x)] & 0xFFFFFF; };
   struct Case {
     int32_t x, y;
     uint32_t rgb;
     const char* what;
   } cases[] = {
-      {56, 425, 0xFFFFFF, "left frame"},   {100, 419, 0xFFFFFF, "top frame"}, {58, 425, 0x10353C, "box margin"},
-      {58, 430, 0x10353C, "box margin"},   {52, 425, wall(52, 425), "outside"},
-      {100, 417, wall(100, 417), "above"},
+      {56, 335, 0xFFFFFF, "left frame"},   {100, 329, 0xFFFFFF, "top frame"}, {58, 335, 0x10353C, "box margin"},
+      {58, 340, 0x10353C, "box margin"},   {52, 335, wall(52, 335), "outside"},
+      {100, 327, wall(100, 327), "above"},
   };
   for (const Case& c : cases) EXPECT_EQ(at(c.x, c.y), c.rgb) << c.what << " at " << c.x << ", " << c.y;
 }

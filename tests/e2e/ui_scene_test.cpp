@@ -9,6 +9,7 @@
 // (e2e_screenshots/ui_scene_N.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -51,6 +52,16 @@ int BrightPixels(const Shot& shot, int left, int top, int right, int bottom) {
       const uint32_t p = shot.At(x, y);
       if ((p >> 16 & 0xFF) > 170 && (p >> 8 & 0xFF) > 160 && (p & 0xFF) > 130) ++count;
     }
+  return count;
+}
+
+// The same beside the lamp room's window, whose stars are bright too.
+int BrightPixelsBesideTheWindow(const Shot& shot, int left, int top, int right, int bottom) {
+  constexpr int kWindowLeft = 72, kWindowTop = 12, kWindowRight = 268, kWindowBottom = 248;
+  int count = BrightPixels(shot, left, top, right, bottom);
+  const int l = std::max(left, kWindowLeft), t = std::max(top, kWindowTop);
+  const int r = std::min(right, kWindowRight), b = std::min(bottom, kWindowBottom);
+  if (l < r && t < b) count -= BrightPixels(shot, l, t, r, b);
   return count;
 }
 
@@ -138,21 +149,22 @@ TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay)
   // The warning of the gallery's refusal in the error dialog,
   // closed by its button before the lamp room.
   EXPECT_GT(BrightPixels(warned, 202, 46, 600, 100), 100);
-  EXPECT_EQ(BrightPixels(dark, 202, 46, 600, 100), 0);
+  EXPECT_EQ(BrightPixelsBesideTheWindow(dark, 202, 46, 600, 100), 0);
   // The glow beside the lens: the room's wall before the message, lit after.
-  for (auto [x, y] : {std::pair{340, 240}, {460, 240}, {400, 185}}) {
+  // The view shows the picture's rows from 60 on.
+  for (auto [x, y] : {std::pair{340, 180}, {460, 180}, {400, 125}}) {
     SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
-    EXPECT_TRUE(Near(dark.At(x, y), PixelOf(room, x, y))) << std::hex << dark.At(x, y);
-    EXPECT_FALSE(Near(lit.At(x, y), PixelOf(room, x, y))) << std::hex << lit.At(x, y);
-    EXPECT_GT(lit.At(x, y) >> 16 & 0xFF, (PixelOf(room, x, y) >> 16 & 0xFF) + 40) << "warmer";
+    EXPECT_TRUE(Near(dark.At(x, y), PixelOf(room, x, y + 60))) << std::hex << dark.At(x, y);
+    EXPECT_FALSE(Near(lit.At(x, y), PixelOf(room, x, y + 60))) << std::hex << lit.At(x, y);
+    EXPECT_GT(lit.At(x, y) >> 16 & 0xFF, (PixelOf(room, x, y + 60) >> 16 & 0xFF) + 40) << "warmer";
   }
   // The caption's line over the floor, in each picture.
   for (const Shot* shot : {&dark, &lit}) EXPECT_GT(BrightPixels(*shot, 104, 556, 356, 576), 100);
   EXPECT_EQ(BrightPixels(dark, 104, 578, 356, 600), 0) << "one line";
   // The watch dialog: hidden, then its dark box with one line of text.
-  EXPECT_TRUE(Near(lit.At(300, 200), PixelOf(room, 300, 200)));
+  EXPECT_TRUE(Near(lit.At(300, 200), PixelOf(room, 300, 260)));
   EXPECT_TRUE(Near(watching.At(300, 200), 0xFF000000)) << std::hex << watching.At(300, 200);
-  EXPECT_EQ(BrightPixels(lit, 26, 26, 314, 44), 0);
+  EXPECT_EQ(BrightPixelsBesideTheWindow(lit, 26, 26, 314, 44), 0);
   EXPECT_GT(BrightPixels(watching, 26, 26, 314, 44), 40) << "its line";
   EXPECT_EQ(BrightPixels(watching, 26, 50, 314, 210), 0) << "one watch, one line";
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "panorama.h"
+#include "ship.h"
 #include "platform/video/movie_writer.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct Panorama {
 
 // The gallery around the lamp room: the first scene's background.
 constexpr Panorama kPanoramas[] = {{"GALLERY", 8}};
-constexpr int32_t kWidth = 800, kHeight = 600;
+constexpr int32_t kWidth = 800, kHeight = 480;  // the sample game's view
 
 bool WritePanorama(const std::filesystem::path& folder, const Panorama& panorama, std::string& error) {
   platform::MovieFormat format;
@@ -139,6 +140,14 @@ bool WriteSmallMovie(const std::filesystem::path& folder, const SmallMovie& movi
   return !failed;
 }
 
+// ---- The ending: the ship's cut-scene with its sound, and the dawn ----------
+
+static_assert(moviegen::kShipSoundRate == kSoundRate);
+constexpr SmallMovie kEndingMovies[] = {
+    {"SHIP", moviegen::kShipFrames, moviegen::kEndingWidth, moviegen::kEndingHeight, &moviegen::DrawShip,
+     &moviegen::ShipSound},
+    {"DAWN", 1, moviegen::kEndingWidth, moviegen::kEndingHeight, &moviegen::DrawDawn}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +170,13 @@ int main(int argc, char** argv) {
     }
   }
   for (const SmallMovie& movie : kSmallMovies) {
+    std::string error;
+    if (!WriteSmallMovie(folder, movie, error)) {
+      std::fprintf(stderr, "moviegen: %s: %s\n", movie.name, error.c_str());
+      return 1;
+    }
+  }
+  for (const SmallMovie& movie : kEndingMovies) {
     std::string error;
     if (!WriteSmallMovie(folder, movie, error)) {
       std::fprintf(stderr, "moviegen: %s: %s\n", movie.name, error.c_str());

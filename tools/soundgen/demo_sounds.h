@@ -26,4 +26,14 @@ std::vector<int16_t> DoorKnock();
 // 8-bit unsigned mono: a hummed phrase.
 std::vector<uint8_t> KeeperHello();
 
+// ---- The ending's music ----------------------------------------------------
+
+constexpr int kTuneRate = 22050;
+constexpr double kTuneBeat = 0.5;  // seconds a melody note lasts
+constexpr int kTuneBeats = 24;
+constexpr double kTuneSeconds = kTuneBeat * kTuneBeats;
+// 16-bit mono: the dawn's tune, a slow melody over a soft chord for each bar;
+// it starts and ends quiet, so that it loops.
+std::vector<int16_t> DawnTune();
+
 }  // namespace demo_sounds

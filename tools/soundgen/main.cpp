@@ -1,5 +1,6 @@
 // soundgen: writes the sample game's sound sources into a folder:
-// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav.
+// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav; the ending's
+// music DawnTune.ogg.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -44,5 +45,9 @@ int main(int argc, char** argv) {
   PcmSound silence{1, 11025, 8, std::string(1103, '\x80')};
   bool ok = Write(folder + "SeaWind.ogg", ogg) && Write(folder + "DoorKnock.wav", WriteWav(knock)) &&
             Write(folder + "KeeperHello.wav", WriteWav(hello)) && Write(folder + "silence.wav", WriteWav(silence));
+  // The ending's music.
+  std::string tune;
+  ok = ok && EncodeOggVorbis(demo_sounds::DawnTune(), 1, demo_sounds::kTuneRate, 0.3f, tune) &&
+       Write(folder + "DawnTune.ogg", tune);
   return ok ? 0 : 1;
 }

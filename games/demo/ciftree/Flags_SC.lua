@@ -9,3 +9,5 @@ FlagsInit:Create{ "KEEPER_NOTES_FL", "PreventTooltips_FL" }
 -- The store room's door, opened with the key (s2); the letter read; the
 -- coin by the candle found (s2).
 FlagsInit:Create{ "STORE_OPEN_FL", "LETTER_READ_FL", "COIN_FOUND_FL" }
+-- The story told to its end: dawn has come (s8).
+FlagsInit:Create{ "GAME_ENDED_FL" }

@@ -9,7 +9,7 @@ letter = AR:Text{
 }
 Flags.LETTER_READ_FL = true
 AR:NavLogic{
-  onScreen = Rect:New(0, 0, 800, 540),
+  onScreen = Rect:New(0, 0, 800, 480),
   OnDone = function(self)
     Log:Write("LetterView: the letter is put away")
     Scene:EndStream(Scene.streamName)

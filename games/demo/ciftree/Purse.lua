@@ -5,5 +5,5 @@ count = AR:Text{
   onScreen = Rect:New(250, 250, 550, 300), text = "Coins in the purse: " .. VarTable.COINS_VT, useAutotext = false,
   fontNum = 1, fontColor = 1, useBackground = true, font = { horzAlign = "left" },
 }
-AR:NavLogic{ onScreen = Rect:New(0, 0, 800, 540), OnDone = function(self) Scene:EndStream(Scene.streamName) end }
+AR:NavLogic{ onScreen = Rect:New(0, 0, 800, 480), OnDone = function(self) Scene:EndStream(Scene.streamName) end }
 Log:Write("Purse ran on " .. Scene.streamName .. ": " .. VarTable.COINS_VT .. " coins")

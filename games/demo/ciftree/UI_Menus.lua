@@ -110,16 +110,18 @@ MenuItem(4, "MenuQuit", "MENU_QUIT", function() Message:Send("hide", "Engine_Gam
 MenuItem(5, "MenuResume", "MENU_RESUME", function() end)
 
 -- ---- The save dialog: the name first, so that it has the focus when shown ----------------
+-- Both dialogs show a save's picture at its own size, 256 x 153 (the 800 x
+-- 480 view at 0.32), right of their lists.
 
-local save = Dialog("SaveDialog", Rect:New(170, 110, 630, 470))
-Entry(save, "SaveName", Rect:New(90, 50, 440, 78), function(event, value, text)
+local save = Dialog("SaveDialog", Rect:New(150, 110, 650, 470))
+Entry(save, "SaveName", Rect:New(90, 50, 480, 78), function(event, value, text)
   if event == "default" then
     Message:Send("setText", "Engine_Saver", 0, text, false)  -- put back when it cannot be saved under
   elseif event == "editboxString" then
     Message:Send("setValue", "Engine_Saver")
   end
 end)
-Label(save, "SaveTitle", Rect:New(20, 10, 440, 0), "SAVE_TITLE", "Title")
+Label(save, "SaveTitle", Rect:New(20, 10, 480, 0), "SAVE_TITLE", "Title")
 Label(save, "SaveNameLabel", Rect:New(20, 54, 90, 0), "SAVE_NAME")
 List(save, "SaveList", 94, 300, function(event, value, text)
   -- A save picked from the list: its name to save over.
@@ -128,13 +130,13 @@ List(save, "SaveList", 94, 300, function(event, value, text)
     Message:Send("setText", "Engine_Saver", 0, text, false)
   end
 end)
-save:AddStatic{ name = "SaveScreenshot", onScreen = Rect:New(216, 94, 440, 228) }
-Button(save, "SaveOk", Rect:New(216, 310, 320, 340), "SAVE_OK", function() Message:Send("setValue", "Engine_Saver") end)
-Button(save, "SaveCancel", Rect:New(336, 310, 440, 340), "CANCEL", function() Message:Send("hide", "Engine_Saver") end)
+save:AddStatic{ name = "SaveScreenshot", onScreen = Rect:New(224, 94, 480, 247) }
+Button(save, "SaveOk", Rect:New(256, 310, 360, 340), "SAVE_OK", function() Message:Send("setValue", "Engine_Saver") end)
+Button(save, "SaveCancel", Rect:New(376, 310, 480, 340), "CANCEL", function() Message:Send("hide", "Engine_Saver") end)
 
 -- ---- The load dialog --------------------------------------------------------------------------
 
-local load = Dialog("LoadDialog", Rect:New(170, 110, 630, 470))
+local load = Dialog("LoadDialog", Rect:New(150, 110, 650, 470))
 List(load, "LoadList", 54, 300, function(event, value, text)
   if event == "default" then
     Message:Send("setText", "Engine_Loader", 0, text, false)  -- shows its time and picture
@@ -142,11 +144,11 @@ List(load, "LoadList", 54, 300, function(event, value, text)
     Message:Send("setValue", "Engine_Loader")
   end
 end)
-Label(load, "LoadTitle", Rect:New(20, 10, 440, 0), "LOAD_TITLE", "Title")
-Label(load, "LoadGameDetails", Rect:New(216, 240, 440, 0))
-load:AddStatic{ name = "LoadScreenshot", onScreen = Rect:New(216, 54, 440, 188) }
-Button(load, "LoadButton", Rect:New(216, 310, 320, 340), "LOAD_OK", function() Message:Send("setValue", "Engine_Loader") end)
-Button(load, "LoadCancel", Rect:New(336, 310, 440, 340), "CANCEL", function() Message:Send("hide", "Engine_Loader") end)
+Label(load, "LoadTitle", Rect:New(20, 10, 480, 0), "LOAD_TITLE", "Title")
+Label(load, "LoadGameDetails", Rect:New(224, 222, 480, 0))
+load:AddStatic{ name = "LoadScreenshot", onScreen = Rect:New(224, 54, 480, 207) }
+Button(load, "LoadButton", Rect:New(256, 310, 360, 340), "LOAD_OK", function() Message:Send("setValue", "Engine_Loader") end)
+Button(load, "LoadCancel", Rect:New(376, 310, 480, 340), "CANCEL", function() Message:Send("hide", "Engine_Loader") end)
 
 -- ---- The questions: two or three answers under a line --------------------------------------
 

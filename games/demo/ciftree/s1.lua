@@ -2,12 +2,13 @@
 -- "Lamp Room"; a game loaded from that save finds the lamp lit.
 AR:Summary{ env = "lighthouse" }
 
--- The room's walls, window and lamp, behind everything else.
-room = AR:Overlay{ ovl = "LampRoom", source = Rect:New(0, 0, 800, 600), onScreen = Rect:New(0, 0, 800, 600),
+-- The room's walls, window and lamp, behind everything else: the picture's
+-- middle 480 rows fill the view.
+room = AR:Overlay{ ovl = "LampRoom", source = Rect:New(0, 60, 800, 540), onScreen = Rect:New(0, 0, 800, 480),
                    z = Z:Farther(0.5) }
 -- The lamp's light, dark until the UI's lamp panel fills the lamp with oil
 -- (its message comes to the scene's ReceiveMessage).
-glow = AR:Overlay{ ovl = "LampGlow", source = Rect:New(0, 0, 240, 240), onScreen = Rect:New(280, 120, 520, 360),
+glow = AR:Overlay{ ovl = "LampGlow", source = Rect:New(0, 0, 240, 240), onScreen = Rect:New(280, 60, 520, 300),
                    modColor = Color:New(VarTable.OIL_VT > 0 and 0xFFFFFFFF or 0x00FFFFFF) }
 -- The UI's lamp panel, while the lamp room is in view.
 Message:Send("show", "LampPanel")
@@ -73,7 +74,7 @@ downstairs = AR:Timer{
   end,
 }
 -- The lamp itself: its lens has rolled off the stand (s3).
-lamp = AR:NavLogic{ onScreen = Rect:New(350, 200, 450, 300), scene = "s3",
+lamp = AR:NavLogic{ onScreen = Rect:New(350, 140, 450, 240), scene = "s3",
                     OnDone = function(self) Message:Send("hide", "LampPanel") end }
 -- A caption of the lamp (shown where the UI puts captions).
 lampCaption = Autotext:ShowCC("LAMP_ROOM_CAPTION")
@@ -81,7 +82,7 @@ lampCaption = Autotext:ShowCC("LAMP_ROOM_CAPTION")
 -- The keeper's letter, in a framed box, one character every twentieth of a second.
 local revealed = 0
 letter = AR:Text{
-  onScreen = Rect:New(60, 420, 460, 540), text = "KEEPER_LETTER", fontNum = 1, fontColor = 1,
+  onScreen = Rect:New(60, 330, 460, 450), text = "KEEPER_LETTER", fontNum = 1, fontColor = 1,
   revealAll = false, useBackground = true, font = { horzAlign = "left" },
   active = function(self)
     while revealed < Scene.time * 20 and self:RevealNext() do revealed = revealed + 1 end

@@ -17,7 +17,7 @@ candle = AR:AnimOverlay{
 -- the object's own pixels (y down), placed by its transform. Already two
 -- seconds old when the scene opens.
 fire = AR:Particle{ ovl = "Sparks", frequency = 60, life = 1.2, fastForward = 2,
-                    transform = Matrix:Translation(230, 550, 0) }
+                    transform = Matrix:Translation(230, 440, 0) }
 fire:AddSources("look", { Rect:New(0, 0, 8, 8) })
 fire:AddPosition("grate", { min = Vector:New(-30, -4, 0), max = Vector:New(30, 4, 0) })
 fire:AddVelocity("rise", { direction = Vector:New(0, -1, 0), minSpeed = 30, maxSpeed = 70, azimuthVariance = 0.3 })
@@ -29,7 +29,7 @@ fire:AddFade("out", { start = 0.4, duration = 0.6, alpha1 = 255, alpha2 = 0 })
 -- Embers glowing on the grate: a scripted stage sets each one up from its
 -- slot number (where along the grate, how big, how red).
 embers = AR:Particle{ ovl = "Sparks", frequency = 8, life = 2, fastForward = 2,
-                      transform = Matrix:Translation(230, 556, 0) }
+                      transform = Matrix:Translation(230, 446, 0) }
 embers:AddScript("lay", { Emit = function(slot)
   local x = math.sin(slot * 1.7) * 28
   return Vector:New(x, 0, 0), Vector:New(0, -4, 0), 0, 1 + (slot % 3) * 0.5,
@@ -41,10 +41,10 @@ embers:AddFade("cool", { start = 0.5, duration = 0.5, alpha1 = 255, alpha2 = 0 }
 -- placed in a box given in fractions of the view (x and y -1 .. 1, z 0 .. 1
 -- between the near and far depths), pulled back down as they fly.
 sparks = AR:Particle{ ovl = "Sparks", frequency = 25, life = 1.2, fastForward = 2,
-                      perspective = Matrix:Perspective(0.7853982, 800 / 600, 1, 10) }
+                      perspective = Matrix:Perspective(0.7853982, 800 / 480, 1, 10) }
 sparks:AddSources("look", { Rect:New(8, 0, 16, 8) })
 sparks:AddPositionPerspective("hearth", { min = Vector:New(-0.52, -0.9, 0.4), max = Vector:New(-0.4, -0.8, 0.5),
-                                          fovy = 0.7853982, aspectRatio = 800 / 600, zN = 1, zF = 10 })
+                                          fovy = 0.7853982, aspectRatio = 800 / 480, zN = 1, zF = 10 })
 sparks:AddVelocity("up", { direction = Vector:New(0, 1, 0), minSpeed = 0.5, maxSpeed = 1.1, azimuthVariance = 0.5 })
 sparks:AddForce("fall", { vector = Vector:New(0, -0.8, 0) })
 sparks:AddScale("size", { min = 0.006, max = 0.012 })

@@ -2,23 +2,23 @@
 -- picks it up with a click and drags it with the mouse into its holder, the
 -- cup on the right; once it rests there the scene sets LENS_SET_FL.
 --
--- The physics world is 20 x 15 metres over the 800 x 600 view, y upwards.
+-- The physics world is 20 x 12 metres over the 800 x 480 view, y upwards.
 AR:Summary{ env = "lighthouse" }
 
 local kScale = 40  -- pixels per metre
 
-local function ToScreen(v) return math.floor(v.x * kScale + 0.5), math.floor(600 - v.y * kScale + 0.5) end
-local function ToWorld(p) return Vector:New(p.x / kScale, (600 - p.y) / kScale) end
+local function ToScreen(v) return math.floor(v.x * kScale + 0.5), math.floor(480 - v.y * kScale + 0.5) end
+local function ToWorld(p) return Vector:New(p.x / kScale, (480 - p.y) / kScale) end
 
 -- Patches of the lighthouse picture stand in for the lens and the holder.
 local lensView = AR:Overlay{ ovl = "Lighthouse", source = Rect:New(0, 0, 40, 40), onScreen = Rect:New(0, 0, 40, 40) }
-AR:Overlay{ ovl = "Lighthouse", source = Rect:New(100, 100, 220, 180), onScreen = Rect:New(540, 480, 660, 560) }
+AR:Overlay{ ovl = "Lighthouse", source = Rect:New(100, 100, 220, 180), onScreen = Rect:New(540, 360, 660, 440) }
 
 local drag = nil   -- the mouse joint while the lens is held
 local set = false
 
 physics = AR:Physics{
-  bounds = Vector:New(0, 15, 20, 0),  -- left, top, right, bottom
+  bounds = Vector:New(0, 12, 20, 0),  -- left, top, right, bottom
   gravity = Vector:New(0, -10),
   OnStep = function(self)
     local point = Cursor.activePoint
@@ -59,7 +59,7 @@ lensShape = lens:CreateShape{ radius = 0.5, density = 1, friction = 0.4 }
 -- A click on the lens picks it up; it then follows the mouse until it drops
 -- into the holder, or until the next click lets it fall.
 AR:NavLogic{
-  onScreen = Rect:New(0, 0, 800, 600),
+  onScreen = Rect:New(0, 0, 800, 480),
   OnDone = function(self)
     if drag then
       physics:DestroyJoint(drag)

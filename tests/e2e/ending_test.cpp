@@ -1,0 +1,311 @@
+// The sample game's ending played by a player: the built game runs in this
+// process on a clock that moves 50 ms a frame. Each run starts where the
+// lamp has just been lit (its flags set, the keeper's backpack filled, the
+// main stream sent to the ship's passage), then watches the passage, the
+// dawn with its credits, and the title menu; "New game" there starts the
+// story again. The frames of the passage, the dawn and the menu over it are
+// written as build/ending_passage.png, build/ending_dawn.png and
+// build/ending_title.png to look at.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_process.h"
+#include "platform/image/encode.h"
+#include "platform/os/clock.h"
+#include "render/movie_processor.h"
+#include "played_game.h"
+#include "scene/scene_request.h"
+#include "scene/stack.h"
+#include "scoped_variable.h"
+#include "ship.h"
+#include "shell/engine_app.h"
+#include "sound/sound.h"
+#include "state/engine_flags.h"
+#include "state/player.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace played;
+
+constexpr int kFramesPerSecond = 1000 / kFrameMs;
+// The passage lasts as many of the engine's movie frames as the movie has.
+constexpr int kPassageFrames = moviegen::kShipFrames * kFramesPerSecond / 15;
+
+// The frame last presented, read in design pixels through the letterbox.
+Shot PresentedFrame() {
+  Shot shot;
+  D3D9* renderer = D3D9::Current();
+  platform::gfx::Size size;
+  if (!renderer->Device()->ReadPresentedFrame(shot.picture.pixels, size)) return shot;
+  shot.picture.width = size.width;
+  shot.picture.height = size.height;
+  shot.game = renderer->GameRect();
+  return shot;
+}
+
+void Keep(const Shot& shot, const char* name) {
+  std::string png;
+  if (platform::image::EncodePng(shot.picture, png)) std::ofstream(fs::path(QV_BINARY_DIR) / name, std::ios::binary) << png;
+}
+
+// The pixels of a rectangle of design pixels that pass `test`.
+int CountPixels(const Shot& shot, int left, int top, int right, int bottom, const std::function<bool(uint32_t)>& test) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
+  return count;
+}
+
+// The texts' light ink (colour set 1).
+bool Ink(uint32_t pixel) { return (pixel >> 16 & 0xFF) > 0xC0 && (pixel >> 8 & 0xFF) > 0xB0; }
+
+// The topmost row of the credits' window with ink in it; -1 for none.
+int CreditsTop(const Shot& shot) {
+  for (int y = 24; y < 204; ++y)
+    if (CountPixels(shot, 560, y, 784, y + 1, Ink) > 2) return y;
+  return -1;
+}
+
+// The menus' colour, 0xE0142030, over whatever the scene shows there.
+bool LooksLikePanel(uint32_t pixel) {
+  const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+  return red >= 0x10 && red <= 0x34 && green >= 0x1A && green <= 0x40 && blue >= 0x28 && blue <= 0x50 && blue > red;
+}
+// A point of the title menu's panel (UI_Menus) clear of its controls, and
+// its "New game" button.
+constexpr int kMenuBareX = 296, kMenuBareY = 300;
+constexpr int kNewGameX = 400, kNewGameY = 215;
+
+// The frame each scene of the main stream was first seen in, and the moves
+// of the player; `probe` sees every frame after its move.
+class EndingRun : public UI::EventHandler {
+ public:
+  EndingRun(Stack& stack, Moves moves, std::function<void(int frame)> probe)
+      : stack_(stack), input_(std::move(moves)), probe_(std::move(probe)) {}
+  void Render() const override {
+    input_.Render();
+    const std::string scene = stack_.GetSceneName(Stack::kMainStream);
+    if (!scene.empty() && !firstSeen_.count(scene)) firstSeen_[scene] = input_.Frames();
+    probe_(input_.Frames());
+  }
+  void OnPaused() override {}
+  void OnResumed() override {}
+  // The frame `scene` was first seen in; -1 when it never was.
+  int FirstSeen(const std::string& scene) const {
+    const auto found = firstSeen_.find(scene);
+    return found == firstSeen_.end() ? -1 : found->second;
+  }
+
+ private:
+  Stack& stack_;
+  ScriptedInput input_;
+  std::function<void(int)> probe_;
+  mutable std::map<std::string, int> firstSeen_;
+};
+
+using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
+const std::pair<std::string, std::string> kLastEntry{"ENTRY_DAWN", "PAGE_LOG"};
+Entries EntriesOf(const Player& player) {
+  Entries entries;
+  for (const Player::JournalEntry& entry : player.Entries()) entries.emplace_back(entry.entry, entry.page);
+  return entries;
+}
+
+class DemoEnding : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetMonotonicSourceForTesting(&Clock::Now);
+    Clock::now = 100000;
+  }
+  void TearDown() override { platform::SetMonotonicSourceForTesting(nullptr); }
+
+  // The story as it stands when the lamp is lit: the puzzle's flags set, the
+  // keeper carrying what was found, and the passage begun.
+  static void LampJustLit(CEngineApp& app) {
+    for (const char* flag : {"LAMP_LIT_FL", "LENS_SET_FL", "STORE_OPEN_FL", "LETTER_READ_FL"})
+      app.flags->SetFlag(flag, true);
+    Player& keeper = app.players->GetPlayer("Keeper");
+    keeper.GetInventory().AddItemToInventory("KEY", false);
+    keeper.GetInventory().AddItemToInventory("LETTER", false);
+    app.stack->ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s7", 0));
+  }
+
+  std::string Log() const { return ReadFile(userFolder / "Debug.LOG"); }
+
+  TempFolder home{"qv_ending"};
+  ScopedVariable homeVariable{"HOME", home.Path().string()};
+  ScopedVariable dataVariable{"XDG_DATA_HOME", (home / "data").string()};
+  const fs::path userFolder = home / "data" / kTitle;
+};
+
+// The passage plays to its end, the dawn shows the keeper's last entry and
+// rolls the credits, and the title menu comes back by itself; "New game"
+// there starts the story again with nothing of the ended one left.
+TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameStartsClean) {
+  constexpr int kStart = 2, kLimit = kStart + kPassageFrames + 30 * kFramesPerSecond;
+  Shot passage, dawn, creditsLater, title;
+  std::vector<std::string> moviesHalfway;  // "<name> - Frame <n>" of each open movie
+  int dawnAt = -1, titleAt = -1, newGameAt = -1;
+  bool musicAtDawn = false, endedAtDawn = false;
+  int musicGroup = -1;
+  Entries entriesAtDawn;
+  // After the new game: the first scene, the flags, the keeper, the music.
+  std::string newScene, newPlayer;
+  bool litAfter = true, endedAfter = true, musicAfter = true;
+  size_t backpackAfter = 99;
+  Entries entriesAfter{kLastEntry};
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    Player& keeper = app.players->GetPlayer("Keeper");
+    EndingRun* self = nullptr;
+    EndingRun run(*app.stack, Timeline().Then(kStart, [&] { LampJustLit(app); }), [&](int frame) {
+      const int passageAt = self->FirstSeen("s7");
+      if (passageAt > 0 && frame == passageAt + kPassageFrames / 2) {
+        passage = PresentedFrame();
+        app.movies->GetStatusLines(moviesHalfway);
+      }
+      if (dawnAt < 0 && (dawnAt = self->FirstSeen("s8")) < 0) return;
+      if (frame == dawnAt + 2 * kFramesPerSecond) {
+        dawn = PresentedFrame();
+        musicAtDawn = app.sound->IsChannelPlaying(0);
+        musicGroup = app.sound->Record(0).group;
+        endedAtDawn = app.flags->GetFlag("GAME_ENDED_FL");
+        entriesAtDawn = EntriesOf(keeper);
+      }
+      if (frame == dawnAt + 3 * kFramesPerSecond) creditsLater = PresentedFrame();
+      if (titleAt < 0 && frame > dawnAt + 3 * kFramesPerSecond && frame % 5 == 0 &&
+          LooksLikePanel(PresentedFrame().At(kMenuBareX, kMenuBareY))) {
+        titleAt = frame;
+        title = PresentedFrame();
+        PushButtonAt(SDL_MOUSEBUTTONDOWN, kNewGameX, kNewGameY);
+      }
+      if (titleAt > 0 && frame == titleAt + 1) PushButtonAt(SDL_MOUSEBUTTONUP, kNewGameX, kNewGameY);
+      if (titleAt > 0 && newGameAt < 0 && frame > titleAt + 1 && app.stack->GetSceneName(Stack::kMainStream) == "s0") {
+        newGameAt = frame;
+        newScene = app.stack->GetSceneName(Stack::kMainStream);
+        newPlayer = app.players->CurrentName();
+        litAfter = app.flags->GetFlag("LAMP_LIT_FL");
+        endedAfter = app.flags->GetFlag("GAME_ENDED_FL");
+        musicAfter = app.sound->IsChannelPlaying(0);
+        backpackAfter = app.players->GetPlayer("Keeper").GetInventory().Backpack().size();
+        entriesAfter = EntriesOf(app.players->GetPlayer("Keeper"));
+      }
+    });
+    self = &run;
+    UI::EventHandler::CreateLink(app.stack.get(), &run);
+    app.QuitAfterRunningFrames(kLimit);
+    EXPECT_EQ(app.Run(), 0);
+    const int passageAt = run.FirstSeen("s7");
+    ASSERT_GT(passageAt, 0) << "the passage began";
+    ASSERT_GT(dawnAt, 0) << "dawn came";
+    // The movie's own length on the fixed clock, give or take the frame of
+    // the scene change.
+    EXPECT_NEAR(dawnAt - passageAt, kPassageFrames, 3);
+  }
+  Keep(passage, "ending_passage.png");
+  Keep(dawn, "ending_dawn.png");
+  Keep(title, "ending_title.png");
+  const std::string log = Log();
+  EXPECT_NE(log.find("s7: the ship has passed the rocks"), std::string::npos) << log;
+  EXPECT_EQ(log.find("s7: the passage skipped"), std::string::npos) << "nobody clicked";
+
+  // Halfway through the passage: the movie halfway through its frames, and
+  // the lamp burning at the top of the tower.
+  ASSERT_EQ(moviesHalfway.size(), 1u);
+  const size_t frameAt = moviesHalfway[0].find(" - Frame ");
+  ASSERT_NE(frameAt, std::string::npos) << moviesHalfway[0];
+  EXPECT_NEAR(std::stoi(moviesHalfway[0].substr(frameAt + 9)), moviegen::kShipFrames / 2, 2) << moviesHalfway[0];
+  ASSERT_FALSE(passage.picture.IsEmpty());
+  EXPECT_TRUE(Near(passage.At(moviegen::kShipLampX, moviegen::kShipLampY), moviegen::kShipLampRgb))
+      << std::hex << passage.At(moviegen::kShipLampX, moviegen::kShipLampY);
+
+  // The dawn: its sky, the keeper's entry in its box, the music on the
+  // music group's channel, the story marked as ended and the entry in the
+  // log, once.
+  ASSERT_FALSE(dawn.picture.IsEmpty());
+  EXPECT_TRUE(Near(dawn.At(moviegen::kDawnSkyX, moviegen::kDawnSkyY), moviegen::kDawnSkyTopRgb))
+      << std::hex << dawn.At(moviegen::kDawnSkyX, moviegen::kDawnSkyY);
+  EXPECT_GT(CountPixels(dawn, 200, 330, 620, 470, [](uint32_t p) { return Near(p, 0x10353C); }), 2000)
+      << "the entry's box";
+  EXPECT_GT(CountPixels(dawn, 200, 330, 620, 470, Ink), 100) << "the entry's first words";
+  EXPECT_TRUE(musicAtDawn);
+  EXPECT_EQ(musicGroup, CSound::kMusic);
+  EXPECT_TRUE(endedAtDawn);
+  EXPECT_EQ(std::count(entriesAtDawn.begin(), entriesAtDawn.end(), kLastEntry), 1);
+
+  // The credits rise 30 pixels a second.
+  const int before = CreditsTop(dawn), after = CreditsTop(creditsLater);
+  ASSERT_GT(before, 0);
+  ASSERT_GT(after, 0);
+  EXPECT_NEAR(before - after, 30, 3);
+
+  // The title menu came by itself once the credits were over, and "New
+  // game" began the story again: the gallery, the keeper, nothing carried,
+  // written or set, and the ending's music stopped.
+  ASSERT_GT(titleAt, 0) << "the title menu came back";
+  EXPECT_GT(titleAt - dawnAt, 8 * kFramesPerSecond) << "after the credits, not at once";
+  EXPECT_NE(log.find("s8: the credits are over"), std::string::npos) << log;
+  ASSERT_GT(newGameAt, 0) << "the new game began";
+  EXPECT_EQ(newScene, "s0");
+  EXPECT_EQ(newPlayer, "Keeper");
+  EXPECT_FALSE(litAfter);
+  EXPECT_FALSE(endedAfter);
+  EXPECT_FALSE(musicAfter);
+  EXPECT_EQ(backpackAfter, 0u);
+  EXPECT_EQ(std::count(entriesAfter.begin(), entriesAfter.end(), kLastEntry), 0) << "the ended game's log is gone";
+}
+
+// A click skips what is left: in the passage it brings the dawn at once, and
+// at dawn it brings THE END and the title menu without waiting for the
+// credits.
+TEST_F(DemoEnding, ClicksSkipThePassageAndTheCredits) {
+  constexpr int kStart = 2, kSkipAfter = 20, kLimit = kStart + 4 * kFramesPerSecond + 2 * kSkipAfter;
+  int dawnAt = -1, titleAt = -1;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    EndingRun* self = nullptr;
+    EndingRun run(*app.stack,
+                  Timeline().Then(kStart, [&] { LampJustLit(app); }).Click(kSkipAfter, 600, 300), [&](int frame) {
+                    if (dawnAt < 0 && (dawnAt = self->FirstSeen("s8")) < 0) return;
+                    if (frame == dawnAt + kSkipAfter) PushButtonAt(SDL_MOUSEBUTTONDOWN, 600, 300);
+                    if (frame == dawnAt + kSkipAfter + 1) PushButtonAt(SDL_MOUSEBUTTONUP, 600, 300);
+                    if (titleAt < 0 && frame > dawnAt + kSkipAfter &&
+                        LooksLikePanel(PresentedFrame().At(kMenuBareX, kMenuBareY)))
+                      titleAt = frame;
+                  });
+    self = &run;
+    UI::EventHandler::CreateLink(app.stack.get(), &run);
+    app.QuitAfterRunningFrames(kLimit);
+    EXPECT_EQ(app.Run(), 0);
+    const int passageAt = run.FirstSeen("s7");
+    ASSERT_GT(passageAt, 0);
+    ASSERT_GT(dawnAt, 0) << "the click brought the dawn";
+    EXPECT_LE(dawnAt - passageAt, kSkipAfter + 4) << "well before the passage's end at " << kPassageFrames;
+  }
+  ASSERT_GT(titleAt, 0) << "the click brought the title menu";
+  EXPECT_LE(titleAt - dawnAt, kSkipAfter + 4);
+  const std::string log = Log();
+  EXPECT_NE(log.find("s7: the passage skipped"), std::string::npos) << log;
+  EXPECT_EQ(log.find("s7: the ship has passed the rocks"), std::string::npos) << "the movie did not end";
+  EXPECT_NE(log.find("s8: THE END; back to the title menu"), std::string::npos) << log;
+  EXPECT_EQ(log.find("s8: the credits are over"), std::string::npos) << "the credits were cut short";
+}
+
+}  // namespace
