@@ -62,7 +62,7 @@ int MenuRowY(MenuRow row) { return 130 + 85 + row * 42; }
 constexpr int kQuestionLeaveX = 396, kQuestionY = 325;
 constexpr int kLoadRowX = 240;
 int LoadRowY(int row) { return 166 + 19 * row + 9; }
-constexpr int kLoadButtonX = 438, kLoadButtonY = 435;
+constexpr int kLoadButtonX = 458, kLoadButtonY = 435;
 
 // The inventory strip (UI_Player.lua): buttons of 32 pixels from (14, 506),
 // 4 apart, in the backpack's order.
