@@ -200,6 +200,35 @@ TEST(DXResourceCacheTest, ElementsKeepTheirTexturesThroughDeviceRecreation) {
   EXPECT_EQ(f.renderer.TextureUseCount("PANEL"), 1u);
 }
 
+// A UI reset releases every texture while panels on their way out still
+// hold theirs: the panels made next take the same entries and must find
+// their pictures loaded again, once.
+TEST(DXResourceCacheTest, ATextureTakenAfterReleaseAllIsLoadedAgainOnce) {
+  Fixture f;
+  f.MakeDevice();
+  DXResource retired(&f.renderer);
+  retired.SetImage("PANEL");
+  f.renderer.ReleaseAll();
+  ASSERT_NE(retired.texture, nullptr);
+  EXPECT_EQ(retired.texture->texture, nullptr);
+  DXResource made(&f.renderer), alsoMade(&f.renderer);
+  made.SetImage("PANEL");
+  alsoMade.SetImage("PANEL");
+  ASSERT_EQ(made.texture, retired.texture);
+  EXPECT_NE(made.texture->texture, nullptr);
+  EXPECT_EQ(made.texture->info.width, 64);
+  EXPECT_EQ(f.loader.loads, 2) << "loaded at first, and again once after the release";
+  EXPECT_EQ(f.renderer.TextureUseCount("PANEL"), 3u);
+
+  // Without a device nothing loads; the device's return loads every entry.
+  f.renderer.OnDestroyDevice();
+  DXResource early(&f.renderer);
+  early.SetImage("PANEL");
+  EXPECT_EQ(early.texture->texture, nullptr);
+  f.MakeDevice();
+  EXPECT_NE(early.texture->texture, nullptr);
+}
+
 TEST(DXRendererTest, DrawsOnlyWhatLiesWhollyInsideTheClipRectangle) {
   struct Case {
     const char* name;

@@ -35,6 +35,8 @@ struct TextureEntry {
   std::string name;
   std::shared_ptr<const platform::gfx::Texture> texture;  // null while there is none
   Render::ImageInfo info;
+  // ReleaseAll let the texture go: the entry's next use loads it again.
+  bool released = false;
   const std::string& GetName() const { return name; }
 };
 
@@ -75,7 +77,8 @@ class DXResourceCache {
 
   // --- Textures --------------------------------------------------------------
   // One more use of the texture `name`; a new entry (count 1) loads it,
-  // and stays even when there is no such picture. Null for an empty name.
+  // and stays even when there is no such picture. An entry whose texture
+  // ReleaseAll let go is loaded again. Null for an empty name.
   TextureEntry* AddTexture(const std::string& name);
   // One use less; at 0 the entry goes. True for an empty name, false for an
   // unknown one.
