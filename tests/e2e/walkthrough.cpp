@@ -207,7 +207,8 @@ std::ostream& operator<<(std::ostream& out, const GameState& state) {
   list("flags", state.flags);
   list("keeper's items", state.keeperItems);
   list("gull's items", state.gullItems);
-  list("journal", state.keeperJournal);
+  list("keeper's journal", state.keeperJournal);
+  list("gull's journal", state.gullJournal);
   ticks("keeper's tasks", state.keeperTasks);
   ticks("gull's tasks", state.gullTasks);
   return out << "}";
@@ -224,8 +225,10 @@ GameState Observe(CEngineApp& app) {
   state.keeperItems = keeper.GetInventory().Backpack();
   state.gullItems = gull.GetInventory().Backpack();
   for (const Player::JournalEntry& entry : keeper.Entries()) state.keeperJournal.push_back(entry.entry);
-  for (const Player::Task& task : keeper.Tasks()) state.keeperTasks[task.name] = task.done;
-  for (const Player::Task& task : gull.Tasks()) state.gullTasks[task.name] = task.done;
+  for (const Player::JournalEntry& entry : gull.Entries()) state.gullJournal.push_back(entry.entry);
+  // Done: ticked in the task list, or complete as its function finds it now.
+  for (const Player::Task& task : keeper.Tasks()) state.keeperTasks[task.name] = task.done || keeper.IsTaskComplete(task);
+  for (const Player::Task& task : gull.Tasks()) state.gullTasks[task.name] = task.done || gull.IsTaskComplete(task);
   return state;
 }
 
@@ -281,7 +284,8 @@ const GameState Walkthrough::kExpected[kCheckpoints] = {
      {"KEY", "LETTER", "MAP", "COINS"},
      {},
      {"ENTRY_LAMP_LIT", "ENTRY_STORE_OPENED"},
-     {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", false}},
+     {},
+     {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", true}},
      {}},
     // 2: saved in the middle (and found so after the load).
     {"s2",
@@ -290,7 +294,8 @@ const GameState Walkthrough::kExpected[kCheckpoints] = {
      {"KEY", "LETTER", "MAP", "COINS"},
      {},
      {"ENTRY_LAMP_LIT", "ENTRY_STORE_OPENED"},
-     {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", false}},
+     {},
+     {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", true}},
      {}},
     // 3: the end of the walk.
     {"s2",
@@ -299,7 +304,8 @@ const GameState Walkthrough::kExpected[kCheckpoints] = {
      {"KEY", "LETTER", "MAP", "COINS"},
      {},
      {"ENTRY_LAMP_LIT", "ENTRY_STORE_OPENED"},
-     {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", false}},
+     {},
+     {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", true}},
      {}},
 };
 
@@ -308,11 +314,16 @@ Step Walkthrough::Checkpoint(CEngineApp& app, int number) {
 }
 
 Step Walkthrough::Shot(const std::string& moment, std::function<bool()> ready) {
-  return {"the moment " + moment, std::move(ready),
+  // A few frames after `ready` first holds, for what it waited for to be drawn.
+  auto drawn = [ready = std::move(ready), since = -1]() mutable {
+    if (since < 0 && ready()) since = 0;
+    return since >= 0 && ++since > 3;
+  };
+  return {"the moment " + moment, std::move(drawn),
           [this, moment] {
             if (takeShots) shots[moment] = TakeShot();
           },
-          true, 3};
+          true};
 }
 
 std::vector<IntRect> Walkthrough::QuietAreas(CEngineApp& app) {

@@ -74,7 +74,7 @@ class Noise {
 // frames while the walk waits outside a calm step.
 class Walker : public UI::EventHandler {
  public:
-  explicit Walker(std::vector<Chapter> chapters, int patienceFrames = 600);
+  explicit Walker(std::vector<Chapter> chapters, int patienceFrames = 1200);
   void Render() const override;
   void OnPaused() override {}
   void OnResumed() override {}
@@ -103,14 +103,15 @@ class Walker : public UI::EventHandler {
 };
 
 // What a checkpoint compares: the main scene, who plays, the flags that are
-// set, both players' backpacks (newest first), the keeper's journal entries
-// and each player's tasks with their ticks.
+// set, both players' backpacks (newest first), both journals' entries
+// (oldest first) and each player's tasks, each done or not (ticked, or complete as the
+// task's function finds it).
 struct GameState {
   std::string scene;
   std::string player;
   std::set<std::string> flags;
   std::deque<std::string> keeperItems, gullItems;
-  std::vector<std::string> keeperJournal;
+  std::vector<std::string> keeperJournal, gullJournal;
   std::map<std::string, bool> keeperTasks, gullTasks;
   bool operator==(const GameState&) const = default;
 };

@@ -37,6 +37,10 @@ using platform::image::Picture;
 // The README's pictures: three of the moments.
 const char* const kReadmeMoments[] = {"title_menu", "letter", "workshop"};
 
+// Inside the menu's corner button (UI_Menus.lua), its picture's colour.
+constexpr int kMenuButtonX = 30, kMenuButtonY = 575;
+constexpr uint32_t kMenuButtonRgb = 0x344A66;
+
 // Half the size, each pixel the mean of four.
 Picture HalfSize(const Picture& full) {
   Picture half;
@@ -113,15 +117,18 @@ TEST(Walkthrough, FromTheTitleMenuToTheEndWithASaveAQuitAndALoadOnTheWay) {
   EXPECT_TRUE(fs::exists(userFolder / (std::string(walk::Walkthrough::kSaveName) + ".sav")));
 
   // The moments, each a picture of the game.
-  const fs::path shots = fs::path(QV_BINARY_DIR) / "e2e_screenshots";
-  for (const std::string& moment : walk::Walkthrough::kMoments) {
+  for (const std::string& moment : walk::Walkthrough::kMoments) EXPECT_EQ(walkthrough.shots.count(moment), 1u) << moment;
+  const fs::path kept = fs::path(QV_BINARY_DIR) / "e2e_screenshots";
+  for (const auto& [moment, shot] : walkthrough.shots) {
     SCOPED_TRACE(moment);
-    ASSERT_EQ(walkthrough.shots.count(moment), 1u);
-    const Picture& shot = walkthrough.shots[moment];
     ASSERT_EQ(shot.width, 800);
     ASSERT_EQ(shot.height, 600);
     EXPECT_GE(Colours(shot), 32u);
-    WritePng(shot, shots / ("walkthrough_" + moment + ".png"));
+    // The menu's corner button keeps its picture, whoever plays (the UI is
+    // made anew for each player).
+    EXPECT_TRUE(played::Near(played::PixelOf(shot, kMenuButtonX, kMenuButtonY), kMenuButtonRgb))
+        << std::hex << played::PixelOf(shot, kMenuButtonX, kMenuButtonY);
+    WritePng(shot, kept / ("walkthrough_" + moment + ".png"));
   }
   if (const char* docs = std::getenv("QV_DOCS_IMAGES"); docs && std::string(docs) == "1")
     for (const char* moment : kReadmeMoments)
