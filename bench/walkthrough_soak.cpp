@@ -10,6 +10,7 @@
 //   cmake --build --preset asan --target walkthrough_soak game demo_data && build-asan/bench/walkthrough_soak
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,8 +41,10 @@ long EnvNumber(const char* name, long fallback) {
   return text && *text ? std::strtol(text, nullptr, 10) : fallback;
 }
 
-// Resident memory in KiB.
+// Resident memory in KiB, once the allocator has given back what it keeps
+// free (the decoder and sound threads' arenas hold freed blocks otherwise).
 long ResidentKiB() {
+  ::malloc_trim(0);
   long pages = 0, resident = 0;
   if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
