@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "panorama.h"
+#include "shore.h"
 #include "platform/video/movie_writer.h"
 
 namespace {
@@ -116,6 +117,12 @@ constexpr SmallMovie kSmallMovies[] = {{"WAVE_A", 12, 96, 64, &DrawWave},
                                        {"WAVE_B", 12, 64, 64, &DrawBoat},
                                        {"GULLS", 30, 160, 120, &DrawGulls, &GullCries}};
 
+// The shore at the foot of the tower: a panorama of its own, each view a
+// frame, written as the small movies are.
+void DrawShore(int32_t view, int32_t, int32_t, uint8_t* bgra) { moviegen::DrawShoreView(view, bgra); }
+constexpr SmallMovie kShoreMovies[] = {
+    {"SHORE", moviegen::kShoreViews, moviegen::kShoreWidth, moviegen::kShoreHeight, &DrawShore}};
+
 bool WriteSmallMovie(const std::filesystem::path& folder, const SmallMovie& movie, std::string& error) {
   platform::MovieFormat format;
   format.width = movie.width;
@@ -161,6 +168,13 @@ int main(int argc, char** argv) {
     }
   }
   for (const SmallMovie& movie : kSmallMovies) {
+    std::string error;
+    if (!WriteSmallMovie(folder, movie, error)) {
+      std::fprintf(stderr, "moviegen: %s: %s\n", movie.name, error.c_str());
+      return 1;
+    }
+  }
+  for (const SmallMovie& movie : kShoreMovies) {
     std::string error;
     if (!WriteSmallMovie(folder, movie, error)) {
       std::fprintf(stderr, "moviegen: %s: %s\n", movie.name, error.c_str());

@@ -1,8 +1,10 @@
 // soundgen: writes the sample game's sound sources into a folder:
-// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav.
+// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav; the shore
+// chapter's Surf.wav, Whistle.wav, GullCry.wav and KeeperNest.wav.
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "bws_maker.h"
 #include "demo_sounds.h"
@@ -44,5 +46,10 @@ int main(int argc, char** argv) {
   PcmSound silence{1, 11025, 8, std::string(1103, '\x80')};
   bool ok = Write(folder + "SeaWind.ogg", ogg) && Write(folder + "DoorKnock.wav", WriteWav(knock)) &&
             Write(folder + "KeeperHello.wav", WriteWav(hello)) && Write(folder + "silence.wav", WriteWav(silence));
+  // The shore chapter's sounds.
+  for (auto [name, samples] : {std::pair{"Surf.wav", demo_sounds::Surf()}, std::pair{"Whistle.wav", demo_sounds::Whistle()},
+                               std::pair{"GullCry.wav", demo_sounds::GullCry()},
+                               std::pair{"KeeperNest.wav", demo_sounds::KeeperNest()}})
+    ok = ok && Write(folder + name, WriteWav(PcmSound{1, demo_sounds::kShoreRate, 8, std::string(samples.begin(), samples.end())}));
   return ok ? 0 : 1;
 }

@@ -4,7 +4,7 @@ EnvInit:Create{
 }
 
 BootInit:Create{
-  textFiles = { "Texts", "MenuTexts" },  -- the autotext, Texts.lua and MenuTexts.lua
+  textFiles = { "Texts", "MenuTexts", "ShoreTexts" },  -- the autotext, Texts.lua and MenuTexts.lua
   includeFiles = {},
   playerTimeScale = 2.5,  -- real seconds per story minute
   diagFontNum = 1,
