@@ -16,15 +16,17 @@ local kNestView, kTowerView = 1, 5
 
 -- The keeper's line at the cliff, then the whistle; once it has died away
 -- the gull is played, in its nest.
+local calling = false
 whistle = AR:Sound{
   channel = SoundChannel.FX1, sounds = "Whistle", active = false,
   OnDone = function(self)
+    Cursor.currentInv = nil  -- whatever the keeper held goes back into the backpack
     Player:Switch("Gull")
     Log:Write("s5: the gull answers; now playing " .. Player.name)
-    Scene:ChangeScene("MainStream", "s6")
+    if Player.name == "Gull" then Scene:ChangeScene("MainStream", "s6") end
+    calling = false
   end,
 }
-local calling = false
 line = AR:Sound{
   channel = SoundChannel.NPCVOICE, sounds = "KeeperNest", active = false,
   OnDone = function(self)

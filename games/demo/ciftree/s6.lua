@@ -73,11 +73,13 @@ fly = AR:NavLogic{
       self:Reset()
       return
     end
+    Cursor.currentInv = nil  -- a box held on the cursor goes back to the beak first
     Player:RemoveInventoryItem(Inventory.Matches)
     Flags.MATCHES_DROPPED_FL = true
     Player:Switch("Keeper")
-    Player:AddJournalEntry("PAGE_LOG", "ENTRY_MATCHES_DROPPED")
     Log:Write("s6: the matchbox dropped on the gallery; now playing " .. Player.name)
+    -- The keeper's journal says what happened while the gull flew.
+    Player:AddJournalEntry("PAGE_LOG", "ENTRY_MATCHES_DROPPED", "Keeper")
     Scene:ChangeScene("MainStream", "s0")
   end,
 }
