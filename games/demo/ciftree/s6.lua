@@ -74,12 +74,16 @@ fly = AR:NavLogic{
       return
     end
     Cursor.currentInv = nil  -- a box held on the cursor goes back to the beak first
-    Player:RemoveInventoryItem(Inventory.Matches)
-    Flags.MATCHES_DROPPED_FL = true
     Player:Switch("Keeper")
-    Log:Write("s6: the matchbox dropped on the gallery; now playing " .. Player.name)
+    if Player.name ~= "Keeper" then
+      self:Reset()
+      return
+    end
+    Player:RemoveInventoryItem(Inventory.Matches, "Gull")
+    Flags.MATCHES_DROPPED_FL = true
     -- The keeper's journal says what happened while the gull flew.
-    Player:AddJournalEntry("PAGE_LOG", "ENTRY_MATCHES_DROPPED", "Keeper")
+    Player:AddJournalEntry("PAGE_LOG", "ENTRY_MATCHES_DROPPED")
+    Log:Write("s6: the matchbox dropped on the gallery; now playing " .. Player.name)
     Scene:ChangeScene("MainStream", "s0")
   end,
 }
