@@ -75,7 +75,7 @@ std::vector<uint8_t> Surf() {
     const double swell = std::pow(std::sin(kTau * t / kSurfSeconds), 2);
     double hiss = 0;
     for (int k = 1; k <= 24; ++k) hiss += std::sin(kTau * (180.0 * k + 37 * (k % 5)) * t + k * k);
-    return 0.12 * swell * hiss;
+    return 0.06 * swell * hiss;
   });
 }
 
@@ -93,7 +93,8 @@ std::vector<uint8_t> GullCry() {
   // Three falling calls, each sliding down from 1900 Hz to 1200 Hz.
   return Unsigned8(int(kShoreRate * kGullCrySeconds), [](double t) {
     const double start = std::floor(t / 0.26) * 0.26, u = t - start, length = 0.2;
-    if (u >= length) return 0.0;
+    // The calls at 0, 0.26 and 0.52 s; a fourth would be cut off by the end.
+    if (u >= length || start > 0.6) return 0.0;
     const double phase = kTau * (1900 * u - 700 * u * u / (2 * length));
     return 0.5 * std::sin(3.14159265358979 * u / length) * std::sin(phase);
   });
