@@ -9,7 +9,7 @@ room = AR:Overlay{ ovl = "StoreRoom", source = Rect:New(0, 0, 800, 480), onScree
 -- closes it again.
 local reading = false
 logbook = AR:Text{
-  onScreen = Rect:New(150, 50, 650, 300), text = "STORE_LOGBOOK", fontNum = 1, fontColor = 1,
+  onScreen = Rect:New(150, 40, 700, 380), text = "STORE_LOGBOOK", fontNum = 1, fontColor = 1,
   useBackground = true, font = { horzAlign = "left" }, z = Z:Closer(2),
   active = function(self) return reading end,
 }
