@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "demo_sounds.h"
 #include "game_process.h"
 #include "platform/os/clock.h"
 #include "played_steps.h"
@@ -77,6 +78,10 @@ constexpr SDL_Point kMatchbox{512, 334}, kFlyAway{100, 220};
 constexpr SDL_Point kOpenTasks{541, 522}, kFirstTask{226, 164}, kCloseTasks{544, 126};
 constexpr SDL_Point kNest{(moviegen::kNestLeft + moviegen::kNestRight) / 2, (moviegen::kNestTop + moviegen::kNestBottom) / 2};
 
+// Frames the keeper's line and the whistle take, and some more.
+constexpr int kCallFrames =
+    int((demo_sounds::kKeeperNestSeconds + demo_sounds::kWhistleSeconds) * 1000 / played::kFrameMs) + 10;
+
 // Pixels the three shots must show, each in its picture's own colour.
 struct ShotPixel {
   const char* what;
@@ -127,6 +132,7 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
   const auto click = [](SDL_Point at) { return [at] { Playthrough::Click(at.x, at.y); }; };
   const auto always = [] { return true; };
   Entries keeperBefore;
+  int waited = 0;
 
   Playthrough play({
       // The keeper has the map and the store room open, and stands in it.
@@ -152,9 +158,15 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
          click(ItemButton(keeper, "MAP"))();
        }},
       {"the map open", [&] { return stack.FindStream("INVSTR_Map") != nullptr; }, click(kShoreMark)},
+      // Facing the sea the nest is not in view: a click where it would be
+      // calls nobody.
       {"the shore", in("s5"), [&] {
          EXPECT_EQ(stack.FindStream("INVSTR_Map"), nullptr) << "the map folds as the keeper goes";
          EXPECT_TRUE(Holds(keeper, "MAP"));
+         click(kNest)();
+       }},
+      {"the keeper's line and whistle had time", [&] { return ++waited > kCallFrames; }, [&] {
+         EXPECT_FALSE(flags.GetFlag("GULL_CALLED_FL"));
          click(kLeftStrip)();
        }},
       {"turned to the cliff", always, [] { played::MoveMouse(400, 300); }},  // off the strip, which turns on

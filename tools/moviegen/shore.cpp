@@ -58,6 +58,13 @@ Rgb ShorePixel(int32_t view, int32_t x, int32_t y) {
       if (InBox(x, y, 584, 98, 592, 104)) colour = {210, 50, 40};
       break;
     }
+    case 0: {
+      // A ship's light far out, low on the horizon.
+      const double dx = x + 0.5 - 610, dy = y + 0.5 - (horizon - 5);
+      if (dx * dx + dy * dy < 9) colour = {255, 236, 170};
+      if (InBox(x, y, 596, int32_t(horizon) - 3, 626, int32_t(horizon))) colour = {30, 26, 34};
+      break;
+    }
     case 2: {
       // Black rocks in the surf.
       for (int32_t rock = 0; rock < 3; ++rock) {

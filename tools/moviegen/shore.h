@@ -1,7 +1,8 @@
 #pragma once
 // The pictures of the shore panorama at the foot of the lighthouse: one view
-// per frame, under an evening sky. View 0 looks out to sea over the surf;
-// view 1 shows the cliff with the gulls' nest high up on it; the last view
+// per frame, under an evening sky. View 0 looks out to sea over the surf,
+// a ship's light far out; view 1 shows the cliff with the gulls' nest high
+// up on it; the last view
 // shows the tower's foot and its door. What lies where is shared with the
 // shore's scene script through the constants below.
 
