@@ -2,9 +2,11 @@
 // let into the store room, takes the oil from the cask and reads the
 // logbook, opens the map and goes to the shore, turns to the cliff and calls
 // a gull; the gull is played in its nest, takes the matchbox and flies it to
-// the gallery, where the keeper plays on. The store room, the shore's cliff
-// and the nest are written as build/demo_store.png, build/demo_shore.png and
-// build/demo_nest.png to look at.
+// the gallery, where the keeper plays on; and a game saved as the gull in
+// its nest loads as it was. The store room, the shore's cliff, the nest and
+// the gull's journal are written as build/demo_store.png,
+// build/demo_shore.png, build/demo_nest.png and build/demo_gull_journal.png
+// to look at.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "game_process.h"
 #include "platform/os/clock.h"
 #include "played_steps.h"
+#include "save/load_save.h"
 #include "scene/scene_request.h"
 #include "scene/stack.h"
 #include "scoped_variable.h"
@@ -76,6 +79,8 @@ SDL_Point ItemButton(Player& player, const std::string& item) {
 constexpr SDL_Point kCask{330, 330}, kLogbook{615, 180}, kShoreMark{317, 328}, kLeftStrip{20, 240};
 constexpr SDL_Point kMatchbox{512, 334}, kFlyAway{100, 220};
 constexpr SDL_Point kOpenTasks{541, 522}, kFirstTask{226, 164}, kCloseTasks{544, 126};
+// The journal's button, its first page's row.
+constexpr SDL_Point kOpenJournal{451, 522}, kFirstPage{150, 140};
 constexpr SDL_Point kNest{(moviegen::kNestLeft + moviegen::kNestRight) / 2, (moviegen::kNestTop + moviegen::kNestBottom) / 2};
 
 // Frames the keeper's line and the whistle take, and some more.
@@ -227,6 +232,83 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
   ExpectPixels(storeShot, "the store room", kStorePixels, std::size(kStorePixels));
   ExpectPixels(shoreShot, "the shore", kShorePixels, std::size(kShorePixels));
   ExpectPixels(nestShot, "the nest", kNestPixels, std::size(kNestPixels));
+}
+
+// Light text on the panels.
+bool Bright(uint32_t pixel) { return (pixel & 0xFF) > 0xA0; }
+
+int CountPixels(const played::Shot& shot, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
+  return count;
+}
+
+// A game saved while the gull plays in its nest loads with the gull in the
+// nest, holding the matchbox: its task's completion comes back with the
+// scene, and its journal shows the gull's own page.
+TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    Stack& stack = *app.stack;
+    PlayerManager& players = *app.players;
+    Playthrough play({
+        {"a game", [&] { return players.Current() != nullptr && !stack.GetSceneName(Stack::kMainStream).empty(); }, [&] {
+           ASSERT_TRUE(players.SetCurrentPlayer("Gull", true, true));
+           stack.ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s6", 0));
+         }},
+        {"the nest", [&] { return stack.GetSceneName(Stack::kMainStream) == "s6"; },
+         [] { Playthrough::Click(kMatchbox.x, kMatchbox.y); }},
+        {"the matchbox taken", [&] { return app.flags->GetFlag("MATCHES_FOUND_FL"); }, [&] {
+           EXPECT_TRUE(app.loadSave->SaveGame("Nest", false)) << app.loadSave->LastError();
+           app.PostQuit();
+         }},
+    });
+    UI::EventHandler::CreateLink(app.stack.get(), &play);
+    app.QuitAfterRunningFrames(600);
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+  }
+
+  played::Shot journalShot;
+  CEngineApp app;
+  app.settings.program = {kDemo.string(), "game"};
+  ASSERT_TRUE(app.InitInstance({(home / "data" / kTitle / "Nest.sav").string()}));
+  PlayerManager& players = *app.players;
+  Player& gull = players.GetPlayer("Gull");
+  const auto always = [] { return true; };
+  const auto click = [](SDL_Point at) { return [at] { Playthrough::Click(at.x, at.y); }; };
+  Playthrough play({
+      {"the loaded nest", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s6"; }, [&] {
+         EXPECT_EQ(players.CurrentName(), "Gull");
+         EXPECT_EQ(gull.GetInventory().Backpack(), Backpack{"MATCHES"});
+         EXPECT_TRUE(gull.GetInventory().IsActive());
+         EXPECT_FALSE(players.GetPlayer("Keeper").GetInventory().IsActive());
+         EXPECT_EQ(TasksDone(gull), (std::map<std::string, bool>{{"TASK_BRING_MATCHES", false}}));
+         click(kOpenTasks)();
+       }},
+      {"the task list", always, click(kFirstTask)},
+      {"the task ticked", [&] { return TasksDone(gull)["TASK_BRING_MATCHES"]; }, click(kCloseTasks)},
+      {"the task list closed", always, click(kOpenJournal)},
+      {"the journal", always, click(kFirstPage)},
+      {"the gull's page", always, [] { played::MoveMouse(400, 300); }},
+      {"the gull's page drawn", always, [&] {
+         journalShot = played::PresentedShot();
+         app.PostQuit();
+       }},
+  });
+  UI::EventHandler::CreateLink(app.stack.get(), &play);
+  app.QuitAfterRunningFrames(600);
+  EXPECT_EQ(app.Run(), 0);
+  ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+
+  played::WriteShot(journalShot, "demo_gull_journal.png");
+  ASSERT_FALSE(journalShot.picture.IsEmpty());
+  EXPECT_GT(CountPixels(journalShot, 160, 128, 290, 142, Bright), 20) << "the gull's page in the list";
+  EXPECT_GT(CountPixels(journalShot, 322, 152, 600, 166, Bright), 40) << "the newest entry";
+  EXPECT_GT(CountPixels(journalShot, 322, 190, 600, 204, Bright), 40) << "the first entry, below the newest's two lines";
 }
 
 }  // namespace

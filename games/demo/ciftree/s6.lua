@@ -59,14 +59,15 @@ boxSpot = AR:NavLogic{
   end,
 }
 
--- The lighthouse far off, and its label: the gull flies there with the box,
+-- The lighthouse far off, and its label in the corner above it (clear of
+-- the panels the player's bar opens): the gull flies there with the box,
 -- drops it on the gallery and the keeper plays on, up there.
 flyLabel = AR:Text{
-  onScreen = Rect:New(24, 100, 280, 140), text = "NEST_FLY", fontNum = 1, fontColor = 1,
+  onScreen = Rect:New(16, 24, 280, 60), text = "NEST_FLY", fontNum = 1, fontColor = 1,
   useBackground = true, font = { horzAlign = "left" },
 }
 fly = AR:NavLogic{
-  onScreen = Rect:New(24, 100, 224, 300), cursor = Cursor.left.Hot,
+  onScreen = Rect:New(16, 24, 224, 300), cursor = Cursor.left.Hot,
   OnDone = function(self)
     if not Player:HasInventoryItem(Inventory.Matches) then
       Autotext:ShowCC("GULL_NEEDS_MATCHES")
