@@ -1,9 +1,11 @@
 // soundgen: writes the sample game's sound sources into a folder:
-// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav; the ending's
-// music DawnTune.ogg.
+// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav; the shore
+// chapter's Surf.wav, Whistle.wav, GullCry.wav and KeeperNest.wav; the
+// ending's music DawnTune.ogg.
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "bws_maker.h"
 #include "demo_sounds.h"
@@ -49,5 +51,10 @@ int main(int argc, char** argv) {
   std::string tune;
   ok = ok && EncodeOggVorbis(demo_sounds::DawnTune(), 1, demo_sounds::kTuneRate, 0.3f, tune) &&
        Write(folder + "DawnTune.ogg", tune);
+  // The shore chapter's sounds.
+  for (auto [name, samples] : {std::pair{"Surf.wav", demo_sounds::Surf()}, std::pair{"Whistle.wav", demo_sounds::Whistle()},
+                               std::pair{"GullCry.wav", demo_sounds::GullCry()},
+                               std::pair{"KeeperNest.wav", demo_sounds::KeeperNest()}})
+    ok = ok && Write(folder + name, WriteWav(PcmSound{1, demo_sounds::kShoreRate, 8, std::string(samples.begin(), samples.end())}));
   return ok ? 0 : 1;
 }
