@@ -26,4 +26,13 @@ std::vector<int16_t> DoorKnock();
 // 8-bit unsigned mono: a hummed phrase.
 std::vector<uint8_t> KeeperHello();
 
+// The keeper's chapter: thunder over the lamp room (16-bit mono, a crack
+// and a long rumble) and the keeper's line on the gallery (8-bit mono, a
+// lower hummed phrase than the greeting).
+constexpr int kThunderRate = 22050;
+constexpr double kThunderSeconds = 2.5;
+constexpr double kGalleryLineSeconds = 1.8;
+std::vector<int16_t> Thunder();
+std::vector<uint8_t> KeeperDark();
+
 }  // namespace demo_sounds

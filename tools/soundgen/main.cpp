@@ -1,5 +1,6 @@
 // soundgen: writes the sample game's sound sources into a folder:
-// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav.
+// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav, and each
+// chapter's own sounds.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -44,5 +45,10 @@ int main(int argc, char** argv) {
   PcmSound silence{1, 11025, 8, std::string(1103, '\x80')};
   bool ok = Write(folder + "SeaWind.ogg", ogg) && Write(folder + "DoorKnock.wav", WriteWav(knock)) &&
             Write(folder + "KeeperHello.wav", WriteWav(hello)) && Write(folder + "silence.wav", WriteWav(silence));
+  // The keeper's chapter: the thunder over the lamp room and the keeper's line on the gallery.
+  PcmSound thunder{1, demo_sounds::kThunderRate, 16, Bytes16(demo_sounds::Thunder())};
+  std::vector<uint8_t> dark = demo_sounds::KeeperDark();
+  PcmSound galleryLine{1, demo_sounds::kVoiceRate, 8, std::string(dark.begin(), dark.end())};
+  ok = ok && Write(folder + "Thunder.wav", WriteWav(thunder)) && Write(folder + "KeeperDark.wav", WriteWav(galleryLine));
   return ok ? 0 : 1;
 }

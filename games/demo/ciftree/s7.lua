@@ -1,0 +1,1 @@
+AR:Summary{ env = "lighthouse" }  -- the ship's cut-scene comes here
