@@ -31,6 +31,7 @@ AutotextInit:Create{
   LAMP_NEEDS_OIL = "The lens is back. Now the lamp needs oil.",
   LAMP_NEEDS_FLAME = "Full of oil. It needs a flame.",
   LAMP_LIT = "The lamp blazes out over the sea!",
+  LENS_HINT = "Pick up the lens and drop it into its holder. Left edge: back.",
   LENS_SET = "The lens sits on its stand again.",
   KEY_TAKEN = "The store room's key.",
   STORE_LOCKED = "The store room is locked.",

@@ -40,15 +40,13 @@ wind = AR:Sound{
   volume = 0.8,
 }
 
--- While the lamp is dark the keeper says so (the line has its caption), and
--- the first visit gives the keeper the task and a line in the log.
-if not Flags.LAMP_LIT_FL then
+-- The first visit: the keeper says the lamp is dark (the line has its
+-- caption), and has the task of lighting it and a line in the log.
+if not Flags.LAMP_LIT_FL and not Load:Data("GALLERY") then
   AR:Sound{ channel = SoundChannel.PLAYERVOICE, sounds = "KeeperDark" }
-  if not Load:Data("GALLERY") then
-    Save:Data("Gallery", { dusk = true })
-    Message:Send("addText", "ManagerMain_SC", 0, "TASK_LIGHT_LAMP", false)
-    Player:AddJournalEntry("PAGE_LOG", "ENTRY_LAMP_DARK")
-  end
+  Save:Data("Gallery", { dusk = true })
+  Message:Send("addText", "ManagerMain_SC", 0, "TASK_LIGHT_LAMP", false)
+  Player:AddJournalEntry("PAGE_LOG", "ENTRY_LAMP_DARK")
 end
 
 -- The tower door, as the picture shows it: down to the lamp room.

@@ -114,4 +114,5 @@ AR:Override{
   end,
 }
 
+Autotext:ShowCC("LENS_HINT")
 Log:Write("s3 ran on " .. Scene.streamName .. ": the lens lies on the floor")
