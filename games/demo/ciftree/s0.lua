@@ -18,7 +18,7 @@ view = AR:Overlay{
 -- The ship's light far out on the horizon, until the lamp is lit: a spark
 -- that comes and goes.
 if not Flags.LAMP_LIT_FL then
-  shipLight = AR:Overlay{ ovl = "Sparks", source = Rect:New(8, 0, 16, 8), onScreen = Rect:New(120, 150, 128, 158),
+  shipLight = AR:Overlay{ ovl = "Sparks", source = Rect:New(8, 0, 16, 8), onScreen = Rect:New(680, 290, 688, 298),
                           z = Z:Closer(1) }
   local shown = true
   AR:Timer{
