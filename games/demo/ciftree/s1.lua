@@ -53,9 +53,9 @@ knock = AR:Sound{
   OnDone = function(self) greeting.active = true end,
 }
 
--- Thunder some seconds after the keeper comes in, and again and again while
--- the keeper stays: the window flashes white and fades, and the thunder
--- (an effect) rolls in after it.
+-- A storm some seconds after the keeper comes in, and again every twenty
+-- seconds while the keeper stays: the window flashes white and fades as the
+-- thunder (an effect) rolls.
 local kFlashSeconds = 0.6
 flash = AR:Overlay{ ovl = "Flash", source = Rect:New(0, 0, 196, 236), onScreen = Rect:New(72, 12, 268, 248),
                     modColor = Color:New(0x00FFFFFF) }
