@@ -1,15 +1,14 @@
 #pragma once
-// A played game driven step by step: each step waits until what the game
-// shows lets it go on (a scene loaded, a flag set), then plays its move. The
-// clock moves 50 ms a frame (played::Clock); a click's release comes a frame
-// after its press, as under a player's finger. A step that waits too long
-// ends the play, and the test names it.
+// The sample game played in this process step by step, each step waiting
+// for what the game shows before it acts: on played_game.h's clock, 50 ms a
+// frame.
 //
-//   played::Playthrough play({
-//       {"the store room", [&] { return scene() == "s4"; }, [] { played::Playthrough::Click(330, 320); }},
-//       {"the oil taken", [&] { return flags.GetFlag("OIL_TAKEN_FL"); }, [] {}},
-//   });
+//   platform::SetMonotonicSourceForTesting(&played::Clock::Now);
+//   played::Steps play({{"the gallery", [&] { return InMain("s0"); }, [] { played::Click(455, 320); }}, ...});
 //   UI::EventHandler::CreateLink(app.stack.get(), &play);
+//   app.QuitAfterRunningFrames(600);
+//   app.Run();
+//   ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
 
 #include <SDL.h>
 
@@ -26,38 +25,44 @@
 
 namespace played {
 
+// One step of the player's part: once `ready` holds (and at least two frames
+// after the step before, so that its clicks have arrived and been drawn),
+// `act` runs.
 struct Step {
   const char* what;
   std::function<bool()> ready;
   std::function<void()> act;
 };
 
-class Playthrough : public UI::EventHandler {
+// A press now and its release a frame later, as a hand clicks.
+inline std::optional<SDL_Point>& PendingRelease() {
+  static std::optional<SDL_Point> release;
+  return release;
+}
+inline void HandClick(int x, int y) {
+  PushButtonAt(SDL_MOUSEBUTTONDOWN, x, y);
+  PendingRelease() = SDL_Point{x, y};
+}
+
+// Drawn once a frame from the scene stack: moves the clock on and plays the
+// steps in order. A step that waits longer than `patience` frames ends the
+// run.
+class Steps : public UI::EventHandler {
  public:
-  // Frames a step may wait before the play gives up.
-  static constexpr int kPatience = 400;
-
-  explicit Playthrough(std::vector<Step> steps) : steps_(std::move(steps)) {}
-
-  // A press now, its release in the next frame.
-  static void Click(int x, int y) {
-    PushButtonAt(SDL_MOUSEBUTTONDOWN, x, y);
-    release_ = SDL_Point{x, y};
+  explicit Steps(std::vector<Step> steps, int patience = 400) : steps_(std::move(steps)), patience_(patience) {
+    PendingRelease().reset();
   }
-
   void Render() const override {
     Clock::now += kFrameMs;
     ++frames_;
-    if (release_) {
-      PushButtonAt(SDL_MOUSEBUTTONUP, release_->x, release_->y);
-      release_.reset();
+    if (auto& release = PendingRelease()) {
+      PushButtonAt(SDL_MOUSEBUTTONUP, release->x, release->y);
+      release.reset();
     }
-    // At least two frames after the step before: its input has arrived and
-    // been drawn.
     if (next_ >= steps_.size() || frames_ - last_ < 2) return;
     const Step& step = steps_[next_];
     if (!step.ready()) {
-      if (frames_ - last_ > kPatience) {
+      if (frames_ - last_ > patience_) {
         stuck_ = step.what;
         next_ = steps_.size();
       }
@@ -69,13 +74,13 @@ class Playthrough : public UI::EventHandler {
   }
   void OnPaused() override {}
   void OnResumed() override {}
-
   bool Finished() const { return next_ >= steps_.size() && stuck_.empty(); }
   const std::string& Stuck() const { return stuck_; }
+  int Frames() const { return frames_; }
 
  private:
-  static inline std::optional<SDL_Point> release_;
   std::vector<Step> steps_;
+  int patience_;
   mutable size_t next_ = 0;
   mutable int frames_ = 0;
   mutable int last_ = 0;

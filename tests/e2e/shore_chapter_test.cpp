@@ -35,7 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using played::Playthrough;
+using played::HandClick;
 
 using Backpack = std::deque<std::string>;
 using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
@@ -134,12 +134,12 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
   const auto playing = [&](const char* player, const char* scene) {
     return [&, player, scene] { return players.CurrentName() == player && in(scene)(); };
   };
-  const auto click = [](SDL_Point at) { return [at] { Playthrough::Click(at.x, at.y); }; };
+  const auto click = [](SDL_Point at) { return [at] { HandClick(at.x, at.y); }; };
   const auto always = [] { return true; };
   Entries keeperBefore;
   int waited = 0;
 
-  Playthrough play({
+  played::Steps play({
       // The keeper has the map and the store room open, and stands in it.
       {"a game", [&] { return players.Current() != nullptr && !stack.GetSceneName(Stack::kMainStream).empty(); }, [&] {
          flags.SetFlag("STORE_OPEN_FL", true);
@@ -254,13 +254,13 @@ TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
     ASSERT_TRUE(app.InitInstance({}));
     Stack& stack = *app.stack;
     PlayerManager& players = *app.players;
-    Playthrough play({
+    played::Steps play({
         {"a game", [&] { return players.Current() != nullptr && !stack.GetSceneName(Stack::kMainStream).empty(); }, [&] {
            ASSERT_TRUE(players.SetCurrentPlayer("Gull", true, true));
            stack.ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s6", 0));
          }},
         {"the nest", [&] { return stack.GetSceneName(Stack::kMainStream) == "s6"; },
-         [] { Playthrough::Click(kMatchbox.x, kMatchbox.y); }},
+         [] { HandClick(kMatchbox.x, kMatchbox.y); }},
         {"the matchbox taken", [&] { return app.flags->GetFlag("MATCHES_FOUND_FL"); }, [&] {
            EXPECT_TRUE(app.loadSave->SaveGame("Nest", false)) << app.loadSave->LastError();
            app.PostQuit();
@@ -279,8 +279,8 @@ TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
   PlayerManager& players = *app.players;
   Player& gull = players.GetPlayer("Gull");
   const auto always = [] { return true; };
-  const auto click = [](SDL_Point at) { return [at] { Playthrough::Click(at.x, at.y); }; };
-  Playthrough play({
+  const auto click = [](SDL_Point at) { return [at] { HandClick(at.x, at.y); }; };
+  played::Steps play({
       {"the loaded nest", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s6"; }, [&] {
          EXPECT_EQ(players.CurrentName(), "Gull");
          EXPECT_EQ(gull.GetInventory().Backpack(), Backpack{"MATCHES"});

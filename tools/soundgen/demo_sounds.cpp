@@ -149,4 +149,38 @@ std::vector<uint8_t> KeeperNest() {
   });
 }
 
+// ---- The keeper's chapter: thunder and the gallery line ----------------------
+
+std::vector<int16_t> Thunder() {
+  const int frames = static_cast<int>(kThunderRate * kThunderSeconds);
+  // Low partials at fixed, scattered phases (the same on every build): a
+  // sharp crack that decays quickly over a rumble that swells and fades.
+  std::vector<int16_t> out;
+  out.reserve(frames);
+  for (int i = 0; i < frames; ++i) {
+    const double t = double(i) / kThunderRate;
+    double rumble = 0;
+    for (int k = 0; k < 16; ++k) rumble += std::sin(kTau * (28.0 + 9.5 * k) * t + 1.7 * k * k);
+    double crack = 0;
+    for (int k = 0; k < 12; ++k) crack += std::sin(kTau * (310.0 + 173.0 * k) * t + 2.3 * k);
+    const double swell = std::sin(3.141592653589793 * t / kThunderSeconds);
+    const double v = 0.06 * rumble * swell + 0.08 * crack * std::exp(-t * 14);
+    out.push_back(static_cast<int16_t>(std::lrint(32767 * std::max(-1.0, std::min(1.0, v)))));
+  }
+  return out;
+}
+
+std::vector<uint8_t> KeeperDark() {
+  const int frames = static_cast<int>(kVoiceRate * kGalleryLineSeconds);
+  std::vector<uint8_t> out;
+  for (int i = 0; i < frames; ++i) {
+    double t = double(i) / kVoiceRate;
+    double pitch = 120 - 20 * t / kGalleryLineSeconds + 15 * std::sin(kTau * 2 * t);
+    double envelope = std::sin(kTau * 0.5 * t / kGalleryLineSeconds);
+    double v = 0.5 * envelope * (std::sin(kTau * pitch * t) + 0.3 * std::sin(kTau * 2 * pitch * t));
+    out.push_back(static_cast<uint8_t>(std::lrint(128 + 100 * v)));
+  }
+  return out;
+}
+
 }  // namespace demo_sounds

@@ -48,4 +48,13 @@ std::vector<uint8_t> Whistle();
 std::vector<uint8_t> GullCry();
 std::vector<uint8_t> KeeperNest();
 
+// The keeper's chapter: thunder over the lamp room (16-bit mono, a crack
+// and a long rumble) and the keeper's line on the gallery (8-bit mono, a
+// lower hummed phrase than the greeting).
+constexpr int kThunderRate = 22050;
+constexpr double kThunderSeconds = 2.5;
+constexpr double kGalleryLineSeconds = 1.8;
+std::vector<int16_t> Thunder();
+std::vector<uint8_t> KeeperDark();
+
 }  // namespace demo_sounds

@@ -1,7 +1,6 @@
 // soundgen: writes the sample game's sound sources into a folder:
-// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav; the shore
-// chapter's Surf.wav, Whistle.wav, GullCry.wav and KeeperNest.wav; the
-// ending's music DawnTune.ogg.
+// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav, and each
+// chapter's own sounds.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -56,5 +55,10 @@ int main(int argc, char** argv) {
                                std::pair{"GullCry.wav", demo_sounds::GullCry()},
                                std::pair{"KeeperNest.wav", demo_sounds::KeeperNest()}})
     ok = ok && Write(folder + name, WriteWav(PcmSound{1, demo_sounds::kShoreRate, 8, std::string(samples.begin(), samples.end())}));
+  // The keeper's chapter: the thunder over the lamp room and the keeper's line on the gallery.
+  PcmSound thunder{1, demo_sounds::kThunderRate, 16, Bytes16(demo_sounds::Thunder())};
+  std::vector<uint8_t> dark = demo_sounds::KeeperDark();
+  PcmSound galleryLine{1, demo_sounds::kVoiceRate, 8, std::string(dark.begin(), dark.end())};
+  ok = ok && Write(folder + "Thunder.wav", WriteWav(thunder)) && Write(folder + "KeeperDark.wav", WriteWav(galleryLine));
   return ok ? 0 : 1;
 }

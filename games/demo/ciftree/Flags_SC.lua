@@ -15,3 +15,7 @@ FlagsInit:Create{ "GAME_ENDED_FL" }
 -- gull called from the shore (s5), the matchbox found in the nest and
 -- dropped on the gallery by the gull (s6).
 FlagsInit:Create{ "OIL_TAKEN_FL", "GULL_CALLED_FL", "MATCHES_FOUND_FL", "MATCHES_DROPPED_FL" }
+-- The keeper's chapter: the key taken from its hook (s2), the letter taken
+-- from the table (s1), the lamp filled with oil (s1), the matches picked up
+-- on the gallery (s0).
+FlagsInit:Create{ "KEY_TAKEN_FL", "LETTER_TAKEN_FL", "LAMP_FILLED_FL", "MATCHES_TAKEN_FL" }

@@ -29,7 +29,7 @@ inv.createObject = function(name, kind, text)
   }
   return true
 end
-inv:AddBg{ name = "InvDialog", onScreen = Rect:New(8, 500, 196, 544) }
+inv:AddBg{ name = "InvDialog", onScreen = Rect:New(8, 500, 304, 544) }  -- room for eight items in a row
 
 -- The player's bar beside it: the journal and the task list.
 local bar = Panel:Regular{ color = Color:New(0xA0102030), captureClicks = false, setCursor = false }
