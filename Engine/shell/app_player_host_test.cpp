@@ -41,12 +41,14 @@ TEST(AppPlayers, TheSampleGamesPlayersAreConnected) {
 
     // The key in hand; the script's "Cursor.currentInv = nil" puts it back.
     Inventory& keeper = players.GetPlayer("Keeper").GetInventory();
+    const int before = keeper.GetBackpackSize();  // what a new game gives the keeper
     ASSERT_TRUE(keeper.AddItemToInventory("Key", true));
     EXPECT_EQ(app.cursor->ItemCursor().name, "KEY");
     ScopedLuaState state(Lua::State::CreateAndInit(false, "Test_SC"));
     ASSERT_EQ(RunLua(state.L, "Cursor.currentInv = nil"), "");
     EXPECT_EQ(app.cursor->ItemCursor().name, "");
-    EXPECT_EQ(keeper.GetBackpackSize(), 1);
+    EXPECT_EQ(keeper.GetBackpackSize(), before + 1);
+    EXPECT_GE(keeper.GetItemIndex("KEY"), 0);
 
     // The debug key makes the keeper current again; a switch makes the gull current.
     app.RefreshCurrentPlayer();

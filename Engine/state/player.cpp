@@ -120,7 +120,9 @@ void Player::AddTask(const std::string& name, lua_State* L) {
   }
   tasks_.push_back({name, nullptr, false});
   SetTaskFunction(L, tasks_.back());
-  ShowTasklistEntry(tasks_.back());
+  // The UI is the current player's: another player's task is shown when
+  // that player becomes current (Activate).
+  if (inventory_.IsActive()) ShowTasklistEntry(tasks_.back());
 }
 
 void Player::UpdateTask(const std::string& name, lua_State* L) {
@@ -132,7 +134,7 @@ void Player::UpdateTask(const std::string& name, lua_State* L) {
   SetTaskFunction(L, *task);
   if (task->done && !IsTaskComplete(*task)) {
     task->done = false;
-    Send(UI::Action::SetValue, task->name, 0.0);
+    if (inventory_.IsActive()) Send(UI::Action::SetValue, task->name, 0.0);
   }
 }
 
@@ -167,7 +169,8 @@ void Player::AddJournalEntry(const std::string& entry, const std::string& page) 
   const JournalEntry added{entry, page};
   if (std::find(entries_.begin(), entries_.end(), added) != entries_.end()) return;
   entries_.push_back(added);
-  ShowJournalEntry(added);
+  // Another player's entry waits for that player's own UI (Activate).
+  if (inventory_.IsActive()) ShowJournalEntry(added);
 }
 
 std::string Player::Text(const std::string& key) const {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -316,6 +317,25 @@ TEST_F(PlayerTasks, AFunctionGoesWithItsScene) {
 
   Keeper().UpdateTask("TASK_LAMP", Function("function() return true end"));
   EXPECT_TRUE(Keeper().IsTaskComplete(Keeper().Tasks()[0]));
+}
+
+// The UI shows the current player's journal and tasks only: what a scene
+// gives another player waits for that player's turn.
+TEST_F(PlayerTasks, AnotherPlayersTasksAndEntriesWaitForItsTurn) {
+  Gull().AddTask("TASK_LAMP", Function("function() return true end"));
+  Gull().AddJournalEntry("ENTRY_ARRIVED", "PAGE_DIARY");
+  std::vector<std::string> sent = InventoryFixture::TakeUI();
+  EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [](const std::string& line) {
+    return line.find("TASK_LAMP") != std::string::npos || line.find("ENTRY_ARRIVED") != std::string::npos;
+  })) << "the keeper's UI shows nothing of the gull's";
+  EXPECT_EQ(Gull().Entries().size(), 1u);
+  EXPECT_EQ(Gull().Tasks().size(), 1u);
+
+  ASSERT_TRUE(players->SetCurrentPlayer("Gull", true, true));
+  sent = InventoryFixture::TakeUI();
+  for (const char* shown : {"create TASK_LAMP TasklistEntry TasklistDialog front",
+                            "create ENTRY_ARRIVED JournalEntry PAGE_DIARY front"})
+    EXPECT_NE(std::find(sent.begin(), sent.end(), shown), sent.end()) << shown;
 }
 
 TEST_F(PlayerTasks, ACompletionFunctionThatFailsIsFatal) {

@@ -106,7 +106,7 @@ TEST_F(DemoGame, TheFirstScenesRunFromTheirScriptsAndChangeScene) {
                                    // that takes the click
                                    "s0: climbing to the lamp room",
                                    "** LOADING SCENE s1",
-                                   "s1 lit the lamp and saved Lamp Room",
+                                   "s1 saved Lamp Room on the first visit",
                                    "Quitting after 2 running frames",
                                });
 }

@@ -165,7 +165,7 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
   // After the new game: the first scene, the flags, the keeper, the music.
   std::string newScene, newPlayer;
   bool litAfter = true, endedAfter = true, musicAfter = true;
-  size_t backpackAfter = 99;
+  std::deque<std::string> backpackAfter{"unread"};
   Entries entriesAfter{kLastEntry};
   {
     CEngineApp app;
@@ -202,7 +202,7 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
         litAfter = app.flags->GetFlag("LAMP_LIT_FL");
         endedAfter = app.flags->GetFlag("GAME_ENDED_FL");
         musicAfter = app.sound->IsChannelPlaying(0);
-        backpackAfter = app.players->GetPlayer("Keeper").GetInventory().Backpack().size();
+        backpackAfter = app.players->GetPlayer("Keeper").GetInventory().Backpack();
         entriesAfter = EntriesOf(app.players->GetPlayer("Keeper"));
       }
     });
@@ -266,7 +266,8 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
   EXPECT_FALSE(litAfter);
   EXPECT_FALSE(endedAfter);
   EXPECT_FALSE(musicAfter);
-  EXPECT_EQ(backpackAfter, 0u);
+  // Only what every new game gives: the purse and the map (the newest first).
+  EXPECT_EQ(backpackAfter, (std::deque<std::string>{"MAP", "COINS"}));
   EXPECT_EQ(std::count(entriesAfter.begin(), entriesAfter.end(), kLastEntry), 0) << "the ended game's log is gone";
 }
 

@@ -1,10 +1,11 @@
 // The sample game's inventory, journal and task list played by a player: the
 // built game runs in this process on a clock that moves 50 ms a frame, clicks
 // are injected as the desktop sends them, and each step waits for what the
-// game shows before the next. The key from the inventory opens the store
-// room, the letter is read in its own scene and put back, the journal and the
-// task list are opened from the player's bar, the gull is played and the
-// keeper again; then the game is saved and loaded into a new run. The frames
+// game shows before the next. The letter taken from the lamp room's table is
+// read in its own scene and put back, the key taken from its hook in the
+// workshop opens the store room from the inventory, the journal and the task
+// list are opened from the player's bar, the gull is played and the keeper
+// again; then the game is saved and loaded into a new run. The frames
 // of the inventory, the letter, the journal and the task list are written as
 // build/demo_inventory.png, build/demo_letter.png, build/demo_journal.png and
 // build/demo_tasks.png to look at.
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "played_steps.h"
 #include "platform/image/encode.h"
 #include "platform/image/picture.h"
 #include "platform/os/clock.h"
@@ -43,44 +45,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kFrameMs = 50;
-uint32_t g_now = 0;
-uint32_t Now() { return g_now; }
-
-// A design point in window pixels.
-SDL_Point OnScreen(int x, int y) {
-  const platform::IntRect& game = D3D9::Current()->GameRect();
-  return {game.left + game.Width() * x / 800, game.top + game.Height() * y / 600};
-}
-
-void PushButton(SDL_EventType type, int x, int y) {
-  SDL_Event button{};
-  button.type = type;
-  button.button.button = SDL_BUTTON_LEFT;
-  button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  button.button.clicks = 1;
-  button.button.x = OnScreen(x, y).x;
-  button.button.y = OnScreen(x, y).y;
-  SDL_PushEvent(&button);
-}
-
-// The release of a click comes a frame after its press: a control sees the
-// button held down in between, as it does under a player's finger.
-std::optional<SDL_Point> g_release;
-
-void MoveMouse(int x, int y) {
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  motion.motion.x = OnScreen(x, y).x;
-  motion.motion.y = OnScreen(x, y).y;
-  SDL_PushEvent(&motion);
-}
-
-void Click(int x, int y) {
-  MoveMouse(x, y);
-  PushButton(SDL_MOUSEBUTTONDOWN, x, y);
-  g_release = SDL_Point{x, y};
-}
+using played::HandClick;
+using played::MoveMouse;
 
 // The frame last presented, in design pixels through the letterbox.
 struct Shot {
@@ -114,53 +80,6 @@ bool Near(uint32_t pixel, uint32_t rgb) {
   return true;
 }
 
-// One step of the player's part: once `ready` holds (and at least two frames
-// after the step before, so that its clicks have arrived and been drawn),
-// `act` runs.
-struct Step {
-  const char* what;
-  std::function<bool()> ready;
-  std::function<void()> act;
-};
-
-// Drawn once a frame from the scene stack: moves the clock on and plays the
-// steps in order. A step that waits too long ends the run.
-class Playthrough : public UI::EventHandler {
- public:
-  explicit Playthrough(std::vector<Step> steps) : steps_(std::move(steps)) {}
-  void Render() const override {
-    g_now += kFrameMs;
-    ++frames_;
-    if (g_release) {
-      PushButton(SDL_MOUSEBUTTONUP, g_release->x, g_release->y);
-      g_release.reset();
-    }
-    if (next_ >= steps_.size() || frames_ - last_ < 2) return;
-    const Step& step = steps_[next_];
-    if (!step.ready()) {
-      if (frames_ - last_ > 400) {
-        stuck_ = step.what;
-        next_ = steps_.size();
-      }
-      return;
-    }
-    step.act();
-    last_ = frames_;
-    ++next_;
-  }
-  void OnPaused() override {}
-  void OnResumed() override {}
-  bool Finished() const { return next_ >= steps_.size() && stuck_.empty(); }
-  const std::string& Stuck() const { return stuck_; }
-
- private:
-  std::vector<Step> steps_;
-  mutable size_t next_ = 0;
-  mutable int frames_ = 0;
-  mutable int last_ = 0;
-  mutable std::string stuck_;
-};
-
 // The inventory strip "InvDialog" (UI_Player.lua): buttons of 32 pixels from
 // (14, 506), 4 apart, in the backpack's order.
 constexpr int kItemTop = 506;
@@ -176,8 +95,8 @@ SDL_Point ItemButton(Player& player, const std::string& item) {
 class DemoInventory : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetMonotonicSourceForTesting(&Now);
-    g_now = 100000;
+    platform::SetMonotonicSourceForTesting(&played::Clock::Now);
+    played::Clock::now = 100000;
   }
   void TearDown() override { platform::SetMonotonicSourceForTesting(nullptr); }
 
@@ -199,8 +118,14 @@ Entries EntriesOf(const Player& player) {
 // What the keeper holds, has written and has done when the run below ends:
 // the key back from the door first, then the letter back from its scene.
 const Backpack kBackpack = {"KEY", "LETTER", "MAP", "COINS"};
-const Entries kEntries = {{"ENTRY_LAMP_LIT", "PAGE_LOG"}, {"ENTRY_STORE_OPENED", "PAGE_LOG"}};
-const std::map<std::string, bool> kTasksDone = {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", true}};
+const Entries kEntries = {{"ENTRY_LAMP_DARK", "PAGE_LOG"},
+                          {"ENTRY_LAMP_ROOM", "PAGE_LOG"},
+                          {"ENTRY_LETTER_READ", "PAGE_LOG"},
+                          {"ENTRY_STORE_OPENED", "PAGE_LOG"}};
+const std::map<std::string, bool> kTasksDone = {{"TASK_LIGHT_LAMP", false},
+                                                {"TASK_FIND_OIL", false},
+                                                {"TASK_FIND_MATCHES", false},
+                                                {"TASK_OPEN_STORE", true}};
 
 std::map<std::string, bool> TasksDone(const Player& player) {
   std::map<std::string, bool> done;
@@ -255,63 +180,78 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
     const auto clickItem = [&](const char* item) {
       return [&, item] {
         const SDL_Point at = ItemButton(keeper(), item);
-        Click(at.x, at.y);
+        HandClick(at.x, at.y);
       };
     };
     const auto always = [] { return true; };
-    Playthrough play({
-        {"the gallery", inMain("s0"), [] { Click(455, 320); }},  // the tower: up to the lamp room
-        {"the lamp room's items", [&] { return keeper().GetInventory().GetBackpackSize() == 4; }, [] {}},
-        {"the lamp room drawn", always, [&] { inventoryShot = Shot::Take(); }},
-        {"the letter picked", always, clickItem("LETTER")},
+    played::Steps play({
+        {"the gallery", inMain("s0"), [] { HandClick(455, 320); }},  // the tower: up to the lamp room
+        // The keeper starts with the purse and the map; the letter lies on the table.
+        {"the lamp room", inMain("s1"), [&] {
+           EXPECT_EQ(keeper().GetInventory().Backpack(), (Backpack{"MAP", "COINS"}));
+           HandClick(616, 316);
+         }},
+        {"the letter taken", [&] { return keeper().GetInventory().GetBackpackSize() == 3; }, clickItem("LETTER")},
         {"the letter shown", [&] { return stack.FindStream("INVSTR_Letter") != nullptr; }, [] {}},
         {"the letter drawn", always, [&] {
            letterShot = Shot::Take();
            EXPECT_EQ(keeper().GetInventory().ViewableStream(), "INVSTR_Letter");
            EXPECT_EQ(keeper().GetInventory().GetItemIndex("LETTER"), -1) << "a shown item has left the backpack";
          }},
-        {"the letter put away", always, [] { Click(400, 300); }},
-        {"the workshop", inMain("s2"), [&] {
+        {"the letter put away", always, [] { HandClick(400, 300); }},
+        {"the letter back", [&] { return stack.FindStream("INVSTR_Letter") == nullptr; }, [&] {
            EXPECT_EQ(keeper().GetInventory().Backpack().front(), "LETTER") << "back in the backpack, first";
            EXPECT_EQ(keeper().GetInventory().ViewableStream(), "");
+           HandClick(400, 460);  // the stairs down
+         }},
+        {"the workshop", inMain("s2"), [] { HandClick(588, 196); }},  // the key on its hook
+        {"the key taken", [&] { return keeper().GetInventory().GetBackpackSize() == 4; }, [] {}},
+        {"the key's button drawn", always, [&] {
+           inventoryShot = Shot::Take();
            clickItem("KEY")();
          }},
-        {"the key on the cursor", [&] { return app.cursor->ItemCursor().name == "KEY"; }, [] { Click(690, 220); }},
+        {"the key on the cursor", [&] { return app.cursor->ItemCursor().name == "KEY"; }, [] { HandClick(690, 220); }},
         {"the store room open", [&] { return app.flags->GetFlag("STORE_OPEN_FL"); }, [&] {
            EXPECT_EQ(app.cursor->ItemCursor().name, "") << "the key went back into the backpack";
-           Click(176, 428);  // the coin by the candle
+           HandClick(176, 428);  // the coin by the candle
          }},
         {"the coin found", [&] { return app.varTable->GetValue("COINS_VT") == 4; }, clickItem("COINS")},
         // The purse and the map open their scenes and keep their buttons.
         {"the purse open", [&] { return stack.FindStream("INVSTR_Coins") != nullptr; }, [&] {
            EXPECT_NE(keeper().GetInventory().GetItemIndex("COINS"), -1);
-           Click(400, 300);
+           HandClick(400, 300);
          }},
         {"the purse closed", [&] { return stack.FindStream("INVSTR_Coins") == nullptr; }, clickItem("MAP")},
         {"the map open", [&] { return stack.FindStream("INVSTR_Map") != nullptr; }, [&] {
            EXPECT_NE(keeper().GetInventory().GetItemIndex("MAP"), -1);
-           Click(400, 300);
+           HandClick(400, 300);
          }},
         {"the map closed", [&] { return stack.FindStream("INVSTR_Map") == nullptr; },
-         [] { Click(451, 522); }},  // the journal in the player's bar
-        {"the journal open", always, [] { Click(150, 140); }},  // the log's row in "JournalItems"
+         [] { HandClick(451, 522); }},  // the journal in the player's bar
+        {"the journal open", always, [] { HandClick(150, 140); }},  // the log's row in "JournalItems"
         {"the journal page", always, [&] { journalShot = Shot::Take(); }},
-        {"the journal closed", always, [] { Click(650, 106); }},
-        {"the task list", always, [] { Click(541, 522); }},
-        {"the store task ticked", always, [] { Click(226, 164); }},
-        // The lamp's completion function went with the lamp room's scene: the
-        // task is not done, and its mark goes again.
-        {"the lamp's task ticked", always, [] { Click(224, 196); }},
+        {"the journal closed", always, [] { HandClick(650, 106); }},
+        {"the task list", always, [] { HandClick(541, 522); }},
+        // The tasks in the order given: the lamp's (the gallery), the oil's and
+        // the matches' (the letter), the store room's (the key).
+        {"the store task ticked", always, [] { HandClick(226, 260); }},
+        // The lamp is not lit: the task is not done, and its mark goes again.
+        {"the lamp's task ticked", always, [] { HandClick(224, 164); }},
         {"the mouse off the ticks", always, [] { MoveMouse(400, 300); }},
         {"the task list closed", always, [&] {
            tasksShot = Shot::Take();
-           Click(544, 126);
+           HandClick(544, 126);
          }},
-        {"the gull played", always, [] { Click(120, 100); }},
+        // Once the keeper has called the gull from the shore (as that chapter
+        // does), the gulls in the workshop's sky play the gull.
+        {"the gull called", always, [&] {
+           app.flags->SetFlag("GULL_CALLED_FL", true);
+           HandClick(120, 100);
+         }},
         {"the keeper played again", [&] { return players.CurrentName() == "Gull"; }, [&] {
            EXPECT_FALSE(keeper().GetInventory().IsActive());
            EXPECT_TRUE(players.GetPlayer("Gull").GetInventory().IsActive());
-           Click(120, 100);
+           HandClick(120, 100);
          }},
         {"the keeper's buttons again", [&] { return players.CurrentName() == "Keeper"; }, [] {}},
         {"saved", always, [&] {
@@ -333,19 +273,20 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
   journalShot.Write("demo_journal.png");
   tasksShot.Write("demo_tasks.png");
 
-  ExpectItemButtons(inventoryShot, {"MAP", "COINS", "LETTER", "KEY"});
+  ExpectItemButtons(inventoryShot, {"KEY", "LETTER", "MAP", "COINS"});
   ExpectItemButtons(rebuiltShot, kBackpack);
-  // The letter in its box over the lamp room; the journal's page with both
-  // entries, and its row in the list of pages.
+  // The letter in its box over the lamp room; the journal's page with its
+  // entries, the newest first, and its row in the list of pages.
   EXPECT_TRUE(Near(letterShot.At(330, 212), 0x10353C)) << std::hex << letterShot.At(330, 212);
   EXPECT_TRUE(Near(journalShot.At(500, 400), 0x2A2218)) << std::hex << journalShot.At(500, 400);
   EXPECT_GT(CountPixels(journalShot, 322, 152, 600, 166, Bright), 40) << "the newest entry";
-  EXPECT_GT(CountPixels(journalShot, 322, 176, 600, 190, Bright), 40) << "the first entry";
+  EXPECT_GT(CountPixels(journalShot, 322, 176, 600, 190, Bright), 40) << "the entry before it";
+  EXPECT_GT(CountPixels(journalShot, 322, 240, 600, 254, Bright), 40) << "the first entry, below the others";
   EXPECT_GT(CountPixels(journalShot, 160, 128, 290, 142, Bright), 20) << "the page's row";
   // The task list: the store room's task ticked, the lamp's not.
-  EXPECT_GT(CountPixels(tasksShot, 214, 150, 236, 172, Green), 5) << "the store room's tick";
-  EXPECT_EQ(CountPixels(tasksShot, 214, 182, 236, 204, Green), 0) << "the lamp's box";
-  EXPECT_GT(CountPixels(tasksShot, 236, 150, 400, 172, Bright), 40) << "the store room's task";
+  EXPECT_GT(CountPixels(tasksShot, 214, 246, 236, 268, Green), 5) << "the store room's tick";
+  EXPECT_EQ(CountPixels(tasksShot, 214, 150, 236, 172, Green), 0) << "the lamp's box";
+  EXPECT_GT(CountPixels(tasksShot, 236, 246, 400, 268, Bright), 40) << "the store room's task";
 
   // The save loaded into a new run: the keeper plays, with the same items
   // and their buttons, the journal, the ticked task and the flags.
@@ -354,7 +295,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
     CEngineApp app;
     app.settings.program = {kDemo.string(), "game"};
     ASSERT_TRUE(app.InitInstance({(userFolder / "Store Room.sav").string()}));
-    Playthrough play({{"the loaded game drawn", [] { return true; }, [&] {
+    played::Steps play({{"the loaded game drawn", [] { return true; }, [&] {
                               loadedShot = Shot::Take();
                               ASSERT_NE(app.players->Current(), nullptr);
                               Player& keeper = *app.players->Current();
@@ -363,7 +304,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
                               EXPECT_TRUE(keeper.GetInventory().IsActive());
                               EXPECT_EQ(EntriesOf(keeper), kEntries);
                               EXPECT_EQ(TasksDone(keeper), kTasksDone);
-                              for (const char* flag : {"STORE_OPEN_FL", "LETTER_READ_FL", "LAMP_LIT_FL", "COIN_FOUND_FL"})
+                              for (const char* flag : {"STORE_OPEN_FL", "LETTER_READ_FL", "KEY_TAKEN_FL", "COIN_FOUND_FL"})
                                 EXPECT_TRUE(app.flags->GetFlag(flag)) << flag;
                               EXPECT_EQ(app.varTable->GetValue("COINS_VT"), 4);
                               EXPECT_EQ(app.stack->GetSceneName(Stack::kMainStream), "s2");
@@ -386,8 +327,9 @@ namespace {
 // quick player can make them), pick an item from its button all the same.
 TEST(DemoInventoryQuickClick, PicksTheLetterFromItsButton) {
   TempFolder home{"qv_inventory_click"};
-  // The tower, then the letter's button: third in the lamp room's strip.
-  GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "8"}, {"QV_INPUT", "1 click 455 320; 4 click 102 522"}});
+  // The tower, the letter on the table, then the letter's button: first in the strip.
+  GameProcess game(kDemo / "game", home.Path(),
+                   {{"QV_MAX_FRAMES", "10"}, {"QV_INPUT", "1 click 455 320; 3 click 616 316; 6 click 30 522"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
   EXPECT_EQ(game.ExitCode(), 0);
   const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");

@@ -111,8 +111,8 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
   platform::SetMonotonicSourceForTesting(&Clock::Now);
   Clock::now = 100000;
 
-  // The first game: the tower climbed to the lamp room, which lights the
-  // lamp; the keeper renamed; saved as "Evening"; renamed again; quit.
+  // The first game: the tower climbed to the lamp room, whose first visit
+  // saves the game; the keeper renamed; saved as "Evening"; renamed again; quit.
   constexpr int kFirstLimit = 120;
   bool asked = false;
   std::string savedName;
@@ -186,7 +186,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
   // The second game: a new game, then the load dialog from the menu.
   constexpr int kSecondLimit = 40;
   std::string scene, keeper;
-  bool lampLit = false;
+  bool metTheKeeper = false;
   std::set<fs::path> loadShot;
   {
     CEngineApp app;
@@ -208,7 +208,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
         .Then(6, [&] {
           scene = app.stack->GetSceneName("MainStream");
           keeper = app.strTable->GetValue("KEEPER_NAME_ST");
-          lampLit = app.flags->GetFlag("LAMP_LIT_FL");
+          metTheKeeper = app.flags->GetFlag("MET_THE_KEEPER_FL");
         }));
     UI::EventHandler::CreateLink(app.stack.get(), &player);
     app.QuitAfterRunningFrames(kSecondLimit);
@@ -217,7 +217,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
   platform::SetMonotonicSourceForTesting(nullptr);
   EXPECT_EQ(scene, "s1") << "the scene the save was made in";
   EXPECT_EQ(keeper, "Bea") << "the name as saved, not as changed after";
-  EXPECT_TRUE(lampLit);
+  EXPECT_TRUE(metTheKeeper) << "the flag the tower set";
   const std::string secondLog = ReadFile(userFolder / "Debug.LOG");
   EXPECT_NE(secondLog.find("loading Evening"), std::string::npos) << secondLog;
 
@@ -286,8 +286,8 @@ TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
   Clock::now = 100000;
   constexpr int kLimit = 40;
   bool asked = false, stillAsking = true;
-  std::string litScene, newScene;
-  bool litBefore = false, litAfter = true;
+  std::string climbedScene, newScene;
+  bool metBefore = false, metAfter = true;
   int frames = 0;
   std::set<fs::path> menuShot;
   {
@@ -305,14 +305,14 @@ TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
         .Click(0, kSaveQueryCancelX, kSaveQueryY)
         .Then(2, [&] {
           stillAsking = app.loadSave->HasPendingAction();
-          litScene = app.stack->GetSceneName("MainStream");
-          litBefore = app.flags->GetFlag("LAMP_LIT_FL");
+          climbedScene = app.stack->GetSceneName("MainStream");
+          metBefore = app.flags->GetFlag("MET_THE_KEEPER_FL");
         })
         .Click(0, kMenuOpenX, kMenuOpenY)
         .Click(2, kMenuX, MenuRow(0))  // new game
         .Then(4, [&] {
           newScene = app.stack->GetSceneName("MainStream");
-          litAfter = app.flags->GetFlag("LAMP_LIT_FL");
+          metAfter = app.flags->GetFlag("MET_THE_KEEPER_FL");
         }));
     UI::EventHandler::CreateLink(app.stack.get(), &player);
     app.QuitAfterRunningFrames(kLimit);
@@ -323,10 +323,10 @@ TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
   EXPECT_TRUE(asked);
   EXPECT_FALSE(stillAsking) << "cancelled";
   EXPECT_EQ(frames, kLimit) << "the game went on to the frame limit";
-  EXPECT_EQ(litScene, "s1");
-  EXPECT_TRUE(litBefore);
+  EXPECT_EQ(climbedScene, "s1");
+  EXPECT_TRUE(metBefore);
   EXPECT_EQ(newScene, "s0");
-  EXPECT_FALSE(litAfter) << "a new game starts with the flags clear";
+  EXPECT_FALSE(metAfter) << "a new game starts with the flags clear";
 
   ASSERT_EQ(menuShot.size(), 1u);
   const Shot shot = KeepScreenshot(*menuShot.begin(), "menu");

@@ -22,7 +22,7 @@ TEST(DemoMessages, ScenesHearEachOtherThroughTheUIManager) {
       "UI_Main_SC ran on UIStream",
       "ManagerMain_SC heard 'a ship on the horizon' from s0",
       "s0: the keeper took the news",
-      "ManagerMain_SC heard 'the lamp burns' from s1",
+      "ManagerMain_SC heard 'the lamp room' from s1",
       "s1: the keeper took the news",
   };
   size_t at = 0;

@@ -1,6 +1,8 @@
 // The sample game's lamp puzzle played headless: the lens on the floor of s3
 // is picked up with a click, dragged by the mouse over the holder's wall and
-// down into it, where the scene notices it resting and sets its flag.
+// down into it, where the scene notices it resting and sets its flag, and
+// the keeper goes back up to the lamp room. A click at the left edge goes
+// back without it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,31 +42,49 @@ TEST(PhysicsPuzzle, TheLensDraggedIntoItsHolderSetsTheFlag) {
     const char* name;
     std::string input;
     std::vector<std::string> lines;  // s3's log lines, in order
+    bool backUp;                     // in the lamp room again after them
   } cases[] = {
       {"picked up and dragged",
        std::string(kToTheLamp) + "10 click 200 420; " + kOverTheWall,
        {"s3 ran on MainStream: the lens lies on the floor", "s3: the player picks up the lens",
-        "s3: the lens drops into its holder", "s3: the lens rests in its holder; LENS_SET_FL true"}},
+        "s3: the lens drops into its holder", "s3: the lens rests in its holder; LENS_SET_FL true"},
+       true},
       // A click beside the lens picks nothing up: the same path leaves it on the floor.
       {"a click beside it",
        std::string(kToTheLamp) + "10 click 260 420; " + kOverTheWall,
-       {"s3 ran on MainStream: the lens lies on the floor"}},
+       {"s3 ran on MainStream: the lens lies on the floor"},
+       false},
       // Let go over the wall's far side, it falls to the floor outside.
       {"let go too early",
        std::string(kToTheLamp) + "10 click 200 420; 12 move 250 360; 14 move 300 320; 16 move 400 320; "
                                  "40 click 400 320; 60 move 600 400",
        {"s3 ran on MainStream: the lens lies on the floor", "s3: the player picks up the lens",
-        "s3: the player lets the lens fall"}},
+        "s3: the player lets the lens fall"},
+       false},
+      // The left edge with empty hands: back up, the lens still on the floor.
+      {"back by the left edge",
+       std::string(kToTheLamp) + "10 click 20 200",
+       {"s3 ran on MainStream: the lens lies on the floor"},
+       true},
+      // Holding the lens, the left edge only lets it fall.
+      {"the left edge with the lens held",
+       std::string(kToTheLamp) + "10 click 200 420; 12 move 100 360; 14 move 20 300; 16 click 20 300",
+       {"s3 ran on MainStream: the lens lies on the floor", "s3: the player picks up the lens",
+        "s3: the player lets the lens fall"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder home{"qv_e2e_physics"};
-    GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "200"}, {"QV_INPUT", c.input}});
+    GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "300"}, {"QV_INPUT", c.input}});
     ASSERT_TRUE(game.WaitForExit(kTimeout));
     EXPECT_EQ(game.ExitCode(), 0);
     EXPECT_EQ(game.Stderr(), "");
     const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
     EXPECT_EQ(SceneLines(log), c.lines) << log;
+    const size_t puzzle = log.find("s3 ran on MainStream");
+    ASSERT_NE(puzzle, std::string::npos);
+    EXPECT_EQ(log.find("s1 found the lamp room visited", puzzle) != std::string::npos, c.backUp) << log;
   }
 }
 

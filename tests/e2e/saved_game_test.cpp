@@ -125,7 +125,7 @@ TEST_F(SavedGameOnCommandLine, ASaveWrittenByASceneScriptRestoresItsDataAndStrea
   const std::string markers[] = {
       "** LOADING SCENE ManagerMain_SC",
       "** LOADING SCENE s1",
-      "s1 found the lamp lit 1 night(s); ManagerStream runs ManagerMain_SC; loading Lamp Room",
+      "s1 found the lamp room visited 1 time(s); ManagerStream runs ManagerMain_SC; loading Lamp Room",
       "Loaded game 'Lamp Room'",
   };
   size_t at = 0;
@@ -135,7 +135,7 @@ TEST_F(SavedGameOnCommandLine, ASaveWrittenByASceneScriptRestoresItsDataAndStrea
     at = found + marker.size();
   }
   EXPECT_EQ(afterLoad.find("** LOADING SCENE s0"), std::string::npos) << text;
-  EXPECT_EQ(text.find("s1 lit the lamp"), std::string::npos) << text;
+  EXPECT_EQ(text.find("s1 saved Lamp Room"), std::string::npos) << text;
 }
 
 TEST_F(SavedGameOnCommandLine, ASaveThatCannotBeLoadedEndsTheStart) {
@@ -165,11 +165,12 @@ TEST_F(SavedGameOnCommandLine, ASaveThatCannotBeLoadedEndsTheStart) {
 }
 
 TEST_F(SavedGameOnCommandLine, TheGameStateASceneScriptSetIsSavedAndComesBack) {
-  // Climbing the tower meets the keeper (a flag); s1 lights the lamp: a flag, a variable and a string, then
+  // Climbing the tower meets the keeper (a flag); the new game gave the keeper the purse's coins (a
+  // variable); s1's first visit counts a night (a variable) and names the keeper (a string), then saves
   // "Lamp Room".
   auto first = Start("");
   EXPECT_EQ(first->ExitCode(), 0);
-  const char* const state = "s1 sees LAMP_LIT_FL true, NIGHTS_VT 1, keeper Ada";
+  const char* const state = "s1 sees LAMP_LIT_FL false, NIGHTS_VT 1, keeper Ada";
   ASSERT_NE(ReadFile(log).find(state), std::string::npos) << ReadFile(log);
 
   GAMEFLOW flow;
@@ -188,7 +189,7 @@ TEST_F(SavedGameOnCommandLine, TheGameStateASceneScriptSetIsSavedAndComesBack) {
     return chunk ? std::string(reinterpret_cast<const char*>(chunk->Data()), chunk->Length()) : std::string("none");
   };
   using namespace std::string_literals;
-  const std::string flagsSet = "\2\0\0\0\x0B\0\0\0LAMP_LIT_FL\x11\0\0\0MET_THE_KEEPER_FL"s;
+  const std::string flagsSet = "\1\0\0\0\x11\0\0\0MET_THE_KEEPER_FL"s;
   // The frame that started s1 ends with the autosave.
   ASSERT_TRUE(manager.LoadGame("Autosave")) << manager.LastError();
   EXPECT_EQ(bytes("EngineFlags"), flagsSet);
@@ -198,16 +199,16 @@ TEST_F(SavedGameOnCommandLine, TheGameStateASceneScriptSetIsSavedAndComesBack) {
   EXPECT_EQ(bytes("VarTable"), "\3\0\0\0\x08\0\0\0COINS_VT\0\0\0\0\0\0\x08\x40"
                                "\x09\0\0\0NIGHTS_VT\0\0\0\0\0\0\xF0\x3F\6\0\0\0OIL_VT\0\0\0\0\0\0\0\0"s);
   EXPECT_EQ(bytes("StrTable"), "\1\0\0\0\x0E\0\0\0KEEPER_NAME_ST\3\0\0\0Ada"s);
-  // The keeper plays, has two tasks not yet ticked (the store room's, given
-  // by the manager scene as the game began, and the lamp's) and a page in the
-  // log, and carries the key, the letter, the purse and the map, the newest
-  // first; the gull has nothing yet.
+  // The keeper plays, has one task not yet ticked (the lamp's, given on the
+  // gallery) and two entries on a page of the log (the gallery's and the
+  // lamp room's), and carries the purse and the map the new game gave, the
+  // newest first; the gull has nothing yet.
   EXPECT_EQ(bytes("PlayerChar"), "\6\0\0\0Keeper"s);
-  EXPECT_EQ(bytes("Keeper_PlayerData"), "\2\0\0\0\x0F\0\0\0TASK_OPEN_STORE\0\x0F\0\0\0TASK_LIGHT_LAMP\0"
-                                        "\1\0\0\0\x0E\0\0\0ENTRY_LAMP_LIT\x08\0\0\0PAGE_LOG"
-                                        "\4\0\0\0\0\0\0\0"
-                                        "\3\0\0\0MAP\1\0\0\0\0\0\5\0\0\0COINS\1\0\0\0\0\0"
-                                        "\6\0\0\0LETTER\1\0\0\0\0\0\3\0\0\0KEY\1\0\0\0\0\0"s);
+  EXPECT_EQ(bytes("Keeper_PlayerData"), "\1\0\0\0\x0F\0\0\0TASK_LIGHT_LAMP\0"
+                                        "\2\0\0\0\x0F\0\0\0ENTRY_LAMP_DARK\x08\0\0\0PAGE_LOG"
+                                        "\x0F\0\0\0ENTRY_LAMP_ROOM\x08\0\0\0PAGE_LOG"
+                                        "\2\0\0\0\0\0\0\0"
+                                        "\3\0\0\0MAP\1\0\0\0\0\0\5\0\0\0COINS\1\0\0\0\0\0"s);
   EXPECT_EQ(bytes("Gull_PlayerData"), std::string(16, '\0'));
 
   // The next start loads it: s1 reads the state back from the save alone.
@@ -218,7 +219,7 @@ TEST_F(SavedGameOnCommandLine, TheGameStateASceneScriptSetIsSavedAndComesBack) {
   const size_t loading = text.find("Attempting to load game 'Lamp Room'");
   ASSERT_NE(loading, std::string::npos) << text;
   EXPECT_NE(text.find(state, loading), std::string::npos) << text;
-  EXPECT_NE(text.find("s1: Keeper carries the key: true, the gull: false", loading), std::string::npos) << text;
+  EXPECT_NE(text.find("s1: Keeper carries the map: true, the gull: false", loading), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The sample game's sound as a player hears it: a whole run recorded by
 // SDL's disk audio driver, measured (RMS in 50 ms windows), not listened to.
-// The gallery's sea wind streams from the first frame and loops; a click on
-// the tower leads to the lamp room, where a door knock plays, then the
-// keeper's greeting. The workshop's cut-scene plays the gulls' cries from its
+// The gallery's sea wind streams from the first frame and loops, under the
+// keeper's line about the dark lamp; a click on the tower leads to the lamp
+// room, where a door knock plays, then the keeper's greeting. The workshop's cut-scene plays the gulls' cries from its
 // sound track.
 #include <gtest/gtest.h>
 
@@ -62,23 +62,24 @@ TEST(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) {
   GameProcess game(kDemo / "game", home.Path(),
                    {{"SDL_AUDIODRIVER", "disk"},
                     {"SDL_DISKAUDIOFILE", recording.string()},
-                    {"QV_MAX_FRAMES", "300"},
-                    {"QV_INPUT", "60 click 455 320"}});
+                    {"QV_MAX_FRAMES", "540"},
+                    {"QV_INPUT", "240 click 455 320"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
   ASSERT_EQ(game.ExitCode(), 0) << game.Stderr();
   const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
   const int64_t windAt = LogTime(log, "Playing channel 6, ");
+  const int64_t lineAt = LogTime(log, "Playing channel 27, ");  // the gallery's line
   const int64_t knockAt = LogTime(log, "Playing channel 14, ");
   const int64_t voiceAt = LogTime(log, "Playing channel 26, ");
-  ASSERT_TRUE(windAt >= 0 && knockAt > windAt && voiceAt > knockAt) << log;
+  ASSERT_TRUE(windAt >= 0 && lineAt >= windAt && knockAt > lineAt && voiceAt > knockAt) << log;
 
   const std::string bytes = ReadFile(recording);
   std::vector<int16_t> played(bytes.size() / 2);
   for (size_t i = 0; i < played.size(); ++i)
     played[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
   const size_t frames = played.size() / 2;
-  // 300 frames paced at 60 a second: the run lasts at least five seconds.
-  ASSERT_GT(frames, size_t{kRate} * 9 / 2);
+  // 540 frames paced at 60 a second: the run lasts at least eight seconds.
+  ASSERT_GT(frames, size_t{kRate} * 8);
 
   // The silence the engine loops is exact zero: the wind starts at the
   // first sample that is not.
@@ -105,26 +106,36 @@ TEST(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) {
   // samples run a little ahead of the clock when the machine is idle and
   // fall behind when it is loaded: the knock may come early by a share of
   // the time, never late by more than the output's latency.
-  size_t knock = start;
+  // The gallery's line is over before the click (it is not the wind).
+  const size_t lineEnd = start + static_cast<size_t>((lineAt - windAt) * kRate / 1000) +
+                         static_cast<size_t>(demo_sounds::kGalleryLineSeconds * kRate) + kRate * 3 / 10;
+  const double knockLogged = (knockAt - windAt) / 1000.0;
+  ASSERT_GT(start + static_cast<size_t>(knockLogged * 0.6 * kRate), lineEnd) << "the line ends before the click";
+  size_t knock = lineEnd;
   while (knock + kWindow < frames && Rms(played, knock, knock + kWindow) < 2.0 * windRms(knock)) knock += kWindow / 5;
-  const double logged = (knockAt - windAt) / 1000.0, heard = double(knock - start) / kRate;
+  const double logged = knockLogged, heard = double(knock - start) / kRate;
   EXPECT_LE(heard, logged * 1.02 + 0.1) << "knock heard at " << heard << " s, logged at " << logged << " s";
   EXPECT_GE(heard, logged * 0.6) << "knock heard at " << heard << " s, logged at " << logged << " s";
 
-  // Until then, and again from after the greeting to the end (across the
-  // wind's loop), every window is the wind at its level: no gap, no click.
+  // From the line's end until then, and again from after the greeting to the
+  // end (across the wind's loop), every window is the wind at its level: no
+  // gap, no click.
   // (The greeting's end is reckoned from the knock heard, so that a
   // recording that runs late of the log does not shift it.)
   const size_t voiceEnd = knock + static_cast<size_t>((voiceAt - knockAt) * kRate / 1000) +
                           static_cast<size_t>(demo_sounds::kVoiceSeconds * kRate) + kRate * 3 / 10;
   int windWindows = 0;
-  for (size_t w = start + kWindow; w + kWindow < frames; w += kWindow) {
+  for (size_t w = lineEnd; w + kWindow < frames; w += kWindow) {
     if (w + kWindow > knock - kRate / 10 && w < voiceEnd) continue;
     const double expected = windRms(w), measured = Rms(played, w, w + kWindow);
     EXPECT_NEAR(measured, expected, 0.12 * expected) << "window at " << double(w - start) / kRate << " s";
     ++windWindows;
   }
   EXPECT_GT(windWindows, 40);
+  // The line itself stands out of the wind.
+  const size_t lineMiddle = (start + static_cast<size_t>((lineAt - windAt) * kRate / 1000)) +
+                            static_cast<size_t>(demo_sounds::kGalleryLineSeconds / 2 * kRate);
+  EXPECT_GT(Rms(played, lineMiddle, lineMiddle + kWindow), 1.5 * windRms(lineMiddle)) << "the gallery's line";
   ASSERT_GT(frames - start, windFrames + kRate / 2) << "the wind must have looped";
 
   // The knock's energy over the wind's: its own level.
@@ -155,7 +166,7 @@ double ToneLevel(const std::vector<int16_t>& stereo, size_t begin, size_t end, d
   return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(end - begin);
 }
 
-// The gulls' movie (in the workshop, six seconds after the lamp room) has two
+// The gulls' movie (in the workshop, down the stairs from the lamp room) has two
 // cries for a sound track, each sliding from 1800 Hz to 1100 Hz over a
 // quarter of a second, 0.8 s apart: the recording holds them, and nothing
 // else in the run comes near their band.
@@ -169,7 +180,7 @@ TEST(DemoSound, TheGullsCutSceneCriesTwiceFromItsSoundTrack) {
                    {{"SDL_AUDIODRIVER", "disk"},
                     {"SDL_DISKAUDIOFILE", recording.string()},
                     {"QV_MAX_FRAMES", "640"},
-                    {"QV_INPUT", "1 click 455 320"}});
+                    {"QV_INPUT", "1 click 455 320; 5 click 400 460"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
   ASSERT_EQ(game.ExitCode(), 0) << game.Stderr();
   const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");

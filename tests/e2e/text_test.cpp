@@ -1,5 +1,5 @@
-// The sample game's lamp room as the player sees it: the keeper's letter,
-// revealed character by character in its framed box, in a picture of the
+// The sample game's lamp room as the player sees it: the storm telegram on
+// the wall, revealed character by character in its framed box, in a picture of the
 // viewport that a scene script takes into a save.
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ std::optional<std::string> ChunkEndingWith(const std::string& save, const std::s
   return std::nullopt;
 }
 
-TEST(TextObjects, TheLampRoomShowsTheLetterInItsFramedBox) {
+TEST(TextObjects, TheLampRoomShowsTheTelegramInItsFramedBox) {
   TempFolder home{"qv_e2e_text"};
   const fs::path game = home / "game";
   fs::copy(kDemo, game, fs::copy_options::recursive);
@@ -76,7 +76,7 @@ end }
   ASSERT_EQ(picture.width, 800);
   ASSERT_EQ(picture.height, 480);
   auto at = [&](int32_t x, int32_t y) { return picture.pixels[size_t(y) * 800 + size_t(x)] & 0xFFFFFF; };
-  // The letter's rectangle starts at (60, 330): the box reaches 4 pixels to
+  // The telegram's rectangle starts at (60, 330): the box reaches 4 pixels to
   // its left and 1 above, framed in white, filled in the box colour, on the
   // lamp room's wall (the view shows the picture's rows from 60 on).
   platform::image::Picture room;

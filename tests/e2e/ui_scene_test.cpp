@@ -1,12 +1,13 @@
 // The sample game's UI played by a player: a message the gallery refuses (it
 // has no "ReceiveMessage") is a warning in the error dialog, which its button
-// closes; in the lamp room the lamp panel's
-// button fills the lamp, which the room's script hears and shows as the
-// lamp's glow, and the oil left appears in the panel's watched number; the
-// bar's check box switches the keeper's notes flag; the lamp room's caption
-// shows in "CCText"; the debug key W opens the watch dialog with its line.
-// Screenshots of each step are kept as PNGs in the build tree
-// (e2e_screenshots/ui_scene_N.png).
+// closes; in the lamp room the lamp panel's button asks the room's script to
+// fill the lamp: without oil the room says so in a caption, with the
+// keeper's flask (given here, as the store room would) it pours it in, and
+// the oil appears in the panel's watched number, while the lamp stays dark
+// (it glows only once lit); the bar's check box switches the keeper's notes
+// flag; the lamp room's captions show in "CCText"; the debug key W opens the
+// watch dialog with its line. Screenshots of each step are kept as PNGs in
+// the build tree (e2e_screenshots/ui_scene_N.png).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include "scoped_variable.h"
 #include "sdl_keys.h"
 #include "shell/engine_app.h"
+#include "state/inventory.h"
+#include "state/player.h"
 #include "temp_folder.h"
 #include "ui/ui_manager.h"
 
@@ -74,8 +77,8 @@ TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay)
   platform::SetMonotonicSourceForTesting(&Clock::Now);
   Clock::now = 100000;
   int exitCode = -1;
-  bool notesBefore = true, notesAfter = false, refused = false;
-  double oilBefore = -1, oilAfter = -1;
+  bool notesBefore = true, notesAfter = false, refused = false, filledWithoutOil = true;
+  double oilBefore = -1, oilWithout = -1, oilAfter = -1;
   {
     CEngineApp app;
     app.settings.program = {kDemo.string(), "game"};
@@ -92,27 +95,39 @@ TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay)
         {6, [] { Press(455, 320); }},  // the tower: up to the lamp room
         {7, [] { PushLeftButton(SDL_MOUSEBUTTONUP, 455, 320); }},
         {10, [] { MoveMouse(kAwayX, kAwayY); }},
-        {12, PushScreenshotKey},  // 2: the lamp dark, the caption shown
+        {12, PushScreenshotKey},  // 2: the lamp dark, the room's caption shown
         {13, [&] {
            notesBefore = app.flags->GetFlag("KEEPER_NOTES_FL");
            oilBefore = app.varTable->GetValue("OIL_VT");
          }},
-        {14, [] { Press(kFillX, kFillY); }},
-        {15, [] { PushLeftButton(SDL_MOUSEBUTTONUP, kFillX, kFillY); }},
-        {16, [] { MoveMouse(kAwayX, kAwayY); }},
-        {18, PushScreenshotKey},  // 3: the lamp glows, one flask
-        {19, [] { Press(kNotesX, kNotesY); }},
-        {20, [] { PushLeftButton(SDL_MOUSEBUTTONUP, kNotesX, kNotesY); }},
-        {21, PushWatchKey},
-        {22, [] { MoveMouse(kFillX, kFillY); }},  // over the button: its tooltip after a second
-        {23, [&] {
+        // Once the keeper's greeting and its caption are over (s1 came at
+        // frame 8, its knock lasts 0.4 s, the greeting 1.2 s), the fill
+        // button, with no oil in the backpack.
+        {44, [] { Press(kFillX, kFillY); }},
+        {45, [] { PushLeftButton(SDL_MOUSEBUTTONUP, kFillX, kFillY); }},
+        {46, [] { MoveMouse(kAwayX, kAwayY); }},
+        {48, [&] {
+           PushScreenshotKey();  // 3: the caption says there is no oil
+           oilWithout = app.varTable->GetValue("OIL_VT");
+           filledWithoutOil = app.flags->GetFlag("LAMP_FILLED_FL");
+           app.players->GetPlayer("Keeper").GetInventory().AddItemToInventory("OIL", false);
+         }},
+        {49, [] { Press(kFillX, kFillY); }},
+        {50, [] { PushLeftButton(SDL_MOUSEBUTTONUP, kFillX, kFillY); }},
+        {51, [] { MoveMouse(kAwayX, kAwayY); }},
+        {53, PushScreenshotKey},  // 4: the lamp filled, one flask, still dark
+        {54, [] { Press(kNotesX, kNotesY); }},
+        {55, [] { PushLeftButton(SDL_MOUSEBUTTONUP, kNotesX, kNotesY); }},
+        {56, PushWatchKey},
+        {57, [] { MoveMouse(kFillX, kFillY); }},  // over the button: its tooltip after a second
+        {58, [&] {
            notesAfter = app.flags->GetFlag("KEEPER_NOTES_FL");
            oilAfter = app.varTable->GetValue("OIL_VT");
          }},
-        {48, PushScreenshotKey},  // 4: the watch dialog and the button's tooltip
+        {83, PushScreenshotKey},  // 5: the watch dialog and the button's tooltip
     });
     UI::EventHandler::CreateLink(app.stack.get(), &player);  // between the viewport's roots
-    app.QuitAfterRunningFrames(50);
+    app.QuitAfterRunningFrames(85);
     exitCode = app.Run();
   }
   platform::SetMonotonicSourceForTesting(nullptr);
@@ -120,29 +135,32 @@ TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay)
   EXPECT_TRUE(refused);
 
   const std::string log = ReadFile(userFolder / "Debug.LOG");
-  EXPECT_NE(log.find("s1: the lamp glows with 1 flask(s), told by FillLamp"), std::string::npos) << log;
-  EXPECT_NE(log.find("LampPanel: the lamp room took the oil"), std::string::npos) << log;
+  EXPECT_NE(log.find("s1: no oil to fill the lamp with"), std::string::npos) << log;
+  EXPECT_NE(log.find("s1: the lamp is filled with 1 flask(s) of oil, told by FillLamp"), std::string::npos) << log;
+  EXPECT_NE(log.find("LampPanel: the lamp room was asked to fill the lamp"), std::string::npos) << log;
   EXPECT_NE(log.find("KeeperNotes: notes on"), std::string::npos) << log;
   EXPECT_NE(log.find("Error: Tried to apply invalid action to object \"s0\""), std::string::npos) << log;
   EXPECT_EQ(log.find("Error: ", log.find("Error: ") + 1), std::string::npos) << "the one warning asked for\n" << log;
   for (const char* error : {"Error calling Control onEvent", "Error in panel's object creation", "Warning"})
     EXPECT_EQ(log.find(error), std::string::npos) << error << "\nlog:\n" << log;
   EXPECT_EQ(oilBefore, 0.0);
+  EXPECT_EQ(oilWithout, 0.0) << "no oil, no filling";
+  EXPECT_FALSE(filledWithoutOil);
   EXPECT_EQ(oilAfter, 1.0);
   EXPECT_FALSE(notesBefore);
   EXPECT_TRUE(notesAfter) << "the check box switched the flag";
 
-  Shot shots[4];
+  Shot shots[5];
   const fs::path kept = fs::path(QV_BINARY_DIR) / "e2e_screenshots";
   fs::create_directories(kept);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const std::string name = "Screenshot 000" + std::to_string(i + 1) + ".jpg";
     ASSERT_TRUE(shots[i].Load(userFolder / name)) << name;
     std::string png;
     if (platform::image::EncodePng(shots[i].picture, png))
       platform::ReplaceFileAtomically((kept / ("ui_scene_" + std::to_string(i + 1) + ".png")).string(), png);
   }
-  const Shot &warned = shots[0], &dark = shots[1], &lit = shots[2], &watching = shots[3];
+  const Shot &warned = shots[0], &dark = shots[1], &noOil = shots[2], &filled = shots[3], &watching = shots[4];
   const platform::image::Picture room = SourcePicture("LampRoom.png");
   ASSERT_EQ(room.width, 800);
 
@@ -150,21 +168,29 @@ TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay)
   // closed by its button before the lamp room.
   EXPECT_GT(BrightPixels(warned, 202, 46, 600, 100), 100);
   EXPECT_EQ(BrightPixelsBesideTheWindow(dark, 202, 46, 600, 100), 0);
-  // The glow beside the lens: the room's wall before the message, lit after.
-  // The view shows the picture's rows from 60 on.
+  // Beside the lens the room's wall, the lamp dark, before and after the
+  // filling. The view shows the picture's rows from 60 on.
   for (auto [x, y] : {std::pair{340, 180}, {460, 180}, {400, 125}}) {
     SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
-    EXPECT_TRUE(Near(dark.At(x, y), PixelOf(room, x, y + 60))) << std::hex << dark.At(x, y);
-    EXPECT_FALSE(Near(lit.At(x, y), PixelOf(room, x, y + 60))) << std::hex << lit.At(x, y);
-    EXPECT_GT(lit.At(x, y) >> 16 & 0xFF, (PixelOf(room, x, y + 60) >> 16 & 0xFF) + 40) << "warmer";
+    for (const Shot* shot : {&dark, &noOil, &filled})
+      EXPECT_TRUE(Near(shot->At(x, y), PixelOf(room, x, y + 60))) << std::hex << shot->At(x, y);
   }
-  // The caption's line over the floor, in each picture.
-  for (const Shot* shot : {&dark, &lit}) EXPECT_GT(BrightPixels(*shot, 104, 556, 356, 576), 100);
-  EXPECT_EQ(BrightPixels(dark, 104, 578, 356, 600), 0) << "one line";
+  // The captions' line in the strip under the view: the room's, then the
+  // longer one about the missing oil.
+  const int darkCaption = BrightPixels(dark, 104, 552, 592, 574);
+  EXPECT_GT(darkCaption, 100);
+  EXPECT_EQ(BrightPixels(dark, 104, 576, 592, 600), 0) << "one line";
+  EXPECT_GT(BrightPixels(noOil, 104, 552, 592, 574), darkCaption + 40) << "the caption about the oil";
+  EXPECT_GT(BrightPixels(filled, 104, 552, 592, 574), 100);
+  // The panel's watched number: "00" before the filling, "01" after.
+  int changed = 0;
+  for (int y = 460; y < 476; ++y)
+    for (int x = 608; x < 784; ++x) changed += !Near(noOil.At(x, y), filled.At(x, y));
+  EXPECT_GT(changed, 5) << "the oil's number";
   // The watch dialog: hidden, then its dark box with one line of text.
-  EXPECT_TRUE(Near(lit.At(300, 200), PixelOf(room, 300, 260)));
+  EXPECT_TRUE(Near(filled.At(300, 200), PixelOf(room, 300, 260)));
   EXPECT_TRUE(Near(watching.At(300, 200), 0xFF000000)) << std::hex << watching.At(300, 200);
-  EXPECT_EQ(BrightPixelsBesideTheWindow(lit, 26, 26, 314, 44), 0);
+  EXPECT_EQ(BrightPixelsBesideTheWindow(filled, 26, 26, 314, 44), 0);
   EXPECT_GT(BrightPixels(watching, 26, 26, 314, 44), 40) << "its line";
   EXPECT_EQ(BrightPixels(watching, 26, 50, 314, 210), 0) << "one watch, one line";
 }

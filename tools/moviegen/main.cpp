@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <system_error>
 
 #include "panorama.h"
 #include "ship.h"
+#include "shore.h"
 #include "platform/video/movie_writer.h"
 
 namespace {
@@ -117,6 +119,12 @@ constexpr SmallMovie kSmallMovies[] = {{"WAVE_A", 12, 96, 64, &DrawWave},
                                        {"WAVE_B", 12, 64, 64, &DrawBoat},
                                        {"GULLS", 30, 160, 120, &DrawGulls, &GullCries}};
 
+// The shore at the foot of the tower: a panorama of its own, each view a
+// frame, written as the small movies are.
+void DrawShore(int32_t view, int32_t, int32_t, uint8_t* bgra) { moviegen::DrawShoreView(view, bgra); }
+constexpr SmallMovie kShoreMovies[] = {
+    {"SHORE", moviegen::kShoreViews, moviegen::kShoreWidth, moviegen::kShoreHeight, &DrawShore}};
+
 bool WriteSmallMovie(const std::filesystem::path& folder, const SmallMovie& movie, std::string& error) {
   platform::MovieFormat format;
   format.width = movie.width;
@@ -169,18 +177,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (const SmallMovie& movie : kSmallMovies) {
-    std::string error;
-    if (!WriteSmallMovie(folder, movie, error)) {
-      std::fprintf(stderr, "moviegen: %s: %s\n", movie.name, error.c_str());
-      return 1;
-    }
-  }
-  for (const SmallMovie& movie : kEndingMovies) {
-    std::string error;
-    if (!WriteSmallMovie(folder, movie, error)) {
-      std::fprintf(stderr, "moviegen: %s: %s\n", movie.name, error.c_str());
-      return 1;
+  for (const auto& movies : {std::span<const SmallMovie>(kSmallMovies), std::span<const SmallMovie>(kShoreMovies),
+                             std::span<const SmallMovie>(kEndingMovies)}) {
+    for (const SmallMovie& movie : movies) {
+      std::string error;
+      if (!WriteSmallMovie(folder, movie, error)) {
+        std::fprintf(stderr, "moviegen: %s: %s\n", movie.name, error.c_str());
+        return 1;
+      }
     }
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace demo_sounds {
 
@@ -86,6 +87,98 @@ std::vector<int16_t> DawnTune() {
     for (int note : kChords[bar]) v += 0.12 * Pluck(NoteHz(note - 12), inBar, 4 * kTuneBeat) * 2.5;
     const double fade = std::min({t / 0.05, (kTuneSeconds - t) / 0.3, 1.0});
     out[i] = static_cast<int16_t>(std::lrint(32767 * 0.8 * std::clamp(v * fade, -1.0, 1.0)));
+  }
+  return out;
+}
+
+// ---- The shore chapter's sounds ---------------------------------------------
+
+namespace {
+
+std::vector<uint8_t> Unsigned8(int frames, const std::function<double(double t)>& wave) {
+  std::vector<uint8_t> out;
+  out.reserve(size_t(frames));
+  for (int i = 0; i < frames; ++i) {
+    const double v = std::clamp(wave(double(i) / kShoreRate), -1.0, 1.0);
+    out.push_back(static_cast<uint8_t>(std::lrint(128 + 120 * v)));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Surf() {
+  // Two breakers in the loop: a hiss of many partials (no random numbers,
+  // so the sound is the same on every build) that swells and draws back.
+  return Unsigned8(int(kShoreRate * kSurfSeconds), [](double t) {
+    // Every partial has whole periods in the loop's length.
+    const double swell = std::pow(std::sin(kTau * t / kSurfSeconds), 2);
+    double hiss = 0;
+    for (int k = 1; k <= 24; ++k) hiss += std::sin(kTau * (180.0 * k + 37 * (k % 5)) * t + k * k);
+    return 0.06 * swell * hiss;
+  });
+}
+
+std::vector<uint8_t> Whistle() {
+  // Two notes through the fingers: up a fifth, with a little vibrato.
+  return Unsigned8(int(kShoreRate * kWhistleSeconds), [](double t) {
+    const double note = t < 0.35 ? 1400 : 2100;
+    const double local = t < 0.35 ? t / 0.35 : (t - 0.35) / (kWhistleSeconds - 0.35);
+    const double envelope = std::sin(3.14159265358979 * local);
+    return 0.6 * envelope * std::sin(kTau * note * t + 0.8 * std::sin(kTau * 6 * t));
+  });
+}
+
+std::vector<uint8_t> GullCry() {
+  // Three falling calls, each sliding down from 1900 Hz to 1200 Hz.
+  return Unsigned8(int(kShoreRate * kGullCrySeconds), [](double t) {
+    const double start = std::floor(t / 0.26) * 0.26, u = t - start, length = 0.2;
+    // The calls at 0, 0.26 and 0.52 s; a fourth would be cut off by the end.
+    if (u >= length || start > 0.6) return 0.0;
+    const double phase = kTau * (1900 * u - 700 * u * u / (2 * length));
+    return 0.5 * std::sin(3.14159265358979 * u / length) * std::sin(phase);
+  });
+}
+
+std::vector<uint8_t> KeeperNest() {
+  // A hummed phrase that falls at its end, as a remark does.
+  return Unsigned8(int(kShoreRate * kKeeperNestSeconds), [](double t) {
+    const double pitch = 150 - 30 * t / kKeeperNestSeconds + 12 * std::sin(kTau * 2.5 * t);
+    const double envelope = std::sin(3.14159265358979 * t / kKeeperNestSeconds);
+    return 0.5 * envelope * (std::sin(kTau * pitch * t) + 0.3 * std::sin(kTau * 2 * pitch * t));
+  });
+}
+
+// ---- The keeper's chapter: thunder and the gallery line ----------------------
+
+std::vector<int16_t> Thunder() {
+  const int frames = static_cast<int>(kThunderRate * kThunderSeconds);
+  // Low partials at fixed, scattered phases (the same on every build): a
+  // sharp crack that decays quickly over a rumble that swells and fades.
+  std::vector<int16_t> out;
+  out.reserve(frames);
+  for (int i = 0; i < frames; ++i) {
+    const double t = double(i) / kThunderRate;
+    double rumble = 0;
+    for (int k = 0; k < 16; ++k) rumble += std::sin(kTau * (28.0 + 9.5 * k) * t + 1.7 * k * k);
+    double crack = 0;
+    for (int k = 0; k < 12; ++k) crack += std::sin(kTau * (310.0 + 173.0 * k) * t + 2.3 * k);
+    const double swell = std::sin(3.141592653589793 * t / kThunderSeconds);
+    const double v = 0.06 * rumble * swell + 0.08 * crack * std::exp(-t * 14);
+    out.push_back(static_cast<int16_t>(std::lrint(32767 * std::max(-1.0, std::min(1.0, v)))));
+  }
+  return out;
+}
+
+std::vector<uint8_t> KeeperDark() {
+  const int frames = static_cast<int>(kVoiceRate * kGalleryLineSeconds);
+  std::vector<uint8_t> out;
+  for (int i = 0; i < frames; ++i) {
+    double t = double(i) / kVoiceRate;
+    double pitch = 120 - 20 * t / kGalleryLineSeconds + 15 * std::sin(kTau * 2 * t);
+    double envelope = std::sin(kTau * 0.5 * t / kGalleryLineSeconds);
+    double v = 0.5 * envelope * (std::sin(kTau * pitch * t) + 0.3 * std::sin(kTau * 2 * pitch * t));
+    out.push_back(static_cast<uint8_t>(std::lrint(128 + 100 * v)));
   }
   return out;
 }

@@ -35,5 +35,26 @@ constexpr double kTuneSeconds = kTuneBeat * kTuneBeats;
 // 16-bit mono: the dawn's tune, a slow melody over a soft chord for each bar;
 // it starts and ends quiet, so that it loops.
 std::vector<int16_t> DawnTune();
+// The shore chapter's sounds, all 8-bit unsigned mono at kShoreRate: the
+// surf that breaks on the beach (it loops without a seam), the keeper's
+// whistle to the gulls, a gull's cries and the keeper's line at the cliff.
+constexpr int kShoreRate = 11025;
+constexpr double kSurfSeconds = 4.0;
+constexpr double kWhistleSeconds = 0.9;
+constexpr double kGullCrySeconds = 0.8;
+constexpr double kKeeperNestSeconds = 2.4;
+std::vector<uint8_t> Surf();
+std::vector<uint8_t> Whistle();
+std::vector<uint8_t> GullCry();
+std::vector<uint8_t> KeeperNest();
+
+// The keeper's chapter: thunder over the lamp room (16-bit mono, a crack
+// and a long rumble) and the keeper's line on the gallery (8-bit mono, a
+// lower hummed phrase than the greeting).
+constexpr int kThunderRate = 22050;
+constexpr double kThunderSeconds = 2.5;
+constexpr double kGalleryLineSeconds = 1.8;
+std::vector<int16_t> Thunder();
+std::vector<uint8_t> KeeperDark();
 
 }  // namespace demo_sounds

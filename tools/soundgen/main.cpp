@@ -1,9 +1,10 @@
 // soundgen: writes the sample game's sound sources into a folder:
-// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav; the ending's
-// music DawnTune.ogg.
+// SeaWind.ogg, DoorKnock.wav, KeeperHello.wav and silence.wav, and each
+// chapter's own sounds.
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "bws_maker.h"
 #include "demo_sounds.h"
@@ -49,5 +50,15 @@ int main(int argc, char** argv) {
   std::string tune;
   ok = ok && EncodeOggVorbis(demo_sounds::DawnTune(), 1, demo_sounds::kTuneRate, 0.3f, tune) &&
        Write(folder + "DawnTune.ogg", tune);
+  // The shore chapter's sounds.
+  for (auto [name, samples] : {std::pair{"Surf.wav", demo_sounds::Surf()}, std::pair{"Whistle.wav", demo_sounds::Whistle()},
+                               std::pair{"GullCry.wav", demo_sounds::GullCry()},
+                               std::pair{"KeeperNest.wav", demo_sounds::KeeperNest()}})
+    ok = ok && Write(folder + name, WriteWav(PcmSound{1, demo_sounds::kShoreRate, 8, std::string(samples.begin(), samples.end())}));
+  // The keeper's chapter: the thunder over the lamp room and the keeper's line on the gallery.
+  PcmSound thunder{1, demo_sounds::kThunderRate, 16, Bytes16(demo_sounds::Thunder())};
+  std::vector<uint8_t> dark = demo_sounds::KeeperDark();
+  PcmSound galleryLine{1, demo_sounds::kVoiceRate, 8, std::string(dark.begin(), dark.end())};
+  ok = ok && Write(folder + "Thunder.wav", WriteWav(thunder)) && Write(folder + "KeeperDark.wav", WriteWav(galleryLine));
   return ok ? 0 : 1;
 }

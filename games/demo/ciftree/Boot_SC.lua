@@ -4,7 +4,7 @@ EnvInit:Create{
 }
 
 BootInit:Create{
-  textFiles = { "Texts", "MenuTexts", "EndTexts" },  -- the autotext, Texts.lua, MenuTexts.lua and EndTexts.lua
+  textFiles = { "Texts", "MenuTexts", "ShoreTexts", "EndTexts" },  -- the autotext, one file each
   includeFiles = {},
   playerTimeScale = 2.5,  -- real seconds per story minute
   diagFontNum = 1,

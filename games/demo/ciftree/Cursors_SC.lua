@@ -22,4 +22,6 @@ CursorInit:Create{ ovl = "CursorSheet",
 CursorInit:CreateInv{ ovl = "CursorSheet",
   [Inventory.Lantern] = cell(4, 16, 18),
   [Inventory.Key] = cell(4, 16, 18),
+  [Inventory.Oil] = cell(5, 16, 18),
+  [Inventory.Matches] = cell(6, 16, 16),
 }

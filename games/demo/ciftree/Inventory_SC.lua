@@ -8,4 +8,8 @@ InventoryInit:Create{ ovl = "Items",
   Letter = { srcRect = Rect:New(64, 0, 96, 32), isViewable = true, popUpScene = "LetterView" },
   Coins = { srcRect = Rect:New(96, 0, 128, 32), isViewable = false, tableIndex = "COINS_VT", popUpScene = "Purse" },
   Map = { srcRect = Rect:New(128, 0, 160, 32), isViewable = false, popUpScene = "MapView" },
+  -- A flask of lamp oil from the store room and the matchbox the gull
+  -- brings back: both carried in hand, to the lamp.
+  Oil = { srcRect = Rect:New(192, 0, 224, 32), isViewable = false, pickupFlag = "OIL_TAKEN_FL" },
+  Matches = { srcRect = Rect:New(224, 0, 256, 32), isViewable = false },
 }

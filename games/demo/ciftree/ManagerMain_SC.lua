@@ -5,18 +5,36 @@ AR:Summary{ env = "keeper" }
 Log:AddManager("keeper", function() return "awake" end)
 Log:Write("ManagerMain_SC ran on " .. Scene.streamName)
 
+-- The keeper's tasks live here, beside the whole game, so that their
+-- completion functions last as long as the tasks: a scene asks for one with
+-- "addText" and the task's name, and a loaded game gives them back.
+local keeperTasks = {
+  TASK_LIGHT_LAMP = function() return Flags.LAMP_LIT_FL end,
+  TASK_OPEN_STORE = function() return Flags.STORE_OPEN_FL end,
+  TASK_FIND_OIL = function() return Flags.LAMP_FILLED_FL or Player:HasInventoryItem(Inventory.Oil, "Keeper") end,
+  TASK_FIND_MATCHES = function() return Flags.MATCHES_TAKEN_FL end,
+}
+if Player.name == "Keeper" then
+  for task, done in pairs(keeperTasks) do Player:LoadTaskCompletion(task, done) end
+end
+
+-- A new game: the keeper starts with the purse of three coins and the map
+-- of the coast.
+if not Game.loadName and Player.name == "Keeper" then
+  VarTable.COINS_VT = 3
+  Player:AddInventoryItem(Inventory.Coins, false)
+  Player:AddInventoryItem(Inventory.Map, false)
+end
+
 -- The scenes tell the keeper what they see, and the keeper takes all their
 -- news. (A receiver that answers false refuses the message: with DebugOutput
 -- on, that is a warning in the error dialog.)
 Scene.ReceiveMessage = function(message)
+  if message.action == "addText" and keeperTasks[message.text] then
+    Player:AddTask(message.text, keeperTasks[message.text], "Keeper")
+    Log:Write("ManagerMain_SC gave the keeper " .. message.text)
+    return true
+  end
   Log:Write("ManagerMain_SC heard '" .. message.text .. "' from " .. message.sender)
   return true
-end
-
--- The keeper's task of opening the store room lives here, beside the whole
--- game: a new game adds it, a loaded one gives its completion back.
-local function StoreOpen() return Flags.STORE_OPEN_FL end
-if Player.name == "Keeper" then
-  Player:AddTask("TASK_OPEN_STORE", StoreOpen)
-  Player:LoadTaskCompletion("TASK_OPEN_STORE", StoreOpen)
 end

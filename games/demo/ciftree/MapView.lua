@@ -1,7 +1,33 @@
 -- The map of the coast, opened from the inventory; the map stays in the
--- backpack. A click folds it up.
+-- backpack. A click on a place marked on it goes there; a click anywhere
+-- else folds it up.
 AR:Summary{ env = "keeper" }
 
-AR:Overlay{ ovl = "Lighthouse", source = Rect:New(0, 0, 320, 240), onScreen = Rect:New(240, 150, 560, 390), z = Z:Closer(2) }
-AR:NavLogic{ onScreen = Rect:New(0, 0, 800, 480), OnDone = function(self) Scene:EndStream(Scene.streamName) end }
+AR:Overlay{ ovl = "CoastMap", source = Rect:New(0, 0, 320, 240), onScreen = Rect:New(240, 120, 560, 360), z = Z:Closer(2) }
+AR:Text{ onScreen = Rect:New(250, 128, 420, 162), text = "MAP_WHERE", fontNum = 1, fontColor = 1,
+         useBackground = true, font = { horzAlign = "left" }, z = Z:Closer(3) }
+
+-- Each place: its mark on the map, its label beside it (with room for a
+-- larger font) and the part of the label a click takes, the scene it runs.
+local places = {
+  { text = "MAP_GALLERY", scene = "s0", mark = Rect:New(420, 230, 460, 270), label = Rect:New(462, 234, 640, 268),
+    labelSpot = Rect:New(462, 234, 556, 268) },
+  { text = "MAP_SHORE", scene = "s5", mark = Rect:New(284, 308, 350, 348), label = Rect:New(252, 272, 390, 306),
+    labelSpot = Rect:New(252, 272, 350, 306) },
+}
+for _, place in ipairs(places) do
+  AR:Text{ onScreen = place.label, text = place.text, fontNum = 1, fontColor = 1, useBackground = true,
+           font = { horzAlign = "left" }, z = Z:Closer(3) }
+  for _, area in ipairs({ place.mark, place.labelSpot }) do
+    AR:NavLogic{
+      onScreen = area, cursor = Cursor.look.Hot, z = Z:Closer(4),
+      OnDone = function(self)
+        Log:Write("MapView: to " .. place.scene)
+        Scene:ChangeScene("MainStream", place.scene)
+        Scene:EndStream(Scene.streamName)
+      end,
+    }
+  end
+end
+AR:NavLogic{ onScreen = Rect:New(0, 0, 800, 540), OnDone = function(self) Scene:EndStream(Scene.streamName) end }
 Log:Write("MapView ran on " .. Scene.streamName)

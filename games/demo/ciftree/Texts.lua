@@ -13,10 +13,29 @@ AutotextInit:Create{
   CHEAT_ITEMS = "Items", CHEAT_HELD = "held", CHEAT_VARIABLES = "Variables (Enter)",
   CHEAT_DAY_TIME = "Day, hour, minute", CHEAT_SENIOR = "senior", CHEAT_APPLY = "Apply",
   CHEAT_SAVE = "Apply and save", CHEAT_LOAD = "Load cheat save", CHEAT_CLOSE = "Close",
-  LAMP_ROOM_CAPTION = "The lamp hums as it warms.",
-  KEEPER_LETTER = "<u>Dear keeper,<u><n>the lamp must burn<n>until the boats are home.<n>  - A.",
-  CREDITS = "<f2>The Lantern Keeper<f1><n><n>A sample game<n><n>Scenes, scripts<n>and pictures<n>"
-            .. "made for the engine<n><n>Thank you for playing",
+  KEEPER_LETTER = "<u>Dear keeper,<u><n>the oil is in the store room<n>under the workshop; its key<n>"
+                  .. "hangs on the hook there.<n>The gulls took your matches<n>to their nest on the cliff.<n>  - A.",
+}
+
+-- The keeper's chapter: the gallery (s0), the lamp room (s1), the
+-- workshop (s2) and the lens (s3). A voice line's caption has the sound's
+-- name as its key.
+AutotextInit:Create{
+  KEEPERDARK = "The lamp is dark, and a ship is out there.",
+  KEEPERHELLO = "Lens, oil and a flame, and the lamp will burn.",
+  LAMP_ROOM_CAPTION = "The lamp is cold and dark.",
+  STORM_TELEGRAM = "<u>Telegram<u><n>Storm at dusk. The Marigold<n>passes the rocks tonight.",
+  LAMP_NO_OIL = "The lamp is empty, and I have no oil.",
+  LAMP_FILLED = "The lamp is full of oil.",
+  LAMP_FULL = "The lamp is full already.",
+  LAMP_NEEDS_OIL = "The lens is back. Now the lamp needs oil.",
+  LAMP_NEEDS_FLAME = "Full of oil. It needs a flame.",
+  LAMP_LIT = "The lamp blazes out over the sea!",
+  LENS_HINT = "Pick up the lens and drop it into its holder. Left edge: back.",
+  LENS_SET = "The lens sits on its stand again.",
+  KEY_TAKEN = "The store room's key.",
+  STORE_LOCKED = "The store room is locked.",
+  MATCHES_TAKEN = "My matches! The gull brought them back.",
 }
 
 -- The lamp panel and the error dialog of the UI (UI_Main_SC).

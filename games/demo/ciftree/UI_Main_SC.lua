@@ -23,9 +23,10 @@ Log:Write("UI_Main_SC built the panel " .. bar.title)
 
 -- ---- The lamp panel ---------------------------------------------------------
 -- Above the bar, shown by the lamp room (s1) while it is in view: a button
--- that fills the lamp with a flask of oil and tells the lamp room, whose lamp
--- then glows; the oil left, watched from the variable table; two radio
--- groups for the flame and the lens.
+-- that asks the lamp room to fill the lamp with the keeper's flask of oil
+-- (the room says in a caption when there is none); the oil in the lamp,
+-- watched from the variable table; two radio groups for the flame and the
+-- lens.
 local ink = { normal = Color:New(0xFFE8DCC0), disabled = Color:New(0xFF807868),
               mouseOver = Color:New(0xFFFFF4D8), pressed = Color:New(0xFFC8B890) }
 local lamp = Panel:Regular{ initialState = "hidden", color = Color:New(0xA0102030) }
@@ -36,9 +37,8 @@ lamp:AddButton{
   font = { name = "Body", horzAlign = "center", vertAlign = "center" }, fontStates = ink,
   onEvent = function(event)
     if event ~= "default" then return end
-    VarTable.OIL_VT = VarTable.OIL_VT + 1
-    if Message:Send("enable", "s1", VarTable.OIL_VT, "a flask of oil", false) then
-      Log:Write("LampPanel: the lamp room took the oil")
+    if Message:Send("enable", "s1", 1, "a flask of oil", false) then
+      Log:Write("LampPanel: the lamp room was asked to fill the lamp")
     else
       Log:Write("LampPanel: the lamp is not in view")
     end
@@ -71,12 +71,11 @@ radio("Amber", "Lens", 96, 86)
 
 -- ---- Captions ---------------------------------------------------------------
 -- The engine sends each closed caption to the label "CCText" and shows or
--- hides it with the player's captions setting. At the bottom, right of the menu button: a
--- panel under the mouse keeps it from the scene, so the panels leave the
--- node and u-turn strips free.
+-- hides it with the player's captions setting. In the UI's strip under the
+-- view, right of the menu button, two lines wide enough for a voice line.
 local captions = Panel:Regular{ captureClicks = false, setCursor = false, save = false }
-captions:AddBg{ name = "Captions", onScreen = Rect:New(104, 556, 356, 600) }
-captions:AddStatic{ name = "CCText", onScreen = Rect:New(0, 0, 252, 0),
+captions:AddBg{ name = "Captions", onScreen = Rect:New(104, 552, 592, 600) }
+captions:AddStatic{ name = "CCText", onScreen = Rect:New(0, 0, 488, 0),
                     font = { name = "Body", horzAlign = "center", wrap = true }, fontStates = ink }
 
 -- ---- Error dialog -----------------------------------------------------------

@@ -29,7 +29,7 @@ inv.createObject = function(name, kind, text)
   }
   return true
 end
-inv:AddBg{ name = "InvDialog", onScreen = Rect:New(8, 500, 196, 544) }
+inv:AddBg{ name = "InvDialog", onScreen = Rect:New(8, 500, 304, 544) }  -- room for eight items in a row
 
 -- The player's bar beside it: the journal and the task list.
 local bar = Panel:Regular{ color = Color:New(0xA0102030), captureClicks = false, setCursor = false }
@@ -52,7 +52,7 @@ bar:AddButton{
 
 -- The journal: the list of pages ("JournalItems", one row per page as its
 -- first entry comes) on the left; choosing a row shows that page.
-local journalPages = { "PAGE_LOG" }
+local journalPages = { "PAGE_LOG", "PAGE_GULL" }
 local journal = Panel:Regular{ initialState = "hidden", color = Color:New(0xE0181410), z = 5 }
 journal:AddBg{ name = "JournalDialog", onScreen = Rect:New(100, 80, 700, 500) }
 journal:AddStatic{ name = "JournalTitle", onScreen = Rect:New(16, 12, 300, 0), text = "UI_JOURNAL",

@@ -1,5 +1,6 @@
--- The gallery of the lighthouse: the first scene of a new game. A click on
--- the tower climbs to the lamp room, where the keeper is met.
+-- The gallery round the top of the tower: the first scene of a new game. A
+-- storm is coming at dusk, a ship's light shows on the horizon and the lamp
+-- above is dark. The tower door leads down into the lamp room.
 AR:Summary{
   env = "lighthouse",
   bg = "Gallery",  -- the sea all round, one view per frame
@@ -14,6 +15,22 @@ view = AR:Overlay{
   z = Z:Closer(1),  -- in front of whatever else the gallery shows
 }
 
+-- The ship's light far out on the horizon, until the lamp is lit: a spark
+-- that comes and goes.
+if not Flags.LAMP_LIT_FL then
+  shipLight = AR:Overlay{ ovl = "Sparks", source = Rect:New(8, 0, 16, 8), onScreen = Rect:New(680, 290, 688, 298),
+                          z = Z:Closer(1) }
+  local shown = true
+  AR:Timer{
+    duration = 0.8,
+    OnDone = function(self)
+      shown = not shown
+      shipLight.modColor = Color:New(shown and 0xFFFFFFFF or 0x00FFFFFF)
+      self:Reset()
+    end,
+  }
+end
+
 -- The wind off the sea, all the time the gallery is shown (and after: the
 -- sound plays on when the scene goes).
 wind = AR:Sound{
@@ -23,7 +40,16 @@ wind = AR:Sound{
   volume = 0.8,
 }
 
--- The tower, as the picture shows it.
+-- The first visit: the keeper says the lamp is dark (the line has its
+-- caption), and has the task of lighting it and a line in the log.
+if not Flags.LAMP_LIT_FL and not Load:Data("GALLERY") then
+  AR:Sound{ channel = SoundChannel.PLAYERVOICE, sounds = "KeeperDark" }
+  Save:Data("Gallery", { dusk = true })
+  Message:Send("addText", "ManagerMain_SC", 0, "TASK_LIGHT_LAMP", false)
+  Player:AddJournalEntry("PAGE_LOG", "ENTRY_LAMP_DARK")
+end
+
+-- The tower door, as the picture shows it: down to the lamp room.
 tower = AR:NavLogic{
   onScreen = Rect:New(442, 260, 468, 370),
   cursor = Cursor.look.Hot,
@@ -31,6 +57,26 @@ tower = AR:NavLogic{
   flags = { MET_THE_KEEPER_FL = true },
   OnDone = function(self) Log:Write("s0: climbing to the lamp room") end,
 }
+
+-- The matchbox the gull dropped on the gallery floor, until the keeper
+-- picks it up.
+if Flags.MATCHES_DROPPED_FL and not Flags.MATCHES_TAKEN_FL then
+  local kMatchbox = Rect:New(600, 392, 632, 424)
+  matchbox = AR:Overlay{ ovl = "Items", source = Rect:New(224, 0, 256, 32), onScreen = kMatchbox, z = Z:Closer(1.5) }
+  AR:NavLogic{
+    onScreen = kMatchbox,
+    cursor = Cursor.look.Hot,
+    OnDone = function(self)
+      Flags.MATCHES_TAKEN_FL = true
+      Player:AddInventoryItem(Inventory.Matches, false)
+      Player:AddJournalEntry("PAGE_LOG", "ENTRY_MATCHES_TAKEN")
+      Autotext:ShowCC("MATCHES_TAKEN")
+      matchbox.onScreen = Rect:New(0, 0, 0, 0)
+      matchbox.source = Rect:New(0, 0, 0, 0)
+      Log:Write("s0: the keeper takes the matches")
+    end,
+  }
+end
 
 Log:Write("s0 ran on " .. Scene.streamName .. ", showing " .. view.ovl)
 

@@ -1,26 +1,45 @@
--- The lamp room. The first visit lights the lamp and saves the game as
--- "Lamp Room"; a game loaded from that save finds the lamp lit.
+-- The lamp room. The lamp is dark: its lens has fallen off the stand (s3),
+-- it has no oil (the UI's lamp panel fills it from the keeper's flask) and
+-- the keeper's matches are gone. With the lens set and the lamp filled, the
+-- matches held on the cursor light it, and the ship passes the rocks (s7).
+-- The first visit saves the game as "Lamp Room".
 AR:Summary{ env = "lighthouse" }
 
 -- The room's walls, window and lamp, behind everything else: the picture's
 -- middle 480 rows fill the view.
 room = AR:Overlay{ ovl = "LampRoom", source = Rect:New(0, 60, 800, 540), onScreen = Rect:New(0, 0, 800, 480),
                    z = Z:Farther(0.5) }
--- The lamp's light, dark until the UI's lamp panel fills the lamp with oil
--- (its message comes to the scene's ReceiveMessage).
+-- The lamp's light, dark until the lamp is lit.
 glow = AR:Overlay{ ovl = "LampGlow", source = Rect:New(0, 0, 240, 240), onScreen = Rect:New(280, 60, 520, 300),
-                   modColor = Color:New(VarTable.OIL_VT > 0 and 0xFFFFFFFF or 0x00FFFFFF) }
--- The UI's lamp panel, while the lamp room is in view.
+                   modColor = Color:New(Flags.LAMP_LIT_FL and 0xFFFFFFFF or 0x00FFFFFF) }
+
+-- The UI's lamp panel, while the lamp room is in view. Its fill button tells
+-- the room (message "enable"), which pours in the keeper's flask of oil, or
+-- says in a caption why it cannot: the message is taken either way.
 Message:Send("show", "LampPanel")
 Scene.ReceiveMessage = function(message)
   if message.action ~= "enable" then return false end
-  glow.modColor = Color:New(0xFFFFFFFF)
-  Log:Write("s1: the lamp glows with " .. message.value .. " flask(s), told by " .. message.sender)
+  if Flags.LAMP_FILLED_FL then
+    Autotext:ShowCC("LAMP_FULL")
+    return true
+  end
+  if not Player:HasInventoryItem(Inventory.Oil) then
+    Autotext:ShowCC("LAMP_NO_OIL")
+    Log:Write("s1: no oil to fill the lamp with")
+    return true
+  end
+  if Cursor.currentInv == Cursor.Oil then Cursor.currentInv = nil end
+  Player:RemoveInventoryItem(Inventory.Oil)
+  Flags.LAMP_FILLED_FL = true
+  VarTable.OIL_VT = VarTable.OIL_VT + 1
+  Player:AddJournalEntry("PAGE_LOG", "ENTRY_LAMP_FILLED")
+  Autotext:ShowCC("LAMP_FILLED")
+  Log:Write("s1: the lamp is filled with " .. message.value .. " flask(s) of oil, told by " .. message.sender)
   return true
 end
 
--- A knock on the lamp-room door as the keeper is met; once it has died
--- away, the keeper's greeting with its caption.
+-- The wind bangs the lamp-room door as the keeper comes in; once it has
+-- died away, the keeper's line with its caption.
 greeting = AR:Sound{
   channel = SoundChannel.NPCVOICE,
   sounds = { "KeeperHello" },
@@ -34,55 +53,117 @@ knock = AR:Sound{
   OnDone = function(self) greeting.active = true end,
 }
 
+-- A storm some seconds after the keeper comes in, and again every twenty
+-- seconds while the keeper stays: the window flashes white and fades as the
+-- thunder (an effect) rolls.
+local kFlashSeconds = 0.6
+flash = AR:Overlay{ ovl = "Flash", source = Rect:New(0, 0, 196, 236), onScreen = Rect:New(72, 12, 268, 248),
+                    modColor = Color:New(0x00FFFFFF) }
+thunder = AR:Sound{ channel = SoundChannel.FX2, sounds = "Thunder", active = false }
+storm = AR:Timer{
+  duration = 8,
+  OnDone = function(self)
+    lightning:Restart()
+    thunder:Restart()
+    Log:Write("s1: lightning and thunder")
+    self:Reset{ duration = 20 }
+  end,
+}
+lightning = AR:Timer{
+  duration = kFlashSeconds,
+  active = false,
+  Run = function(self, t)
+    local alpha = math.floor(230 * (1 - t) + 0.5)
+    flash.modColor = Color:New(alpha * 0x1000000 + 0xFFFFFF)
+  end,
+  OnDone = function(self) flash.modColor = Color:New(0x00FFFFFF) end,
+}
+
 local lamp = Load:Data("LAMP")
 if lamp then
-  -- A task's completion function stays with the scene that gave it.
-  Player:LoadTaskCompletion("TASK_LIGHT_LAMP", function() return Flags.LAMP_LIT_FL end)
-  -- Run while a saved game loads: Game.loadName names it.
-  Log:Write("s1 found the lamp lit " .. lamp.nights .. " night(s); "
+  -- Run again while a saved game loads (Game.loadName names it), or on a
+  -- later visit.
+  Log:Write("s1 found the lamp room visited " .. lamp.visits .. " time(s); "
             .. "ManagerStream runs " .. Scene:GetStreamScene("ManagerStream") .. "; loading " .. tostring(Game.loadName))
 else
-  Flags.LAMP_LIT_FL = true
+  -- The first visit: the keeper's name and the nights kept, then a save.
   VarTable.nights_vt = VarTable.nights_vt + 1
   StrTable.Keeper_Name_ST = "Ada"
-  -- The keeper takes the workshop key, writes in the log, and has a task
-  -- that the lit lamp completes.
-  Player:AddInventoryItem(Inventory.Key, false)
-  Player:AddJournalEntry("PAGE_LOG", "ENTRY_LAMP_LIT")
-  Player:AddTask("TASK_LIGHT_LAMP", function() return Flags.LAMP_LIT_FL end)
-  -- On the desk: a letter to read, the purse with three coins and the map
-  -- of the coast.
-  VarTable.COINS_VT = 3
-  Player:AddInventoryItem(Inventory.Letter, false)
-  Player:AddInventoryItem(Inventory.Coins, false)
-  Player:AddInventoryItem(Inventory.Map, false)
-  Save:Data("Lamp", { nights = 1 })
+  Player:AddJournalEntry("PAGE_LOG", "ENTRY_LAMP_ROOM")
+  Save:Data("Lamp", { visits = 1 })
   Save:Game("LAMP_ROOM_SAVE")  -- the autotext of the key: "Lamp Room"
-  Log:Write("s1 lit the lamp and saved Lamp Room")
+  Log:Write("s1 saved Lamp Room on the first visit")
 end
 Log:Write("s1 sees LAMP_LIT_FL " .. tostring(Flags.lamp_lit_fl) .. ", NIGHTS_VT " .. VarTable.NIGHTS_VT
           .. ", keeper " .. StrTable.KEEPER_NAME_ST)
-Log:Write("s1: " .. Player.name .. " carries the key: " .. tostring(Player:HasInventoryItem(Inventory.Key))
-          .. ", the gull: " .. tostring(Player:HasInventoryItem(Inventory.Key, "Gull")))
+Log:Write("s1: " .. Player.name .. " carries the map: " .. tostring(Player:HasInventoryItem(Inventory.Map))
+          .. ", the gull: " .. tostring(Player:HasInventoryItem(Inventory.Map, "Gull")))
 
--- After a while in the lamp room the keeper goes down to the workshop.
-downstairs = AR:Timer{
-  duration = 6,
+-- The lamp itself. Without its lens a click goes to the lens on the floor
+-- (s3); with the lens set and the lamp filled, the matches held on the
+-- cursor light it, and after a moment the ship sails past (s7).
+local function LeaveTheRoom() Message:Send("hide", "LampPanel") end
+local function Light()
+  Cursor.currentInv = nil
+  Player:RemoveInventoryItem(Inventory.Matches)
+  Flags.LAMP_LIT_FL = true
+  glow.modColor = Color:New(0xFFFFFFFF)
+  Player:AddJournalEntry("PAGE_LOG", "ENTRY_LAMP_LIT")
+  Autotext:ShowCC("LAMP_LIT")
+  Log:Write("s1: the keeper lights the lamp")
+  AR:Timer{
+    duration = 3,
+    OnDone = function(self)
+      LeaveTheRoom()
+      Scene:ChangeScene("MainStream", "s7")
+    end,
+  }
+end
+lampSpot = AR:NavLogic{
+  onScreen = Rect:New(350, 140, 450, 240),
+  cursor = Cursor.look.Hot,
   OnDone = function(self)
-    Message:Send("hide", "LampPanel")
-    Scene:ChangeScene("MainStream", "s2")
+    self:Reset()
+    if Flags.LAMP_LIT_FL then return end
+    if not Flags.LENS_SET_FL then
+      LeaveTheRoom()
+      Scene:ChangeScene("MainStream", "s3")
+    elseif not Flags.LAMP_FILLED_FL then
+      Autotext:ShowCC("LAMP_NEEDS_OIL")
+    elseif Cursor.currentInv == Cursor.Matches then
+      Light()
+    else
+      Autotext:ShowCC("LAMP_NEEDS_FLAME")
+    end
   end,
 }
--- The lamp itself: its lens has rolled off the stand (s3).
-lamp = AR:NavLogic{ onScreen = Rect:New(350, 140, 450, 240), scene = "s3",
-                    OnDone = function(self) Message:Send("hide", "LampPanel") end }
 -- A caption of the lamp (shown where the UI puts captions).
-lampCaption = Autotext:ShowCC("LAMP_ROOM_CAPTION")
+lampCaption = Autotext:ShowCC(Flags.LAMP_LIT_FL and "LAMP_LIT" or "LAMP_ROOM_CAPTION")
 
--- The keeper's letter, in a framed box, one character every twentieth of a second.
+-- The old keeper's letter on the table, until the keeper takes it; read
+-- from the backpack (LetterView).
+desk = AR:Overlay{ ovl = "Table", source = Rect:New(0, 0, 200, 100), onScreen = Rect:New(540, 320, 740, 420) }
+if not Flags.LETTER_TAKEN_FL then
+  local kLetter = Rect:New(600, 300, 632, 332)
+  letter = AR:Overlay{ ovl = "Items", source = Rect:New(64, 0, 96, 32), onScreen = kLetter }
+  AR:NavLogic{
+    onScreen = kLetter,
+    cursor = Cursor.look.Hot,
+    OnDone = function(self)
+      Flags.LETTER_TAKEN_FL = true
+      Player:AddInventoryItem(Inventory.Letter, false)
+      letter.onScreen = Rect:New(0, 0, 0, 0)
+      letter.source = Rect:New(0, 0, 0, 0)
+      Log:Write("s1: the keeper takes the letter")
+    end,
+  }
+end
+
+-- The storm warning on the wall, spelled out one character every twentieth
+-- of a second as the keeper reads it.
 local revealed = 0
-letter = AR:Text{
-  onScreen = Rect:New(60, 330, 460, 450), text = "KEEPER_LETTER", fontNum = 1, fontColor = 1,
+telegram = AR:Text{
+  onScreen = Rect:New(60, 330, 460, 450), text = "STORM_TELEGRAM", fontNum = 1, fontColor = 1,
   revealAll = false, useBackground = true, font = { horzAlign = "left" },
   active = function(self)
     while revealed < Scene.time * 20 and self:RevealNext() do revealed = revealed + 1 end
@@ -90,12 +171,12 @@ letter = AR:Text{
   end,
 }
 
--- The credits roll up through their window, and again once they are gone.
-credits = AR:Text{
-  onScreen = Rect:New(480, 60, 760, 360), text = "CREDITS", fontNum = 1, fontColor = 1,
-  yOffset = 300, yVelocity = -40, font = { horzAlign = "center", wrap = true },
-  OnDone = function(self) self:Reset() end,
-}
-if Message:Send("show", "ManagerMain_SC", 1, "the lamp burns", false) then
+-- Down the stairs to the workshop, or out through the door to the gallery.
+AR:NavLogic{ onScreen = Rect:New(300, 440, 500, 480), cursor = Cursor.turn.Hot, scene = "s2",
+             OnDone = function(self) LeaveTheRoom() end }
+AR:NavLogic{ onScreen = Rect:New(0, 60, 40, 420), cursor = Cursor.left.Hot, scene = "s0",
+             OnDone = function(self) LeaveTheRoom() end }
+
+if Message:Send("show", "ManagerMain_SC", 1, "the lamp room", false) then
   Log:Write("s1: the keeper took the news")
 end

@@ -1,7 +1,8 @@
 -- The workshop under the lamp room, where the keeper mends the lamps: a
 -- candle burns on the bench, a fire crackles in the hearth, the door swings
 -- on its hinge, the sea rolls past the window, and gulls cross the evening
--- sky at the start.
+-- sky at the start. The store room's key hangs on a hook; the store room
+-- (s4) opens with it. The stairs lead back up to the lamp room.
 AR:Summary{ env = "lighthouse" }
 
 -- Four frames of one picture, side by side, eight a second without end.
@@ -52,9 +53,8 @@ sparks:AddColor("hot", { base = Color:New(255, 255, 220, 120) })
 sparks:AddFade("out", { start = 0.6, duration = 0.4, alpha1 = 255, alpha2 = 0 })
 
 -- The door is drawn at its own origin; the transformer turns it about its
--- hinge and places the hinge in the wall. The keeper's key opens it: it
--- swings half open and back.
-if Player:HasInventoryItem(Inventory.Key) then Log:Write("s2: the key opens the workshop door") end
+-- hinge and places the hinge in the wall: it swings in the draught, half
+-- open and back.
 door = AR:Overlay{ ovl = "Door", source = Rect:New(0, 0, 60, 140), onScreen = Rect:New(0, 0, 60, 140) }
 hinge = AR:Transformer{}
 hinge:PushRotation("swing", -0.5)
@@ -66,8 +66,30 @@ function hinge:swingDone()
   self:Blend("swing", 3, self.swing < -1 and -0.2 or -1.2)
 end
 
+-- The store room's key on its hook by the window, until the keeper takes it;
+-- taking it gives the keeper the task of opening the store room.
+AR:Overlay{ ovl = "Sparks", source = Rect:New(8, 0, 16, 8), onScreen = Rect:New(584, 178, 592, 186) }  -- the hook
+if not Flags.KEY_TAKEN_FL then
+  local kKey = Rect:New(572, 180, 604, 212)
+  key = AR:Overlay{ ovl = "Items", source = Rect:New(0, 0, 32, 32), onScreen = kKey }
+  AR:NavLogic{
+    onScreen = kKey,
+    cursor = Cursor.look.Hot,
+    OnDone = function(self)
+      Flags.KEY_TAKEN_FL = true
+      Player:AddInventoryItem(Inventory.Key, false)
+      Message:Send("addText", "ManagerMain_SC", 0, "TASK_OPEN_STORE", false)
+      key.onScreen = Rect:New(0, 0, 0, 0)
+      key.source = Rect:New(0, 0, 0, 0)
+      Autotext:ShowCC("KEY_TAKEN")
+      Log:Write("s2: the keeper takes the key from its hook")
+    end,
+  }
+end
+
 -- The store room's door on the right stays shut until the keeper, holding
--- the key from the inventory, clicks on it; open, it stands edge-on.
+-- the key from the inventory, clicks on it; open, it stands edge-on, and a
+-- click goes through it into the store room.
 storeDoor = AR:Overlay{ ovl = "Door", source = Rect:New(0, 0, 60, 140), onScreen = Rect:New(660, 150, 720, 290) }
 local function ShowStoreOpen()
   storeDoor.source = Rect:New(0, 0, 10, 140)
@@ -77,18 +99,19 @@ if Flags.STORE_OPEN_FL then ShowStoreOpen() end
 storeLock = AR:NavLogic{
   onScreen = Rect:New(660, 150, 720, 290),
   OnDone = function(self)
-    if not Flags.STORE_OPEN_FL then
-      if Cursor.currentInv == Cursor.Key then
-        Flags.STORE_OPEN_FL = true
-        Cursor.currentInv = nil  -- the key goes back into the backpack
-        ShowStoreOpen()
-        Player:AddJournalEntry("PAGE_LOG", "ENTRY_STORE_OPENED")
-        Log:Write("s2: the key opens the store room")
-      else
-        Log:Write("s2: the store room is locked")
-      end
-    end
     self:Reset()
+    if Flags.STORE_OPEN_FL then
+      Scene:ChangeScene("MainStream", "s4")
+    elseif Cursor.currentInv == Cursor.Key then
+      Flags.STORE_OPEN_FL = true
+      Cursor.currentInv = nil  -- the key goes back into the backpack
+      ShowStoreOpen()
+      Player:AddJournalEntry("PAGE_LOG", "ENTRY_STORE_OPENED")
+      Log:Write("s2: the key opens the store room")
+    else
+      Autotext:ShowCC("STORE_LOCKED")
+      Log:Write("s2: the store room is locked")
+    end
   end,
 }
 
@@ -107,16 +130,20 @@ if not Flags.COIN_FOUND_FL then
   }
 end
 
--- A click on the gulls plays the other character: the gull, or the keeper
--- again.
+-- Once the keeper has called the gull from the shore, a click on the gulls
+-- plays the other character: the gull, or the keeper again.
 gullSwitch = AR:NavLogic{
   onScreen = Rect:New(40, 40, 200, 160),
   OnDone = function(self)
+    self:Reset()
+    if not Flags.GULL_CALLED_FL then return end
     Player:Switch(Player.name == "Keeper" and "Gull" or "Keeper")
     Log:Write("s2: now playing " .. Player.name)
-    self:Reset()
   end,
 }
+
+-- Up the stairs to the lamp room.
+AR:NavLogic{ onScreen = Rect:New(300, 440, 500, 480), cursor = Cursor.turn.Hot, scene = "s1" }
 
 -- The window: two movie layers driven by a sheet, played again at its end.
 waves = AR:Xsheet{ xsheet = "Waves", OnPause = function(self) self:Reset() end }

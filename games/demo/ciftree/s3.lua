@@ -1,6 +1,8 @@
 -- The lamp's lens has rolled off its stand onto the floor. The player
 -- picks it up with a click and drags it with the mouse into its holder, the
--- cup on the right; once it rests there the scene sets LENS_SET_FL.
+-- cup on the right; once it rests there the scene sets LENS_SET_FL, and the
+-- keeper goes back to the lamp room. A click at the left edge goes back
+-- without it.
 --
 -- The physics world is 20 x 12 metres over the 800 x 480 view, y upwards.
 AR:Summary{ env = "lighthouse" }
@@ -30,7 +32,10 @@ physics = AR:Physics{
     if not set and not drag and p.x > 13.75 and p.x < 16.25 and p.y < 2.75 and v.len < 0.1 then
       set = true
       Flags.LENS_SET_FL = true
+      Player:AddJournalEntry("PAGE_LOG", "ENTRY_LENS_SET")
+      Autotext:ShowCC("LENS_SET")
       Log:Write("s3: the lens rests in its holder; LENS_SET_FL " .. tostring(Flags.lens_set_fl))
+      AR:Timer{ duration = 2, OnDone = function(self) Scene:ChangeScene("MainStream", "s1") end }
     end
   end,
   -- The lens dropping into the holder leaves the player's hand.
@@ -57,11 +62,15 @@ lens = physics:CreateBody{ position = Vector:New(5, 1.5), angularDampening = 2 }
 lensShape = lens:CreateShape{ radius = 0.5, density = 1, friction = 0.4 }
 
 -- A click on the lens picks it up; it then follows the mouse until it drops
--- into the holder, or until the next click lets it fall.
+-- into the holder, or until the next click lets it fall. With empty hands, a
+-- click at the left edge goes back up to the lamp room.
+local kBack = 40  -- the left edge's width
 AR:NavLogic{
   onScreen = Rect:New(0, 0, 800, 480),
   OnDone = function(self)
-    if drag then
+    if not drag and Cursor.activePoint.x >= 0 and Cursor.activePoint.x < kBack then
+      Scene:ChangeScene("MainStream", "s1")
+    elseif drag then
       physics:DestroyJoint(drag)
       drag = nil
       Log:Write("s3: the player lets the lens fall")
@@ -105,4 +114,5 @@ AR:Override{
   end,
 }
 
+Autotext:ShowCC("LENS_HINT")
 Log:Write("s3 ran on " .. Scene.streamName .. ": the lens lies on the floor")

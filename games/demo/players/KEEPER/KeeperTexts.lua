@@ -1,8 +1,16 @@
 -- The keeper's texts: the log's page, its entries and the keeper's tasks.
 AutotextInit:Create{
   PAGE_LOG = "The keeper's log",
-  ENTRY_LAMP_LIT = "Lit the lamp at dusk. The workshop key hangs on my belt.",
+  ENTRY_LAMP_DARK = "Dusk, and a storm coming. A ship is out on the sea, and the lamp is dark.",
+  ENTRY_LAMP_ROOM = "The lamp's lens has fallen off its stand, and there is no oil in it.",
+  ENTRY_LETTER_READ = "The old keeper's letter: oil in the store room, and the gulls have my matches.",
+  ENTRY_STORE_OPENED = "Opened the store room with the key from the workshop.",
+  ENTRY_LENS_SET = "The lens is back on its stand.",
+  ENTRY_LAMP_FILLED = "Filled the lamp with oil.",
+  ENTRY_MATCHES_TAKEN = "The gull dropped my matches on the gallery.",
+  ENTRY_LAMP_LIT = "Lit the lamp at dusk. Its beam sweeps the rocks.",
   TASK_LIGHT_LAMP = "Light the lamp",
-  ENTRY_STORE_OPENED = "Opened the store room with the workshop key.",
   TASK_OPEN_STORE = "Open the store room",
+  TASK_FIND_OIL = "Find oil for the lamp",
+  TASK_FIND_MATCHES = "Find my matches",
 }

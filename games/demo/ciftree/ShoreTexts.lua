@@ -1,0 +1,30 @@
+-- Autotext of the shore chapter: the store room (s4), the map (MapView),
+-- the shore (s5) and the gulls' nest (s6). The boot script names this file.
+AutotextInit:Create{
+  -- The store room.
+  STORE_OIL_TAKEN = "You fill a flask from the cask: lamp oil.",
+  STORE_CASK_DRY = "The cask is dry now. One flask was all it held.",
+  STORE_LOGBOOK = "<u>The keeper's logbook<u><n><n>12 March. Fog. Lamp lit at four.<n>"
+                  .. "14 March. The gulls took a spoon off the sill.<n>"
+                  .. "20 March. Oil cask down to its last flask.<n>"
+                  .. "2 April. A gull brought back my ring.<n>"
+                  .. "         They give back what they take,<n>         if you whistle nicely.<n><n>"
+                  .. "(Click to close the book.)",
+  ENTRY_OIL_TAKEN = "Filled a flask of lamp oil from the cask in the store room.",
+  -- The map.
+  MAP_WHERE = "Where to?",
+  MAP_GALLERY = "The gallery",
+  MAP_SHORE = "The shore",
+  -- The shore: the keeper's line at the cliff and the whistle (the captions
+  -- of the sounds of those names).
+  KEEPERNEST = "Keeper: Only a gull could reach that nest.",
+  WHISTLE = "(The keeper whistles for the gulls.)",
+  SHORE_WELCOME = "The shore below the tower. Gulls nest high on the cliff.",
+  ENTRY_GULL_CALLED = "Whistled for the gulls at the shore: only a gull can reach their nest on the cliff.",
+  ENTRY_MATCHES_DROPPED = "A gull dropped my matchbox on the gallery! It is lying on the floor up there.",
+  -- The gulls' nest.
+  NEST_FLY = "Fly to the gallery",
+  GULL_ARRIVES = "You are the gull now. Something of the keeper's shines in your nest.",
+  GULL_NEEDS_MATCHES = "Not with an empty beak: the keeper wants the box that rattles.",
+  GULL_TAKES_MATCHES = "You take the matchbox in your beak.",
+}

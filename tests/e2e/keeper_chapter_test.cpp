@@ -1,0 +1,257 @@
+// The keeper's chapter of the sample game played from a new game, in this
+// process on a fixed clock, with clicks injected as the desktop sends them:
+// the letter taken from the lamp room's table and read, the key taken from
+// its hook in the workshop and the store room opened with it, the lens set
+// on its stand in the physics puzzle; then, with the oil and the matches
+// the other chapters bring (put in place here directly), the lamp filled,
+// the matches picked up on the gallery and the lamp lit with them, and the
+// game going on to the ship's cut-scene. The flags, the backpack, the
+// journal and the tasks are checked at three points; the lightning over the
+// lamp room and the lit lamp are looked at in screenshots, kept as
+// build/e2e_screenshots/keeper_*.png.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_process.h"
+#include "platform/image/encode.h"
+#include "platform/os/clock.h"
+#include "platform/os/files.h"
+#include "played_game.h"
+#include "played_steps.h"
+#include "scene/stack.h"
+#include "scoped_variable.h"
+#include "sdl_keys.h"
+#include "shell/engine_app.h"
+#include "state/cursor.h"
+#include "state/engine_flags.h"
+#include "state/player.h"
+#include "state/var_table.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace played;
+
+using Backpack = std::deque<std::string>;
+using Entries = std::vector<std::string>;
+using Tasks = std::map<std::string, bool>;  // task, complete
+
+// Where the scenes and the UI put what the keeper clicks, in design pixels.
+constexpr SDL_Point kTower{455, 320}, kLetter{616, 316}, kStairs{400, 460}, kHook{588, 196}, kStoreDoor{690, 220},
+    kLamp{400, 190}, kLens{200, 420}, kFillLamp{696, 448}, kGalleryDoor{20, 200}, kMatchbox{616, 408},
+    kAway{700, 100}, kPutAway{400, 300};
+// The lens's way from the floor over the holder's wall and down into it.
+constexpr SDL_Point kOverTheWall[] = {{250, 360}, {300, 320}, {400, 320}, {500, 320}, {600, 320}};
+constexpr SDL_Point kIntoTheHolder[] = {{600, 380}, {600, 400}};
+
+// The inventory strip's buttons: 32 pixels from (14, 506), 4 apart, in the
+// backpack's order.
+SDL_Point ItemButton(const Backpack& backpack, const std::string& item) {
+  const auto found = std::find(backpack.begin(), backpack.end(), item);
+  return {14 + int(found - backpack.begin()) * 36 + 16, 506 + 16};
+}
+
+// What the keeper has at one point of the chapter.
+struct Keeper {
+  Backpack backpack;
+  Entries entries;
+  Tasks tasks;
+  std::map<std::string, bool> flags;
+};
+
+const char* const kFlags[] = {"LETTER_TAKEN_FL", "LETTER_READ_FL", "KEY_TAKEN_FL",  "STORE_OPEN_FL", "LENS_SET_FL",
+                              "LAMP_FILLED_FL",  "MATCHES_TAKEN_FL", "LAMP_LIT_FL"};
+
+Keeper Look(CEngineApp& app) {
+  Keeper seen;
+  Player& keeper = app.players->GetPlayer("Keeper");
+  const auto& order = keeper.GetInventory().Backpack();
+  seen.backpack.assign(order.begin(), order.end());
+  for (const Player::JournalEntry& entry : keeper.Entries()) {
+    EXPECT_EQ(entry.page, "PAGE_LOG") << entry.entry;
+    seen.entries.push_back(entry.entry);
+  }
+  for (const Player::Task& task : keeper.Tasks()) seen.tasks[task.name] = keeper.IsTaskComplete(task);
+  for (const char* flag : kFlags) seen.flags[flag] = app.flags->GetFlag(flag);
+  return seen;
+}
+
+// The flags of kFlags that are set, in its order.
+std::vector<std::string> SetFlags(const Keeper& keeper) {
+  std::vector<std::string> set;
+  for (const char* flag : kFlags)
+    if (keeper.flags.at(flag)) set.push_back(flag);
+  return set;
+}
+
+TEST(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
+  TempFolder home{"qv_keeper_chapter"};
+  ScopedVariable homeVariable("HOME", home.Path().string());
+  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
+  const fs::path userFolder = home / "data" / kTitle;
+
+  platform::SetMonotonicSourceForTesting(&Clock::Now);
+  Clock::now = 100000;
+  Keeper afterTheLetter, afterTheLens, atTheEnd;
+  std::string sceneAtTheEnd;
+  double oilInTheLamp = -1;
+  bool filledWithoutOil = true, oilLeftTheBackpack = false, matchesLeftTheBackpack = false;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    Stack& stack = *app.stack;
+    Player* keeper = nullptr;
+    const auto inMain = [&stack](const char* scene) {
+      return [&stack, scene] { return stack.GetSceneName(Stack::kMainStream) == scene; };
+    };
+    const auto flag = [&app](const char* name) { return [&app, name] { return app.flags->GetFlag(name); }; };
+    const auto click = [](SDL_Point at) { return [at] { HandClick(at.x, at.y); }; };
+    const auto clickItem = [&keeper](const char* item) {
+      return [&keeper, item] {
+        const auto& order = keeper->GetInventory().Backpack();
+        const SDL_Point at = ItemButton(Backpack(order.begin(), order.end()), item);
+        HandClick(at.x, at.y);
+      };
+    };
+    const auto holding = [&app](const char* item) { return [&app, item] { return app.cursor->ItemCursor().name == item; }; };
+    const auto frames = [](int count) { return [count, seen = 0]() mutable { return ++seen >= count; }; };
+    const auto always = [] { return true; };
+    const auto move = [](SDL_Point at) { return [at] { MoveMouse(at.x, at.y); }; };
+
+    std::vector<Step> steps = {
+        {"a new game on the gallery", inMain("s0"), [&] {
+           keeper = &app.players->GetPlayer("Keeper");
+           PushDebugModeKeys();
+         }},
+        {"the keeper's first task", [&] { return !keeper->Tasks().empty(); }, click(kTower)},
+        {"the lamp room", inMain("s1"), click(kLetter)},
+        {"the letter taken", flag("LETTER_TAKEN_FL"), clickItem("LETTER")},
+        {"the letter shown", [&] { return stack.FindStream("INVSTR_Letter") != nullptr; }, click(kPutAway)},
+        {"the letter read", [&] { return stack.FindStream("INVSTR_Letter") == nullptr; }, [&] {
+           afterTheLetter = Look(app);
+           MoveMouse(kAway.x, kAway.y);
+         }},
+        // The storm breaks eight seconds after the keeper came in.
+        {"the lightning", frames(154), PushScreenshotKey},
+        {"the lightning's screenshot", always, click(kStairs)},
+        {"the workshop", inMain("s2"), click(kHook)},
+        {"the key taken", flag("KEY_TAKEN_FL"), clickItem("KEY")},
+        {"the key on the cursor", holding("KEY"), click(kStoreDoor)},
+        {"the store room open", flag("STORE_OPEN_FL"), click(kStairs)},
+        {"the lamp room again", inMain("s1"), click(kLamp)},
+        {"the lens on the floor", inMain("s3"), click(kLens)},
+    };
+    for (SDL_Point at : kOverTheWall) steps.push_back({"the lens carried", always, move(at)});
+    steps.push_back({"the lens over the holder", frames(40), move(kIntoTheHolder[0])});
+    steps.push_back({"the lens let down", always, move(kIntoTheHolder[1])});
+    const std::vector<Step> rest = {
+        {"the lens set", flag("LENS_SET_FL"), [&] { afterTheLens = Look(app); }},
+        // Back in the lamp room, the fill button without oil in the backpack.
+        {"back from the lens", inMain("s1"), click(kFillLamp)},
+        {"the fill refused", frames(4), [&] {
+           filledWithoutOil = app.flags->GetFlag("LAMP_FILLED_FL");
+           // What the store room and the gull's chapter give the keeper.
+           keeper->GetInventory().AddItemToInventory("OIL", false);
+           app.flags->SetFlag("MATCHES_DROPPED_FL", true);
+         }},
+        {"the oil in the backpack", always, click(kFillLamp)},
+        {"the lamp filled", flag("LAMP_FILLED_FL"), [&] {
+           oilLeftTheBackpack = keeper->GetInventory().GetItemIndex("OIL") == -1;
+           oilInTheLamp = app.varTable->GetValue("OIL_VT");
+           HandClick(kGalleryDoor.x, kGalleryDoor.y);
+         }},
+        {"the gallery with the matches", inMain("s0"), click(kMatchbox)},
+        {"the matches taken", flag("MATCHES_TAKEN_FL"), click(kTower)},
+        {"the lamp room at the end", inMain("s1"), clickItem("MATCHES")},
+        {"the matches on the cursor", holding("MATCHES"), click(kLamp)},
+        {"the lamp lit", flag("LAMP_LIT_FL"), [&] {
+           matchesLeftTheBackpack = keeper->GetInventory().GetItemIndex("MATCHES") == -1;
+           atTheEnd = Look(app);
+           MoveMouse(kAway.x, kAway.y);
+         }},
+        {"the glow drawn", frames(2), PushScreenshotKey},
+        {"the ship's cut-scene", inMain("s7"), [&] { sceneAtTheEnd = stack.GetSceneName(Stack::kMainStream); }},
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    Steps play(std::move(steps));
+    UI::EventHandler::CreateLink(app.stack.get(), &play);
+    app.QuitAfterRunningFrames(900);
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck() << "\n"
+                                 << ReadFile(userFolder / "Debug.LOG");
+  }
+  platform::SetMonotonicSourceForTesting(nullptr);
+
+  // The letter read: the lamp's task from the gallery and the two the letter
+  // gave; the keeper started with the map and the purse.
+  EXPECT_EQ(afterTheLetter.backpack, (Backpack{"LETTER", "MAP", "COINS"}));
+  EXPECT_EQ(afterTheLetter.entries, (Entries{"ENTRY_LAMP_DARK", "ENTRY_LAMP_ROOM", "ENTRY_LETTER_READ"}));
+  EXPECT_EQ(afterTheLetter.tasks, (Tasks{{"TASK_LIGHT_LAMP", false}, {"TASK_FIND_OIL", false}, {"TASK_FIND_MATCHES", false}}));
+  EXPECT_EQ(SetFlags(afterTheLetter), (std::vector<std::string>{"LETTER_TAKEN_FL", "LETTER_READ_FL"}));
+
+  // The lens set: the key back in the backpack from the store room's door.
+  EXPECT_EQ(afterTheLens.backpack, (Backpack{"KEY", "LETTER", "MAP", "COINS"}));
+  EXPECT_EQ(afterTheLens.entries, (Entries{"ENTRY_LAMP_DARK", "ENTRY_LAMP_ROOM", "ENTRY_LETTER_READ",
+                                           "ENTRY_STORE_OPENED", "ENTRY_LENS_SET"}));
+  EXPECT_EQ(afterTheLens.tasks, (Tasks{{"TASK_LIGHT_LAMP", false}, {"TASK_FIND_OIL", false},
+                                       {"TASK_FIND_MATCHES", false}, {"TASK_OPEN_STORE", true}}));
+  EXPECT_EQ(SetFlags(afterTheLens), (std::vector<std::string>{"LETTER_TAKEN_FL", "LETTER_READ_FL", "KEY_TAKEN_FL",
+                                                              "STORE_OPEN_FL", "LENS_SET_FL"}));
+
+  // The lamp lit: the oil poured in, the matches used, every task complete.
+  EXPECT_FALSE(filledWithoutOil) << "no oil, no filling";
+  EXPECT_TRUE(oilLeftTheBackpack);
+  EXPECT_EQ(oilInTheLamp, 1.0);
+  EXPECT_TRUE(matchesLeftTheBackpack);
+  EXPECT_EQ(atTheEnd.backpack, (Backpack{"KEY", "LETTER", "MAP", "COINS"}));
+  EXPECT_EQ(atTheEnd.entries, (Entries{"ENTRY_LAMP_DARK", "ENTRY_LAMP_ROOM", "ENTRY_LETTER_READ", "ENTRY_STORE_OPENED",
+                                       "ENTRY_LENS_SET", "ENTRY_LAMP_FILLED", "ENTRY_MATCHES_TAKEN", "ENTRY_LAMP_LIT"}));
+  EXPECT_EQ(atTheEnd.tasks, (Tasks{{"TASK_LIGHT_LAMP", true}, {"TASK_FIND_OIL", true}, {"TASK_FIND_MATCHES", true},
+                                   {"TASK_OPEN_STORE", true}}));
+  EXPECT_EQ(SetFlags(atTheEnd), std::vector<std::string>(std::begin(kFlags), std::end(kFlags)));
+  EXPECT_EQ(sceneAtTheEnd, "s7");
+
+  const std::string log = ReadFile(userFolder / "Debug.LOG");
+  for (const char* line : {"s1: no oil to fill the lamp with", "s1: lightning and thunder", "s1: the keeper lights the lamp"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\nlog:\n" << log;
+  EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+
+  // The lightning in the window, the lamp's glow at the end.
+  Shot shots[2];
+  const fs::path kept = fs::path(QV_BINARY_DIR) / "e2e_screenshots";
+  fs::create_directories(kept);
+  const char* const names[] = {"keeper_lightning", "keeper_lamp_lit"};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(shots[i].Load(userFolder / ("Screenshot 000" + std::to_string(i + 1) + ".jpg"))) << names[i];
+    std::string png;
+    if (platform::image::EncodePng(shots[i].picture, png))
+      platform::ReplaceFileAtomically((kept / (std::string(names[i]) + ".png")).string(), png);
+  }
+  const platform::image::Picture room = SourcePicture("LampRoom.png");
+  ASSERT_EQ(room.width, 800);
+  const auto brightness = [](uint32_t pixel) { return (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF); };
+  // The window's dark panes lit white; the wall beside the window as it is.
+  for (auto [x, y] : {std::pair{120, 60}, {220, 180}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    EXPECT_GT(brightness(shots[0].At(x, y)), brightness(PixelOf(room, x, y + 60)) + 300) << std::hex << shots[0].At(x, y);
+  }
+  EXPECT_TRUE(Near(shots[0].At(330, 100), PixelOf(room, 330, 160))) << std::hex << shots[0].At(330, 100);
+  // Beside the lamp, where the wall was, the glow.
+  for (auto [x, y] : {std::pair{340, 180}, {460, 180}, {400, 125}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    EXPECT_GT(shots[1].At(x, y) >> 16 & 0xFF, (PixelOf(room, x, y + 60) >> 16 & 0xFF) + 40) << std::hex << shots[1].At(x, y);
+    EXPECT_TRUE(Near(shots[0].At(x, y), PixelOf(room, x, y + 60))) << "dark before";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The middle chapter of the sample game played in this process: the keeper,
+// let into the store room, takes the oil from the cask and reads the
+// logbook, opens the map and goes to the shore, turns to the cliff and calls
+// a gull; the gull is played in its nest, takes the matchbox and flies it to
+// the gallery, where the keeper plays on; and a game saved as the gull in
+// its nest loads as it was. The store room, the shore's cliff, the nest and
+// the gull's journal are written as build/demo_store.png,
+// build/demo_shore.png, build/demo_nest.png and build/demo_gull_journal.png
+// to look at.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "demo_sounds.h"
+#include "game_process.h"
+#include "platform/os/clock.h"
+#include "played_steps.h"
+#include "save/load_save.h"
+#include "scene/scene_request.h"
+#include "scene/stack.h"
+#include "scoped_variable.h"
+#include "shell/engine_app.h"
+#include "shore.h"
+#include "state/engine_flags.h"
+#include "state/player.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using played::HandClick;
+
+using Backpack = std::deque<std::string>;
+using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
+
+Entries EntriesOf(const Player& player) {
+  Entries entries;
+  for (const Player::JournalEntry& entry : player.Entries()) entries.emplace_back(entry.entry, entry.page);
+  return entries;
+}
+
+std::map<std::string, bool> TasksDone(const Player& player) {
+  std::map<std::string, bool> done;
+  for (const Player::Task& task : player.Tasks()) done[task.name] = task.done;
+  return done;
+}
+
+bool Holds(Player& player, const char* item) { return player.GetInventory().GetItemIndex(item) != -1; }
+
+// Whether `part` appears in `whole` in the same order, others between.
+bool InOrder(const Entries& part, const Entries& whole) {
+  auto at = whole.begin();
+  for (const auto& entry : part) {
+    at = std::find(at, whole.end(), entry);
+    if (at == whole.end()) return false;
+    ++at;
+  }
+  return true;
+}
+
+// The inventory strip "InvDialog": buttons of 32 pixels from (14, 506), 4
+// apart, in the backpack's order.
+SDL_Point ItemButton(Player& player, const std::string& item) {
+  const Backpack& backpack = player.GetInventory().Backpack();
+  const auto found = std::find(backpack.begin(), backpack.end(), item);
+  return {14 + int(found - backpack.begin()) * 36 + 16, 506 + 16};
+}
+
+// What the scenes lay out: the cask and the logbook in the store room, the
+// map's mark of the shore, the left node strip, the gull's matchbox and the
+// lighthouse it flies to; the task list's first box and its close button.
+constexpr SDL_Point kCask{330, 330}, kLogbook{615, 180}, kShoreMark{317, 328}, kLeftStrip{20, 240};
+constexpr SDL_Point kMatchbox{512, 334}, kFlyAway{100, 220};
+constexpr SDL_Point kOpenTasks{541, 522}, kFirstTask{226, 164}, kCloseTasks{544, 126};
+// The journal's button, its first page's row.
+constexpr SDL_Point kOpenJournal{451, 522}, kFirstPage{150, 140};
+constexpr SDL_Point kNest{(moviegen::kNestLeft + moviegen::kNestRight) / 2, (moviegen::kNestTop + moviegen::kNestBottom) / 2};
+
+// Frames the keeper's line and the whistle take, and some more.
+constexpr int kCallFrames =
+    int((demo_sounds::kKeeperNestSeconds + demo_sounds::kWhistleSeconds) * 1000 / played::kFrameMs) + 10;
+
+// Pixels the three shots must show, each in its picture's own colour.
+struct ShotPixel {
+  const char* what;
+  int x, y;
+  uint32_t rgb;
+};
+constexpr ShotPixel kStorePixels[] = {{"the logbook's box", 160, 60, 0x10353C}, {"the cask's hoops", 270, 288, 0x323238}};
+constexpr ShotPixel kShorePixels[] = {{"the cliff", 760, 300, 0x5C5248}, {"the nest's red glint", 588, 100, 0xD23228}};
+constexpr ShotPixel kNestPixels[] = {{"the matchbox's blue band", 512, 335, 0x284696},
+                                     {"the far tower's red band", 102, 196, 0xBE3232}};
+
+void ExpectPixels(const played::Shot& shot, const char* name, const ShotPixel* pixels, size_t count) {
+  SCOPED_TRACE(name);
+  ASSERT_FALSE(shot.picture.IsEmpty());
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t seen = shot.At(pixels[i].x, pixels[i].y) & 0xFFFFFF;
+    EXPECT_TRUE(played::Near(seen, pixels[i].rgb)) << pixels[i].what << ": " << std::hex << seen;
+  }
+}
+
+class ShoreChapter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetMonotonicSourceForTesting(&played::Clock::Now);
+    played::Clock::now = 100000;
+  }
+  void TearDown() override { platform::SetMonotonicSourceForTesting(nullptr); }
+
+  TempFolder home{"qv_shore"};
+  ScopedVariable homeVariable{"HOME", home.Path().string()};
+  ScopedVariable dataVariable{"XDG_DATA_HOME", (home / "data").string()};
+};
+
+TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOnTheGallery) {
+  played::Shot storeShot, shoreShot, nestShot;
+  CEngineApp app;
+  app.settings.program = {kDemo.string(), "game"};
+  ASSERT_TRUE(app.InitInstance({}));
+  Stack& stack = *app.stack;
+  PlayerManager& players = *app.players;
+  EngineFlags& flags = *app.flags;
+  Player& keeper = players.GetPlayer("Keeper");
+  Player& gull = players.GetPlayer("Gull");
+  const auto in = [&](const char* scene) { return [&stack, scene] { return stack.GetSceneName(Stack::kMainStream) == scene; }; };
+  const auto playing = [&](const char* player, const char* scene) {
+    return [&, player, scene] { return players.CurrentName() == player && in(scene)(); };
+  };
+  const auto click = [](SDL_Point at) { return [at] { HandClick(at.x, at.y); }; };
+  const auto always = [] { return true; };
+  Entries keeperBefore;
+  int waited = 0;
+
+  played::Steps play({
+      // The keeper has the map and the store room open, and stands in it.
+      {"a game", [&] { return players.Current() != nullptr && !stack.GetSceneName(Stack::kMainStream).empty(); }, [&] {
+         flags.SetFlag("STORE_OPEN_FL", true);
+         if (!Holds(keeper, "MAP")) keeper.GetInventory().AddItemToInventory("MAP", false);
+         keeperBefore = EntriesOf(keeper);
+         stack.ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s4", 0));
+       }},
+      {"the store room", in("s4"), click(kLogbook)},
+      {"the logbook open", always, [] {}},
+      {"the logbook drawn", always, [&] { storeShot = played::PresentedShot(); }},
+      // The cask is out of reach while the book is open: this click shuts it.
+      {"the logbook shut", always, click(kCask)},
+      {"the cask", always, [&] {
+         EXPECT_FALSE(flags.GetFlag("OIL_TAKEN_FL")) << "the open logbook keeps the cask's hot spot back";
+         click(kCask)();
+       }},
+      {"the oil taken", [&] { return flags.GetFlag("OIL_TAKEN_FL"); }, click(kCask)},
+      {"the cask again", always, [&] {
+         EXPECT_EQ(std::count(keeper.GetInventory().Backpack().begin(), keeper.GetInventory().Backpack().end(), "OIL"), 1)
+             << "the cask gives one flask";
+         click(ItemButton(keeper, "MAP"))();
+       }},
+      {"the map open", [&] { return stack.FindStream("INVSTR_Map") != nullptr; }, click(kShoreMark)},
+      // Facing the sea the nest is not in view: a click where it would be
+      // calls nobody.
+      {"the shore", in("s5"), [&] {
+         EXPECT_EQ(stack.FindStream("INVSTR_Map"), nullptr) << "the map folds as the keeper goes";
+         EXPECT_TRUE(Holds(keeper, "MAP"));
+         click(kNest)();
+       }},
+      {"the keeper's line and whistle had time", [&] { return ++waited > kCallFrames; }, [&] {
+         EXPECT_FALSE(flags.GetFlag("GULL_CALLED_FL"));
+         click(kLeftStrip)();
+       }},
+      {"turned to the cliff", always, [] { played::MoveMouse(400, 300); }},  // off the strip, which turns on
+      {"the cliff drawn", always, [&] {
+         shoreShot = played::PresentedShot();
+         click(kNest)();
+       }},
+      {"the gull called", [&] { return flags.GetFlag("GULL_CALLED_FL"); }, [] {}},
+      {"the gull in its nest", playing("Gull", "s6"), [&] {
+         EXPECT_FALSE(keeper.GetInventory().IsActive());
+         EXPECT_TRUE(gull.GetInventory().IsActive());
+         EXPECT_TRUE(gull.GetInventory().Backpack().empty());
+         EXPECT_EQ(TasksDone(gull), (std::map<std::string, bool>{{"TASK_BRING_MATCHES", false}}));
+       }},
+      {"the nest drawn", always, [&] {
+         nestShot = played::PresentedShot();
+         click(kFlyAway)();
+       }},
+      // Without the matchbox the gull stays.
+      {"an empty beak", always, [&] {
+         EXPECT_EQ(players.CurrentName(), "Gull");
+         EXPECT_FALSE(flags.GetFlag("MATCHES_DROPPED_FL"));
+         click(kMatchbox)();
+       }},
+      {"the matchbox taken", [&] { return flags.GetFlag("MATCHES_FOUND_FL"); }, [&] {
+         EXPECT_EQ(gull.GetInventory().Backpack(), Backpack{"MATCHES"});
+         EXPECT_FALSE(Holds(keeper, "MATCHES"));
+         click(kOpenTasks)();
+       }},
+      {"the task list", always, click(kFirstTask)},
+      {"the gull's task ticked", [&] { return TasksDone(gull)["TASK_BRING_MATCHES"]; }, click(kCloseTasks)},
+      {"the task list closed", always, click(kFlyAway)},
+      {"the keeper on the gallery", playing("Keeper", "s0"), [&] {
+         EXPECT_TRUE(flags.GetFlag("MATCHES_DROPPED_FL"));
+         EXPECT_TRUE(gull.GetInventory().Backpack().empty()) << "the matchbox left the gull's beak";
+         EXPECT_TRUE(Holds(keeper, "OIL"));
+         EXPECT_TRUE(Holds(keeper, "MAP"));
+         EXPECT_FALSE(Holds(keeper, "MATCHES")) << "the keeper picks the box up on the gallery";
+         EXPECT_TRUE(keeper.GetInventory().IsActive());
+         EXPECT_FALSE(gull.GetInventory().IsActive());
+         Entries keeperAfter = keeperBefore;
+         for (const char* entry : {"ENTRY_OIL_TAKEN", "ENTRY_GULL_CALLED", "ENTRY_MATCHES_DROPPED"})
+           keeperAfter.emplace_back(entry, "PAGE_LOG");
+         EXPECT_TRUE(InOrder(keeperAfter, EntriesOf(keeper)));
+         EXPECT_EQ(EntriesOf(gull), (Entries{{"ENTRY_GULL_WOKEN", "PAGE_GULL"}, {"ENTRY_GULL_FOUND_MATCHES", "PAGE_GULL"}}));
+         EXPECT_EQ(TasksDone(gull), (std::map<std::string, bool>{{"TASK_BRING_MATCHES", true}}));
+         app.PostQuit();
+       }},
+  });
+  UI::EventHandler::CreateLink(app.stack.get(), &play);
+  app.QuitAfterRunningFrames(1500);
+  EXPECT_EQ(app.Run(), 0);  // the game's objects are gone from here on
+  ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+
+  played::WriteShot(storeShot, "demo_store.png");
+  played::WriteShot(shoreShot, "demo_shore.png");
+  played::WriteShot(nestShot, "demo_nest.png");
+  ExpectPixels(storeShot, "the store room", kStorePixels, std::size(kStorePixels));
+  ExpectPixels(shoreShot, "the shore", kShorePixels, std::size(kShorePixels));
+  ExpectPixels(nestShot, "the nest", kNestPixels, std::size(kNestPixels));
+}
+
+// Light text on the panels.
+bool Bright(uint32_t pixel) { return (pixel & 0xFF) > 0xA0; }
+
+int CountPixels(const played::Shot& shot, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
+  return count;
+}
+
+// A game saved while the gull plays in its nest loads with the gull in the
+// nest, holding the matchbox: its task's completion comes back with the
+// scene, and its journal shows the gull's own page.
+TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    Stack& stack = *app.stack;
+    PlayerManager& players = *app.players;
+    played::Steps play({
+        {"a game", [&] { return players.Current() != nullptr && !stack.GetSceneName(Stack::kMainStream).empty(); }, [&] {
+           ASSERT_TRUE(players.SetCurrentPlayer("Gull", true, true));
+           stack.ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s6", 0));
+         }},
+        {"the nest", [&] { return stack.GetSceneName(Stack::kMainStream) == "s6"; },
+         [] { HandClick(kMatchbox.x, kMatchbox.y); }},
+        {"the matchbox taken", [&] { return app.flags->GetFlag("MATCHES_FOUND_FL"); }, [&] {
+           EXPECT_TRUE(app.loadSave->SaveGame("Nest", false)) << app.loadSave->LastError();
+           app.PostQuit();
+         }},
+    });
+    UI::EventHandler::CreateLink(app.stack.get(), &play);
+    app.QuitAfterRunningFrames(600);
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+  }
+
+  played::Shot journalShot;
+  CEngineApp app;
+  app.settings.program = {kDemo.string(), "game"};
+  ASSERT_TRUE(app.InitInstance({(home / "data" / kTitle / "Nest.sav").string()}));
+  PlayerManager& players = *app.players;
+  Player& gull = players.GetPlayer("Gull");
+  const auto always = [] { return true; };
+  const auto click = [](SDL_Point at) { return [at] { HandClick(at.x, at.y); }; };
+  played::Steps play({
+      {"the loaded nest", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s6"; }, [&] {
+         EXPECT_EQ(players.CurrentName(), "Gull");
+         EXPECT_EQ(gull.GetInventory().Backpack(), Backpack{"MATCHES"});
+         EXPECT_TRUE(gull.GetInventory().IsActive());
+         EXPECT_FALSE(players.GetPlayer("Keeper").GetInventory().IsActive());
+         EXPECT_EQ(TasksDone(gull), (std::map<std::string, bool>{{"TASK_BRING_MATCHES", false}}));
+         click(kOpenTasks)();
+       }},
+      {"the task list", always, click(kFirstTask)},
+      {"the task ticked", [&] { return TasksDone(gull)["TASK_BRING_MATCHES"]; }, click(kCloseTasks)},
+      {"the task list closed", always, click(kOpenJournal)},
+      {"the journal", always, click(kFirstPage)},
+      {"the gull's page", always, [] { played::MoveMouse(400, 300); }},
+      {"the gull's page drawn", always, [&] {
+         journalShot = played::PresentedShot();
+         app.PostQuit();
+       }},
+  });
+  UI::EventHandler::CreateLink(app.stack.get(), &play);
+  app.QuitAfterRunningFrames(600);
+  EXPECT_EQ(app.Run(), 0);
+  ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+
+  played::WriteShot(journalShot, "demo_gull_journal.png");
+  ASSERT_FALSE(journalShot.picture.IsEmpty());
+  EXPECT_GT(CountPixels(journalShot, 160, 128, 290, 142, Bright), 20) << "the gull's page in the list";
+  EXPECT_GT(CountPixels(journalShot, 322, 152, 600, 166, Bright), 40) << "the newest entry";
+  EXPECT_GT(CountPixels(journalShot, 322, 190, 600, 204, Bright), 40) << "the first entry, below the newest's two lines";
+}
+
+}  // namespace
