@@ -38,6 +38,10 @@ void Press(int x, int y) {
 std::function<void()> ClickAt(int x, int y) {
   return [x, y] { Press(x, y); };
 }
+std::function<void()> ClickAt(SDL_Point at) { return ClickAt(at.x, at.y); }
+std::function<void()> MoveTo(SDL_Point at) {
+  return [at] { played::MoveMouse(at.x, at.y); };
+}
 
 void Type(const char* text) {
   SDL_Event input{};
@@ -72,17 +76,34 @@ SDL_Point ItemButton(CEngineApp& app, const std::string& item) {
   return {14 + int(found - backpack.begin()) * 36 + 16, 506 + 16};
 }
 
-// The scenes' hot spots.
-constexpr int kTowerX = 455, kTowerY = 320;          // s0: up to the lamp room
-constexpr int kStoreDoorX = 690, kStoreDoorY = 220;  // s2
-constexpr int kCoinX = 176, kCoinY = 428;            // s2: by the candle
+// What the scenes lay out, where the keeper and the gull click.
+constexpr SDL_Point kTower{455, 320};                                   // s0: down to the lamp room
+constexpr SDL_Point kGalleryMatchbox{616, 408};                         // s0, once the gull dropped it
+constexpr SDL_Point kLetter{616, 316}, kLamp{400, 190}, kFillLamp{696, 448};  // s1 (the fill button is the UI's)
+constexpr SDL_Point kStairs{400, 460};                                  // s1 down, s2 up
+constexpr SDL_Point kHook{588, 196}, kStoreDoor{690, 220};              // s2
+constexpr SDL_Point kLens{200, 420};                                    // s3: the lens on the floor,
+constexpr SDL_Point kOverTheWall[] = {{250, 360}, {300, 320}, {400, 320}, {500, 320}, {600, 320}};  // carried over the wall,
+constexpr SDL_Point kIntoTheHolder[] = {{600, 380}, {600, 400}};        // and let down into the holder
+constexpr SDL_Point kCask{330, 330};                                    // s4
+constexpr SDL_Point kShoreMark{317, 328};                               // the map's mark of the shore
+constexpr SDL_Point kLeftStrip{20, 240}, kNest{580, 100};               // s5: turned left, the nest in view
+constexpr SDL_Point kNestMatchbox{512, 334}, kFlyAway{100, 220};        // s6
+// The task list (UI_Player.lua): its button, its first box, its close button.
+constexpr SDL_Point kOpenTasks{541, 522}, kFirstTask{226, 164}, kCloseTasks{544, 126};
+constexpr SDL_Point kAway{400, 300};
 
-// Where a click does nothing, by scene: the sky and walls away from every
-// hot spot, the node strips and the panels.
+// Where a click does nothing, by scene: walls, sky and sea away from every
+// hot spot, the node strips and the panels. None in the lens puzzle (a click
+// anywhere takes or drops the lens), the passage (a click skips it) and the
+// dawn (a click ends it).
 const std::map<std::string, std::vector<IntRect>> kQuietAreas = {
     {"s0", {{60, 80, 420, 170}, {500, 80, 740, 170}}},
-    {"s1", {{60, 60, 330, 180}, {560, 60, 740, 180}}},
-    {"s2", {{240, 40, 640, 130}, {420, 330, 640, 420}}},
+    {"s1", {{60, 20, 330, 300}, {480, 20, 740, 120}}},
+    {"s2", {{240, 40, 540, 130}, {420, 330, 640, 420}}},
+    {"s4", {{440, 220, 760, 420}, {200, 20, 540, 140}}},
+    {"s5", {{60, 360, 740, 430}}},
+    {"s6", {{300, 40, 760, 300}}},
 };
 
 // ---- waiting ----------------------------------------------------------------------------------
@@ -96,6 +117,30 @@ std::function<bool()> Flag(CEngineApp& app, const char* flag) {
 }
 
 bool Always() { return true; }
+
+// The game's debug log has the line `text` (scripts write what they do there).
+std::function<bool()> LogSays(CEngineApp& app, std::string text) {
+  return [&app, text = std::move(text)] {
+    std::string log;
+    return platform::ReadWholeFile((fs::path(app.settings.savedGamesFolder) / "Debug.LOG").string(), log) &&
+           log.find(text) != std::string::npos;
+  };
+}
+
+std::function<bool()> Playing(CEngineApp& app, const char* player, const char* scene) {
+  return [&app, player, scene] {
+    return app.players->CurrentName() == player && app.stack->GetSceneName(Stack::kMainStream) == scene;
+  };
+}
+
+std::function<bool()> Holding(CEngineApp& app, const char* item) {
+  return [&app, item] { return app.cursor->ItemCursor().name == item; };
+}
+
+// A step's wait of `count` frames.
+std::function<bool()> Frames(int count) {
+  return [count, seen = 0]() mutable { return ++seen >= count; };
+}
 
 // The saves in the player's folder, oldest first, as the load dialog lists them.
 std::vector<std::string> ListedSaves(const fs::path& folder) {
@@ -273,40 +318,48 @@ platform::image::Picture TakeShot() {
 
 // ---- the walkthrough ----------------------------------------------------------------------------
 
-const std::vector<std::string> Walkthrough::kMoments = {"title_menu", "letter", "workshop", "save_dialog",
-                                                        "load_dialog"};
+const std::vector<std::string> Walkthrough::kMoments = {"title_menu", "workshop", "save_dialog", "load_dialog",
+                                                        "nest", "the_end"};
 
 const GameState Walkthrough::kExpected[kCheckpoints] = {
-    // 1: the store room opened with the key.
-    {"s2",
+    // 1: back in the lamp room with the lens set; the letter read, the key
+    // back in the backpack from the store room's door.
+    {"s1",
      "Keeper",
-     {"LAMP_LIT_FL", "LETTER_READ_FL", "MET_THE_KEEPER_FL", "STORE_OPEN_FL"},
+     {"KEY_TAKEN_FL", "LENS_SET_FL", "LETTER_READ_FL", "LETTER_TAKEN_FL", "MET_THE_KEEPER_FL", "STORE_OPEN_FL"},
      {"KEY", "LETTER", "MAP", "COINS"},
      {},
-     {"ENTRY_LAMP_LIT", "ENTRY_STORE_OPENED"},
+     {"ENTRY_LAMP_DARK", "ENTRY_LAMP_ROOM", "ENTRY_LETTER_READ", "ENTRY_STORE_OPENED", "ENTRY_LENS_SET"},
      {},
-     {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", true}},
+     {{"TASK_FIND_MATCHES", false}, {"TASK_FIND_OIL", false}, {"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", true}},
      {}},
-    // 2: saved in the middle (and found so after the load).
-    {"s2",
+    // 2: saved in the store room with the oil (and so after the load).
+    {"s4",
      "Keeper",
-     {"LAMP_LIT_FL", "LETTER_READ_FL", "MET_THE_KEEPER_FL", "STORE_OPEN_FL"},
+     {"KEY_TAKEN_FL", "LENS_SET_FL", "LETTER_READ_FL", "LETTER_TAKEN_FL", "MET_THE_KEEPER_FL", "OIL_TAKEN_FL",
+      "STORE_OPEN_FL"},
+     {"OIL", "KEY", "LETTER", "MAP", "COINS"},
+     {},
+     {"ENTRY_LAMP_DARK", "ENTRY_LAMP_ROOM", "ENTRY_LETTER_READ", "ENTRY_STORE_OPENED", "ENTRY_LENS_SET",
+      "ENTRY_OIL_TAKEN"},
+     {},
+     {{"TASK_FIND_MATCHES", false}, {"TASK_FIND_OIL", true}, {"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", true}},
+     {}},
+    // 3: dawn, the title menu over it: the oil and the matches used up, the
+    // gull's matchbox delivered, every task done.
+    {"s8",
+     "Keeper",
+     {"GAME_ENDED_FL", "GULL_CALLED_FL", "KEY_TAKEN_FL", "LAMP_FILLED_FL", "LAMP_LIT_FL", "LENS_SET_FL",
+      "LETTER_READ_FL", "LETTER_TAKEN_FL", "MATCHES_DROPPED_FL", "MATCHES_FOUND_FL", "MATCHES_TAKEN_FL",
+      "MET_THE_KEEPER_FL", "OIL_TAKEN_FL", "STORE_OPEN_FL"},
      {"KEY", "LETTER", "MAP", "COINS"},
      {},
-     {"ENTRY_LAMP_LIT", "ENTRY_STORE_OPENED"},
-     {},
-     {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", true}},
-     {}},
-    // 3: the end of the walk.
-    {"s2",
-     "Keeper",
-     {"COIN_FOUND_FL", "LAMP_LIT_FL", "LETTER_READ_FL", "MET_THE_KEEPER_FL", "STORE_OPEN_FL"},
-     {"KEY", "LETTER", "MAP", "COINS"},
-     {},
-     {"ENTRY_LAMP_LIT", "ENTRY_STORE_OPENED"},
-     {},
-     {{"TASK_LIGHT_LAMP", false}, {"TASK_OPEN_STORE", true}},
-     {}},
+     {"ENTRY_LAMP_DARK", "ENTRY_LAMP_ROOM", "ENTRY_LETTER_READ", "ENTRY_STORE_OPENED", "ENTRY_LENS_SET",
+      "ENTRY_OIL_TAKEN", "ENTRY_GULL_CALLED", "ENTRY_MATCHES_DROPPED", "ENTRY_MATCHES_TAKEN", "ENTRY_LAMP_FILLED",
+      "ENTRY_LAMP_LIT", "ENTRY_DAWN"},
+     {"ENTRY_GULL_WOKEN", "ENTRY_GULL_FOUND_MATCHES"},
+     {{"TASK_FIND_MATCHES", true}, {"TASK_FIND_OIL", true}, {"TASK_LIGHT_LAMP", true}, {"TASK_OPEN_STORE", true}},
+     {{"TASK_BRING_MATCHES", true}}},
 };
 
 Step Walkthrough::Checkpoint(CEngineApp& app, int number) {
@@ -382,31 +435,57 @@ std::vector<Chapter> Walkthrough::FirstSitting(CEngineApp& app) {
     chapters.push_back(std::move(title));
   }
 
-  // The gallery and the lamp room: up the tower; the letter read.
+  // The gallery and the lamp room: down the tower; the letter taken from
+  // the table and read.
   chapters.push_back({"the gallery and the lamp room",
                       {
-                          {"the gallery", InMain(app, "s0"), ClickAt(kTowerX, kTowerY)},
-                          ClickItem(app, "the letter picked", "LETTER",
-                                    [&app] {
-                                      return InMain(app, "s1")() &&
-                                             app.players->Current()->GetInventory().GetItemIndex("LETTER") >= 0;
-                                    }),
-                          Shot("letter", [&app] { return app.stack->FindStream("INVSTR_Letter") != nullptr; }),
-                          {"the letter put away", Always, ClickAt(400, 300), true},
+                          {"the gallery's task given", [&app] {
+                             return InMain(app, "s0")() && !app.players->GetPlayer("Keeper").Tasks().empty();
+                           }, ClickAt(kTower)},
+                          {"the lamp room", InMain(app, "s1"), ClickAt(kLetter)},
+                          ClickItem(app, "the letter taken", "LETTER", Flag(app, "LETTER_TAKEN_FL")),
+                          {"the letter shown", [&app] { return app.stack->FindStream("INVSTR_Letter") != nullptr; },
+                           ClickAt(kAway), true},
+                          {"the letter read", [&app] { return app.stack->FindStream("INVSTR_Letter") == nullptr; },
+                           ClickAt(kStairs)},
                       }});
 
-  // The workshop: the key opens the store room.
+  // The workshop: the key from its hook opens the store room; up to the
+  // lamp, whose lens lies on the floor.
   chapters.push_back({"the workshop",
                       {
-                          ClickItem(app, "the key picked", "KEY", InMain(app, "s2")),
-                          {"the store door", [&app] { return app.cursor->ItemCursor().name == "KEY"; },
-                           ClickAt(kStoreDoorX, kStoreDoorY), true},
+                          {"the workshop", InMain(app, "s2"), ClickAt(kHook)},
+                          ClickItem(app, "the key taken", "KEY", Flag(app, "KEY_TAKEN_FL")),
+                          {"the key on the cursor", Holding(app, "KEY"), ClickAt(kStoreDoor), true},
                           Shot("workshop", Flag(app, "STORE_OPEN_FL")),
-                          Checkpoint(app, 1),
+                          {"up the stairs", Always, ClickAt(kStairs)},
+                          {"the lamp room again", InMain(app, "s1"), ClickAt(kLamp)},
                       }});
 
-  // Saved through the save dialog under a typed name; a coin found after
-  // the save; the quit question answered "leave".
+  // The lens puzzle: the lens carried over the holder's wall and let down
+  // into it, then back in the lamp room.
+  {
+    Chapter lens{"the lens", {{"the lens on the floor", InMain(app, "s3"), ClickAt(kLens), true}}};
+    for (SDL_Point at : kOverTheWall) lens.steps.push_back({"the lens carried", Always, MoveTo(at), true});
+    lens.steps.push_back({"the lens over the holder", Frames(40), MoveTo(kIntoTheHolder[0]), true});
+    lens.steps.push_back({"the lens let down", Always, MoveTo(kIntoTheHolder[1]), true});
+    lens.steps.push_back({"the lens set", Flag(app, "LENS_SET_FL"), [] {}, true});
+    lens.steps.push_back({"back in the lamp room", InMain(app, "s1"), [] {}});
+    lens.steps.push_back(Checkpoint(app, 1));
+    chapters.push_back(std::move(lens));
+  }
+
+  // The store room: a flask of oil from the cask.
+  chapters.push_back({"the store room",
+                      {
+                          {"down the stairs", Always, ClickAt(kStairs)},
+                          {"the workshop again", InMain(app, "s2"), ClickAt(kStoreDoor)},
+                          {"the store room", InMain(app, "s4"), ClickAt(kCask)},
+                          {"the oil taken", Flag(app, "OIL_TAKEN_FL"), [] {}},
+                      }});
+
+  // Saved through the save dialog under a typed name; then off to the shore
+  // with the map, and the quit question answered "leave".
   {
     Chapter save{"the save in the middle", FromTheMenu(app, kSave)};
     save.steps.push_back({"the name typed", Always, [] { Type(kSaveName); }, true});
@@ -414,9 +493,11 @@ std::vector<Chapter> Walkthrough::FirstSitting(CEngineApp& app) {
     save.steps.push_back({"saved", Always, PressEnter, true});
     save.steps.push_back({"the state saved", [&app] { return app.loadSave->CurrentSaveName() == kSaveName; },
                           [this, &app] { seen[2] = Observe(app); }});
-    save.steps.push_back({"the coin after the save", Always, ClickAt(kCoinX, kCoinY)});
-    // The coin was found after the save: the question must be asked.
-    for (Step& step : QuitThroughTheQuestion(app, Flag(app, "COIN_FOUND_FL"))) save.steps.push_back(std::move(step));
+    save.steps.push_back(ClickItem(app, "the map after the save", "MAP", Always));
+    save.steps.push_back({"the map open", [&app] { return app.stack->FindStream("INVSTR_Map") != nullptr; },
+                          ClickAt(kShoreMark), true});
+    // The game changed since the save: the question must be asked.
+    for (Step& step : QuitThroughTheQuestion(app, InMain(app, "s5"))) save.steps.push_back(std::move(step));
     chapters.push_back(std::move(save));
   }
   return chapters;
@@ -440,19 +521,66 @@ std::vector<Chapter> Walkthrough::SecondSitting(CEngineApp& app) {
     title.steps.push_back({"loaded", Always, ClickAt(kLoadButtonX, kLoadButtonY), true});
     title.steps.push_back({"the loaded game", [&app] { return app.loadSave->CurrentSaveName() == kSaveName; },
                            [this, &app] { loaded = Observe(app); }});
+    title.steps.push_back(Shot("loaded", Always));
     chapters.push_back(std::move(title));
   }
 
-  // The rest of the story, as far as it goes.
-  chapters.push_back({"the workshop again",
+  // The shore: the map to the shore, the view turned to the cliff, the
+  // keeper's call to the nest; the gull answers.
+  chapters.push_back({"the shore",
                       {
-                          {"the coin by the candle", InMain(app, "s2"), ClickAt(kCoinX, kCoinY)},
-                          {"the coin found", Flag(app, "COIN_FOUND_FL"), [] {}},
-                          Checkpoint(app, 3),
+                          ClickItem(app, "the map", "MAP", InMain(app, "s4")),
+                          {"the map open", [&app] { return app.stack->FindStream("INVSTR_Map") != nullptr; },
+                           ClickAt(kShoreMark), true},
+                          // The strip turns the view while the mouse is on it.
+                          {"the shore", InMain(app, "s5"), ClickAt(kLeftStrip), true},
+                          {"turned to the cliff", Always, MoveTo(kAway), true},
+                          {"the nest in view", Always, ClickAt(kNest), true},
+                          {"the gull called", Flag(app, "GULL_CALLED_FL"), [] {}, true},
                       }});
 
-  // The end: the game left from the menu.
-  chapters.push_back({"the end", QuitThroughTheQuestion(app, Always)});
+  // The nest, as the gull: the matchbox taken, the task ticked, and the box
+  // dropped on the gallery; the keeper plays again.
+  chapters.push_back({"the gulls' nest",
+                      {
+                          {"the gull in its nest", Playing(app, "Gull", "s6"), ClickAt(kNestMatchbox)},
+                          Shot("nest", Flag(app, "MATCHES_FOUND_FL")),
+                          {"the task list", Always, ClickAt(kOpenTasks)},
+                          {"the gull's task", Always, ClickAt(kFirstTask), true},
+                          {"the task ticked", [&app] {
+                             const auto& tasks = app.players->GetPlayer("Gull").Tasks();
+                             return !tasks.empty() && tasks.front().done;
+                           }, ClickAt(kCloseTasks), true},
+                          {"the task list closed", Always, ClickAt(kFlyAway)},
+                      }});
+
+  // The lamp lit: the matches from the gallery's floor, the oil poured in,
+  // the flame put to the wick.
+  chapters.push_back({"the lamp lit",
+                      {
+                          {"the keeper on the gallery", Playing(app, "Keeper", "s0"), ClickAt(kGalleryMatchbox)},
+                          {"the matches taken", Flag(app, "MATCHES_TAKEN_FL"), ClickAt(kTower)},
+                          {"the lamp room", InMain(app, "s1"), ClickAt(kFillLamp)},
+                          ClickItem(app, "the lamp filled", "MATCHES", Flag(app, "LAMP_FILLED_FL")),
+                          {"the matches on the cursor", Holding(app, "MATCHES"), ClickAt(kLamp), true},
+                          {"the lamp lit", Flag(app, "LAMP_LIT_FL"), [] {}},
+                      }});
+
+  // The end: the ship's passage, the dawn and its credits, the title menu
+  // over it; the game left from there.
+  {
+    Chapter end{"the end",
+                {
+                    {"the ship's passage", InMain(app, "s7"), [] {}},
+                    {"the dawn", InMain(app, "s8"), [] {}},
+                    Shot("the_end", LogSays(app, "back to the title menu")),
+                    Checkpoint(app, 3),
+                    {"quit", Always, ClickAt(kMenuX, MenuRowY(kQuit)), true},
+                    {"the quit question", [&app] { return app.loadSave->HasPendingAction(); },
+                     ClickAt(kQuestionLeaveX, kQuestionY), true},
+                }};
+    chapters.push_back(std::move(end));
+  }
   return chapters;
 }
 
