@@ -31,6 +31,9 @@
 // The sanitizer's quarantine of freed blocks is kept small: a full one would
 // be counted as resident memory the game holds.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+// The sanitizer's allocator gives back what it keeps free (its caches and the
+// quarantine); there is none outside the sanitizer build.
+extern "C" __attribute__((weak)) void __sanitizer_purge_allocator();
 
 namespace {
 
@@ -42,9 +45,12 @@ long EnvNumber(const char* name, long fallback) {
 }
 
 // Resident memory in KiB, once the allocator has given back what it keeps
-// free (the decoder and sound threads' arenas hold freed blocks otherwise).
+// free (the decoder and sound threads' arenas, the sanitizer's caches).
 long ResidentKiB() {
-  ::malloc_trim(0);
+  if (__sanitizer_purge_allocator)
+    __sanitizer_purge_allocator();
+  else
+    ::malloc_trim(0);
   long pages = 0, resident = 0;
   if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
