@@ -34,6 +34,7 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"
 // The sanitizer's allocator gives back what it keeps free (its caches and the
 // quarantine); there is none outside the sanitizer build.
 extern "C" __attribute__((weak)) void __sanitizer_purge_allocator();
+extern "C" __attribute__((weak)) size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
@@ -57,6 +58,13 @@ long ResidentKiB() {
     std::fclose(statm);
   }
   return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The blocks the program holds, in KiB: what grows when it leaks, whatever
+// the allocator keeps around them.
+long HeapInUseKiB() {
+  if (__sanitizer_get_current_allocated_bytes) return long(__sanitizer_get_current_allocated_bytes() / 1024);
+  return long(::mallinfo2().uordblks / 1024);
 }
 
 TEST(WalkthroughSoak, LoopsWithRandomInputWithoutErrorsOrGrowth) {
@@ -102,7 +110,8 @@ TEST(WalkthroughSoak, LoopsWithRandomInputWithoutErrorsOrGrowth) {
     ++loops;
     lastKiB = ResidentKiB();
     if (loops == 1) firstKiB = lastKiB;
-    std::cout << "loop " << loops << ": " << frames << " frames, resident " << lastKiB << " KiB\n";
+    std::cout << "loop " << loops << ": " << frames << " frames, resident " << lastKiB << " KiB, heap in use "
+              << HeapInUseKiB() << " KiB\n";
   }
   platform::SetMonotonicSourceForTesting(nullptr);
   std::cout << loops << " loops, " << frames << " frames, " << noiseEvents << " extra inputs; resident after the first "
