@@ -94,6 +94,23 @@ TEST(TtfFontSystemTest, WithoutADeviceAFontMeasuresButDoesNotDraw) {
   EXPECT_FALSE(font->Draw(sink, "abc", {0, 0, 100, 20}, 0, 0xFFFFFFFF));
 }
 
+TEST(TtfFontSystemTest, AdvancesAreTheSameWhicheverCharacterIsAskedFirst) {
+  TtfFontSystem system;
+  auto upward = system.Open("DejaVu Sans", 18, 400, nullptr);
+  auto downward = system.Open("DejaVu Sans", 18, 400, nullptr);
+  ASSERT_TRUE(upward && downward);
+  std::vector<int32_t> up(256), down(256);
+  for (int c = 0; c < 256; ++c) up[c] = upward->Advance(static_cast<unsigned char>(c));
+  for (int c = 255; c >= 0; --c) down[c] = downward->Advance(static_cast<unsigned char>(c));
+  EXPECT_EQ(up, down);
+  EXPECT_GT(up[' '], 0);
+  EXPECT_EQ(down['\t'], 4 * down[' ']);  // asked before the space
+  EXPECT_EQ(up['\r'] + up['\n'], 0);
+  EXPECT_GT(up['W'], up['i']);
+  // Measuring and drawing see the same advances as Advance.
+  EXPECT_EQ(upward->LineWidth("a\tb"), up['a'] + up['\t'] + up['b']);
+}
+
 TEST(TtfFontSystemTest, FontFilesAreAddedOnlyWhenTheyHoldAFaceAndHeightsAreBounded) {
   TtfFontSystem system;
   EXPECT_TRUE(system.AddFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
