@@ -86,11 +86,17 @@ class TtfFont final : public Font {
  protected:
   bool DrawLine(GlyphSink& sink, std::string_view line, int32_t x, int32_t y, gfx::Color color,
                 const IntRect* clip) override {
-    bool drawn = true;
-    int32_t pen = x;
+    // The line's new glyphs go into the atlas before any of its quads is
+    // queued: a texture changed under queued drawings makes the renderer
+    // finish them first, once per glyph otherwise.
     for (char ch : line) {
       Glyph& glyph = Measured(static_cast<unsigned char>(ch));
       if (glyph.codepoint > ' ' && !glyph.rendered) Render(glyph);
+    }
+    bool drawn = true;
+    int32_t pen = x;
+    for (char ch : line) {
+      const Glyph& glyph = glyphs_[static_cast<unsigned char>(ch)];
       if (glyph.page >= 0) {
         IntRect source = glyph.source;
         IntRect dest{pen + glyph.offsetX, y, pen + glyph.offsetX + source.Width(), y + source.Height()};
