@@ -78,33 +78,25 @@ bool FindFace(FcConfig* config, const std::string& family, int32_t weight, FaceF
 class TtfFont final : public Font {
  public:
   TtfFont(std::shared_ptr<TtfFontSystem::Library> library, TTF_Font* font, int32_t height, gfx::Device* device)
-      : Font(height), library_(std::move(library)), font_(font), device_(device) {
-    int minx, maxx, miny, maxy, advance;
-    int space = 0;
-    if (TTF_GlyphMetrics32(font_, ' ', &minx, &maxx, &miny, &maxy, &advance) == 0) space = advance;
-    for (int c = 0; c < 256; ++c) {
-      Glyph& glyph = glyphs_[c];
-      glyph.codepoint = c < kFirstPrintable ? 0 : Cp1252ToUtf16(std::string(1, static_cast<char>(c)))[0];
-      if (c == '\t') glyph.advance = kTabSpaces * space;
-      if (glyph.codepoint == 0) continue;
-      if (TTF_GlyphMetrics32(font_, glyph.codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0) {
-        glyph.advance = advance;
-        glyph.offsetX = std::min(minx, 0);
-      }
-    }
-  }
+      : Font(height), library_(std::move(library)), font_(font), device_(device) {}
   ~TtfFont() override { TTF_CloseFont(font_); }
 
-  int32_t Advance(unsigned char c) const override { return glyphs_[c].advance; }
+  int32_t Advance(unsigned char c) const override { return Measured(c).advance; }
 
  protected:
   bool DrawLine(GlyphSink& sink, std::string_view line, int32_t x, int32_t y, gfx::Color color,
                 const IntRect* clip) override {
+    // The line's new glyphs go into the atlas before any of its quads is
+    // queued: a texture changed under queued drawings makes the renderer
+    // finish them first, once per glyph otherwise.
+    for (char ch : line) {
+      Glyph& glyph = Measured(static_cast<unsigned char>(ch));
+      if (glyph.codepoint > ' ' && !glyph.rendered) Render(glyph);
+    }
     bool drawn = true;
     int32_t pen = x;
     for (char ch : line) {
-      Glyph& glyph = glyphs_[static_cast<unsigned char>(ch)];
-      if (glyph.codepoint > ' ' && !glyph.rendered) Render(glyph);
+      const Glyph& glyph = glyphs_[static_cast<unsigned char>(ch)];
       if (glyph.page >= 0) {
         IntRect source = glyph.source;
         IntRect dest{pen + glyph.offsetX, y, pen + glyph.offsetX + source.Width(), y + source.Height()};
@@ -134,11 +126,34 @@ class TtfFont final : public Font {
     char32_t codepoint = 0;
     int32_t advance = 0;
     int32_t offsetX = 0;
+    bool measured = false;
     bool rendered = false;
     bool failed = false;  // could not be put in the atlas
     int page = -1;        // -1: nothing to draw
     IntRect source;
   };
+
+  // The character's glyph with its metrics, read from the face the first
+  // time the character is asked for: a face answers them one glyph load at a
+  // time, so opening a font reads none.
+  Glyph& Measured(unsigned char c) const {
+    Glyph& glyph = glyphs_[c];
+    if (glyph.measured) return glyph;
+    glyph.measured = true;
+    if (c == '\t') {
+      glyph.advance = kTabSpaces * Measured(' ').advance;
+      return glyph;
+    }
+    if (c < kFirstPrintable) return glyph;
+    glyph.codepoint = Cp1252ToUtf16(std::string(1, static_cast<char>(c)))[0];
+    int minx, maxx, miny, maxy, advance;
+    if (glyph.codepoint != 0 &&
+        TTF_GlyphMetrics32(font_, glyph.codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0) {
+      glyph.advance = advance;
+      glyph.offsetX = std::min(minx, 0);
+    }
+    return glyph;
+  }
 
   // Renders the glyph white on transparent into the atlas.
   void Render(Glyph& glyph) {
@@ -203,7 +218,7 @@ class TtfFont final : public Font {
   std::shared_ptr<TtfFontSystem::Library> library_;
   TTF_Font* font_;
   gfx::Device* device_;
-  std::array<Glyph, 256> glyphs_;
+  mutable std::array<Glyph, 256> glyphs_;
   std::vector<std::unique_ptr<gfx::Texture>> pages_;
   int pageSide_ = 0;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <variant>
 #include <vector>
 
 #include "platform/gfx/recording/recording_device.h"
@@ -92,6 +93,53 @@ TEST(TtfFontSystemTest, WithoutADeviceAFontMeasuresButDoesNotDraw) {
   RecordingDevice device;
   SpriteSink sink(device.GetSprite());
   EXPECT_FALSE(font->Draw(sink, "abc", {0, 0, 100, 20}, 0, 0xFFFFFFFF));
+}
+
+// Changing a texture that queued drawings use makes a renderer finish them
+// first: a line's new glyphs reach the atlas before any of its quads.
+TEST(TtfFontSystemTest, ALinesNewGlyphsAreUploadedBeforeItsFirstQuad) {
+  TtfFontSystem system;
+  RecordingDevice device;
+  auto font = system.Open("DejaVu Sans", 16, 400, &device);
+  ASSERT_NE(font, nullptr);
+  device.GetSprite().Begin(gfx::SpriteMode::Alpha);
+  SpriteSink sink(device.GetSprite());
+  const struct {
+    const char* text;
+    size_t newGlyphs;
+  } lines[] = {{"Hello", 4}, {"Help!", 2}, {"Hello", 0}};
+  for (const auto& line : lines) {
+    device.ClearCalls();
+    ASSERT_TRUE(font->Draw(sink, line.text, {0, 0, 400, 40}, 0, 0xFFFFFFFF));
+    size_t uploads = 0;
+    bool quadSeen = false;
+    for (const auto& call : device.Calls()) {
+      if (std::holds_alternative<gfx::recording::SpriteDrawn>(call)) quadSeen = true;
+      if (std::holds_alternative<gfx::recording::TextureUploaded>(call)) {
+        ++uploads;
+        EXPECT_FALSE(quadSeen) << line.text;
+      }
+    }
+    EXPECT_EQ(uploads, line.newGlyphs) << line.text;
+    EXPECT_EQ(device.CallsOf<gfx::recording::SpriteDrawn>().size(), 5u) << line.text;
+  }
+}
+
+TEST(TtfFontSystemTest, AdvancesAreTheSameWhicheverCharacterIsAskedFirst) {
+  TtfFontSystem system;
+  auto upward = system.Open("DejaVu Sans", 18, 400, nullptr);
+  auto downward = system.Open("DejaVu Sans", 18, 400, nullptr);
+  ASSERT_TRUE(upward && downward);
+  std::vector<int32_t> up(256), down(256);
+  for (int c = 0; c < 256; ++c) up[c] = upward->Advance(static_cast<unsigned char>(c));
+  for (int c = 255; c >= 0; --c) down[c] = downward->Advance(static_cast<unsigned char>(c));
+  EXPECT_EQ(up, down);
+  EXPECT_GT(up[' '], 0);
+  EXPECT_EQ(down['\t'], 4 * down[' ']);  // asked before the space
+  EXPECT_EQ(up['\r'] + up['\n'], 0);
+  EXPECT_GT(up['W'], up['i']);
+  // Measuring and drawing see the same advances as Advance.
+  EXPECT_EQ(upward->LineWidth("a\tb"), up['a'] + up['\t'] + up['b']);
 }
 
 TEST(TtfFontSystemTest, FontFilesAreAddedOnlyWhenTheyHoldAFaceAndHeightsAreBounded) {
