@@ -41,6 +41,23 @@ const char* const kReadmeMoments[] = {"title_menu", "nest", "the_end"};
 constexpr int kMenuButtonX = 30, kMenuButtonY = 575;
 constexpr uint32_t kMenuButtonRgb = 0x344A66;
 
+// The menus' dark blue panel (UI_Menus.lua) over whatever the scene shows.
+bool OnAMenuPanel(uint32_t pixel) {
+  const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+  return red < 0x40 && green < 0x40 && blue < 0x48 && blue >= red + 10;
+}
+
+// At each moment, a point inside the panel it shows, or away from any panel.
+struct PanelPoint {
+  const char* moment;
+  int x, y;
+  bool panel;
+};
+constexpr PanelPoint kPanelPoints[] = {
+    {"title_menu", 296, 300, true}, {"save_dialog", 156, 440, true}, {"load_dialog", 156, 440, true},
+    {"the_end", 296, 300, true},    {"workshop", 296, 136, false},   {"nest", 296, 136, false},
+};
+
 // Half the size, each pixel the mean of four.
 Picture HalfSize(const Picture& full) {
   Picture half;
@@ -129,6 +146,11 @@ TEST(Walkthrough, FromTheTitleMenuToTheEndWithASaveAQuitAndALoadOnTheWay) {
     EXPECT_TRUE(played::Near(played::PixelOf(shot, kMenuButtonX, kMenuButtonY), kMenuButtonRgb))
         << std::hex << played::PixelOf(shot, kMenuButtonX, kMenuButtonY);
     WritePng(shot, kept / ("walkthrough_" + moment + ".png"));
+  }
+  for (const PanelPoint& point : kPanelPoints) {
+    SCOPED_TRACE(point.moment);
+    const uint32_t pixel = played::PixelOf(walkthrough.shots[point.moment], point.x, point.y);
+    EXPECT_EQ(OnAMenuPanel(pixel), point.panel) << std::hex << pixel;
   }
   if (const char* docs = std::getenv("QV_DOCS_IMAGES"); docs && std::string(docs) == "1")
     for (const char* moment : kReadmeMoments)
