@@ -4,7 +4,9 @@
 // the quit question answered "leave"; then the game started again, the save
 // loaded from the load dialog's list, and the story played to its end. The
 // game's state is checked at three checkpoints and right after the load; the
-// frames of five moments are kept as PNG files in build/e2e_screenshots.
+// frames of its moments (the title menu, the workshop, the save and load
+// dialogs, the gull's nest, the dawn with the menu back) are kept as PNG files
+// in build/e2e_screenshots and looked at for the panels they must show.
 //
 // QV_DOCS_IMAGES=1 also writes the README's pictures (docs/images, half size).
 
