@@ -14,7 +14,9 @@ than 98 % of the count in the frames counted stops the benchmark. Each program
 runs to 60 and to 360 frames; the cost of a frame is the difference divided by
 300, so start-up and exit drop out. CPU time is that of the whole process,
 every thread. Rounds are shuffled; the table gives medians and the median of
-the per-round engine / LÖVE ratios.
+the per-round engine / LÖVE ratios. The engine's frame also draws the sample
+game's panels and cursor, which LÖVE's has not: a third program, the engine
+with the same scene emitting nothing, shows what they cost.
 
     bench/compare_particles.py [--build build] [--rounds 5]
 
@@ -100,25 +102,34 @@ def spark_pixel(x, y):
     return (255, 255, 255, max(0, int(255 * (1 - d / 4))))
 
 
-def make_programs(build, work):
-    base = dict(os.environ, SDL_AUDIODRIVER="dummy")
-    picture = work / "spark.png"
-    write_png(picture, 8, 8, spark_pixel)
-
-    game = work / "game"
+def make_engine(name, scene, build, work, base, picture):
+    """The sample game with `scene` as its first scene, in a folder of its own."""
+    folder = work / name
+    game = folder / "game"
     shutil.copytree(build / "demo", game)
-    tree = work / "ciftree"
+    tree = folder / "ciftree"
     shutil.copytree(SOURCE / "games/demo/ciftree", tree)
-    (tree / "s0.lua").write_text(PARTICLE_SCENE)
+    (tree / "s0.lua").write_text(scene)
     shutil.copy(picture, tree / "Spark.png")
     subprocess.run([str(build / "tools/bin/cifpack"), str(tree), str(game / "Ciftree/CIFTREE.DAT")], check=True,
                    stdout=subprocess.DEVNULL)
     settings = (game / "game.INI").read_text().replace("VerticalSync=1", "VerticalSync=0")
     (game / "game.INI").write_text(settings)
-    home = work / "home"
+    home = folder / "home"
     home.mkdir()
     engine_env = dict(base, HOME=str(home), XDG_DATA_HOME=str(home / "data"))
-    engine = Program("engine", [str(game / "game")], engine_env, cwd=home, frames_variable="QV_MAX_FRAMES")
+    return Program(name, [str(game / "game")], engine_env, cwd=home, frames_variable="QV_MAX_FRAMES")
+
+
+def make_programs(build, work):
+    base = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    picture = work / "spark.png"
+    write_png(picture, 8, 8, spark_pixel)
+    engine = make_engine("engine", PARTICLE_SCENE, build, work, base, picture)
+    # The same scene emitting nothing: what the sample game's own frame costs.
+    idle_scene = PARTICLE_SCENE.replace(f"frequency = {RATE}", "frequency = 0")
+    assert idle_scene != PARTICLE_SCENE
+    idle = make_engine("engine, no particles", idle_scene, build, work, base, picture)
 
     folder = work / "love-particles"
     folder.mkdir()
@@ -127,7 +138,7 @@ def make_programs(build, work):
     shutil.copy(picture, folder / "spark.png")
     love_env = dict(base, BENCH_COUNT_FILE=str(work / "love-count"))
     love = Program("LÖVE", ["love", str(folder)], love_env, frames_variable="BENCH_FRAMES")
-    return [engine, love]
+    return [engine, idle, love]
 
 
 def love_mean_count(work):
