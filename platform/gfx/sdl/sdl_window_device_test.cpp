@@ -264,5 +264,50 @@ TEST_F(SdlWindowDeviceTest, IndexedTrianglesLandAsAskedAndLeaveTheRendererAsItWa
   }
 }
 
+TEST_F(SdlWindowDeviceTest, ABatchAfterAClipOrATargetOfItsOwnFollowsIt) {
+  // Batches of one texture one after the other share the renderer's state;
+  // a clip or a target set between two of them must still take hold.
+  constexpr Color kBackground = 0xFF000080, kRed = 0xFFFF0000;
+  auto red = MakeSolid({2, 2}, kRed);
+  auto target = device_->CreateRenderTarget({kWindow.width, kWindow.height});
+  const TexturedVertex quads[8] = {
+      {8, 8, 0, 0xFFFFFFFF, 0, 0},  {24, 8, 0, 0xFFFFFFFF, 1, 0},  {8, 24, 0, 0xFFFFFFFF, 0, 1},
+      {24, 24, 0, 0xFFFFFFFF, 1, 1}, {30, 8, 0, 0xFFFFFFFF, 0, 0}, {46, 8, 0, 0xFFFFFFFF, 1, 0},
+      {30, 24, 0, 0xFFFFFFFF, 0, 1}, {46, 24, 0, 0xFFFFFFFF, 1, 1},
+  };
+  const uint16_t pattern[6] = {0, 1, 2, 2, 1, 3};
+  struct Case {
+    const char* between;
+    bool intoTarget;  // the second batch lands in the target, not the window
+    IntRect clip;     // empty: none
+  } cases[] = {{"a clip", false, {30, 8, 38, 24}}, {"a target", true, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    ASSERT_TRUE(device_->SetRenderTarget(target.get()));
+    device_->Clear(kBackground);
+    ASSERT_TRUE(device_->SetRenderTarget(nullptr));
+    device_->Clear(kBackground);
+    ASSERT_TRUE(device_->DrawIndexedTriangles(red.get(), quads, 0, pattern, MatrixIdentity()));
+    if (c.intoTarget) {
+      ASSERT_TRUE(device_->SetRenderTarget(target.get()));
+    }
+    if (c.clip.Width() > 0) device_->SetClipRect(&c.clip);
+    ASSERT_TRUE(device_->DrawIndexedTriangles(red.get(), quads, 4, pattern, MatrixIdentity()));
+    device_->SetClipRect(nullptr);
+    ASSERT_TRUE(device_->SetRenderTarget(nullptr));
+
+    std::vector<uint32_t> window, inTarget;
+    ASSERT_TRUE(device_->ReadPixels(nullptr, {0, 0, kWindow.width, kWindow.height}, window));
+    ASSERT_TRUE(device_->ReadPixels(target.get(), {0, 0, kWindow.width, kWindow.height}, inTarget));
+    const std::vector<uint32_t>& second = c.intoTarget ? inTarget : window;
+    const std::vector<uint32_t>& other = c.intoTarget ? window : inTarget;
+    EXPECT_EQ(At(window, 8, 8), kRed) << "the first batch";
+    EXPECT_EQ(At(second, 30, 8), kRed);
+    EXPECT_EQ(At(second, 37, 23), kRed);
+    EXPECT_EQ(At(second, 45, 23), c.clip.Width() > 0 ? kBackground : kRed) << "outside the clip";
+    EXPECT_EQ(At(other, 30, 8), kBackground) << "the second batch where it does not belong";
+  }
+}
+
 }  // namespace
 }  // namespace platform::gfx
