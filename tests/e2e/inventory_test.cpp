@@ -275,6 +275,9 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
 
   ExpectItemButtons(inventoryShot, {"KEY", "LETTER", "MAP", "COINS"});
   ExpectItemButtons(rebuiltShot, kBackpack);
+  // The UI made again for each player draws its pictures again: the menu
+  // button's face in the corner, not the bare panel under it.
+  EXPECT_TRUE(Near(rebuiltShot.At(30, 580), 0x344A66)) << std::hex << rebuiltShot.At(30, 580);
   // The letter in its box over the lamp room; the journal's page with its
   // entries, the newest first, and its row in the list of pages.
   EXPECT_TRUE(Near(letterShot.At(330, 212), 0x10353C)) << std::hex << letterShot.At(330, 212);
