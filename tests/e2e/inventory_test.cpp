@@ -322,6 +322,51 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
   ExpectItemButtons(loadedShot, kBackpack);
 }
 
+// The journal and the task list open from the player's bar one at a time:
+// the one opened shuts the other, which would otherwise lie half under it.
+TEST_F(DemoInventory, TheJournalAndTheTaskListShutEachOtherAsTheyOpen) {
+  // Where each shows its "Close", clear of the other (over the lamp room's
+  // dark wall when shut).
+  constexpr int kJournalClose[] = {630, 96, 672, 116}, kTasksClose[] = {520, 114, 570, 136};
+  constexpr SDL_Point kJournal{451, 522}, kTasks{541, 522};
+  const auto closeLabel = [](const Shot& shot, const int* rect) {
+    return CountPixels(shot, rect[0], rect[1], rect[2], rect[3], Bright);
+  };
+  Shot tasksOpen, journalOpen;
+  CEngineApp app;
+  app.settings.program = {kDemo.string(), "game"};
+  ASSERT_TRUE(app.InitInstance({}));
+  const auto always = [] { return true; };
+  played::Steps play({
+      {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; },
+       [] { played::HandClick(455, 320); }},
+      {"the lamp room", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s1"; },
+       [&] { played::HandClick(kJournal.x, kJournal.y); }},
+      {"the journal open", always, [&] { played::HandClick(kTasks.x, kTasks.y); }},
+      {"the task list open", always, [&] { played::MoveMouse(400, 300); }},
+      {"the task list drawn", always, [&] {
+         tasksOpen = Shot::Take();
+         played::HandClick(kJournal.x, kJournal.y);
+       }},
+      {"the journal again", always, [&] { played::MoveMouse(400, 300); }},
+      {"the journal drawn", always, [&] {
+         journalOpen = Shot::Take();
+         app.PostQuit();
+       }},
+  });
+  UI::EventHandler::CreateLink(app.stack.get(), &play);
+  app.QuitAfterRunningFrames(300);
+  EXPECT_EQ(app.Run(), 0);
+  ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+  ASSERT_FALSE(tasksOpen.picture.IsEmpty());
+  ASSERT_FALSE(journalOpen.picture.IsEmpty());
+  EXPECT_GT(closeLabel(tasksOpen, kTasksClose), 20) << "the task list";
+  EXPECT_EQ(closeLabel(tasksOpen, kJournalClose), 0) << "the journal shut";
+  EXPECT_GT(closeLabel(journalOpen, kJournalClose), 20) << "the journal";
+  EXPECT_EQ(closeLabel(journalOpen, kTasksClose), 0) << "the task list shut";
+}
+
+
 }  // namespace
 
 namespace {

@@ -31,6 +31,18 @@ inv.createObject = function(name, kind, text)
 end
 inv:AddBg{ name = "InvDialog", onScreen = Rect:New(8, 500, 304, 544) }  -- room for eight items in a row
 
+-- The journal with its pages, and the task list: one shuts as the other
+-- opens, so that neither lies half under the other.
+local journalPages = { "PAGE_LOG", "PAGE_GULL" }
+local function CloseJournal()
+  Message:Send("hide", "JournalDialog")
+  for _, page in ipairs(journalPages) do Message:Send("hide", page) end
+end
+local function CloseTasks()
+  Message:Send("hide", "TasklistDialog")
+  Message:Send("hide", "Engine_Tasklist")  -- the reply's caption goes
+end
+
 -- The player's bar beside it: the journal and the task list.
 local bar = Panel:Regular{ color = Color:New(0xA0102030), captureClicks = false, setCursor = false }
 bar:AddBg{ name = "PlayerBar", onScreen = Rect:New(404, 500, 592, 544) }
@@ -38,6 +50,7 @@ bar:AddButton{
   name = "OpenJournal", onScreen = Rect:New(6, 8, 88, 36), text = "UI_JOURNAL", font = { name = "Body" },
   onEvent = function(event)
     if event == "default" then
+      CloseTasks()
       Message:Send("show", "JournalDialog")
       Message:Send("show", "Engine_Journal")  -- the page last opened
     end
@@ -46,13 +59,15 @@ bar:AddButton{
 bar:AddButton{
   name = "OpenTasks", onScreen = Rect:New(96, 8, 178, 36), text = "UI_TASKS", font = { name = "Body" },
   onEvent = function(event)
-    if event == "default" then Message:Send("show", "TasklistDialog") end
+    if event == "default" then
+      CloseJournal()
+      Message:Send("show", "TasklistDialog")
+    end
   end,
 }
 
 -- The journal: the list of pages ("JournalItems", one row per page as its
 -- first entry comes) on the left; choosing a row shows that page.
-local journalPages = { "PAGE_LOG", "PAGE_GULL" }
 local journal = Panel:Regular{ initialState = "hidden", color = Color:New(0xE0181410), z = 5 }
 journal:AddBg{ name = "JournalDialog", onScreen = Rect:New(100, 80, 700, 500) }
 journal:AddStatic{ name = "JournalTitle", onScreen = Rect:New(16, 12, 300, 0), text = "UI_JOURNAL",
@@ -71,10 +86,7 @@ journal:AddListBox{
 journal:AddButton{
   name = "CloseJournal", onScreen = Rect:New(510, 12, 590, 40), text = "UI_CLOSE", font = { name = "Body" },
   onEvent = function(event)
-    if event == "default" then
-      Message:Send("hide", "JournalDialog")
-      for _, page in ipairs(journalPages) do Message:Send("hide", page) end
-    end
+    if event == "default" then CloseJournal() end
   end,
 }
 
@@ -120,10 +132,7 @@ tasks:AddStatic{ name = "TasksTitle", onScreen = Rect:New(16, 12, 300, 0), text 
 tasks:AddButton{
   name = "CloseTasks", onScreen = Rect:New(304, 12, 384, 40), text = "UI_CLOSE", font = { name = "Body" },
   onEvent = function(event)
-    if event == "default" then
-      Message:Send("hide", "TasklistDialog")
-      Message:Send("hide", "Engine_Tasklist")  -- the reply's caption goes
-    end
+    if event == "default" then CloseTasks() end
   end,
 }
 Log:Write("UI_Player built the panels InvDialog, PlayerBar, JournalDialog and TasklistDialog")
