@@ -99,12 +99,15 @@ corner:AddBg{ name = "MenuCorner", onScreen = Rect:New(8, 564, 96, 596) }
 Button(corner, "MenuOpen", Rect:New(4, 4, 84, 28), "MENU", function() Message:Send("show", "GameMenu") end)
 
 -- A menu of buttons in rows under its title; each hides the menu first.
+-- The title has the panel's width, to stay on one line above the buttons
+-- with larger fonts.
 local function Menu(name, items, onEvent)
-  local panel = Dialog(name, Rect:New(290, 130, 510, 218 + #items * 42), onEvent)
-  Label(panel, name .. "Title", Rect:New(10, 10, 210, 0), "MENU_TITLE", "Title")
+  local panel = Dialog(name, Rect:New(190, 130, 610, 218 + #items * 42), onEvent)
+  panel:AddStatic{ name = name .. "Title", onScreen = Rect:New(10, 10, 410, 0), text = "MENU_TITLE", fontStates = Ink(),
+                   font = { name = "Title", horzAlign = "center", wrap = true } }
   for row, item in ipairs(items) do
     local top = 70 + (row - 1) * 42
-    Button(panel, item[1], Rect:New(30, top, 190, top + 30), item[2], function()
+    Button(panel, item[1], Rect:New(130, top, 290, top + 30), item[2], function()
       Message:Send("hide", name)
       item[3]()
     end)
