@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,7 +20,6 @@
 #include <vector>
 
 #include "game_process.h"
-#include "platform/image/encode.h"
 #include "platform/os/clock.h"
 #include "render/movie_processor.h"
 #include "played_game.h"
@@ -43,23 +41,6 @@ using namespace played;
 constexpr int kFramesPerSecond = 1000 / kFrameMs;
 // The passage lasts as many of the engine's movie frames as the movie has.
 constexpr int kPassageFrames = moviegen::kShipFrames * kFramesPerSecond / 15;
-
-// The frame last presented, read in design pixels through the letterbox.
-Shot PresentedFrame() {
-  Shot shot;
-  D3D9* renderer = D3D9::Current();
-  platform::gfx::Size size;
-  if (!renderer->Device()->ReadPresentedFrame(shot.picture.pixels, size)) return shot;
-  shot.picture.width = size.width;
-  shot.picture.height = size.height;
-  shot.game = renderer->GameRect();
-  return shot;
-}
-
-void Keep(const Shot& shot, const char* name) {
-  std::string png;
-  if (platform::image::EncodePng(shot.picture, png)) std::ofstream(fs::path(QV_BINARY_DIR) / name, std::ios::binary) << png;
-}
 
 // The pixels of a rectangle of design pixels that pass `test`.
 int CountPixels(const Shot& shot, int left, int top, int right, int bottom, const std::function<bool(uint32_t)>& test) {
@@ -189,22 +170,22 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
     EndingRun run(*app.stack, Timeline().Then(kStart, [&] { LampJustLit(app); }), [&](int frame) {
       const int passageAt = self->FirstSeen("s7");
       if (passageAt > 0 && frame == passageAt + kPassageFrames / 2) {
-        passage = PresentedFrame();
+        passage = PresentedShot();
         app.movies->GetStatusLines(moviesHalfway);
       }
       if (dawnAt < 0 && (dawnAt = self->FirstSeen("s8")) < 0) return;
       if (frame == dawnAt + 2 * kFramesPerSecond) {
-        dawn = PresentedFrame();
+        dawn = PresentedShot();
         musicAtDawn = app.sound->IsChannelPlaying(0);
         musicGroup = app.sound->Record(0).group;
         endedAtDawn = app.flags->GetFlag("GAME_ENDED_FL");
         entriesAtDawn = EntriesOf(keeper);
       }
-      if (frame == dawnAt + 3 * kFramesPerSecond) creditsLater = PresentedFrame();
+      if (frame == dawnAt + 3 * kFramesPerSecond) creditsLater = PresentedShot();
       if (titleAt < 0 && frame > dawnAt + 3 * kFramesPerSecond && frame % 5 == 0 &&
-          LooksLikePanel(PresentedFrame().At(kMenuBareX, kMenuBareY))) {
+          LooksLikePanel(PresentedShot().At(kMenuBareX, kMenuBareY))) {
         titleAt = frame;
-        title = PresentedFrame();
+        title = PresentedShot();
         PushButtonAt(SDL_MOUSEBUTTONDOWN, kNewGameX, kNewGameY);
       }
       if (titleAt > 0 && frame == titleAt + 1) PushButtonAt(SDL_MOUSEBUTTONUP, kNewGameX, kNewGameY);
@@ -218,7 +199,7 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
         backpackAfter = app.players->GetPlayer("Keeper").GetInventory().Backpack();
         entriesAfter = EntriesOf(app.players->GetPlayer("Keeper"));
       }
-      if (newGameAt > 0 && frame == newGameAt + 3) newGame = PresentedFrame();
+      if (newGameAt > 0 && frame == newGameAt + 3) newGame = PresentedShot();
     });
     self = &run;
     UI::EventHandler::CreateLink(app.stack.get(), &run);
@@ -231,9 +212,9 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
     // the scene change.
     EXPECT_NEAR(dawnAt - passageAt, kPassageFrames, 3);
   }
-  Keep(passage, "ending_passage.png");
-  Keep(dawn, "ending_dawn.png");
-  Keep(title, "ending_title.png");
+  WriteShot(passage, "ending_passage.png");
+  WriteShot(dawn, "ending_dawn.png");
+  WriteShot(title, "ending_title.png");
   const std::string log = Log();
   EXPECT_NE(log.find("s7: the ship has passed the rocks"), std::string::npos) << log;
   EXPECT_EQ(log.find("s7: the passage skipped"), std::string::npos) << "nobody clicked";
@@ -306,7 +287,7 @@ TEST_F(DemoEnding, ClicksSkipThePassageAndTheCredits) {
                     if (frame == dawnAt + kSkipAfter) PushButtonAt(SDL_MOUSEBUTTONDOWN, 600, 300);
                     if (frame == dawnAt + kSkipAfter + 1) PushButtonAt(SDL_MOUSEBUTTONUP, 600, 300);
                     if (titleAt < 0 && frame > dawnAt + kSkipAfter &&
-                        LooksLikePanel(PresentedFrame().At(kMenuBareX, kMenuBareY)))
+                        LooksLikePanel(PresentedShot().At(kMenuBareX, kMenuBareY)))
                       titleAt = frame;
                   });
     self = &run;
@@ -354,7 +335,7 @@ ToTitle PlayToTitleMenu(int limit, const std::function<void(CEngineApp&, int ste
                     if (frame == seen.dawnAt + kSkipAfter) PushButtonAt(SDL_MOUSEBUTTONDOWN, 600, 300);
                     if (frame == seen.dawnAt + kSkipAfter + 1) PushButtonAt(SDL_MOUSEBUTTONUP, 600, 300);
                     if (frame > seen.dawnAt + kSkipAfter &&
-                        LooksLikePanel(PresentedFrame().At(kMenuBareX, kMenuBareY)))
+                        LooksLikePanel(PresentedShot().At(kMenuBareX, kMenuBareY)))
                       seen.titleAt = frame;
                     else
                       return;
@@ -388,7 +369,7 @@ TEST_F(DemoEnding, TheTitleMenuAfterTheEndOffersOnlyANewGameALoadTheOptionsAndQu
       [&](CEngineApp& app, int step) {
         // Each click's outcome is looked at four frames after its press.
         const auto shoot = [step](int at, Shot& shot) {
-          if (step == at) shot = PresentedFrame();
+          if (step == at) shot = PresentedShot();
         };
         shoot(2, title);
         ClickAt(step, 4, kNewGameX, TitleRow(2));  // options
@@ -408,9 +389,9 @@ TEST_F(DemoEnding, TheTitleMenuAfterTheEndOffersOnlyANewGameALoadTheOptionsAndQu
         ClickAt(step, kQuitAt, kNewGameX, TitleRow(3));
       },
       [&](int step) {
-        if (step == 2) dawn = PresentedFrame();
+        if (step == 2) dawn = PresentedShot();
       });
-  Keep(titleAfterClicks, "ending_title_menu.png");
+  WriteShot(titleAfterClicks, "ending_title_menu.png");
   ASSERT_GT(seen.titleAt, 0) << "the title menu came";
 
   // The dawn has the corner button; the title menu takes it away, and is
@@ -460,7 +441,7 @@ TEST_F(DemoEnding, AGameLoadedFromTheTitleMenuHasTheCornerButtonAndNoTitleMenu) 
         ClickAt(step, 6, kLoadRowX, kLoadFirstRowY);  // the first save: the game saved itself on the way
         ClickAt(step, 9, kLoadButtonX, kLoadButtonY);
         if (step == kLoadedAt) {
-          loaded = PresentedFrame();
+          loaded = PresentedShot();
           sceneLoaded = app.stack->GetSceneName(Stack::kMainStream);
           app.PostQuit();
         }

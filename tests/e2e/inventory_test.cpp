@@ -18,7 +18,6 @@
 #include <map>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,11 +26,9 @@
 
 #include "game_process.h"
 #include "played_steps.h"
-#include "platform/image/encode.h"
 #include "platform/image/picture.h"
 #include "platform/os/clock.h"
 #include "qvui/handlers/event_handler.h"
-#include "render/d3d9.h"
 #include "save/load_save.h"
 #include "scene/stack.h"
 #include "scoped_variable.h"
@@ -48,31 +45,7 @@ namespace fs = std::filesystem;
 using played::HandClick;
 using played::MoveMouse;
 
-// The frame last presented, in design pixels through the letterbox.
-struct Shot {
-  platform::image::Picture picture;
-  platform::IntRect game;
-
-  static Shot Take() {
-    Shot shot;
-    D3D9* renderer = D3D9::Current();
-    platform::gfx::Size size;
-    if (!renderer->Device()->ReadPresentedFrame(shot.picture.pixels, size)) return shot;
-    shot.picture.width = size.width;
-    shot.picture.height = size.height;
-    shot.game = renderer->GameRect();
-    return shot;
-  }
-  uint32_t At(int x, int y) const {
-    const int sx = game.left + int((x + 0.5) * game.Width() / 800.0);
-    const int sy = game.top + int((y + 0.5) * game.Height() / 600.0);
-    return picture.pixels[size_t(sy) * size_t(picture.width) + size_t(sx)];
-  }
-  void Write(const char* name) const {
-    std::string png;
-    if (platform::image::EncodePng(picture, png)) std::ofstream(fs::path(QV_BINARY_DIR) / name, std::ios::binary) << png;
-  }
-};
+using played::Shot;
 
 bool Near(uint32_t pixel, uint32_t rgb) {
   for (int shift : {0, 8, 16})
@@ -194,7 +167,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
         {"the letter taken", [&] { return keeper().GetInventory().GetBackpackSize() == 3; }, clickItem("LETTER")},
         {"the letter shown", [&] { return stack.FindStream("INVSTR_Letter") != nullptr; }, [] {}},
         {"the letter drawn", always, [&] {
-           letterShot = Shot::Take();
+           letterShot = played::PresentedShot();
            EXPECT_EQ(keeper().GetInventory().ViewableStream(), "INVSTR_Letter");
            EXPECT_EQ(keeper().GetInventory().GetItemIndex("LETTER"), -1) << "a shown item has left the backpack";
          }},
@@ -207,7 +180,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
         {"the workshop", inMain("s2"), [] { HandClick(588, 196); }},  // the key on its hook
         {"the key taken", [&] { return keeper().GetInventory().GetBackpackSize() == 4; }, [] {}},
         {"the key's button drawn", always, [&] {
-           inventoryShot = Shot::Take();
+           inventoryShot = played::PresentedShot();
            clickItem("KEY")();
          }},
         {"the key on the cursor", [&] { return app.cursor->ItemCursor().name == "KEY"; }, [] { HandClick(690, 220); }},
@@ -229,7 +202,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
         {"the map closed", [&] { return stack.FindStream("INVSTR_Map") == nullptr; },
          [] { HandClick(451, 522); }},  // the journal in the player's bar
         {"the journal open", always, [] { HandClick(150, 140); }},  // the log's row in "JournalItems"
-        {"the journal page", always, [&] { journalShot = Shot::Take(); }},
+        {"the journal page", always, [&] { journalShot = played::PresentedShot(); }},
         {"the journal closed", always, [] { HandClick(650, 106); }},
         {"the task list", always, [] { HandClick(541, 522); }},
         // The tasks in the order given: the lamp's (the gallery), the oil's and
@@ -239,7 +212,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
         {"the lamp's task ticked", always, [] { HandClick(224, 164); }},
         {"the mouse off the ticks", always, [] { MoveMouse(400, 300); }},
         {"the task list closed", always, [&] {
-           tasksShot = Shot::Take();
+           tasksShot = played::PresentedShot();
            HandClick(544, 126);
          }},
         // Once the keeper has called the gull from the shore (as that chapter
@@ -255,7 +228,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
          }},
         {"the keeper's buttons again", [&] { return players.CurrentName() == "Keeper"; }, [] {}},
         {"saved", always, [&] {
-           rebuiltShot = Shot::Take();
+           rebuiltShot = played::PresentedShot();
            EXPECT_EQ(keeper().GetInventory().Backpack(), kBackpack);
            EXPECT_EQ(EntriesOf(keeper()), kEntries);
            EXPECT_EQ(TasksDone(keeper()), kTasksDone);
@@ -268,10 +241,10 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
     EXPECT_EQ(app.Run(), 0);  // the game's objects are gone from here on
     ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
   }
-  inventoryShot.Write("demo_inventory.png");
-  letterShot.Write("demo_letter.png");
-  journalShot.Write("demo_journal.png");
-  tasksShot.Write("demo_tasks.png");
+  played::WriteShot(inventoryShot, "demo_inventory.png");
+  played::WriteShot(letterShot, "demo_letter.png");
+  played::WriteShot(journalShot, "demo_journal.png");
+  played::WriteShot(tasksShot, "demo_tasks.png");
 
   ExpectItemButtons(inventoryShot, {"KEY", "LETTER", "MAP", "COINS"});
   ExpectItemButtons(rebuiltShot, kBackpack);
@@ -299,7 +272,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
     app.settings.program = {kDemo.string(), "game"};
     ASSERT_TRUE(app.InitInstance({(userFolder / "Store Room.sav").string()}));
     played::Steps play({{"the loaded game drawn", [] { return true; }, [&] {
-                              loadedShot = Shot::Take();
+                              loadedShot = played::PresentedShot();
                               ASSERT_NE(app.players->Current(), nullptr);
                               Player& keeper = *app.players->Current();
                               EXPECT_EQ(keeper.Name(), "Keeper");
@@ -317,8 +290,8 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
     EXPECT_EQ(app.Run(), 0);
     ASSERT_TRUE(play.Finished());
   }
-  loadedShot.Write("demo_loaded.png");
-  rebuiltShot.Write("demo_rebuilt.png");
+  played::WriteShot(loadedShot, "demo_loaded.png");
+  played::WriteShot(rebuiltShot, "demo_rebuilt.png");
   ExpectItemButtons(loadedShot, kBackpack);
 }
 
@@ -345,12 +318,12 @@ TEST_F(DemoInventory, TheJournalAndTheTaskListShutEachOtherAsTheyOpen) {
       {"the journal open", always, [&] { played::HandClick(kTasks.x, kTasks.y); }},
       {"the task list open", always, [&] { played::MoveMouse(400, 300); }},
       {"the task list drawn", always, [&] {
-         tasksOpen = Shot::Take();
+         tasksOpen = played::PresentedShot();
          played::HandClick(kJournal.x, kJournal.y);
        }},
       {"the journal again", always, [&] { played::MoveMouse(400, 300); }},
       {"the journal drawn", always, [&] {
-         journalOpen = Shot::Take();
+         journalOpen = played::PresentedShot();
          app.PostQuit();
        }},
   });

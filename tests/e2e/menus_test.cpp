@@ -19,7 +19,6 @@
 
 #include "base/mem_iterator.h"
 #include "game_process.h"
-#include "platform/image/encode.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "played_game.h"
@@ -80,12 +79,7 @@ std::set<fs::path> Screenshots(const fs::path& folder) {
 Shot KeepScreenshot(const fs::path& jpegFile, const std::string& name) {
   Shot shot;
   EXPECT_TRUE(shot.Load(jpegFile)) << jpegFile;
-  std::string png;
-  if (platform::image::EncodePng(shot.picture, png)) {
-    const fs::path folder = fs::path(QV_BINARY_DIR) / "screenshots";
-    fs::create_directories(folder);
-    std::ofstream(folder / (name + ".png"), std::ios::binary) << png;
-  }
+  WriteShot(shot, fs::path("screenshots") / (name + ".png"));
   return shot;
 }
 
@@ -380,7 +374,7 @@ TEST(DemoMenus, AtALargerFontScaleTheMenuTitleAndALongCaptionFit) {
          [] { played::HandClick(kMenuOpenX, kMenuOpenY); }},
         {"the menu open", always, [] { MoveMouse(700, 100); }},
         {"the menu drawn", always, [&] {
-           menu = played::PresentedShot();
+           menu = PresentedShot();
            played::HandClick(kMenuX, MenuRow(5));  // back to the game
            // The gull's first line as it comes to its nest.
            ASSERT_TRUE(app.players->SetCurrentPlayer("Gull", true, true));
@@ -388,7 +382,7 @@ TEST(DemoMenus, AtALargerFontScaleTheMenuTitleAndALongCaptionFit) {
          }},
         {"the nest", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s6"; }, [] {}},
         {"the gull's line drawn", always, [&] {
-           caption = played::PresentedShot();
+           caption = PresentedShot();
            app.PostQuit();
          }},
     });
@@ -418,8 +412,8 @@ TEST(DemoMenus, AtALargerFontScaleTheMenuTitleAndALongCaptionFit) {
   EXPECT_LT(rows.back(), 597) << "the second line cut at the window's edge";
   // Between the inventory strip and the player's bar: nothing of it above.
   EXPECT_EQ(InkRows(caption, 304, 500, 404, 546), std::vector<int>{}) << "nothing of it up at the bars";
-  played::WriteShot(menu, "menus_large_font_menu.png");
-  played::WriteShot(caption, "menus_large_font_caption.png");
+  WriteShot(menu, "menus_large_font_menu.png");
+  WriteShot(caption, "menus_large_font_caption.png");
 }
 
 }  // namespace
