@@ -340,6 +340,73 @@ TEST_F(DemoInventory, TheJournalAndTheTaskListShutEachOtherAsTheyOpen) {
 }
 
 
+// The keeper's log grown long (the story's entries up to the dawn) scrolls:
+// the wheel over the page moves its entries up to show the oldest ones, and
+// back; the page's scroll bar is shown beside it.
+TEST_F(DemoInventory, ALongJournalPageScrollsToItsOldestEntries) {
+  static constexpr SDL_Point kJournal{451, 522}, kLogRow{150, 140}, kOverThePage{500, 300};
+  // The page's column of text, and its scroll bar's up arrow.
+  constexpr int kPage[] = {322, 136, 660, 488};
+  constexpr SDL_Point kBarArrow{682, 138};
+  const auto inkRows = [&](const Shot& shot) {
+    std::vector<int> rows;
+    for (int y = kPage[1]; y < kPage[3]; ++y)
+      if (CountPixels(shot, kPage[0], y, kPage[2], y + 1, Bright) > 2) rows.push_back(y);
+    return rows;
+  };
+  const auto wheel = [](int steps) {
+    return [steps] {
+      SDL_Event event{};
+      event.type = SDL_MOUSEWHEEL;
+      event.wheel.y = steps;
+      SDL_PushEvent(&event);
+    };
+  };
+  Shot top, scrolled, back;
+  CEngineApp app;
+  app.settings.program = {kDemo.string(), "game"};
+  ASSERT_TRUE(app.InitInstance({}));
+  const auto always = [] { return true; };
+  played::Steps play({
+      {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; }, [&] {
+         Player& keeper = app.players->GetPlayer("Keeper");
+         for (const char* entry : {"ENTRY_LAMP_ROOM", "ENTRY_LETTER_READ", "ENTRY_STORE_OPENED", "ENTRY_LENS_SET",
+                                   "ENTRY_OIL_TAKEN", "ENTRY_GULL_CALLED", "ENTRY_MATCHES_DROPPED", "ENTRY_LAMP_FILLED",
+                                   "ENTRY_MATCHES_TAKEN", "ENTRY_LAMP_LIT", "ENTRY_DAWN"})
+           keeper.AddJournalEntry(entry, "PAGE_LOG");
+         HandClick(kJournal.x, kJournal.y);
+       }},
+      {"the journal", always, [] { HandClick(kLogRow.x, kLogRow.y); }},
+      {"the log", always, [] { MoveMouse(kOverThePage.x, kOverThePage.y); }},
+      {"the log drawn", always, [&] {
+         top = played::PresentedShot();
+         wheel(-20)();
+       }},
+      {"scrolled down", always, [&] {
+         scrolled = played::PresentedShot();
+         wheel(20)();
+       }},
+      {"scrolled back", always, [&] {
+         back = played::PresentedShot();
+         app.PostQuit();
+       }},
+  });
+  UI::EventHandler::CreateLink(app.stack.get(), &play);
+  app.QuitAfterRunningFrames(300);
+  EXPECT_EQ(app.Run(), 0);
+  ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+  for (const Shot* shot : {&top, &scrolled, &back}) ASSERT_FALSE(shot->picture.IsEmpty());
+  played::WriteShot(scrolled, "demo_journal_scrolled.png");
+
+  const std::vector<int> atTop = inkRows(top), atEnd = inkRows(scrolled);
+  ASSERT_FALSE(atTop.empty());
+  ASSERT_FALSE(atEnd.empty());
+  EXPECT_NE(atTop, atEnd) << "the wheel moved the entries";
+  EXPECT_EQ(inkRows(back), atTop) << "and back to the newest";
+  EXPECT_TRUE(Bright(top.At(kBarArrow.x, kBarArrow.y))) << "the scroll bar beside the page: " << std::hex
+                                                        << top.At(kBarArrow.x, kBarArrow.y);
+}
+
 }  // namespace
 
 namespace {

@@ -91,18 +91,34 @@ journal:AddButton{
 }
 
 -- A page of the journal: its entries, newest first, each a label that the
--- engine gives the entry's text.
+-- engine gives the entry's text. A long log scrolls, with the wheel or with
+-- the scroll bar beside the page, shown with it.
+local function Sheet(left, top, right, bottom) return { ovl = "MenuParts", source = Rect:New(left, top, right, bottom) } end
 for _, name in ipairs(journalPages) do
-  local page = Panel:Regular{
-    initialState = "hidden", color = Color:New(0xFF2A2218), z = 6,
+  local bar = name .. "Bar"
+  journal:AddScrollBar{
+    name = bar, onScreen = Rect:New(574, 50, 590, 410), initialState = "hidden", pixelsToScroll = 360,
+    overlay = Sheet(68, 80, 76, 96), upArrow = { overlay = Sheet(16, 80, 32, 96) },
+    downArrow = { overlay = Sheet(32, 80, 48, 96) }, handle = { overlay = Sheet(48, 80, 64, 96) },
+    onEvent = function(event, value)
+      if event == "default" then Message:Send("setValue", name, value) end
+    end,
+  }
+  local page = Panel:Scroll{
+    initialState = "hidden", color = Color:New(0xFF2A2218), z = 6, scrollBarName = bar, scrollPixels = 16,
     layout = { primaryOrder = "leftToRight", offset = Point:New(0, 10), border = Rect:New(12, 12, 12, 12) },
   }
   page.createObject = function(entry, kind, text)
     if kind ~= "JournalEntry" then return false end
-    page:AddStatic{ name = entry, onScreen = Rect:New(0, 0, 360, 0), font = { name = "Body", horzAlign = "left", wrap = true } }
+    page:AddStatic{ name = entry, onScreen = Rect:New(0, 0, 338, 0), font = { name = "Body", horzAlign = "left", wrap = true } }
     return true
   end
-  page:AddBg{ name = name, onScreen = Rect:New(310, 130, 690, 490) }
+  page:AddBg{
+    name = name, onScreen = Rect:New(310, 130, 672, 490),
+    onEvent = function(event)
+      if event == "show" or event == "hide" then Message:Send(event, bar) end
+    end,
+  }
 end
 
 -- The task list: one check box per task, one under the other. Ticking one
