@@ -336,6 +336,9 @@ TEST_F(DemoInventory, TheJournalAndTheTaskListShutEachOtherAsTheyOpen) {
   EXPECT_GT(closeLabel(tasksOpen, kTasksClose), 20) << "the task list";
   EXPECT_EQ(closeLabel(tasksOpen, kJournalClose), 0) << "the journal shut";
   EXPECT_GT(closeLabel(journalOpen, kJournalClose), 20) << "the journal";
+  // Opened, the journal shows its first page at once: the keeper's log
+  // with the gallery's and the lamp room's entries.
+  EXPECT_GT(CountPixels(journalOpen, 322, 140, 660, 200, Bright), 40) << "the keeper's log";
   EXPECT_EQ(closeLabel(journalOpen, kTasksClose), 0) << "the task list shut";
 }
 

@@ -34,6 +34,7 @@ inv:AddBg{ name = "InvDialog", onScreen = Rect:New(8, 500, 304, 544) }  -- room 
 -- The journal with its pages, and the task list: one shuts as the other
 -- opens, so that neither lies half under the other.
 local journalPages = { "PAGE_LOG", "PAGE_GULL" }
+local pageChosen = false  -- a page shown since this UI was made
 local function CloseJournal()
   Message:Send("hide", "JournalDialog")
   for _, page in ipairs(journalPages) do Message:Send("hide", page) end
@@ -53,6 +54,8 @@ bar:AddButton{
       CloseTasks()
       Message:Send("show", "JournalDialog")
       Message:Send("show", "Engine_Journal")  -- the page last opened
+      -- The first time, the first page (the list's row 0, with its event).
+      if not pageChosen then Message:Send("setValue", "JournalItems", 0) end
     end
   end,
 }
@@ -79,6 +82,7 @@ journal:AddListBox{
   fontStates = { normal = Color:New(0xFFE8DCC0), mouseOver = Color:New(0xFFFFFFFF), pressed = Color:New(0xFFFFE080) },
   onEvent = function(event, value)
     if event == "default" then
+      pageChosen = true
       Message:Send("setText", "Engine_Journal", value)
     end
   end,
