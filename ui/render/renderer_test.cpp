@@ -179,6 +179,32 @@ TEST(DXResourceCacheTest, TexturesAreSharedByNameAndSurviveADeviceLossWithTheirC
   EXPECT_TRUE(f.renderer.ReloadTexture("NOSUCH"));
 }
 
+// The UI made again (a new game, a loaded one, another player) releases every
+// picture while the old panels may still be waiting to be deleted: the new
+// panels that ask for the same picture get it loaded again, not the empty
+// entry the old ones still hold.
+TEST(DXResourceCacheTest, APictureAskedForAgainAfterReleaseAllIsLoadedAgainWhileAnOldUseLingers) {
+  Fixture f;
+  f.MakeDevice();
+  TextureEntry* old = f.renderer.AddTexture("PANEL");
+  f.renderer.AddTexture("NOSUCH");
+  f.renderer.ReleaseAll();
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->texture, nullptr);
+  TextureEntry* fresh = f.renderer.AddTexture("PANEL");
+  ASSERT_EQ(fresh, old);
+  EXPECT_NE(fresh->texture, nullptr);
+  EXPECT_EQ(fresh->info.width, 64);
+  EXPECT_EQ(f.renderer.TextureUseCount("PANEL"), 2u);
+  // Asked for once more: loaded once, not again at every use; a picture
+  // that is not there is asked of the loader once after the release too.
+  const int loads = f.loader.loads;
+  f.renderer.AddTexture("PANEL");
+  f.renderer.AddTexture("NOSUCH");
+  f.renderer.AddTexture("NOSUCH");
+  EXPECT_EQ(f.loader.loads, loads + 1);
+}
+
 TEST(DXResourceCacheTest, ElementsKeepTheirTexturesThroughDeviceRecreation) {
   Fixture f;
   f.MakeDevice();

@@ -112,12 +112,16 @@ bool DXResourceCache::CreateFontFaces(FontEntry& entry) {
 void DXResourceCache::LoadInto(TextureEntry& entry) {
   entry.texture.reset();
   entry.info = {};
+  entry.released = false;
   if (loader_) entry.texture = loader_->Load(entry.name.c_str(), &entry.info);
 }
 
 TextureEntry* DXResourceCache::AddTexture(const std::string& name) {
   if (name.empty()) return nullptr;
-  if (TextureEntry* known = textures_.AddRef(name)) return known;
+  if (TextureEntry* known = textures_.AddRef(name)) {
+    if (known->released && loader_) LoadInto(*known);
+    return known;
+  }
   auto entry = std::make_unique<TextureEntry>();
   entry->name = name;
   LoadInto(*entry);
@@ -165,6 +169,7 @@ bool DXResourceCache::ReleaseAll() {
   while (TextureEntry* entry = textures_.Next()) {
     entry->texture.reset();
     entry->info = {};
+    entry->released = true;
   }
   for (auto& [id, entry] : fontEntries_) {
     entry.regular.reset();

@@ -35,6 +35,9 @@ struct TextureEntry {
   std::string name;
   std::shared_ptr<const platform::gfx::Texture> texture;  // null while there is none
   Render::ImageInfo info;
+  // Let go with the rest of the UI while a use of it lingered (a panel of
+  // the old UI deleted later): loaded again when asked for again.
+  bool released = false;
   const std::string& GetName() const { return name; }
 };
 
@@ -93,7 +96,8 @@ class DXResourceCache {
   virtual bool OnLostDevice();
   // ReleaseAll, then forgets the sprite and the loader.
   virtual bool OnDestroyDevice();
-  // Releases every texture and every font face; the entries stay.
+  // Releases every texture and every font face; the entries stay, and a
+  // texture asked for again (AddTexture) is loaded again.
   virtual bool ReleaseAll();
 
   Render::SpriteBackend* Sprite() const { return sprite_; }
