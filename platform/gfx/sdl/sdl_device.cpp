@@ -49,6 +49,25 @@ bool PresentsAtOnce(const char* videoDriver) {
   return name == "offscreen" || name == "dummy";
 }
 
+// Whether a present of the current OpenGL context is known to leave the frame
+// in the back buffer, without trying one. SDL's offscreen driver draws into a
+// pbuffer, which a swap leaves as it is; Mesa's software rasterisers on X
+// through GLX keep the back buffer in memory and copy it into the window.
+bool KnownToKeepFrame() {
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (!video) return false;
+  if (std::strcmp(video, "offscreen") == 0) return true;
+  if (std::strcmp(video, "x11") != 0 || SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* found = getString ? getString(GL_RENDERER) : nullptr;
+  if (!found) return false;
+  const std::string renderer = reinterpret_cast<const char*>(found);
+  for (const char* software : {"llvmpipe", "softpipe"})
+    if (renderer.starts_with(software)) return true;
+  return false;
+}
+
 // The OpenGL calls that draw indexed triangles from buffers kept on the
 // device, taken from the renderer's own library. SDL's renderer sends each
 // draw's vertices anew, one vertex per index, which costs the software
@@ -115,12 +134,17 @@ class SdlDevice final : public Device {
   // OpenGL in a window draws straight into the window when its back buffer
   // still holds the frame after a present (a swap that copies, as Mesa's
   // software rasterisers do): a screenshot then reads the presented frame
-  // from there before the next frame draws over it. One present of a colour
-  // next to black tells. Elsewhere (a swap that flips, the software
-  // renderer's window surface) the frame is drawn into a texture that is
-  // copied to the window, and the copy shown stays readable.
+  // from there before the next frame draws over it. Where the platform does
+  // not tell, one present of a colour next to black does. Elsewhere (a swap
+  // that flips, the software renderer's window surface) the frame is drawn
+  // into a texture that is copied to the window, and the copy shown stays
+  // readable.
   void ChooseDirectDrawing() {
     if (!window_ || name_ != "opengl") return;
+    if (KnownToKeepFrame()) {
+      direct_ = true;
+      return;
+    }
     constexpr Color kProbe = 0xFF010203;
     SDL_SetRenderTarget(renderer_, nullptr);
     ClearCurrent(kProbe);
@@ -682,6 +706,12 @@ int FindDriver(const char* name) {
 }
 
 }  // namespace
+
+bool WindowDeviceTriesOpenGl() {
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (chosen && *chosen) return std::strcmp(chosen, "opengl") == 0;
+  return FindDriver("opengl") >= 0;
+}
 
 std::unique_ptr<Device> CreateWindowDevice(SDL_Window* window, bool verticalSync, std::string* error) {
   if (!window) {
