@@ -7,9 +7,12 @@ the first scene of a game made from the sample game). Each program runs to 60
 and to 360 frames under Xvfb, where the swap really draws; the cost of a frame
 is the difference divided by 300, so start-up and exit drop out. CPU time is
 that of the whole process, every thread (the rasteriser's threads do most of
-the work). Start-up is a run to the first frame shown on SDL's offscreen
-driver (LÖVE: an empty game). Rounds are shuffled; the table gives medians
-and, per figure, the median of the engine / LÖVE ratio taken round by round.
+the work). Start-up is a run of one frame on SDL's offscreen driver (LÖVE:
+an empty game): the time from just before the process starts to the return
+of its first present, caught in every program by the same preloaded shim
+(first_present.c), and apart from it the time to the process's exit. Rounds
+are shuffled; the table gives medians and, per figure, the median of the
+engine / LÖVE ratio taken round by round.
 
     bench/compare_frames.py [--build build] [--rounds 7]
 
@@ -94,7 +97,10 @@ def ensure_love():
 
 
 def run(command, env, cwd=None):
-    """(cpu seconds, wall seconds, peak MiB) of one whole run."""
+    """(cpu seconds, wall seconds, peak MiB, seconds to the first present or None) of one whole run."""
+    shown = env.get("BENCH_FIRST_PRESENT")
+    if shown:
+        Path(shown).unlink(missing_ok=True)
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
@@ -103,7 +109,13 @@ def run(command, env, cwd=None):
     process.returncode = os.waitstatus_to_exitcode(status)
     if process.returncode != 0:
         sys.exit(f"{command[0]} failed with {process.returncode}")
-    return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss / 1024
+    first = None
+    if shown:
+        try:
+            first = float(Path(shown).read_text()) - start
+        except (OSError, ValueError):
+            sys.exit(f"{command[0]}: no present seen by the shim")
+    return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss / 1024, first
 
 
 class Program:
@@ -160,7 +172,12 @@ def make_programs(build, work):
                            capture_output=True, text=True).stdout.split()
     subprocess.run(["cc", "-O2", "-o", str(sdl_binary), str(SOURCE / "bench/quads_sdl.c"), *flags, "-lm"], check=True)
     sdl = Program("raw SDL", [str(sdl_binary), str(picture)], base, frames_argument=True)
-    return [engine, love, sdl]
+
+    # The first present of every program, caught the same way.
+    shim = work / "first_present.so"
+    subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", str(shim), str(SOURCE / "bench/first_present.c"), "-ldl"],
+                   check=True)
+    return [engine, love, sdl], {"LD_PRELOAD": str(shim), "BENCH_FIRST_PRESENT": str(work / "first_present.txt")}
 
 
 def start_xvfb():
@@ -187,11 +204,11 @@ def main():
     ensure_love()
     server, display = start_xvfb()
     drawn = {"DISPLAY": display, "SDL_VIDEODRIVER": "x11"}
-    offscreen = {"SDL_VIDEODRIVER": "offscreen"}
     figures = {}  # (program, figure) -> list per round
     try:
         with tempfile.TemporaryDirectory(prefix="qv_compare_") as folder:
-            programs = make_programs(Path(args.build).resolve(), Path(folder))
+            programs, shim = make_programs(Path(args.build).resolve(), Path(folder))
+            offscreen = dict(shim, SDL_VIDEODRIVER="offscreen")
             for program in programs:  # one run each before counting: files in the cache
                 program.run(60, drawn)
             for round_number in range(args.rounds):
@@ -204,11 +221,13 @@ def main():
                     else:
                         results[program.name, frames] = program.run(frames, drawn)
                 for program in programs:
-                    cpu60, wall60, _ = results[program.name, 60]
-                    cpu360, wall360, peak = results[program.name, 360]
+                    cpu60, wall60, _, _ = results[program.name, 60]
+                    cpu360, wall360, peak, _ = results[program.name, 360]
+                    _, exit_wall, _, first = results[program.name, 1]
                     figures.setdefault((program.name, "cpu"), []).append((cpu360 - cpu60) / 300 * 1000)
                     figures.setdefault((program.name, "wall"), []).append((wall360 - wall60) / 300 * 1000)
-                    figures.setdefault((program.name, "start"), []).append(results[program.name, 1][1] * 1000)
+                    figures.setdefault((program.name, "start"), []).append(first * 1000)
+                    figures.setdefault((program.name, "exit"), []).append(exit_wall * 1000)
                     figures.setdefault((program.name, "peak"), []).append(peak)
                 print(f"round {round_number + 1} of {args.rounds} done", file=sys.stderr)
     finally:
@@ -217,7 +236,8 @@ def main():
 
     names = [p.name for p in programs]
     rows = [("CPU per frame, all threads", "cpu", "ms"), ("wall per frame", "wall", "ms"),
-            ("start to first frame shown (offscreen)", "start", "ms"), ("peak memory", "peak", "MiB")]
+            ("start to first frame shown (offscreen)", "start", "ms"),
+            ("start to exit, one frame (offscreen)", "exit", "ms"), ("peak memory", "peak", "MiB")]
     print("| figure | " + " | ".join(names) + " | engine / LÖVE |")
     print("|---|" + "---|" * (len(names) + 1))
     for title, key, unit in rows:

@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
 """Frame cost of the engine's particles against LÖVE's ParticleSystem.
 
-The same workload in both programs, in one run: 10,000 live particles of one
-8 x 8 picture, half transparent, spread over an 800 x 600 window and drifting
-(in the engine, the sample game's fire settings scaled up in one
-AR:Particle object of the first scene; in LÖVE 11.4, one ParticleSystem).
-Both start already full (fast-forwarded) and draw on the same OpenGL renderer
-under Xvfb. Each program runs to 60 and to 360 frames; the cost of a frame is
-the difference divided by 300, so start-up and exit drop out. CPU time is
-that of the whole process, every thread. Rounds are shuffled; the table gives
-medians and the median of the per-round engine / LÖVE ratios.
+The same workload in both programs, in one run: 10,000 live particles of one 8
+x 8 picture, half transparent, spread over an 800 x 600 window and drifting
+(in the engine, the sample game's fire settings scaled up in one AR:Particle
+object of the first scene; in LÖVE 11.4, one ParticleSystem). Both simulate in
+fixed steps of 1/30 s and start already full, fast-forwarded in such steps, so
+that the particles' ages spread over the life time (LÖVE's particles emitted
+in one update share one age and die together: fast-forwarded in one update,
+half the count was left on average), and draw on the same OpenGL renderer
+under Xvfb. LÖVE reports the mean count it drew; a round in which it drew less
+than 98 % of the count in the frames counted stops the benchmark. Each program
+runs to 60 and to 360 frames; the cost of a frame is the difference divided by
+300, so start-up and exit drop out. CPU time is that of the whole process,
+every thread. Rounds are shuffled; the table gives medians and the median of
+the per-round engine / LÖVE ratios. The engine's frame also draws the sample
+game's panels and cursor, which LÖVE's has not: a third program, the engine
+with the same scene emitting nothing, shows what they cost.
 
     bench/compare_particles.py [--build build] [--rounds 5]
 
@@ -60,13 +67,32 @@ function love.load()
   system:setSpread(2 * math.pi)
   system:setSpeed(10, 40)
   system:setColors(1, 0.7, 0.3, 0.5)
-  system:update(3)
+  for _ = 1, 90 do system:update(1 / 30) end
 end
-function love.update(dt) system:update(dt) end
+-- Fixed steps of 1/30 s, as in the engine: an update of a long frame would
+-- give every particle it emits one age, and they would die together.
+local pending = 0
+function love.update(dt)
+  pending = pending + dt
+  while pending >= 1 / 30 do
+    system:update(1 / 30)
+    pending = pending - 1 / 30
+  end
+end
+local counted = 0
 function love.draw()
   love.graphics.draw(system)
+  counted = counted + system:getCount()
   drawn = drawn + 1
   if drawn >= frames then love.event.quit() end
+end
+function love.quit()
+  local file = os.getenv("BENCH_COUNT_FILE")
+  if file and drawn > 0 then
+    local out = io.open(file, "w")
+    out:write(string.format("%.1f\\n", counted / drawn))
+    out:close()
+  end
 end
 """
 
@@ -76,33 +102,48 @@ def spark_pixel(x, y):
     return (255, 255, 255, max(0, int(255 * (1 - d / 4))))
 
 
-def make_programs(build, work):
-    base = dict(os.environ, SDL_AUDIODRIVER="dummy")
-    picture = work / "spark.png"
-    write_png(picture, 8, 8, spark_pixel)
-
-    game = work / "game"
+def make_engine(name, scene, build, work, base, picture):
+    """The sample game with `scene` as its first scene, in a folder of its own."""
+    folder = work / name
+    game = folder / "game"
     shutil.copytree(build / "demo", game)
-    tree = work / "ciftree"
+    tree = folder / "ciftree"
     shutil.copytree(SOURCE / "games/demo/ciftree", tree)
-    (tree / "s0.lua").write_text(PARTICLE_SCENE)
+    (tree / "s0.lua").write_text(scene)
     shutil.copy(picture, tree / "Spark.png")
     subprocess.run([str(build / "tools/bin/cifpack"), str(tree), str(game / "Ciftree/CIFTREE.DAT")], check=True,
                    stdout=subprocess.DEVNULL)
     settings = (game / "game.INI").read_text().replace("VerticalSync=1", "VerticalSync=0")
     (game / "game.INI").write_text(settings)
-    home = work / "home"
+    home = folder / "home"
     home.mkdir()
     engine_env = dict(base, HOME=str(home), XDG_DATA_HOME=str(home / "data"))
-    engine = Program("engine", [str(game / "game")], engine_env, cwd=home, frames_variable="QV_MAX_FRAMES")
+    return Program(name, [str(game / "game")], engine_env, cwd=home, frames_variable="QV_MAX_FRAMES")
+
+
+def make_programs(build, work):
+    base = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    picture = work / "spark.png"
+    write_png(picture, 8, 8, spark_pixel)
+    engine = make_engine("engine", PARTICLE_SCENE, build, work, base, picture)
+    # The same scene emitting nothing: what the sample game's own frame costs.
+    idle_scene = PARTICLE_SCENE.replace(f"frequency = {RATE}", "frequency = 0")
+    assert idle_scene != PARTICLE_SCENE
+    idle = make_engine("engine, no particles", idle_scene, build, work, base, picture)
 
     folder = work / "love-particles"
     folder.mkdir()
     (folder / "conf.lua").write_text(LOVE_CONF)
     (folder / "main.lua").write_text(LOVE_PARTICLES)
     shutil.copy(picture, folder / "spark.png")
-    love = Program("LÖVE", ["love", str(folder)], base, frames_variable="BENCH_FRAMES")
-    return [engine, love]
+    love_env = dict(base, BENCH_COUNT_FILE=str(work / "love-count"))
+    love = Program("LÖVE", ["love", str(folder)], love_env, frames_variable="BENCH_FRAMES")
+    return [engine, idle, love]
+
+
+def love_mean_count(work):
+    """The mean number of particles LÖVE's last run drew a frame."""
+    return float((work / "love-count").read_text())
 
 
 def main():
@@ -122,7 +163,16 @@ def main():
             for round_number in range(args.rounds):
                 jobs = [(p, n) for p in programs for n in (60, 360)]
                 random.shuffle(jobs)
-                results = {(p.name, n): p.run(n, drawn) for p, n in jobs}
+                results, love_counts = {}, {}
+                for program, frames in jobs:
+                    results[program.name, frames] = program.run(frames, drawn)
+                    if program.name == "LÖVE":
+                        love_counts[frames] = love_mean_count(Path(folder))
+                # The mean over the frames counted, 61 to 360.
+                count = (love_counts[360] * 360 - love_counts[60] * 60) / 300
+                if count < LIVE * 0.98:
+                    sys.exit(f"LÖVE drew {count:.0f} particles a frame on average, not {LIVE}")
+                figures.setdefault(("LÖVE", "count"), []).append(count)
                 for program in programs:
                     cpu60, wall60, _ = results[program.name, 60]
                     cpu360, wall360, _ = results[program.name, 360]
@@ -142,7 +192,8 @@ def main():
         ratios = [e / l for e, l in zip(figures["engine", key], figures["LÖVE", key]) if l > 0]
         ratio = f"{statistics.median(ratios):.2f}" if ratios else "-"
         print(f"| {title} | " + " | ".join(f"{m:.2f} ms" for m in medians) + f" | {ratio} |")
-    print(f"\nmedians of {args.rounds} shuffled rounds; the ratio is the median of the per-round ratios")
+    print(f"\nmedians of {args.rounds} shuffled rounds; the ratio is the median of the per-round ratios;"
+          f" LÖVE drew {min(figures['LÖVE', 'count']):.0f} to {max(figures['LÖVE', 'count']):.0f} particles a frame")
 
 
 if __name__ == "__main__":

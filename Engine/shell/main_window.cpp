@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/gfx/sdl/sdl_device.h"
 #include "shell/engine_app.h"
 #include "shell/focus_transitions.h"
 #include "shell/game_flow.h"
@@ -16,7 +17,8 @@ CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::Create(const std::string& title, bool fullScreen, const platform::IntRect& windowedRect,
                         std::string& error) {
-  window_ = platform::Window::Create(title, fullScreen, windowedRect, &error);
+  // Made for the renderer that will draw into it.
+  window_ = platform::Window::Create(title, fullScreen, windowedRect, &error, platform::gfx::WindowDeviceTriesOpenGl());
   if (!window_) return false;
   // Set before any of the window's messages is handled.
   app_.gameFlow.MinGameState = GAMEFLOW::BOOT_GAME;

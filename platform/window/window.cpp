@@ -38,7 +38,7 @@ std::optional<Placement> DisplayPlacement(int display) {
 }  // namespace
 
 std::unique_ptr<Window> Window::Create(std::string_view title, bool fullScreen, const IntRect& windowedRect,
-                                       std::string* error) {
+                                       std::string* error, bool openGl) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;
@@ -48,9 +48,13 @@ std::unique_ptr<Window> Window::Create(std::string_view title, bool fullScreen, 
   // whatever size it was made with while SDL reports the display's. Made as
   // large as the display, it covers the screen either way.
   if (fullScreen) place = DisplayPlacement(0).value_or(place);
-  Uint32 flags = SDL_WINDOW_SHOWN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window =
-      SDL_CreateWindow(Cp1252ToUtf8(title).c_str(), place.x, place.y, place.width, place.height, flags);
+  const Uint32 flags = SDL_WINDOW_SHOWN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  const std::string utf8 = Cp1252ToUtf8(title);
+  SDL_Window* window = nullptr;
+  // A driver without OpenGL refuses the flag.
+  if (openGl)
+    window = SDL_CreateWindow(utf8.c_str(), place.x, place.y, place.width, place.height, flags | SDL_WINDOW_OPENGL);
+  if (!window) window = SDL_CreateWindow(utf8.c_str(), place.x, place.y, place.width, place.height, flags);
   if (!window) {
     if (error) *error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

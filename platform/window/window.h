@@ -28,9 +28,11 @@ class Window final : public MouseDevice {
   // focus; the first messages taken report that focus (some drivers never
   // send one). `title` is code page 1252. `windowedRect` is the client area
   // on the desktop in windowed mode; an empty one means the default size,
-  // centred. Null, with `error` set when given, when it cannot be made.
+  // centred. `openGl` makes it ready for an OpenGL renderer where the video
+  // driver has OpenGL (elsewhere it is made without). Null, with `error` set
+  // when given, when it cannot be made.
   static std::unique_ptr<Window> Create(std::string_view title, bool fullScreen, const IntRect& windowedRect,
-                                        std::string* error = nullptr);
+                                        std::string* error = nullptr, bool openGl = false);
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -59,6 +59,15 @@ TEST(Window, EventsComeOutAsMessagesAndTheCursorFollowsTheFocus) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
+TEST(Window, AskedForOpenGlOnADriverWithoutItIsMadeAllTheSame) {
+  std::string error;
+  auto window = Window::Create("No OpenGL", false, {}, &error, true);
+  ASSERT_TRUE(window) << error;
+  EXPECT_EQ(SDL_GetWindowFlags(window->SdlWindow()) & SDL_WINDOW_OPENGL, 0u);
+  EXPECT_EQ(window->ClientRect(), (IntRect{0, 0, 800, 600}));
+  EXPECT_TRUE(window->HasFocus());
+}
+
 TEST(Window, SwitchesBetweenFullScreenAndWindowedOnTheSameWindow) {
   auto window = Window::Create("Modes", true, {});
   ASSERT_TRUE(window);

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,7 +20,6 @@
 #include <vector>
 
 #include "game_process.h"
-#include "platform/image/encode.h"
 #include "platform/os/clock.h"
 #include "render/movie_processor.h"
 #include "played_game.h"
@@ -43,23 +41,6 @@ using namespace played;
 constexpr int kFramesPerSecond = 1000 / kFrameMs;
 // The passage lasts as many of the engine's movie frames as the movie has.
 constexpr int kPassageFrames = moviegen::kShipFrames * kFramesPerSecond / 15;
-
-// The frame last presented, read in design pixels through the letterbox.
-Shot PresentedFrame() {
-  Shot shot;
-  D3D9* renderer = D3D9::Current();
-  platform::gfx::Size size;
-  if (!renderer->Device()->ReadPresentedFrame(shot.picture.pixels, size)) return shot;
-  shot.picture.width = size.width;
-  shot.picture.height = size.height;
-  shot.game = renderer->GameRect();
-  return shot;
-}
-
-void Keep(const Shot& shot, const char* name) {
-  std::string png;
-  if (platform::image::EncodePng(shot.picture, png)) std::ofstream(fs::path(QV_BINARY_DIR) / name, std::ios::binary) << png;
-}
 
 // The pixels of a rectangle of design pixels that pass `test`.
 int CountPixels(const Shot& shot, int left, int top, int right, int bottom, const std::function<bool(uint32_t)>& test) {
@@ -88,6 +69,19 @@ bool LooksLikePanel(uint32_t pixel) {
 // its "New game" button.
 constexpr int kMenuBareX = 296, kMenuBareY = 300;
 constexpr int kNewGameX = 400, kNewGameY = 215;
+// The title menu's rows: new game 0, load 1, options 2, quit 3.
+constexpr int TitleRow(int row) { return kNewGameY + row * 42; }
+// Where the game's menu, taller, has its last row ("Back to the game"):
+// below the title menu.
+constexpr int kGameMenuLastRowY = TitleRow(5);
+// Points of the options panel and the load dialog clear of their controls
+// and of the title menu; the options' close button, the load dialog's
+// cancel button; the corner's menu button.
+constexpr int kOptionsBareX = 176, kOptionsBareY = 300, kOptionsCloseX = 558, kOptionsCloseY = 475;
+constexpr int kLoadBareX = 156, kLoadBareY = 440, kLoadCancelX = 578, kLoadCancelY = 435;
+constexpr int kCornerX = 52, kCornerY = 580, kCornerBareX = 10, kCornerBareY = 580;
+// The load dialog's first row and its Load button.
+constexpr int kLoadRowX = 240, kLoadFirstRowY = 175, kLoadButtonX = 458, kLoadButtonY = 435;
 
 // The frame each scene of the main stream was first seen in, and the moves
 // of the player; `probe` sees every frame after its move.
@@ -124,6 +118,17 @@ Entries EntriesOf(const Player& player) {
   return entries;
 }
 
+// The story as it stands when the lamp is lit: the puzzle's flags set, the
+// keeper carrying what was found, and the passage begun.
+void LampJustLit(CEngineApp& app) {
+  for (const char* flag : {"LAMP_LIT_FL", "LENS_SET_FL", "STORE_OPEN_FL", "LETTER_READ_FL"})
+    app.flags->SetFlag(flag, true);
+  Player& keeper = app.players->GetPlayer("Keeper");
+  keeper.GetInventory().AddItemToInventory("KEY", false);
+  keeper.GetInventory().AddItemToInventory("LETTER", false);
+  app.stack->ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s7", 0));
+}
+
 class DemoEnding : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,17 +136,6 @@ class DemoEnding : public ::testing::Test {
     Clock::now = 100000;
   }
   void TearDown() override { platform::SetMonotonicSourceForTesting(nullptr); }
-
-  // The story as it stands when the lamp is lit: the puzzle's flags set, the
-  // keeper carrying what was found, and the passage begun.
-  static void LampJustLit(CEngineApp& app) {
-    for (const char* flag : {"LAMP_LIT_FL", "LENS_SET_FL", "STORE_OPEN_FL", "LETTER_READ_FL"})
-      app.flags->SetFlag(flag, true);
-    Player& keeper = app.players->GetPlayer("Keeper");
-    keeper.GetInventory().AddItemToInventory("KEY", false);
-    keeper.GetInventory().AddItemToInventory("LETTER", false);
-    app.stack->ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s7", 0));
-  }
 
   std::string Log() const { return ReadFile(userFolder / "Debug.LOG"); }
 
@@ -156,7 +150,7 @@ class DemoEnding : public ::testing::Test {
 // there starts the story again with nothing of the ended one left.
 TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameStartsClean) {
   constexpr int kStart = 2, kLimit = kStart + kPassageFrames + 30 * kFramesPerSecond;
-  Shot passage, dawn, creditsLater, title;
+  Shot passage, dawn, creditsLater, title, newGame;
   std::vector<std::string> moviesHalfway;  // "<name> - Frame <n>" of each open movie
   int dawnAt = -1, titleAt = -1, newGameAt = -1;
   bool musicAtDawn = false, endedAtDawn = false;
@@ -176,22 +170,22 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
     EndingRun run(*app.stack, Timeline().Then(kStart, [&] { LampJustLit(app); }), [&](int frame) {
       const int passageAt = self->FirstSeen("s7");
       if (passageAt > 0 && frame == passageAt + kPassageFrames / 2) {
-        passage = PresentedFrame();
+        passage = PresentedShot();
         app.movies->GetStatusLines(moviesHalfway);
       }
       if (dawnAt < 0 && (dawnAt = self->FirstSeen("s8")) < 0) return;
       if (frame == dawnAt + 2 * kFramesPerSecond) {
-        dawn = PresentedFrame();
+        dawn = PresentedShot();
         musicAtDawn = app.sound->IsChannelPlaying(0);
         musicGroup = app.sound->Record(0).group;
         endedAtDawn = app.flags->GetFlag("GAME_ENDED_FL");
         entriesAtDawn = EntriesOf(keeper);
       }
-      if (frame == dawnAt + 3 * kFramesPerSecond) creditsLater = PresentedFrame();
+      if (frame == dawnAt + 3 * kFramesPerSecond) creditsLater = PresentedShot();
       if (titleAt < 0 && frame > dawnAt + 3 * kFramesPerSecond && frame % 5 == 0 &&
-          LooksLikePanel(PresentedFrame().At(kMenuBareX, kMenuBareY))) {
+          LooksLikePanel(PresentedShot().At(kMenuBareX, kMenuBareY))) {
         titleAt = frame;
-        title = PresentedFrame();
+        title = PresentedShot();
         PushButtonAt(SDL_MOUSEBUTTONDOWN, kNewGameX, kNewGameY);
       }
       if (titleAt > 0 && frame == titleAt + 1) PushButtonAt(SDL_MOUSEBUTTONUP, kNewGameX, kNewGameY);
@@ -205,6 +199,7 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
         backpackAfter = app.players->GetPlayer("Keeper").GetInventory().Backpack();
         entriesAfter = EntriesOf(app.players->GetPlayer("Keeper"));
       }
+      if (newGameAt > 0 && frame == newGameAt + 3) newGame = PresentedShot();
     });
     self = &run;
     UI::EventHandler::CreateLink(app.stack.get(), &run);
@@ -217,9 +212,9 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
     // the scene change.
     EXPECT_NEAR(dawnAt - passageAt, kPassageFrames, 3);
   }
-  Keep(passage, "ending_passage.png");
-  Keep(dawn, "ending_dawn.png");
-  Keep(title, "ending_title.png");
+  WriteShot(passage, "ending_passage.png");
+  WriteShot(dawn, "ending_dawn.png");
+  WriteShot(title, "ending_title.png");
   const std::string log = Log();
   EXPECT_NE(log.find("s7: the ship has passed the rocks"), std::string::npos) << log;
   EXPECT_EQ(log.find("s7: the passage skipped"), std::string::npos) << "nobody clicked";
@@ -269,6 +264,10 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
   // Only what every new game gives: the purse and the map (the newest first).
   EXPECT_EQ(backpackAfter, (std::deque<std::string>{"MAP", "COINS"}));
   EXPECT_EQ(std::count(entriesAfter.begin(), entriesAfter.end(), kLastEntry), 0) << "the ended game's log is gone";
+  // The new game has its corner button again, and no menu over the gallery.
+  ASSERT_FALSE(newGame.picture.IsEmpty());
+  EXPECT_TRUE(LooksLikePanel(newGame.At(kCornerBareX, kCornerBareY)));
+  EXPECT_FALSE(LooksLikePanel(newGame.At(kMenuBareX, kMenuBareY)));
 }
 
 // A click skips what is left: in the passage it brings the dawn at once, and
@@ -288,7 +287,7 @@ TEST_F(DemoEnding, ClicksSkipThePassageAndTheCredits) {
                     if (frame == dawnAt + kSkipAfter) PushButtonAt(SDL_MOUSEBUTTONDOWN, 600, 300);
                     if (frame == dawnAt + kSkipAfter + 1) PushButtonAt(SDL_MOUSEBUTTONUP, 600, 300);
                     if (titleAt < 0 && frame > dawnAt + kSkipAfter &&
-                        LooksLikePanel(PresentedFrame().At(kMenuBareX, kMenuBareY)))
+                        LooksLikePanel(PresentedShot().At(kMenuBareX, kMenuBareY)))
                       titleAt = frame;
                   });
     self = &run;
@@ -307,6 +306,155 @@ TEST_F(DemoEnding, ClicksSkipThePassageAndTheCredits) {
   EXPECT_EQ(log.find("s7: the ship has passed the rocks"), std::string::npos) << "the movie did not end";
   EXPECT_NE(log.find("s8: THE END; back to the title menu"), std::string::npos) << log;
   EXPECT_EQ(log.find("s8: the credits are over"), std::string::npos) << "the credits were cut short";
+}
+
+// The lamp just lit, a click that skips the passage and one that skips the
+// credits: the title menu. `atTitle` sees each frame from the one the menu
+// was first seen in (0) on, and `beforeTitle` the dawn's frames before it
+// (0 the first).
+struct ToTitle {
+  int dawnAt = -1, titleAt = -1, lastFrame = -1;
+};
+ToTitle PlayToTitleMenu(int limit, const std::function<void(CEngineApp&, int step)>& atTitle,
+                        const std::function<void(int step)>& beforeTitle) {
+  constexpr int kStart = 2, kSkipAfter = 20;
+  ToTitle seen;
+  CEngineApp app;
+  app.settings.program = {kDemo.string(), "game"};
+  if (!app.InitInstance({})) {
+    ADD_FAILURE() << "the game did not start";
+    return seen;
+  }
+  EndingRun* self = nullptr;
+  EndingRun run(*app.stack, Timeline().Then(kStart, [&] { LampJustLit(app); }).Click(kSkipAfter, 600, 300),
+                [&](int frame) {
+                  seen.lastFrame = frame;
+                  if (seen.dawnAt < 0 && (seen.dawnAt = self->FirstSeen("s8")) < 0) return;
+                  if (seen.titleAt < 0) {
+                    beforeTitle(frame - seen.dawnAt);
+                    if (frame == seen.dawnAt + kSkipAfter) PushButtonAt(SDL_MOUSEBUTTONDOWN, 600, 300);
+                    if (frame == seen.dawnAt + kSkipAfter + 1) PushButtonAt(SDL_MOUSEBUTTONUP, 600, 300);
+                    if (frame > seen.dawnAt + kSkipAfter &&
+                        LooksLikePanel(PresentedShot().At(kMenuBareX, kMenuBareY)))
+                      seen.titleAt = frame;
+                    else
+                      return;
+                  }
+                  atTitle(app, frame - seen.titleAt);
+                });
+  self = &run;
+  UI::EventHandler::CreateLink(app.stack.get(), &run);
+  app.QuitAfterRunningFrames(limit);
+  EXPECT_EQ(app.Run(), 0);
+  return seen;
+}
+
+// A press at `at`, its release a frame later.
+void ClickAt(int step, int at, int x, int y) {
+  if (step == at) PushButtonAt(SDL_MOUSEBUTTONDOWN, x, y);
+  if (step == at + 1) PushButtonAt(SDL_MOUSEBUTTONUP, x, y);
+}
+
+// Once the story has ended the title menu offers a new game, a saved one, the
+// options and the way out, and nothing of a game to go back to: no save, no
+// "Back to the game", no corner button. The options and the load dialog
+// opened from it give way to it again when closed, and its Quit ends the
+// program at once.
+TEST_F(DemoEnding, TheTitleMenuAfterTheEndOffersOnlyANewGameALoadTheOptionsAndQuit) {
+  constexpr int kQuitAt = 38, kLimit = 400;
+  Shot dawn, title, options, titleAgain, load, titleAfterLoad, titleAfterClicks;
+  std::string sceneAtQuit;
+  const ToTitle seen = PlayToTitleMenu(
+      kLimit,
+      [&](CEngineApp& app, int step) {
+        // Each click's outcome is looked at four frames after its press.
+        const auto shoot = [step](int at, Shot& shot) {
+          if (step == at) shot = PresentedShot();
+        };
+        shoot(2, title);
+        ClickAt(step, 4, kNewGameX, TitleRow(2));  // options
+        shoot(8, options);
+        ClickAt(step, 10, kOptionsCloseX, kOptionsCloseY);
+        shoot(14, titleAgain);
+        ClickAt(step, 16, kNewGameX, TitleRow(1));  // load
+        shoot(20, load);
+        ClickAt(step, 22, kLoadCancelX, kLoadCancelY);
+        shoot(26, titleAfterLoad);
+        // Where the corner button was, and where the game's menu has "Back
+        // to the game": nothing there now.
+        ClickAt(step, 28, kCornerX, kCornerY);
+        ClickAt(step, 31, kNewGameX, kGameMenuLastRowY);
+        shoot(36, titleAfterClicks);
+        if (step == kQuitAt - 1) sceneAtQuit = app.stack->GetSceneName(Stack::kMainStream);
+        ClickAt(step, kQuitAt, kNewGameX, TitleRow(3));
+      },
+      [&](int step) {
+        if (step == 2) dawn = PresentedShot();
+      });
+  WriteShot(titleAfterClicks, "ending_title_menu.png");
+  ASSERT_GT(seen.titleAt, 0) << "the title menu came";
+
+  // The dawn has the corner button; the title menu takes it away, and is
+  // shorter than the game's menu: its last row is Quit.
+  ASSERT_FALSE(dawn.picture.IsEmpty());
+  EXPECT_TRUE(LooksLikePanel(dawn.At(kCornerBareX, kCornerBareY))) << "the corner button at dawn";
+  const struct {
+    const char* what;
+    const Shot& shot;
+  } titles[] = {{"the title menu", title},
+                {"after the options", titleAgain},
+                {"after the load dialog", titleAfterLoad},
+                {"after clicks where the corner and Back to the game were", titleAfterClicks}};
+  for (const auto& menu : titles) {
+    SCOPED_TRACE(menu.what);
+    ASSERT_FALSE(menu.shot.picture.IsEmpty());
+    EXPECT_TRUE(LooksLikePanel(menu.shot.At(kMenuBareX, kMenuBareY))) << "the title menu";
+    EXPECT_FALSE(LooksLikePanel(menu.shot.At(kCornerBareX, kCornerBareY))) << "no corner button";
+    EXPECT_FALSE(LooksLikePanel(menu.shot.At(kMenuBareX, kGameMenuLastRowY))) << "no row below Quit";
+    EXPECT_FALSE(LooksLikePanel(menu.shot.At(kOptionsBareX, kOptionsBareY))) << "no options panel";
+    EXPECT_FALSE(LooksLikePanel(menu.shot.At(kLoadBareX, kLoadBareY))) << "no load dialog";
+  }
+  // Its third row opens the options, its second the load dialog without
+  // asking to save first.
+  ASSERT_FALSE(options.picture.IsEmpty());
+  EXPECT_TRUE(LooksLikePanel(options.At(kOptionsBareX, kOptionsBareY))) << "the options panel";
+  ASSERT_FALSE(load.picture.IsEmpty());
+  EXPECT_TRUE(LooksLikePanel(load.At(kLoadBareX, kLoadBareY))) << "the load dialog";
+
+  // Nothing started a game, and Quit ended the program at once, without a
+  // question to answer.
+  EXPECT_EQ(sceneAtQuit, "s8");
+  EXPECT_LE(seen.lastFrame, seen.titleAt + kQuitAt + 4) << "quit well before the frame limit " << kLimit;
+  EXPECT_EQ(Log().find("Loaded game"), std::string::npos) << Log();
+}
+
+// A game loaded from the title menu is played on: its own UI with the corner
+// button, and no title menu over it.
+TEST_F(DemoEnding, AGameLoadedFromTheTitleMenuHasTheCornerButtonAndNoTitleMenu) {
+  constexpr int kLoadedAt = 14;
+  Shot loaded;
+  std::string sceneLoaded;
+  const ToTitle seen = PlayToTitleMenu(
+      120,
+      [&](CEngineApp& app, int step) {
+        ClickAt(step, 2, kNewGameX, TitleRow(1));  // load
+        ClickAt(step, 6, kLoadRowX, kLoadFirstRowY);  // the first save: the game saved itself on the way
+        ClickAt(step, 9, kLoadButtonX, kLoadButtonY);
+        if (step == kLoadedAt) {
+          loaded = PresentedShot();
+          sceneLoaded = app.stack->GetSceneName(Stack::kMainStream);
+          app.PostQuit();
+        }
+      },
+      [](int) {});
+  ASSERT_GT(seen.titleAt, 0) << "the title menu came";
+  const std::string log = Log();
+  EXPECT_NE(log.find("Loaded game"), std::string::npos) << log;
+  EXPECT_FALSE(sceneLoaded.empty());
+  ASSERT_FALSE(loaded.picture.IsEmpty());
+  EXPECT_TRUE(LooksLikePanel(loaded.At(kCornerBareX, kCornerBareY))) << "the corner button";
+  EXPECT_FALSE(LooksLikePanel(loaded.At(kMenuBareX, kMenuBareY))) << "no title menu";
+  EXPECT_FALSE(LooksLikePanel(loaded.At(kLoadBareX, kLoadBareY))) << "no load dialog";
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include <map>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,11 +26,9 @@
 
 #include "game_process.h"
 #include "played_steps.h"
-#include "platform/image/encode.h"
 #include "platform/image/picture.h"
 #include "platform/os/clock.h"
 #include "qvui/handlers/event_handler.h"
-#include "render/d3d9.h"
 #include "save/load_save.h"
 #include "scene/stack.h"
 #include "scoped_variable.h"
@@ -48,31 +45,7 @@ namespace fs = std::filesystem;
 using played::HandClick;
 using played::MoveMouse;
 
-// The frame last presented, in design pixels through the letterbox.
-struct Shot {
-  platform::image::Picture picture;
-  platform::IntRect game;
-
-  static Shot Take() {
-    Shot shot;
-    D3D9* renderer = D3D9::Current();
-    platform::gfx::Size size;
-    if (!renderer->Device()->ReadPresentedFrame(shot.picture.pixels, size)) return shot;
-    shot.picture.width = size.width;
-    shot.picture.height = size.height;
-    shot.game = renderer->GameRect();
-    return shot;
-  }
-  uint32_t At(int x, int y) const {
-    const int sx = game.left + int((x + 0.5) * game.Width() / 800.0);
-    const int sy = game.top + int((y + 0.5) * game.Height() / 600.0);
-    return picture.pixels[size_t(sy) * size_t(picture.width) + size_t(sx)];
-  }
-  void Write(const char* name) const {
-    std::string png;
-    if (platform::image::EncodePng(picture, png)) std::ofstream(fs::path(QV_BINARY_DIR) / name, std::ios::binary) << png;
-  }
-};
+using played::Shot;
 
 bool Near(uint32_t pixel, uint32_t rgb) {
   for (int shift : {0, 8, 16})
@@ -194,7 +167,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
         {"the letter taken", [&] { return keeper().GetInventory().GetBackpackSize() == 3; }, clickItem("LETTER")},
         {"the letter shown", [&] { return stack.FindStream("INVSTR_Letter") != nullptr; }, [] {}},
         {"the letter drawn", always, [&] {
-           letterShot = Shot::Take();
+           letterShot = played::PresentedShot();
            EXPECT_EQ(keeper().GetInventory().ViewableStream(), "INVSTR_Letter");
            EXPECT_EQ(keeper().GetInventory().GetItemIndex("LETTER"), -1) << "a shown item has left the backpack";
          }},
@@ -207,7 +180,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
         {"the workshop", inMain("s2"), [] { HandClick(588, 196); }},  // the key on its hook
         {"the key taken", [&] { return keeper().GetInventory().GetBackpackSize() == 4; }, [] {}},
         {"the key's button drawn", always, [&] {
-           inventoryShot = Shot::Take();
+           inventoryShot = played::PresentedShot();
            clickItem("KEY")();
          }},
         {"the key on the cursor", [&] { return app.cursor->ItemCursor().name == "KEY"; }, [] { HandClick(690, 220); }},
@@ -229,7 +202,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
         {"the map closed", [&] { return stack.FindStream("INVSTR_Map") == nullptr; },
          [] { HandClick(451, 522); }},  // the journal in the player's bar
         {"the journal open", always, [] { HandClick(150, 140); }},  // the log's row in "JournalItems"
-        {"the journal page", always, [&] { journalShot = Shot::Take(); }},
+        {"the journal page", always, [&] { journalShot = played::PresentedShot(); }},
         {"the journal closed", always, [] { HandClick(650, 106); }},
         {"the task list", always, [] { HandClick(541, 522); }},
         // The tasks in the order given: the lamp's (the gallery), the oil's and
@@ -239,7 +212,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
         {"the lamp's task ticked", always, [] { HandClick(224, 164); }},
         {"the mouse off the ticks", always, [] { MoveMouse(400, 300); }},
         {"the task list closed", always, [&] {
-           tasksShot = Shot::Take();
+           tasksShot = played::PresentedShot();
            HandClick(544, 126);
          }},
         // Once the keeper has called the gull from the shore (as that chapter
@@ -255,7 +228,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
          }},
         {"the keeper's buttons again", [&] { return players.CurrentName() == "Keeper"; }, [] {}},
         {"saved", always, [&] {
-           rebuiltShot = Shot::Take();
+           rebuiltShot = played::PresentedShot();
            EXPECT_EQ(keeper().GetInventory().Backpack(), kBackpack);
            EXPECT_EQ(EntriesOf(keeper()), kEntries);
            EXPECT_EQ(TasksDone(keeper()), kTasksDone);
@@ -268,13 +241,16 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
     EXPECT_EQ(app.Run(), 0);  // the game's objects are gone from here on
     ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
   }
-  inventoryShot.Write("demo_inventory.png");
-  letterShot.Write("demo_letter.png");
-  journalShot.Write("demo_journal.png");
-  tasksShot.Write("demo_tasks.png");
+  played::WriteShot(inventoryShot, "demo_inventory.png");
+  played::WriteShot(letterShot, "demo_letter.png");
+  played::WriteShot(journalShot, "demo_journal.png");
+  played::WriteShot(tasksShot, "demo_tasks.png");
 
   ExpectItemButtons(inventoryShot, {"KEY", "LETTER", "MAP", "COINS"});
   ExpectItemButtons(rebuiltShot, kBackpack);
+  // The UI made again for each player draws its pictures again: the menu
+  // button's face in the corner, not the bare panel under it.
+  EXPECT_TRUE(Near(rebuiltShot.At(30, 580), 0x344A66)) << std::hex << rebuiltShot.At(30, 580);
   // The letter in its box over the lamp room; the journal's page with its
   // entries, the newest first, and its row in the list of pages.
   EXPECT_TRUE(Near(letterShot.At(330, 212), 0x10353C)) << std::hex << letterShot.At(330, 212);
@@ -296,7 +272,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
     app.settings.program = {kDemo.string(), "game"};
     ASSERT_TRUE(app.InitInstance({(userFolder / "Store Room.sav").string()}));
     played::Steps play({{"the loaded game drawn", [] { return true; }, [&] {
-                              loadedShot = Shot::Take();
+                              loadedShot = played::PresentedShot();
                               ASSERT_NE(app.players->Current(), nullptr);
                               Player& keeper = *app.players->Current();
                               EXPECT_EQ(keeper.Name(), "Keeper");
@@ -314,9 +290,124 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
     EXPECT_EQ(app.Run(), 0);
     ASSERT_TRUE(play.Finished());
   }
-  loadedShot.Write("demo_loaded.png");
-  rebuiltShot.Write("demo_rebuilt.png");
+  played::WriteShot(loadedShot, "demo_loaded.png");
+  played::WriteShot(rebuiltShot, "demo_rebuilt.png");
   ExpectItemButtons(loadedShot, kBackpack);
+}
+
+// The journal and the task list open from the player's bar one at a time:
+// the one opened shuts the other, which would otherwise lie half under it.
+TEST_F(DemoInventory, TheJournalAndTheTaskListShutEachOtherAsTheyOpen) {
+  // Where each shows its "Close", clear of the other (over the lamp room's
+  // dark wall when shut).
+  constexpr int kJournalClose[] = {630, 96, 672, 116}, kTasksClose[] = {520, 114, 570, 136};
+  constexpr SDL_Point kJournal{451, 522}, kTasks{541, 522};
+  const auto closeLabel = [](const Shot& shot, const int* rect) {
+    return CountPixels(shot, rect[0], rect[1], rect[2], rect[3], Bright);
+  };
+  Shot tasksOpen, journalOpen;
+  CEngineApp app;
+  app.settings.program = {kDemo.string(), "game"};
+  ASSERT_TRUE(app.InitInstance({}));
+  const auto always = [] { return true; };
+  played::Steps play({
+      {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; },
+       [] { played::HandClick(455, 320); }},
+      {"the lamp room", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s1"; },
+       [&] { played::HandClick(kJournal.x, kJournal.y); }},
+      {"the journal open", always, [&] { played::HandClick(kTasks.x, kTasks.y); }},
+      {"the task list open", always, [&] { played::MoveMouse(400, 300); }},
+      {"the task list drawn", always, [&] {
+         tasksOpen = played::PresentedShot();
+         played::HandClick(kJournal.x, kJournal.y);
+       }},
+      {"the journal again", always, [&] { played::MoveMouse(400, 300); }},
+      {"the journal drawn", always, [&] {
+         journalOpen = played::PresentedShot();
+         app.PostQuit();
+       }},
+  });
+  UI::EventHandler::CreateLink(app.stack.get(), &play);
+  app.QuitAfterRunningFrames(300);
+  EXPECT_EQ(app.Run(), 0);
+  ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+  ASSERT_FALSE(tasksOpen.picture.IsEmpty());
+  ASSERT_FALSE(journalOpen.picture.IsEmpty());
+  EXPECT_GT(closeLabel(tasksOpen, kTasksClose), 20) << "the task list";
+  EXPECT_EQ(closeLabel(tasksOpen, kJournalClose), 0) << "the journal shut";
+  EXPECT_GT(closeLabel(journalOpen, kJournalClose), 20) << "the journal";
+  // Opened, the journal shows its first page at once: the keeper's log
+  // with the gallery's and the lamp room's entries.
+  EXPECT_GT(CountPixels(journalOpen, 322, 140, 660, 200, Bright), 40) << "the keeper's log";
+  EXPECT_EQ(closeLabel(journalOpen, kTasksClose), 0) << "the task list shut";
+}
+
+
+// The keeper's log grown long (the story's entries up to the dawn) scrolls:
+// the wheel over the page moves its entries up to show the oldest ones, and
+// back; the page's scroll bar is shown beside it.
+TEST_F(DemoInventory, ALongJournalPageScrollsToItsOldestEntries) {
+  static constexpr SDL_Point kJournal{451, 522}, kLogRow{150, 140}, kOverThePage{500, 300};
+  // The page's column of text, and its scroll bar's up arrow.
+  constexpr int kPage[] = {322, 136, 660, 488};
+  constexpr SDL_Point kBarArrow{682, 138};
+  const auto inkRows = [&](const Shot& shot) {
+    std::vector<int> rows;
+    for (int y = kPage[1]; y < kPage[3]; ++y)
+      if (CountPixels(shot, kPage[0], y, kPage[2], y + 1, Bright) > 2) rows.push_back(y);
+    return rows;
+  };
+  const auto wheel = [](int steps) {
+    return [steps] {
+      SDL_Event event{};
+      event.type = SDL_MOUSEWHEEL;
+      event.wheel.y = steps;
+      SDL_PushEvent(&event);
+    };
+  };
+  Shot top, scrolled, back;
+  CEngineApp app;
+  app.settings.program = {kDemo.string(), "game"};
+  ASSERT_TRUE(app.InitInstance({}));
+  const auto always = [] { return true; };
+  played::Steps play({
+      {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; }, [&] {
+         Player& keeper = app.players->GetPlayer("Keeper");
+         for (const char* entry : {"ENTRY_LAMP_ROOM", "ENTRY_LETTER_READ", "ENTRY_STORE_OPENED", "ENTRY_LENS_SET",
+                                   "ENTRY_OIL_TAKEN", "ENTRY_GULL_CALLED", "ENTRY_MATCHES_DROPPED", "ENTRY_LAMP_FILLED",
+                                   "ENTRY_MATCHES_TAKEN", "ENTRY_LAMP_LIT", "ENTRY_DAWN"})
+           keeper.AddJournalEntry(entry, "PAGE_LOG");
+         HandClick(kJournal.x, kJournal.y);
+       }},
+      {"the journal", always, [] { HandClick(kLogRow.x, kLogRow.y); }},
+      {"the log", always, [] { MoveMouse(kOverThePage.x, kOverThePage.y); }},
+      {"the log drawn", always, [&] {
+         top = played::PresentedShot();
+         wheel(-20)();
+       }},
+      {"scrolled down", always, [&] {
+         scrolled = played::PresentedShot();
+         wheel(20)();
+       }},
+      {"scrolled back", always, [&] {
+         back = played::PresentedShot();
+         app.PostQuit();
+       }},
+  });
+  UI::EventHandler::CreateLink(app.stack.get(), &play);
+  app.QuitAfterRunningFrames(300);
+  EXPECT_EQ(app.Run(), 0);
+  ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+  for (const Shot* shot : {&top, &scrolled, &back}) ASSERT_FALSE(shot->picture.IsEmpty());
+  played::WriteShot(scrolled, "demo_journal_scrolled.png");
+
+  const std::vector<int> atTop = inkRows(top), atEnd = inkRows(scrolled);
+  ASSERT_FALSE(atTop.empty());
+  ASSERT_FALSE(atEnd.empty());
+  EXPECT_NE(atTop, atEnd) << "the wheel moved the entries";
+  EXPECT_EQ(inkRows(back), atTop) << "and back to the newest";
+  EXPECT_TRUE(Bright(top.At(kBarArrow.x, kBarArrow.y))) << "the scroll bar beside the page: " << std::hex
+                                                        << top.At(kBarArrow.x, kBarArrow.y);
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "game_process.h"
-#include "platform/image/encode.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "played_game.h"
@@ -228,14 +227,10 @@ TEST(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
 
   // The lightning in the window, the lamp's glow at the end.
   Shot shots[2];
-  const fs::path kept = fs::path(QV_BINARY_DIR) / "e2e_screenshots";
-  fs::create_directories(kept);
   const char* const names[] = {"keeper_lightning", "keeper_lamp_lit"};
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(shots[i].Load(userFolder / ("Screenshot 000" + std::to_string(i + 1) + ".jpg"))) << names[i];
-    std::string png;
-    if (platform::image::EncodePng(shots[i].picture, png))
-      platform::ReplaceFileAtomically((kept / (std::string(names[i]) + ".png")).string(), png);
+    WriteShot(shots[i], fs::path("e2e_screenshots") / (std::string(names[i]) + ".png"));
   }
   const platform::image::Picture room = SourcePicture("LampRoom.png");
   ASSERT_EQ(room.width, 800);

@@ -19,7 +19,6 @@
 
 #include "base/mem_iterator.h"
 #include "game_process.h"
-#include "platform/image/encode.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "played_game.h"
@@ -29,7 +28,10 @@
 #include "scoped_variable.h"
 #include "sound/sound.h"
 #include "sdl_keys.h"
+#include "played_steps.h"
+#include "scene/scene_request.h"
 #include "shell/engine_app.h"
+#include "state/player.h"
 #include "state/engine_flags.h"
 #include "state/str_table.h"
 #include "temp_folder.h"
@@ -77,12 +79,7 @@ std::set<fs::path> Screenshots(const fs::path& folder) {
 Shot KeepScreenshot(const fs::path& jpegFile, const std::string& name) {
   Shot shot;
   EXPECT_TRUE(shot.Load(jpegFile)) << jpegFile;
-  std::string png;
-  if (platform::image::EncodePng(shot.picture, png)) {
-    const fs::path folder = fs::path(QV_BINARY_DIR) / "screenshots";
-    fs::create_directories(folder);
-    std::ofstream(folder / (name + ".png"), std::ios::binary) << png;
-  }
+  WriteShot(shot, fs::path("screenshots") / (name + ".png"));
   return shot;
 }
 
@@ -332,6 +329,91 @@ TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
   const Shot shot = KeepScreenshot(*menuShot.begin(), "menu");
   ASSERT_GT(shot.picture.width, 0);
   EXPECT_TRUE(LooksLikePanel(shot.At(296, 300))) << std::hex << shot.At(296, 300);
+}
+
+// The menus' light ink (colour set 1).
+bool Ink(uint32_t pixel) { return (pixel >> 16 & 0xFF) > 0xC0 && (pixel >> 8 & 0xFF) > 0xB0; }
+
+// The rows of a rectangle with more than two pixels of ink, top to bottom.
+std::vector<int> InkRows(const Shot& shot, int left, int top, int right, int bottom) {
+  std::vector<int> rows;
+  for (int y = top; y < bottom; ++y) {
+    int count = 0;
+    for (int x = left; x < right; ++x) count += Ink(shot.At(x, y));
+    if (count > 2) rows.push_back(y);
+  }
+  return rows;
+}
+
+// With the fonts half as large again as designed, the menu's title stays on
+// one line above its buttons, and the longest voice line's caption has both
+// its lines inside the window, under the player's bars.
+TEST(DemoMenus, AtALargerFontScaleTheMenuTitleAndALongCaptionFit) {
+  TempFolder home{"qv_menus_font"};
+  ScopedVariable homeVariable("HOME", home.Path().string());
+  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
+  const fs::path userFolder = home / "data" / kTitle;
+  fs::create_directories(userFolder);
+  std::string settings;
+  ASSERT_TRUE(platform::ReadWholeFile((kDemo / "game.INI").string(), settings));
+  const size_t scale = settings.find("FontScale=1000");
+  ASSERT_NE(scale, std::string::npos);
+  settings.replace(scale, 14, "FontScale=1500");
+  std::ofstream(userFolder / "game.INI", std::ios::binary) << settings;
+
+  platform::SetMonotonicSourceForTesting(&Clock::Now);
+  Clock::now = 100000;
+  Shot menu, caption;
+  {
+    CEngineApp app;
+    app.settings.program = {kDemo.string(), "game"};
+    ASSERT_TRUE(app.InitInstance({}));
+    const auto always = [] { return true; };
+    played::Steps play({
+        {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; },
+         [] { played::HandClick(kMenuOpenX, kMenuOpenY); }},
+        {"the menu open", always, [] { MoveMouse(700, 100); }},
+        {"the menu drawn", always, [&] {
+           menu = PresentedShot();
+           played::HandClick(kMenuX, MenuRow(5));  // back to the game
+           // The gull's first line as it comes to its nest.
+           ASSERT_TRUE(app.players->SetCurrentPlayer("Gull", true, true));
+           app.stack->ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s6", 0));
+         }},
+        {"the nest", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s6"; }, [] {}},
+        {"the gull's line drawn", always, [&] {
+           caption = PresentedShot();
+           app.PostQuit();
+         }},
+    });
+    UI::EventHandler::CreateLink(app.stack.get(), &play);
+    app.QuitAfterRunningFrames(300);
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+  }
+  platform::SetMonotonicSourceForTesting(nullptr);
+  const std::string log = ReadFile(userFolder / "Debug.LOG");
+  ASSERT_NE(log.find("s6 ran as Gull: matches found false"), std::string::npos) << log;  // with its line
+
+  // The title: ink on the panel above the first button (y 200), none beside
+  // the buttons further down.
+  ASSERT_FALSE(menu.picture.IsEmpty());
+  EXPECT_FALSE(InkRows(menu, 200, 136, 600, 200).empty()) << "the title";
+  EXPECT_EQ(InkRows(menu, 200, 200, 318, 330), std::vector<int>{}) << "the title ran on beside the buttons";
+
+  // The caption: two lines of ink with a gap between them, the lower one
+  // ending above the window's last rows.
+  ASSERT_FALSE(caption.picture.IsEmpty());
+  const std::vector<int> rows = InkRows(caption, 104, 546, 592, 600);
+  ASSERT_FALSE(rows.empty()) << "the caption";
+  int gaps = 0;
+  for (size_t i = 1; i < rows.size(); ++i) gaps += rows[i] > rows[i - 1] + 1;
+  EXPECT_GE(gaps, 1) << "two lines";
+  EXPECT_LT(rows.back(), 597) << "the second line cut at the window's edge";
+  // Between the inventory strip and the player's bar: nothing of it above.
+  EXPECT_EQ(InkRows(caption, 304, 500, 404, 546), std::vector<int>{}) << "nothing of it up at the bars";
+  WriteShot(menu, "menus_large_font_menu.png");
+  WriteShot(caption, "menus_large_font_caption.png");
 }
 
 }  // namespace

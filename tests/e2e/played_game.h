@@ -18,9 +18,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "platform/image/decode.h"
+#include "platform/image/encode.h"
 #include "platform/os/files.h"
 #include "platform/os/rect.h"
 #include "qvui/handlers/event_handler.h"
@@ -148,6 +150,30 @@ struct Shot {
   }
   uint32_t Pixel(int32_t x, int32_t y) const { return picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]; }
 };
+
+// The frame last presented, read in design pixels through the letterbox;
+// empty when it cannot be read back.
+inline Shot PresentedShot() {
+  Shot shot;
+  D3D9* renderer = D3D9::Current();
+  platform::gfx::Size size;
+  if (!renderer->Device()->ReadPresentedFrame(shot.picture.pixels, size)) return shot;
+  shot.picture.width = size.width;
+  shot.picture.height = size.height;
+  shot.game = renderer->GameRect();
+  return shot;
+}
+
+// Writes a shot as a PNG file to look at: `name` in the build folder (its
+// folders made as needed), or wherever an absolute path says.
+inline void WriteShot(const Shot& shot, const std::filesystem::path& name) {
+  const std::filesystem::path file = std::filesystem::path(QV_BINARY_DIR) / name;
+  std::string png;
+  if (!platform::image::EncodePng(shot.picture, png)) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
+  platform::ReplaceFileAtomically(file.string(), png);
+}
 
 // Colours equal within what JPEG keeps.
 inline bool Near(uint32_t a, uint32_t b) {

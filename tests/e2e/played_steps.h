@@ -12,15 +12,12 @@
 
 #include <SDL.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/image/encode.h"
 #include "played_game.h"
 
 namespace played {
@@ -86,25 +83,5 @@ class Steps : public UI::EventHandler {
   mutable int last_ = 0;
   mutable std::string stuck_;
 };
-
-// The frame last presented, read in design pixels through the letterbox;
-// empty when it cannot be read back.
-inline Shot PresentedShot() {
-  Shot shot;
-  D3D9* renderer = D3D9::Current();
-  platform::gfx::Size size;
-  if (!renderer->Device()->ReadPresentedFrame(shot.picture.pixels, size)) return shot;
-  shot.picture.width = size.width;
-  shot.picture.height = size.height;
-  shot.game = renderer->GameRect();
-  return shot;
-}
-
-// Writes a shot as build/<name> to look at.
-inline void WriteShot(const Shot& shot, const char* name) {
-  std::string png;
-  if (platform::image::EncodePng(shot.picture, png))
-    std::ofstream(std::filesystem::path(QV_BINARY_DIR) / name, std::ios::binary) << png;
-}
 
 }  // namespace played

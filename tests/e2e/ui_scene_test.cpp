@@ -16,7 +16,6 @@
 
 #include "game_process.h"
 #include "played_game.h"
-#include "platform/image/encode.h"
 #include "platform/os/files.h"
 #include "platform/os/clock.h"
 #include "scoped_variable.h"
@@ -151,14 +150,10 @@ TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay)
   EXPECT_TRUE(notesAfter) << "the check box switched the flag";
 
   Shot shots[5];
-  const fs::path kept = fs::path(QV_BINARY_DIR) / "e2e_screenshots";
-  fs::create_directories(kept);
   for (int i = 0; i < 5; ++i) {
     const std::string name = "Screenshot 000" + std::to_string(i + 1) + ".jpg";
     ASSERT_TRUE(shots[i].Load(userFolder / name)) << name;
-    std::string png;
-    if (platform::image::EncodePng(shots[i].picture, png))
-      platform::ReplaceFileAtomically((kept / ("ui_scene_" + std::to_string(i + 1) + ".png")).string(), png);
+    WriteShot(shots[i], fs::path("e2e_screenshots") / ("ui_scene_" + std::to_string(i + 1) + ".png"));
   }
   const Shot &warned = shots[0], &dark = shots[1], &noOil = shots[2], &filled = shots[3], &watching = shots[4];
   const platform::image::Picture room = SourcePicture("LampRoom.png");

@@ -179,6 +179,32 @@ TEST(DXResourceCacheTest, TexturesAreSharedByNameAndSurviveADeviceLossWithTheirC
   EXPECT_TRUE(f.renderer.ReloadTexture("NOSUCH"));
 }
 
+// The UI made again (a new game, a loaded one, another player) releases every
+// picture while the old panels may still be waiting to be deleted: the new
+// panels that ask for the same picture get it loaded again, not the empty
+// entry the old ones still hold.
+TEST(DXResourceCacheTest, APictureAskedForAgainAfterReleaseAllIsLoadedAgainWhileAnOldUseLingers) {
+  Fixture f;
+  f.MakeDevice();
+  TextureEntry* old = f.renderer.AddTexture("PANEL");
+  f.renderer.AddTexture("NOSUCH");
+  f.renderer.ReleaseAll();
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->texture, nullptr);
+  TextureEntry* fresh = f.renderer.AddTexture("PANEL");
+  ASSERT_EQ(fresh, old);
+  EXPECT_NE(fresh->texture, nullptr);
+  EXPECT_EQ(fresh->info.width, 64);
+  EXPECT_EQ(f.renderer.TextureUseCount("PANEL"), 2u);
+  // Asked for once more: loaded once, not again at every use; a picture
+  // that is not there is asked of the loader once after the release too.
+  const int loads = f.loader.loads;
+  f.renderer.AddTexture("PANEL");
+  f.renderer.AddTexture("NOSUCH");
+  f.renderer.AddTexture("NOSUCH");
+  EXPECT_EQ(f.loader.loads, loads + 1);
+}
+
 TEST(DXResourceCacheTest, ElementsKeepTheirTexturesThroughDeviceRecreation) {
   Fixture f;
   f.MakeDevice();
@@ -198,35 +224,6 @@ TEST(DXResourceCacheTest, ElementsKeepTheirTexturesThroughDeviceRecreation) {
   element.SetImage("PANEL");
   EXPECT_EQ(f.renderer.TextureUseCount("ICON"), 0u);
   EXPECT_EQ(f.renderer.TextureUseCount("PANEL"), 1u);
-}
-
-// A UI reset releases every texture while panels on their way out still
-// hold theirs: the panels made next take the same entries and must find
-// their pictures loaded again, once.
-TEST(DXResourceCacheTest, ATextureTakenAfterReleaseAllIsLoadedAgainOnce) {
-  Fixture f;
-  f.MakeDevice();
-  DXResource retired(&f.renderer);
-  retired.SetImage("PANEL");
-  f.renderer.ReleaseAll();
-  ASSERT_NE(retired.texture, nullptr);
-  EXPECT_EQ(retired.texture->texture, nullptr);
-  DXResource made(&f.renderer), alsoMade(&f.renderer);
-  made.SetImage("PANEL");
-  alsoMade.SetImage("PANEL");
-  ASSERT_EQ(made.texture, retired.texture);
-  EXPECT_NE(made.texture->texture, nullptr);
-  EXPECT_EQ(made.texture->info.width, 64);
-  EXPECT_EQ(f.loader.loads, 2) << "loaded at first, and again once after the release";
-  EXPECT_EQ(f.renderer.TextureUseCount("PANEL"), 3u);
-
-  // Without a device nothing loads; the device's return loads every entry.
-  f.renderer.OnDestroyDevice();
-  DXResource early(&f.renderer);
-  early.SetImage("PANEL");
-  EXPECT_EQ(early.texture->texture, nullptr);
-  f.MakeDevice();
-  EXPECT_NE(early.texture->texture, nullptr);
 }
 
 TEST(DXRendererTest, DrawsOnlyWhatLiesWhollyInsideTheClipRectangle) {

@@ -119,8 +119,6 @@ void DXResourceCache::LoadInto(TextureEntry& entry) {
 TextureEntry* DXResourceCache::AddTexture(const std::string& name) {
   if (name.empty()) return nullptr;
   if (TextureEntry* known = textures_.AddRef(name)) {
-    // Released while a user held it (a panel retired, not yet deleted, as
-    // the UI was reset): the new user must not get an empty picture.
     if (known->released && loader_) LoadInto(*known);
     return known;
   }

@@ -35,7 +35,8 @@ struct TextureEntry {
   std::string name;
   std::shared_ptr<const platform::gfx::Texture> texture;  // null while there is none
   Render::ImageInfo info;
-  // ReleaseAll let the texture go: the entry's next use loads it again.
+  // Let go with the rest of the UI while a use of it lingered (a panel of
+  // the old UI deleted later): loaded again when asked for again.
   bool released = false;
   const std::string& GetName() const { return name; }
 };
@@ -77,8 +78,7 @@ class DXResourceCache {
 
   // --- Textures --------------------------------------------------------------
   // One more use of the texture `name`; a new entry (count 1) loads it,
-  // and stays even when there is no such picture. An entry whose texture
-  // ReleaseAll let go is loaded again. Null for an empty name.
+  // and stays even when there is no such picture. Null for an empty name.
   TextureEntry* AddTexture(const std::string& name);
   // One use less; at 0 the entry goes. True for an empty name, false for an
   // unknown one.
@@ -96,7 +96,8 @@ class DXResourceCache {
   virtual bool OnLostDevice();
   // ReleaseAll, then forgets the sprite and the loader.
   virtual bool OnDestroyDevice();
-  // Releases every texture and every font face; the entries stay.
+  // Releases every texture and every font face; the entries stay, and a
+  // texture asked for again (AddTexture) is loaded again.
   virtual bool ReleaseAll();
 
   Render::SpriteBackend* Sprite() const { return sprite_; }

@@ -64,6 +64,15 @@ class AccelerationResetStage final : public ParticleStage {
   }
 };
 
+// out = row x m, each element summed as MatrixMultiply sums the elements of
+// a product's row (so the same floats): row r of a x b is row r of a times b.
+void RowTimes(const float (&row)[4], const platform::Matrix& m, float (&out)[4]) {
+  float result[4];
+  for (int j = 0; j < 4; ++j)
+    result[j] = ((row[0] * m.m[0][j] + row[1] * m.m[1][j]) + row[2] * m.m[2][j]) + row[3] * m.m[3][j];
+  std::copy(result, result + 4, out);
+}
+
 constexpr const char* kFloatFields[] = {"pX", "pY", "pZ", "vX", "vY", "vZ", "aX", "aY", "aZ", "angle",
                                         "scale", "lU", "rU", "tV", "bV", "life", "color"};
 constexpr const char* kMatrixFields[] = {"angleMat", "scaleMat", "posMat", "sizeMat"};
@@ -271,15 +280,20 @@ void ParticleEmitter::FillVertices(const Range& r) {
   const uint32_t* color = Colors("color");
   static constexpr float kCorners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
   for (int32_t i = r.first; i < r.first + r.n; ++i) {
-    const platform::Matrix world =
-        platform::MatrixMultiply(platform::MatrixMultiply(platform::MatrixMultiply(scale[i], size[i]), angle[i]), pos[i]);
+    // Rows 0, 1 and 3 of scale x size x angle x pos: a corner (x, y, 0, 1)
+    // meets row 2 only with z = 0, so that row is never made.
+    float m[4][4] = {};
+    for (int row : {0, 1, 3}) {
+      RowTimes(scale[i].m[row], size[i], m[row]);
+      RowTimes(m[row], angle[i], m[row]);
+      RowTimes(m[row], pos[i], m[row]);
+    }
     // Corners 0 and 1 lie at +y: the top when y points up, the bottom when down.
     const float top = yDown_ ? bV[i] : tV[i], bottom = yDown_ ? tV[i] : bV[i];
     const float u[4] = {lU[i], rU[i], lU[i], rU[i]};
     const float v[4] = {top, top, bottom, bottom};
     for (int c = 0; c < 4; ++c) {
       const float x = kCorners[c][0], y = kCorners[c][1];
-      const auto& m = world.m;
       float w = x * m[0][3] + y * m[1][3] + m[3][3];
       if (w == 0.0f) w = 1.0f;
       platform::gfx::TexturedVertex& out = vertices_[static_cast<size_t>(4 * i + c)];

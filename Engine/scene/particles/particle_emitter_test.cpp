@@ -169,6 +169,46 @@ TEST_F(EmitterTest, QuadsAreScaledSizedRotatedThenMoved) {
   EXPECT_NEAR(corner.y, 40.0f, 1e-4);
 }
 
+TEST_F(EmitterTest, CornersAreTheFloatsOfTheWholeMatrixProduct) {
+  // Matrices of every kind of entry, perspective column included: each
+  // corner is exactly (x, y, 0, 1) x scale x size x angle x pos, divided by w.
+  auto matrix = [](float seed) {
+    platform::Matrix m;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) m.m[r][c] = std::sin(seed + 1.37f * static_cast<float>(4 * r + c)) * 3.1f;
+    m.m[3][3] += 9.0f;  // w stays away from 0
+    return m;
+  };
+  const int32_t n = 3;
+  for (int32_t i = 0; i < n; ++i) {
+    emitter.Matrices("scaleMat")[i] = matrix(0.1f + static_cast<float>(i));
+    emitter.Matrices("sizeMat")[i] = matrix(0.7f * static_cast<float>(i) + 2.0f);
+    emitter.Matrices("angleMat")[i] = matrix(5.3f - static_cast<float>(i));
+    emitter.Floats("pX")[i] = 17.25f * static_cast<float>(i + 1);
+    emitter.Floats("pY")[i] = -3.5f;
+    emitter.Floats("pZ")[i] = 0.75f;
+  }
+  emitter.Emit(n);
+  emitter.Simulate(kOneStep);
+  const float corners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
+  for (int32_t i = 0; i < n; ++i) {
+    const platform::Matrix world = platform::MatrixMultiply(
+        platform::MatrixMultiply(platform::MatrixMultiply(emitter.Matrices("scaleMat")[i], emitter.Matrices("sizeMat")[i]),
+                                 emitter.Matrices("angleMat")[i]),
+        emitter.Matrices("posMat")[i]);
+    const auto& m = world.m;
+    for (int c = 0; c < 4; ++c) {
+      SCOPED_TRACE(testing::Message() << "particle " << i << ", corner " << c);
+      const float x = corners[c][0], y = corners[c][1];
+      const float w = x * m[0][3] + y * m[1][3] + m[3][3];
+      const TexturedVertex& got = emitter.Vertices()[static_cast<size_t>(4 * i + c)];
+      EXPECT_EQ(got.x, (x * m[0][0] + y * m[1][0] + m[3][0]) / w);
+      EXPECT_EQ(got.y, (x * m[0][1] + y * m[1][1] + m[3][1]) / w);
+      EXPECT_EQ(got.z, (x * m[0][2] + y * m[1][2] + m[3][2]) / w);
+    }
+  }
+}
+
 TEST_F(EmitterTest, BatchesRetireOnceTheirLifeHasPassed) {
   ParticleEmitter shortLived{2.5f / 30, 8, 8, 30.0};  // one particle a step, each for 2.5 steps
   std::vector<int32_t> counts;

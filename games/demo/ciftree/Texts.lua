@@ -42,8 +42,8 @@ AutotextInit:Create{
 AutotextInit:Create{
   FILL_LAMP = "Fill the lamp",
   FILL_LAMP_TIP = "Pour a flask of oil into the lamp",
-  OIL_BEFORE = "Oil: ",
-  OIL_AFTER = " flasks",
+  OIL_BEFORE = "Flasks in the lamp: ",
+  OIL_AFTER = "",
   LOW = "Low", HIGH = "High", CLEAR = "Clear", AMBER = "Amber",
   FLAME_TIP = "How high the flame burns",
   LENS_TIP = "The glass in front of the flame",

@@ -46,7 +46,7 @@ lamp:AddButton{
 }
 lamp:AddVarStatic{
   name = "OilLeft", onScreen = Rect:New(8, 38, 184, 0), preText = "OIL_BEFORE", postText = "OIL_AFTER",
-  preDecimal = 2, font = { name = "Body" }, fontStates = ink,
+  preDecimal = 1, font = { name = "Body" }, fontStates = ink,
   -- The engine sends the variable's value now and whenever it changes.
   onEvent = function(event)
     if event == "load" then Message:Send("setText", "Engine_Index", 0, "OIL_VT", false) end

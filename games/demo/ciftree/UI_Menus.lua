@@ -17,10 +17,11 @@ local function White() return { normal = Color:New(0xFFFFFFFF), mouseOver = Colo
 local function Ink() return { normal = Color:New(0xFFE8DCC0), mouseOver = Color:New(0xFFFFF4D8),
                               pressed = Color:New(0xFFC8B890), disabled = Color:New(0xFF807868) } end
 
--- A panel hidden until something shows it, filled with the menus' colour.
-local function Dialog(name, rect)
+-- A panel hidden until something shows it, filled with the menus' colour;
+-- `onEvent` gets the panel's own events ("show", "hide").
+local function Dialog(name, rect, onEvent)
   local panel = Panel:Regular{ initialState = "hidden", color = Color:New(kPanelColor) }
-  panel:AddBg{ name = name, onScreen = rect }
+  panel:AddBg{ name = name, onScreen = rect, onEvent = onEvent }
   return panel
 end
 
@@ -82,32 +83,72 @@ local function Slider(panel, name, rect, onEvent)
   }
 end
 
--- ---- The menu button: the bottom left corner opens the menu ---------------------------
+-- ---- The menus ---------------------------------------------------------------------------------------
+-- The game's menu, opened from the button in the bottom left corner, and the
+-- title menu that comes once the story has ended (s8): there is no game left
+-- to save or to go back to, so it offers only a new game, a saved one, the
+-- options and the way out. While it is up the corner button is gone, and the
+-- options or the load dialog opened from it give way to it again when they
+-- close. A new game or a loaded one builds the UI again, with the corner
+-- button and without the title menu.
+
+local atTitle = false
 
 local corner = Panel:Regular{ color = Color:New(kPanelColor), save = false }
 corner:AddBg{ name = "MenuCorner", onScreen = Rect:New(8, 564, 96, 596) }
-Button(corner, "MenuOpen", Rect:New(4, 4, 84, 28), "MENU", function() Message:Send("show", "TitleMenu") end)
+Button(corner, "MenuOpen", Rect:New(4, 4, 84, 28), "MENU", function() Message:Send("show", "GameMenu") end)
 
--- ---- The menu ---------------------------------------------------------------------------------------
-
-local menu = Dialog("TitleMenu", Rect:New(290, 130, 510, 470))
-Label(menu, "MenuTitle", Rect:New(10, 10, 210, 0), "MENU_TITLE", "Title")
-local function MenuItem(row, name, key, onClick)
-  Button(menu, name, Rect:New(30, 70 + row * 42, 190, 100 + row * 42), key, function()
-    Message:Send("hide", "TitleMenu")
-    onClick()
-  end)
+-- A menu of buttons in rows under its title; each hides the menu first.
+-- The title has the panel's width, to stay on one line above the buttons
+-- with larger fonts.
+local function Menu(name, items, onEvent)
+  local panel = Dialog(name, Rect:New(190, 130, 610, 218 + #items * 42), onEvent)
+  panel:AddStatic{ name = name .. "Title", onScreen = Rect:New(10, 10, 410, 0), text = "MENU_TITLE", fontStates = Ink(),
+                   font = { name = "Title", horzAlign = "center", wrap = true } }
+  for row, item in ipairs(items) do
+    local top = 70 + (row - 1) * 42
+    Button(panel, item[1], Rect:New(130, top, 290, top + 30), item[2], function()
+      Message:Send("hide", name)
+      item[3]()
+    end)
+  end
 end
-MenuItem(0, "MenuNewGame", "MENU_NEW_GAME", function()
+
+local function NewGame()
   -- The load dialog's way to a new game: the name no save can have.
   Message:Send("setText", "Engine_Loader", 0, "_StartNewGame_", false)
   Message:Send("setValue", "Engine_Loader")
+end
+local function Options() Message:Send("show", "Options") end
+
+Menu("GameMenu", {
+  { "MenuNewGame", "MENU_NEW_GAME", NewGame },
+  { "MenuLoad", "MENU_LOAD", function() Message:Send("show", "Engine_Loader") end },  -- asks to save first
+  { "MenuSave", "MENU_SAVE", function() Message:Send("show", "Engine_Saver") end },
+  { "MenuOptions", "MENU_OPTIONS", Options },
+  { "MenuQuit", "MENU_QUIT", function() Message:Send("hide", "Engine_GameWindow") end },  -- asks first
+  { "MenuResume", "MENU_RESUME", function() end },
+})
+
+-- After the end nothing is left to save: the load dialog and the way out
+-- ask nothing first (-1).
+Menu("TitleMenu", {
+  { "TitleNewGame", "MENU_NEW_GAME", NewGame },
+  { "TitleLoad", "MENU_LOAD", function() Message:Send("show", "Engine_Loader", -1) end },
+  { "TitleOptions", "MENU_OPTIONS", Options },
+  { "TitleQuit", "MENU_QUIT", function() Message:Send("hide", "Engine_GameWindow", -1) end },
+}, function(event)
+  if event ~= "show" then return end
+  atTitle = true
+  Message:Send("hide", "GameMenu")
+  Message:Send("hide", "MenuCorner")
 end)
-MenuItem(1, "MenuLoad", "MENU_LOAD", function() Message:Send("show", "Engine_Loader") end)  -- asks to save first
-MenuItem(2, "MenuSave", "MENU_SAVE", function() Message:Send("show", "Engine_Saver") end)
-MenuItem(3, "MenuOptions", "MENU_OPTIONS", function() Message:Send("show", "Options") end)
-MenuItem(4, "MenuQuit", "MENU_QUIT", function() Message:Send("hide", "Engine_GameWindow") end)  -- asks first
-MenuItem(5, "MenuResume", "MENU_RESUME", function() end)
+
+-- The options and the load dialog, closed while the title menu was up,
+-- bring it back.
+local function BackToTitle(event)
+  if event == "hide" and atTitle then Message:Send("show", "TitleMenu") end
+end
 
 -- ---- The save dialog: the name first, so that it has the focus when shown ----------------
 -- Both dialogs show a save's picture at its own size, 256 x 153 (the 800 x
@@ -136,7 +177,7 @@ Button(save, "SaveCancel", Rect:New(376, 310, 480, 340), "CANCEL", function() Me
 
 -- ---- The load dialog --------------------------------------------------------------------------
 
-local load = Dialog("LoadDialog", Rect:New(150, 110, 650, 470))
+local load = Dialog("LoadDialog", Rect:New(150, 110, 650, 470), BackToTitle)
 List(load, "LoadList", 54, 300, function(event, value, text)
   if event == "default" then
     Message:Send("setText", "Engine_Loader", 0, text, false)  -- shows its time and picture
@@ -179,7 +220,7 @@ Question("SaveOverwriteDialog", "OVERWRITE_QUERY", {
 
 -- ---- The options panel: difficulty, the keeper's name, the volumes ------------------------
 
-local options = Dialog("Options", Rect:New(170, 90, 630, 510))
+local options = Dialog("Options", Rect:New(170, 90, 630, 510), BackToTitle)
 -- The keeper's name first, so that it has the focus when shown: typing
 -- replaces it, Enter keeps it.
 Entry(options, "KeeperName", Rect:New(230, 80, 440, 108), function(event, value, text)

@@ -31,6 +31,19 @@ inv.createObject = function(name, kind, text)
 end
 inv:AddBg{ name = "InvDialog", onScreen = Rect:New(8, 500, 304, 544) }  -- room for eight items in a row
 
+-- The journal with its pages, and the task list: one shuts as the other
+-- opens, so that neither lies half under the other.
+local journalPages = { "PAGE_LOG", "PAGE_GULL" }
+local pageChosen = false  -- a page shown since this UI was made
+local function CloseJournal()
+  Message:Send("hide", "JournalDialog")
+  for _, page in ipairs(journalPages) do Message:Send("hide", page) end
+end
+local function CloseTasks()
+  Message:Send("hide", "TasklistDialog")
+  Message:Send("hide", "Engine_Tasklist")  -- the reply's caption goes
+end
+
 -- The player's bar beside it: the journal and the task list.
 local bar = Panel:Regular{ color = Color:New(0xA0102030), captureClicks = false, setCursor = false }
 bar:AddBg{ name = "PlayerBar", onScreen = Rect:New(404, 500, 592, 544) }
@@ -38,21 +51,26 @@ bar:AddButton{
   name = "OpenJournal", onScreen = Rect:New(6, 8, 88, 36), text = "UI_JOURNAL", font = { name = "Body" },
   onEvent = function(event)
     if event == "default" then
+      CloseTasks()
       Message:Send("show", "JournalDialog")
       Message:Send("show", "Engine_Journal")  -- the page last opened
+      -- The first time, the first page (the list's row 0, with its event).
+      if not pageChosen then Message:Send("setValue", "JournalItems", 0) end
     end
   end,
 }
 bar:AddButton{
   name = "OpenTasks", onScreen = Rect:New(96, 8, 178, 36), text = "UI_TASKS", font = { name = "Body" },
   onEvent = function(event)
-    if event == "default" then Message:Send("show", "TasklistDialog") end
+    if event == "default" then
+      CloseJournal()
+      Message:Send("show", "TasklistDialog")
+    end
   end,
 }
 
 -- The journal: the list of pages ("JournalItems", one row per page as its
 -- first entry comes) on the left; choosing a row shows that page.
-local journalPages = { "PAGE_LOG", "PAGE_GULL" }
 local journal = Panel:Regular{ initialState = "hidden", color = Color:New(0xE0181410), z = 5 }
 journal:AddBg{ name = "JournalDialog", onScreen = Rect:New(100, 80, 700, 500) }
 journal:AddStatic{ name = "JournalTitle", onScreen = Rect:New(16, 12, 300, 0), text = "UI_JOURNAL",
@@ -64,6 +82,7 @@ journal:AddListBox{
   fontStates = { normal = Color:New(0xFFE8DCC0), mouseOver = Color:New(0xFFFFFFFF), pressed = Color:New(0xFFFFE080) },
   onEvent = function(event, value)
     if event == "default" then
+      pageChosen = true
       Message:Send("setText", "Engine_Journal", value)
     end
   end,
@@ -71,26 +90,39 @@ journal:AddListBox{
 journal:AddButton{
   name = "CloseJournal", onScreen = Rect:New(510, 12, 590, 40), text = "UI_CLOSE", font = { name = "Body" },
   onEvent = function(event)
-    if event == "default" then
-      Message:Send("hide", "JournalDialog")
-      for _, page in ipairs(journalPages) do Message:Send("hide", page) end
-    end
+    if event == "default" then CloseJournal() end
   end,
 }
 
 -- A page of the journal: its entries, newest first, each a label that the
--- engine gives the entry's text.
+-- engine gives the entry's text. A long log scrolls, with the wheel or with
+-- the scroll bar beside the page, shown with it.
+local function Sheet(left, top, right, bottom) return { ovl = "MenuParts", source = Rect:New(left, top, right, bottom) } end
 for _, name in ipairs(journalPages) do
-  local page = Panel:Regular{
-    initialState = "hidden", color = Color:New(0xFF2A2218), z = 6,
+  local bar = name .. "Bar"
+  journal:AddScrollBar{
+    name = bar, onScreen = Rect:New(574, 50, 590, 410), initialState = "hidden", pixelsToScroll = 360,
+    overlay = Sheet(68, 80, 76, 96), upArrow = { overlay = Sheet(16, 80, 32, 96) },
+    downArrow = { overlay = Sheet(32, 80, 48, 96) }, handle = { overlay = Sheet(48, 80, 64, 96) },
+    onEvent = function(event, value)
+      if event == "default" then Message:Send("setValue", name, value) end
+    end,
+  }
+  local page = Panel:Scroll{
+    initialState = "hidden", color = Color:New(0xFF2A2218), z = 6, scrollBarName = bar, scrollPixels = 16,
     layout = { primaryOrder = "leftToRight", offset = Point:New(0, 10), border = Rect:New(12, 12, 12, 12) },
   }
   page.createObject = function(entry, kind, text)
     if kind ~= "JournalEntry" then return false end
-    page:AddStatic{ name = entry, onScreen = Rect:New(0, 0, 360, 0), font = { name = "Body", horzAlign = "left", wrap = true } }
+    page:AddStatic{ name = entry, onScreen = Rect:New(0, 0, 338, 0), font = { name = "Body", horzAlign = "left", wrap = true } }
     return true
   end
-  page:AddBg{ name = name, onScreen = Rect:New(310, 130, 690, 490) }
+  page:AddBg{
+    name = name, onScreen = Rect:New(310, 130, 672, 490),
+    onEvent = function(event)
+      if event == "show" or event == "hide" then Message:Send(event, bar) end
+    end,
+  }
 end
 
 -- The task list: one check box per task, one under the other. Ticking one
@@ -120,10 +152,7 @@ tasks:AddStatic{ name = "TasksTitle", onScreen = Rect:New(16, 12, 300, 0), text 
 tasks:AddButton{
   name = "CloseTasks", onScreen = Rect:New(304, 12, 384, 40), text = "UI_CLOSE", font = { name = "Body" },
   onEvent = function(event)
-    if event == "default" then
-      Message:Send("hide", "TasklistDialog")
-      Message:Send("hide", "Engine_Tasklist")  -- the reply's caption goes
-    end
+    if event == "default" then CloseTasks() end
   end,
 }
 Log:Write("UI_Player built the panels InvDialog, PlayerBar, JournalDialog and TasklistDialog")

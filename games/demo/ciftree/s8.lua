@@ -29,9 +29,8 @@ entry = AR:Text{
 theEnd = AR:Text{ onScreen = Rect:New(200, 60, 600, 110), text = "THE_END", fontNum = 2, fontColor = 1,
                   active = false }
 
--- THE END, and the title menu over the dawn. "Back to the game" there
--- leaves the dawn as it is, with THE END; the menu's corner button opens
--- the menu again.
+-- THE END, and the title menu over the dawn: a new game, a saved one, the
+-- options or the way out (UI_Menus); it stays until one of them is taken.
 local ended = false
 local function BackToTitle()
   if ended then return end

@@ -49,6 +49,25 @@ bool PresentsAtOnce(const char* videoDriver) {
   return name == "offscreen" || name == "dummy";
 }
 
+// Whether a present of the current OpenGL context is known to leave the frame
+// in the back buffer, without trying one. SDL's offscreen driver draws into a
+// pbuffer, which a swap leaves as it is; Mesa's software rasterisers on X
+// through GLX keep the back buffer in memory and copy it into the window.
+bool KnownToKeepFrame() {
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (!video) return false;
+  if (std::strcmp(video, "offscreen") == 0) return true;
+  if (std::strcmp(video, "x11") != 0 || SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* found = getString ? getString(GL_RENDERER) : nullptr;
+  if (!found) return false;
+  const std::string renderer = reinterpret_cast<const char*>(found);
+  for (const char* software : {"llvmpipe", "softpipe"})
+    if (renderer.starts_with(software)) return true;
+  return false;
+}
+
 // The OpenGL calls that draw indexed triangles from buffers kept on the
 // device, taken from the renderer's own library. SDL's renderer sends each
 // draw's vertices anew, one vertex per index, which costs the software
@@ -115,12 +134,17 @@ class SdlDevice final : public Device {
   // OpenGL in a window draws straight into the window when its back buffer
   // still holds the frame after a present (a swap that copies, as Mesa's
   // software rasterisers do): a screenshot then reads the presented frame
-  // from there before the next frame draws over it. One present of a colour
-  // next to black tells. Elsewhere (a swap that flips, the software
-  // renderer's window surface) the frame is drawn into a texture that is
-  // copied to the window, and the copy shown stays readable.
+  // from there before the next frame draws over it. Where the platform does
+  // not tell, one present of a colour next to black does. Elsewhere (a swap
+  // that flips, the software renderer's window surface) the frame is drawn
+  // into a texture that is copied to the window, and the copy shown stays
+  // readable.
   void ChooseDirectDrawing() {
     if (!window_ || name_ != "opengl") return;
+    if (KnownToKeepFrame()) {
+      direct_ = true;
+      return;
+    }
     constexpr Color kProbe = 0xFF010203;
     SDL_SetRenderTarget(renderer_, nullptr);
     ClearCurrent(kProbe);
@@ -150,6 +174,7 @@ class SdlDevice final : public Device {
 
   // Makes the back and front buffers; false with `error` set when it cannot.
   bool MakeBuffers(std::string* error) {
+    SdlDrawing();
     if (back_) SDL_DestroyTexture(back_);
     if (front_) SDL_DestroyTexture(front_);
     back_ = front_ = nullptr;
@@ -184,6 +209,10 @@ class SdlDevice final : public Device {
 
   static SDL_Texture* NativeOf(const Texture& texture) { return static_cast<SDL_Texture*>(Native(texture)); }
 
+  // Called before anything but DrawFromBuffers goes through SDL: the state
+  // SDL set for the last draw from the buffers may change.
+  void SdlDrawing() { buffersState_.reset(); }
+
   // Draws queued on the renderer go out together, as long as texture and
   // blending stay the same; a flush ends that. Counting the flushes tells
   // whether a texture still has draws waiting.
@@ -208,6 +237,7 @@ class SdlDevice final : public Device {
     const bool queued = Queued(texture);
     if (either && queued) return;
     if (queued) Flush();
+    SdlDrawing();
     SDL_SetTextureScaleMode(texture, ToSdl(filter));
   }
 
@@ -220,6 +250,7 @@ class SdlDevice final : public Device {
 
   // A texture of the renderer's; render targets start filled with `fill`.
   SDL_Texture* NewTexture(Size size, bool renderTarget, Color fill) {
+    SdlDrawing();
     SDL_Texture* texture =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                           renderTarget ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, size.width, size.height);
@@ -231,6 +262,7 @@ class SdlDevice final : public Device {
   }
 
   void ClearCurrent(Color color) {
+    SdlDrawing();
     const SDL_Color c = ToSdl(color);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
@@ -250,6 +282,7 @@ class SdlDevice final : public Device {
   bool DoCreateTexture(Texture& texture, std::string* error) override { return MakeNative(texture, error); }
 
   void DoDestroyTexture(Texture& texture) override {
+    SdlDrawing();
     if (SDL_Texture* native = NativeOf(texture)) {
       queuedSince_.erase(native);
       SDL_DestroyTexture(native);
@@ -258,16 +291,19 @@ class SdlDevice final : public Device {
   }
 
   void DoUpload(Texture& texture, const IntRect& rect) override {
+    SdlDrawing();
     const SDL_Rect r = ToSdl(rect);
     const uint32_t* first = texture.Pixels() + static_cast<size_t>(rect.top) * texture.Width() + rect.left;
     SDL_UpdateTexture(NativeOf(texture), &r, first, texture.Width() * 4);
   }
 
   void DoSetRenderTarget(Texture* target) override {
+    SdlDrawing();
     SDL_SetRenderTarget(renderer_, target ? NativeOf(*target) : back_);
   }
 
   void DoSetClipRect(const IntRect* rect) override {
+    SdlDrawing();
     if (!rect) {
       SDL_RenderSetClipRect(renderer_, nullptr);
       return;
@@ -278,6 +314,7 @@ class SdlDevice final : public Device {
   }
 
   void DoClear(Color color) override {
+    SdlDrawing();
     const IntRect* clip = ClipRect();
     const Size size = RenderTarget() ? RenderTarget()->GetSize() : backSize_;
     if (!clip || *clip == IntRect{0, 0, size.width, size.height}) {
@@ -298,6 +335,7 @@ class SdlDevice final : public Device {
 
   bool DoDrawSprite(const SpriteDraw& draw) override {
     if (!draw.hasCorners) return false;
+    SdlDrawing();
     const std::array<QuadCorner, 4>& corners = draw.corners;
     const SDL_Color color = ToSdl(draw.color);
     SDL_Vertex quad[4];
@@ -325,6 +363,7 @@ class SdlDevice final : public Device {
                         int32_t primitiveCount) override {
     BuildPrimitiveTriangles(type, vertices, primitiveCount, primitiveVertices_, indices_);
     if (indices_.empty()) return true;
+    SdlDrawing();
     vertices_.clear();
     for (const ColoredVertex& v : primitiveVertices_) vertices_.push_back({{v.x, v.y}, ToSdl(v.color), {0, 0}});
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -340,6 +379,7 @@ class SdlDevice final : public Device {
     const size_t count = static_cast<size_t>(*high) - *low + 1;
     vertices_.resize(count);
     usable_.assign(count, 0);
+    bool allUsable = true;
     for (size_t i = 0; i < count; ++i) {
       const TexturedVertex& v = vertices[first + i];
       SDL_Vertex& out = vertices_[i];
@@ -347,7 +387,20 @@ class SdlDevice final : public Device {
       out.color = ToSdl(v.color);
       // SDL refuses the whole draw for a coordinate outside 0..1.
       out.tex_coord = {UnitClamp(v.u), UnitClamp(v.v)};
-      if (!usable_[i]) out.position = {0, 0};
+      if (!usable_[i]) out.position = {0, 0}, allUsable = false;
+    }
+    SDL_Texture* native = texture ? NativeOf(*texture) : nullptr;
+    if (gl_ && allUsable) {
+      // Every triangle is drawn: the caller's 16-bit indices go to the
+      // buffer as they are, counted from the first vertex kept.
+      std::span<const uint16_t> local = indices;
+      if (*low != 0) {
+        indices16_.assign(indices.begin(), indices.end());
+        for (uint16_t& index : indices16_) index = static_cast<uint16_t>(index - *low);
+        local = indices16_;
+      }
+      SetTrianglesState(native);
+      if (DrawFromBuffers(native, count, local.data(), local.size(), GL_UNSIGNED_SHORT)) return true;
     }
     indices_.clear();
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
@@ -357,7 +410,16 @@ class SdlDevice final : public Device {
     }
     if (indices_.empty()) return true;
     if (name_ == "software") OrderRectanglesForCopy();
-    SDL_Texture* native = texture ? NativeOf(*texture) : nullptr;
+    SetTrianglesState(native);
+    if (gl_ && !allUsable && DrawFromBuffers(native, count, indices_.data(), indices_.size(), GL_UNSIGNED_INT))
+      return true;
+    SdlDrawing();
+    return SDL_RenderGeometry(renderer_, native, vertices_.data(), static_cast<int>(count), indices_.data(),
+                              static_cast<int>(indices_.size())) == 0;
+  }
+
+  // Blending, and the texture's filter, for indexed triangles.
+  void SetTrianglesState(SDL_Texture* native) {
     if (native) {
       SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
       SetFilter(native, TextureFilter());
@@ -365,9 +427,6 @@ class SdlDevice final : public Device {
     } else {
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
-    if (gl_ && DrawFromBuffers(native, count)) return true;
-    return SDL_RenderGeometry(renderer_, native, vertices_.data(), static_cast<int>(count), indices_.data(),
-                              static_cast<int>(indices_.size())) == 0;
   }
 
   // SDL's software renderer copies two triangles that make an upright
@@ -418,20 +477,27 @@ class SdlDevice final : public Device {
     }
   }
 
-  // Draws vertices_[0, count) by indices_ with the renderer's own state for
-  // the texture: a triangle of no area through SDL sets texture, blending,
-  // shader, projection and clip as SDL's own draw would, then the buffers
-  // draw with them, and everything SDL does not expect is put back (client
-  // arrays off, no buffer bound). False, having drawn nothing, when the
-  // texture's coordinates are not plain 0..1 on this renderer.
-  bool DrawFromBuffers(SDL_Texture* native, size_t count) {
-    const SDL_Vertex none[3] = {vertices_[0], vertices_[0], vertices_[0]};
-    if (SDL_RenderGeometry(renderer_, native, none, 3, nullptr, 0) != 0) return false;
-    Flush();
-    if (native) {
-      float width = 0, height = 0;
-      // Binds what the triangle above bound already; answers the texture's extent in coordinates.
-      if (SDL_GL_BindTexture(native, &width, &height) != 0 || width != 1.0f || height != 1.0f) return false;
+  // Draws vertices_[0, count) by `indices` (`indexCount` of `indexType`)
+  // with the renderer's own state for the texture: a triangle of no area
+  // through SDL sets texture, blending, shader, projection and clip as SDL's
+  // own draw would, then the buffers draw with them, and everything SDL does
+  // not expect is put back (client arrays off, no buffer bound). While
+  // nothing else has gone through SDL since the last such draw of the same
+  // texture (batches of one emitter), that state still holds and the
+  // triangle is skipped. False, having drawn nothing, when the texture's
+  // coordinates are not plain 0..1 on this renderer.
+  bool DrawFromBuffers(SDL_Texture* native, size_t count, const void* indices, size_t indexCount, GLenum indexType) {
+    if (!buffersState_ || *buffersState_ != native) {
+      SdlDrawing();
+      const SDL_Vertex none[3] = {vertices_[0], vertices_[0], vertices_[0]};
+      if (SDL_RenderGeometry(renderer_, native, none, 3, nullptr, 0) != 0) return false;
+      Flush();
+      if (native) {
+        float width = 0, height = 0;
+        // Binds what the triangle above bound already; answers the texture's extent in coordinates.
+        if (SDL_GL_BindTexture(native, &width, &height) != 0 || width != 1.0f || height != 1.0f) return false;
+      }
+      buffersState_ = native;
     }
     if (!buffers_[0]) gl_->genBuffers(2, buffers_);
     constexpr GLsizei kStride = sizeof(SDL_Vertex);
@@ -439,8 +505,8 @@ class SdlDevice final : public Device {
     gl_->bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(SDL_Vertex)), vertices_.data(),
                     GL_STREAM_DRAW);
     gl_->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
-    gl_->bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(int)), indices_.data(),
-                    GL_STREAM_DRAW);
+    const size_t indexSize = indexType == GL_UNSIGNED_SHORT ? sizeof(uint16_t) : sizeof(int);
+    gl_->bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * indexSize), indices, GL_STREAM_DRAW);
     gl_->enableClientState(GL_VERTEX_ARRAY);
     gl_->vertexPointer(2, GL_FLOAT, kStride, reinterpret_cast<const void*>(offsetof(SDL_Vertex, position)));
     gl_->enableClientState(GL_COLOR_ARRAY);
@@ -449,7 +515,7 @@ class SdlDevice final : public Device {
       gl_->enableClientState(GL_TEXTURE_COORD_ARRAY);
       gl_->texCoordPointer(2, GL_FLOAT, kStride, reinterpret_cast<const void*>(offsetof(SDL_Vertex, tex_coord)));
     }
-    gl_->drawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+    gl_->drawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), indexType, nullptr);
     if (native) gl_->disableClientState(GL_TEXTURE_COORD_ARRAY);
     gl_->disableClientState(GL_COLOR_ARRAY);
     gl_->disableClientState(GL_VERTEX_ARRAY);
@@ -460,6 +526,7 @@ class SdlDevice final : public Device {
 
   bool DoStretchRect(const Texture& source, const IntRect& sourceRect, const IntRect& destRect,
                      Filter filter) override {
+    SdlDrawing();
     SDL_Texture* texture = NativeOf(source);
     const SDL_Rect from = ToSdl(sourceRect), to = ToSdl(destRect);
     // A plain copy: no blending and no tint left over from the sprite.
@@ -473,17 +540,20 @@ class SdlDevice final : public Device {
   }
 
   bool ReadCurrent(const IntRect& rect, uint32_t* out) {
+    SdlDrawing();
     const SDL_Rect r = ToSdl(rect);
     ++flushes_;  // reading sends what is queued first
     return SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, out, rect.Width() * 4) == 0;
   }
 
   bool DoReadTarget(const Texture* target, const IntRect& rect, uint32_t* out) override {
+    SdlDrawing();
     TargetSwitch to(renderer_, target ? NativeOf(*target) : back_);
     return ReadCurrent(rect, out);
   }
 
   bool DoReadPresentedFrame(std::vector<uint32_t>& out, Size& size) override {
+    SdlDrawing();
     out.resize(static_cast<size_t>(backSize_.width) * static_cast<size_t>(backSize_.height));
     size = backSize_;
     if (direct_) {
@@ -501,6 +571,7 @@ class SdlDevice final : public Device {
   }
 
   bool DoPresent() override {
+    SdlDrawing();
     if (direct_) {
       SDL_SetRenderTarget(renderer_, nullptr);
       SDL_RenderPresent(renderer_);
@@ -525,11 +596,13 @@ class SdlDevice final : public Device {
   }
 
   void DoSetVerticalSync(bool on) override {
+    SdlDrawing();
     // Not every renderer can change it (the software one cannot); drawing goes on regardless.
     if (window_) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
   }
 
   bool DoReset() override {
+    SdlDrawing();
     const int loss = pendingLoss_.exchange(0);
     if (loss & kDeviceLost) {
       buffers_[0] = buffers_[1] = 0;  // went with the renderer's context
@@ -552,6 +625,7 @@ class SdlDevice final : public Device {
   }
 
   void DoDropContents(Texture& texture) override {
+    SdlDrawing();
     if (!texture.IsRenderTarget()) {
       DoUpload(texture, texture.Bounds());
       return;
@@ -597,6 +671,10 @@ class SdlDevice final : public Device {
   // Reused from draw to draw.
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  std::vector<uint16_t> indices16_;
+  // The texture (null: none) whose state SDL set for the last draw from the
+  // buffers, while nothing else has gone through SDL since (SdlDrawing).
+  std::optional<SDL_Texture*> buffersState_;
   std::vector<char> usable_;
   std::vector<ColoredVertex> primitiveVertices_;
 };
@@ -628,6 +706,12 @@ int FindDriver(const char* name) {
 }
 
 }  // namespace
+
+bool WindowDeviceTriesOpenGl() {
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (chosen && *chosen) return std::strcmp(chosen, "opengl") == 0;
+  return FindDriver("opengl") >= 0;
+}
 
 std::unique_ptr<Device> CreateWindowDevice(SDL_Window* window, bool verticalSync, std::string* error) {
   if (!window) {

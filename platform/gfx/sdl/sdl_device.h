@@ -24,6 +24,10 @@ namespace platform::gfx {
 // no renderer can be made.
 std::unique_ptr<Device> CreateWindowDevice(SDL_Window* window, bool verticalSync, std::string* error = nullptr);
 
+// Whether CreateWindowDevice tries SDL's OpenGL renderer first: a window made
+// for OpenGL then saves SDL making it again for that renderer.
+bool WindowDeviceTriesOpenGl();
+
 // A device without a window: SDL's software renderer drawing into memory of
 // `size`. It needs no video subsystem (SDL_VIDEODRIVER=dummy is fine), so
 // tests and headless runs use it; its presented frame is what a window would

@@ -562,6 +562,19 @@ class SdlDeviceLossTest : public SdlDeviceTest {
   }
 };
 
+TEST(SdlWindowDevice, TriesOpenGlFirstUnlessTheRenderDriverHintChoosesAnother) {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) GTEST_SKIP() << "SDL_RENDER_DRIVER is set outside";
+  struct Case {
+    const char* hint;
+    bool openGl;
+  } cases[] = {{nullptr, true}, {"", true}, {"opengl", true}, {"software", false}, {"opengles2", false}};
+  for (const Case& c : cases) {
+    if (c.hint) SDL_SetHint(SDL_HINT_RENDER_DRIVER, c.hint);
+    EXPECT_EQ(WindowDeviceTriesOpenGl(), c.openGl) << (c.hint ? c.hint : "no hint");
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  }
+}
+
 TEST_F(SdlDeviceLossTest, TargetsResetNeedsAResetThatDropsDefaultPixels) {
   auto managed = MakeSolid({2, 2}, 0xFF112233);
   auto dropped = device_->CreateTexture({2, 2}, Pool::Default);

@@ -1,6 +1,6 @@
 // The device in a real window with SDL's OpenGL renderer. Runs where there is
-// an X display and SDL_VIDEODRIVER=x11 (ctest starts it under Xvfb); skipped
-// elsewhere.
+// an X display and SDL_VIDEODRIVER=x11 (ctest starts it under Xvfb), and on
+// SDL's offscreen driver (ctest runs it there too); skipped elsewhere.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gfx/sdl/sdl_device.h"
+#include "platform/window/window.h"
 
 namespace platform::gfx {
 namespace {
@@ -21,8 +22,9 @@ class SdlWindowDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!std::getenv("DISPLAY") || !driver || std::strcmp(driver, "x11") != 0)
-      GTEST_SKIP() << "needs an X display and SDL_VIDEODRIVER=x11";
+    const bool x11 = std::getenv("DISPLAY") && driver && std::strcmp(driver, "x11") == 0;
+    if (!x11 && !(driver && std::strcmp(driver, "offscreen") == 0))
+      GTEST_SKIP() << "needs an X display and SDL_VIDEODRIVER=x11, or SDL_VIDEODRIVER=offscreen";
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("device test", 0, 0, kWindow.width, kWindow.height, SDL_WINDOW_OPENGL);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
@@ -98,6 +100,27 @@ TEST_F(SdlWindowDeviceTest, PresentedFrameIsReadableUntilTheNextDraws) {
   EXPECT_EQ(At(back, 8, 8), 0xFF00FF00u);
   if (device_->ReadPresentedFrame(frame, size))
     for (const Case& c : cases) EXPECT_EQ(At(frame, c.x, c.y), c.shown) << c.x << ", " << c.y;
+}
+
+// The game's window, made for the renderer that draws into it: OpenGL from
+// the start, so SDL need not make it again, and drawn into at once.
+TEST_F(SdlWindowDeviceTest, AWindowMadeForOpenGlTakesTheOpenGlRendererAsItIs) {
+  ASSERT_TRUE(WindowDeviceTriesOpenGl());
+  std::string error;
+  auto window = Window::Create("made for OpenGL", false, {0, 0, kWindow.width, kWindow.height}, &error, true);
+  ASSERT_TRUE(window) << error;
+  EXPECT_NE(SDL_GetWindowFlags(window->SdlWindow()) & SDL_WINDOW_OPENGL, 0u);
+  auto device = CreateWindowDevice(window->SdlWindow(), false, &error);
+  ASSERT_TRUE(device) << error;
+  EXPECT_EQ(device->Description(), "opengl");
+  device->Clear(0xFF204060);
+  ASSERT_TRUE(device->Present());
+  std::vector<uint32_t> frame;
+  Size size;
+  ASSERT_TRUE(device->ReadPresentedFrame(frame, size));
+  ASSERT_EQ(size, kWindow);
+  EXPECT_EQ(frame.front(), 0xFF204060u);
+  EXPECT_EQ(frame.back(), 0xFF204060u);
 }
 
 TEST_F(SdlWindowDeviceTest, ClipKeepsClearAndSpritesInsideAndGoesWithTheTarget) {
@@ -261,6 +284,51 @@ TEST_F(SdlWindowDeviceTest, IndexedTrianglesLandAsAskedAndLeaveTheRendererAsItWa
     if (c.x >= 48) continue;
     EXPECT_TRUE(Near(At(pixels, c.x, c.y + 10), c.expected))
         << "target " << c.x << ", " << c.y + 10 << ": " << std::hex << At(pixels, c.x, c.y + 10);
+  }
+}
+
+TEST_F(SdlWindowDeviceTest, ABatchAfterAClipOrATargetOfItsOwnFollowsIt) {
+  // Batches of one texture one after the other share the renderer's state;
+  // a clip or a target set between two of them must still take hold.
+  constexpr Color kBackground = 0xFF000080, kRed = 0xFFFF0000;
+  auto red = MakeSolid({2, 2}, kRed);
+  auto target = device_->CreateRenderTarget({kWindow.width, kWindow.height});
+  const TexturedVertex quads[8] = {
+      {8, 8, 0, 0xFFFFFFFF, 0, 0},  {24, 8, 0, 0xFFFFFFFF, 1, 0},  {8, 24, 0, 0xFFFFFFFF, 0, 1},
+      {24, 24, 0, 0xFFFFFFFF, 1, 1}, {30, 8, 0, 0xFFFFFFFF, 0, 0}, {46, 8, 0, 0xFFFFFFFF, 1, 0},
+      {30, 24, 0, 0xFFFFFFFF, 0, 1}, {46, 24, 0, 0xFFFFFFFF, 1, 1},
+  };
+  const uint16_t pattern[6] = {0, 1, 2, 2, 1, 3};
+  struct Case {
+    const char* between;
+    bool intoTarget;  // the second batch lands in the target, not the window
+    IntRect clip;     // empty: none
+  } cases[] = {{"a clip", false, {30, 8, 38, 24}}, {"a target", true, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    ASSERT_TRUE(device_->SetRenderTarget(target.get()));
+    device_->Clear(kBackground);
+    ASSERT_TRUE(device_->SetRenderTarget(nullptr));
+    device_->Clear(kBackground);
+    ASSERT_TRUE(device_->DrawIndexedTriangles(red.get(), quads, 0, pattern, MatrixIdentity()));
+    if (c.intoTarget) {
+      ASSERT_TRUE(device_->SetRenderTarget(target.get()));
+    }
+    if (c.clip.Width() > 0) device_->SetClipRect(&c.clip);
+    ASSERT_TRUE(device_->DrawIndexedTriangles(red.get(), quads, 4, pattern, MatrixIdentity()));
+    device_->SetClipRect(nullptr);
+    ASSERT_TRUE(device_->SetRenderTarget(nullptr));
+
+    std::vector<uint32_t> window, inTarget;
+    ASSERT_TRUE(device_->ReadPixels(nullptr, {0, 0, kWindow.width, kWindow.height}, window));
+    ASSERT_TRUE(device_->ReadPixels(target.get(), {0, 0, kWindow.width, kWindow.height}, inTarget));
+    const std::vector<uint32_t>& second = c.intoTarget ? inTarget : window;
+    const std::vector<uint32_t>& other = c.intoTarget ? window : inTarget;
+    EXPECT_EQ(At(window, 8, 8), kRed) << "the first batch";
+    EXPECT_EQ(At(second, 30, 8), kRed);
+    EXPECT_EQ(At(second, 37, 23), kRed);
+    EXPECT_EQ(At(second, 45, 23), c.clip.Width() > 0 ? kBackground : kRed) << "outside the clip";
+    EXPECT_EQ(At(other, 30, 8), kBackground) << "the second batch where it does not belong";
   }
 }
 

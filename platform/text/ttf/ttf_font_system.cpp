@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
+#include <system_error>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -14,21 +16,41 @@
 namespace platform::text::ttf {
 
 // SDL_ttf stays initialised, and the fontconfig configuration alive, while
-// the font system or any of its fonts lives.
+// the font system or any of its fonts lives. The configuration (reading the
+// system's font settings and caches) loads on a thread of its own from the
+// start, while the program goes on making its window; the first font found
+// waits for it.
 struct TtfFontSystem::Library {
   bool ttfReady = false;
-  FcConfig* config = nullptr;
 
-  Library() {
-    ttfReady = TTF_Init() == 0;
-    config = FcInitLoadConfigAndFonts();
-  }
+  Library() : loading(StartLoading()) { ttfReady = TTF_Init() == 0; }
   ~Library() {
-    if (config) FcConfigDestroy(config);
+    if (FcConfig* loaded = Config()) FcConfigDestroy(loaded);
     if (ttfReady) TTF_Quit();
   }
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
+
+  // Null when fontconfig could not load one.
+  FcConfig* Config() {
+    if (loading.valid()) config = loading.get();
+    return config;
+  }
+
+ private:
+  // Where no thread can be started, at once.
+  static std::future<FcConfig*> StartLoading() {
+    try {
+      return std::async(std::launch::async, [] { return FcInitLoadConfigAndFonts(); });
+    } catch (const std::system_error&) {
+      std::promise<FcConfig*> loaded;
+      loaded.set_value(FcInitLoadConfigAndFonts());
+      return loaded.get_future();
+    }
+  }
+
+  std::future<FcConfig*> loading;
+  FcConfig* config = nullptr;
 };
 
 namespace {
@@ -231,9 +253,10 @@ TtfFontSystem::~TtfFontSystem() = default;
 
 std::unique_ptr<Font> TtfFontSystem::Open(const std::string& family, int32_t height, int32_t weight,
                                           gfx::Device* device) {
-  if (!library_->ttfReady || !library_->config || height <= 0 || height > kTallestFont) return nullptr;
+  FcConfig* config = library_->Config();
+  if (!library_->ttfReady || !config || height <= 0 || height > kTallestFont) return nullptr;
   FaceFile face;
-  if (!FindFace(library_->config, family, weight, face)) return nullptr;
+  if (!FindFace(config, family, weight, face)) return nullptr;
   TTF_Font* font = TTF_OpenFontIndex(face.path.c_str(), height, face.index);
   if (!font) return nullptr;
   // The point size whose cell (ascent + descent) is `height` pixels.
@@ -249,8 +272,8 @@ std::unique_ptr<Font> TtfFontSystem::Open(const std::string& family, int32_t hei
 }
 
 bool TtfFontSystem::AddFontFile(const std::string& path) {
-  return library_->config &&
-         FcConfigAppFontAddFile(library_->config, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
+  FcConfig* config = library_->Config();
+  return config && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
 }
 
 }  // namespace platform::text::ttf

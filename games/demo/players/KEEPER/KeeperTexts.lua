@@ -7,7 +7,7 @@ AutotextInit:Create{
   ENTRY_STORE_OPENED = "Opened the store room with the key from the workshop.",
   ENTRY_LENS_SET = "The lens is back on its stand.",
   ENTRY_LAMP_FILLED = "Filled the lamp with oil.",
-  ENTRY_MATCHES_TAKEN = "The gull dropped my matches on the gallery.",
+  ENTRY_MATCHES_TAKEN = "Picked my matches up from the gallery floor. Now to light the lamp.",
   ENTRY_LAMP_LIT = "Lit the lamp at dusk. Its beam sweeps the rocks.",
   TASK_LIGHT_LAMP = "Light the lamp",
   TASK_OPEN_STORE = "Open the store room",
