@@ -91,12 +91,13 @@ TEST(WalkthroughSoak, LoopsWithRandomInputWithoutErrorsOrGrowth) {
       walk::Noise noise(uint32_t(seed * 7919 + loops * 2 + sitting));
       walker.SetGap(6);  // room for extra input after every step
       walker.Between([&] { noise.Frame(walk::Walkthrough::QuietAreas(app)); });
-      UI::EventHandler::CreateLink(app.stack.get(), &walker);
+      walker.DescribeWhenStuck([&app] { return walk::Describe(app); });
+    UI::EventHandler::CreateLink(app.stack.get(), &walker);
       app.QuitAfterRunningFrames(20000);
       EXPECT_EQ(app.Run(), 0);
       frames += walker.Frames();
       noiseEvents += noise.Events();
-      ASSERT_TRUE(walker.Finished()) << "stuck waiting for " << walker.Stuck() << "\nnow: " << walk::Observe(app);
+      ASSERT_TRUE(walker.Finished()) << "stuck waiting for " << walker.Stuck() << "\nthen: " << walker.StuckState();
       const std::string log = ReadFile(userFolder / "Debug.LOG");
       ASSERT_EQ(walk::ReportedErrors(log), std::vector<std::string>{}) << log;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <utility>
 
 #include "platform/os/files.h"
@@ -62,7 +63,9 @@ void PressEnter() {
 constexpr int kMenuOpenX = 52, kMenuOpenY = 580;
 constexpr int kMenuX = 400;
 enum MenuRow { kNewGame, kLoad, kSave, kOptions, kQuit };
-int MenuRowY(MenuRow row) { return 130 + 85 + row * 42; }
+int MenuRowY(int row) { return 130 + 85 + row * 42; }
+// The title menu after the end has no save: its way out is the fourth row.
+constexpr int kTitleQuitRow = 3;
 constexpr int kQuestionLeaveX = 396, kQuestionY = 325;
 constexpr int kLoadRowX = 240;
 int LoadRowY(int row) { return 166 + 19 * row + 9; }
@@ -231,6 +234,7 @@ void Walker::Render() const {
   }
   if (frames_ - last_ > patience_) {
     stuck_ = placed.chapter + ": " + placed.step.what;
+    if (describe_) stuckState_ = describe_();
     next_ = steps_.size();
     return;
   }
@@ -238,6 +242,12 @@ void Walker::Render() const {
 }
 
 // ---- what a checkpoint sees -----------------------------------------------------------------
+
+std::string Describe(CEngineApp& app) {
+  std::ostringstream text;
+  text << Observe(app);
+  return text.str();
+}
 
 std::ostream& operator<<(std::ostream& out, const GameState& state) {
   const auto list = [&out](const char* name, const auto& items) {
@@ -567,7 +577,7 @@ std::vector<Chapter> Walkthrough::SecondSitting(CEngineApp& app) {
                       }});
 
   // The end: the ship's passage, the dawn and its credits, the title menu
-  // over it; the game left from there.
+  // over it; the game left from there, with nothing left to save or ask.
   {
     Chapter end{"the end",
                 {
@@ -575,9 +585,7 @@ std::vector<Chapter> Walkthrough::SecondSitting(CEngineApp& app) {
                     {"the dawn", InMain(app, "s8"), [] {}},
                     Shot("the_end", LogSays(app, "back to the title menu")),
                     Checkpoint(app, 3),
-                    {"quit", Always, ClickAt(kMenuX, MenuRowY(kQuit)), true},
-                    {"the quit question", [&app] { return app.loadSave->HasPendingAction(); },
-                     ClickAt(kQuestionLeaveX, kQuestionY), true},
+                    {"quit", Always, ClickAt(kMenuX, MenuRowY(kTitleQuitRow)), true},
                 }};
     chapters.push_back(std::move(end));
   }

@@ -80,6 +80,10 @@ class Walker : public UI::EventHandler {
   void OnResumed() override {}
 
   void Between(std::function<void()> noise) { between_ = std::move(noise); }
+  // What the game looked like when a step waited too long (the game is gone
+  // once Run returns): `describe` is asked then.
+  void DescribeWhenStuck(std::function<std::string()> describe) { describe_ = std::move(describe); }
+  const std::string& StuckState() const { return stuckState_; }
   // The least number of frames from one step to the next (2 by default).
   void SetGap(int frames) { gap_ = frames; }
   bool Finished() const { return next_ >= steps_.size() && stuck_.empty(); }
@@ -96,6 +100,8 @@ class Walker : public UI::EventHandler {
   int patience_;
   int gap_ = 2;
   std::function<void()> between_;
+  std::function<std::string()> describe_;
+  mutable std::string stuckState_;
   mutable size_t next_ = 0;
   mutable int frames_ = 0;
   mutable int last_ = 0;
@@ -117,6 +123,8 @@ struct GameState {
 };
 std::ostream& operator<<(std::ostream& out, const GameState& state);
 GameState Observe(CEngineApp& app);
+// Observe's state as text.
+std::string Describe(CEngineApp& app);
 
 // The player's settings for a walk, written into the player's folder: the
 // game's own, without the autosave (the quit asks about the game since the

@@ -113,11 +113,12 @@ TEST(Walkthrough, FromTheTitleMenuToTheEndWithASaveAQuitAndALoadOnTheWay) {
     app.settings.program = {kDemo.string(), "game"};
     ASSERT_TRUE(app.InitInstance({}));
     walk::Walker walker(sitting == 0 ? walkthrough.FirstSitting(app) : walkthrough.SecondSitting(app));
+    walker.DescribeWhenStuck([&app] { return walk::Describe(app); });
     UI::EventHandler::CreateLink(app.stack.get(), &walker);
     app.QuitAfterRunningFrames(kLimit);
     EXPECT_EQ(app.Run(), 0);
     frames += walker.Frames();
-    ASSERT_TRUE(walker.Finished()) << "stuck waiting for " << walker.Stuck() << "\nnow: " << walk::Observe(app);
+    ASSERT_TRUE(walker.Finished()) << "stuck waiting for " << walker.Stuck() << "\nthen: " << walker.StuckState();
     EXPECT_LT(walker.Frames(), kLimit) << "the player's quit ended the game";
     const std::string log = ReadFile(userFolder / "Debug.LOG");
     EXPECT_EQ(walk::ReportedErrors(log), std::vector<std::string>{}) << log;
@@ -144,9 +145,11 @@ TEST(Walkthrough, FromTheTitleMenuToTheEndWithASaveAQuitAndALoadOnTheWay) {
     ASSERT_EQ(shot.height, 600);
     EXPECT_GE(Colours(shot), 32u);
     // The menu's corner button keeps its picture, whoever plays (the UI is
-    // made anew for each player).
-    EXPECT_TRUE(played::Near(played::PixelOf(shot, kMenuButtonX, kMenuButtonY), kMenuButtonRgb))
-        << std::hex << played::PixelOf(shot, kMenuButtonX, kMenuButtonY);
+    // made anew for each player); the title menu at the end has none.
+    if (moment != "the_end") {
+      EXPECT_TRUE(played::Near(played::PixelOf(shot, kMenuButtonX, kMenuButtonY), kMenuButtonRgb))
+          << std::hex << played::PixelOf(shot, kMenuButtonX, kMenuButtonY);
+    }
     WritePng(shot, kept / ("walkthrough_" + moment + ".png"));
   }
   for (const PanelPoint& point : kPanelPoints) {
