@@ -17,6 +17,15 @@ engine / LÖVE ratio taken round by round.
     bench/compare_frames.py [--build build] [--rounds 7]
 
 Installs Debian's `love` package when it is missing (as root, or with sudo).
+
+With --against OLD_BUILD it compares two builds of the engine instead: each
+runs its own sample game, unchanged but for vertical sync turned off, in the
+scene the game starts in, to 60 and to 360 frames under Xvfb; the table gives
+the medians of CPU and wall per frame and the new / old ratio round by round.
+
+    bench/compare_frames.py --build build --against ../old/build [--rounds 7] [--scene s0.lua]
+
+--scene gives both games the same first scene, as a loose script.
 """
 
 import argparse
@@ -180,6 +189,70 @@ def make_programs(build, work):
     return [engine, love, sdl], {"LD_PRELOAD": str(shim), "BENCH_FIRST_PRESENT": str(work / "first_present.txt")}
 
 
+def sample_game(name, build, work, scene=None):
+    """The sample game of one build, run in the scene it starts in (or in `scene`, the text of a loose
+    first scene that comes before the archive's), without vertical sync."""
+    folder = work / name
+    game = folder / "game"
+    shutil.copytree(build / "demo", game)
+    if scene is not None:
+        (game / "Ciftree" / "s0.lua").write_text(scene)
+    settings = (game / "game.INI").read_text().replace("VerticalSync=1", "VerticalSync=0")
+    (game / "game.INI").write_text(settings)
+    home = folder / "home"
+    home.mkdir()
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", HOME=str(home), XDG_DATA_HOME=str(home / "data"))
+    return Program(name, [str(game / "game")], env, cwd=home, frames_variable="QV_MAX_FRAMES")
+
+
+def run_rounds(jobs, rounds):
+    """Every job once a round, in a new shuffled order each round: a list of {key: result} per round."""
+    results = []
+    for round_number in range(rounds):
+        order = list(jobs.items())
+        random.shuffle(order)
+        results.append({key: job() for key, job in order})
+        print(f"round {round_number + 1} of {rounds} done", file=sys.stderr)
+    return results
+
+
+def load():
+    return "load average " + " / ".join(f"{x:.2f}" for x in os.getloadavg()) + " (1 / 5 / 15 min)"
+
+
+def compare_builds(new_build, old_build, rounds, display, scene=None):
+    """The per-frame cost of two builds' own sample games, side by side."""
+    with tempfile.TemporaryDirectory(prefix="qv_compare_") as folder:
+        work = Path(folder)
+        programs = [sample_game("old", old_build, work, scene), sample_game("new", new_build, work, scene)]
+        for program in programs:  # one run each before counting: files in the cache
+            program.run(60, display)
+        before = load()
+        jobs = {(p.name, n): (lambda p=p, n=n: p.run(n, display)) for p in programs for n in (60, 360)}
+        results = run_rounds(jobs, rounds)
+        after = load()
+    figures = {}
+    for result in results:
+        for name in ("old", "new"):
+            cpu60, wall60, _, _ = result[name, 60]
+            cpu360, wall360, peak, _ = result[name, 360]
+            figures.setdefault((name, "cpu"), []).append((cpu360 - cpu60) / 300 * 1000)
+            figures.setdefault((name, "wall"), []).append((wall360 - wall60) / 300 * 1000)
+            figures.setdefault((name, "peak"), []).append(peak)
+    print(f"| figure | old ({old_build}) | new ({new_build}) | new / old |")
+    print("|---|---|---|---|")
+    for title, key, unit in (("CPU per frame, all threads", "cpu", "ms"), ("wall per frame", "wall", "ms"),
+                             ("peak memory", "peak", "MiB")):
+        old, new = figures["old", key], figures["new", key]
+        ratios = [n / o for n, o in zip(new, old) if o > 0]
+        ratio = f"{statistics.median(ratios):.2f}" if ratios else "-"
+        print(f"| {title} | {statistics.median(old):.2f} {unit} | {statistics.median(new):.2f} {unit} | {ratio} |")
+        print(f"  {key} per round: old " + " ".join(f"{x:.2f}" for x in old) + "; new " +
+              " ".join(f"{x:.2f}" for x in new))
+    print(f"\nmedians of {rounds} shuffled rounds; the ratio is the median of the per-round ratios")
+    print(f"{before} before the rounds, {after} after")
+
+
 def start_xvfb():
     for number in range(90, 140):
         if Path(f"/tmp/.X{number}-lock").exists():
@@ -200,26 +273,33 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=str(SOURCE / "build"), help="the engine's build folder")
     parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--against", help="an older build of the engine: compare the two builds' sample games")
+    parser.add_argument("--scene", help="with --against: a script both games run as their first scene")
     args = parser.parse_args()
+    if args.against:
+        server, display = start_xvfb()
+        try:
+            compare_builds(Path(args.build).resolve(), Path(args.against).resolve(), args.rounds,
+                           {"DISPLAY": display, "SDL_VIDEODRIVER": "x11"},
+                           Path(args.scene).read_text() if args.scene else None)
+        finally:
+            server.terminate()
+            server.wait()
+        return
     ensure_love()
     server, display = start_xvfb()
     drawn = {"DISPLAY": display, "SDL_VIDEODRIVER": "x11"}
     figures = {}  # (program, figure) -> list per round
+    before = load()
     try:
         with tempfile.TemporaryDirectory(prefix="qv_compare_") as folder:
             programs, shim = make_programs(Path(args.build).resolve(), Path(folder))
             offscreen = dict(shim, SDL_VIDEODRIVER="offscreen")
             for program in programs:  # one run each before counting: files in the cache
                 program.run(60, drawn)
-            for round_number in range(args.rounds):
-                jobs = [(p, n) for p in programs for n in (60, 360, 1)]
-                random.shuffle(jobs)
-                results = {}
-                for program, frames in jobs:
-                    if frames == 1:
-                        results[program.name, 1] = program.startup.run(1, offscreen)
-                    else:
-                        results[program.name, frames] = program.run(frames, drawn)
+            jobs = {(p.name, n): (lambda p=p, n=n: p.startup.run(1, offscreen) if n == 1 else p.run(n, drawn))
+                    for p in programs for n in (60, 360, 1)}
+            for results in run_rounds(jobs, args.rounds):
                 for program in programs:
                     cpu60, wall60, _, _ = results[program.name, 60]
                     cpu360, wall360, peak, _ = results[program.name, 360]
@@ -229,7 +309,6 @@ def main():
                     figures.setdefault((program.name, "start"), []).append(first * 1000)
                     figures.setdefault((program.name, "exit"), []).append(exit_wall * 1000)
                     figures.setdefault((program.name, "peak"), []).append(peak)
-                print(f"round {round_number + 1} of {args.rounds} done", file=sys.stderr)
     finally:
         server.terminate()
         server.wait()
@@ -246,6 +325,7 @@ def main():
         ratio = f"{statistics.median(ratios):.2f}" if ratios else "-"
         print(f"| {title} | " + " | ".join(f"{m:.2f} {unit}" for m in medians) + f" | {ratio} |")
     print(f"\nmedians of {args.rounds} shuffled rounds; the ratio is the median of the per-round ratios")
+    print(f"{before} before the rounds, {load()} after")
 
 
 if __name__ == "__main__":

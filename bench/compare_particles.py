@@ -174,8 +174,8 @@ def main():
                     sys.exit(f"LÖVE drew {count:.0f} particles a frame on average, not {LIVE}")
                 figures.setdefault(("LÖVE", "count"), []).append(count)
                 for program in programs:
-                    cpu60, wall60, _ = results[program.name, 60]
-                    cpu360, wall360, _ = results[program.name, 360]
+                    cpu60, wall60, *_ = results[program.name, 60]
+                    cpu360, wall360, *_ = results[program.name, 360]
                     figures.setdefault((program.name, "cpu"), []).append((cpu360 - cpu60) / 300 * 1000)
                     figures.setdefault((program.name, "wall"), []).append((wall360 - wall60) / 300 * 1000)
                 print(f"round {round_number + 1} of {args.rounds} done", file=sys.stderr)
