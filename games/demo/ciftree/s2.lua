@@ -15,10 +15,12 @@ candle = AR:AnimOverlay{
 }
 
 -- The hearth. Flames rise from the grate, flicker and fade; they are in
--- the object's own pixels (y down), placed by its transform. Already two
--- seconds old when the scene opens.
+-- the object's own pixels (y down), placed by its transform. The draught
+-- from the door leans them a little away from it: a turn about the view's
+-- axis before they are placed. Already two seconds old when the scene opens.
+draught = Quaternion:RotationZ(-0.12)
 fire = AR:Particle{ ovl = "Sparks", frequency = 60, life = 1.2, fastForward = 2,
-                    transform = Matrix:Translation(230, 440, 0) }
+                    transform = Matrix:RotationQuaternion(draught) * Matrix:Translation(230, 440, 0) }
 fire:AddSources("look", { Rect:New(0, 0, 8, 8) })
 fire:AddPosition("grate", { min = Vector:New(-30, -4, 0), max = Vector:New(30, 4, 0) })
 fire:AddVelocity("rise", { direction = Vector:New(0, -1, 0), minSpeed = 30, maxSpeed = 70, azimuthVariance = 0.3 })

@@ -84,8 +84,10 @@ AR:NavLogic{
 }
 
 -- B shows the bodies' outlines over the pictures and hides them again: an
--- override takes the key and draws them in its Render.
+-- override takes the key and draws them in its Render. HOME puts a lens
+-- that rolled out of reach back where it lay at first (not once it is set).
 local outlines = false
+local kLensBack = Key.HOME
 local outlineColor = Color:New(255, 64, 255, 64)
 local function Outline(cx, cy, width, height)  -- a box by its world centre and size
   local l, t = ToScreen(Vector:New(cx - width / 2, cy + height / 2))
@@ -98,6 +100,16 @@ end
 AR:Override{
   z = 8,
   OnKey = function(self, key)
+    if key == kLensBack then
+      if set then return true end
+      if drag then
+        physics:DestroyJoint(drag)
+        drag = nil
+      end
+      lens.position = Vector:New(5, 1.5)
+      Log:Write("s3: the lens back where it lay")
+      return true
+    end
     if key ~= "B" then return false end
     outlines = not outlines
     Log:Write("s3: body outlines " .. (outlines and "shown" or "hidden"))

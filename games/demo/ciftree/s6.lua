@@ -32,6 +32,31 @@ end
 gullA, flightA = CirclingGull(0, 80, 9)
 gullB, flightB = CirclingGull(math.pi, 55, 7)
 
+-- A third gull glides high over the sea from right to left, rising and
+-- dipping on the wind: its way is a path of timed waypoints, and a timer
+-- reads the place for each frame and starts the glide again at its end.
+glidePath = Path:New{
+  { time = 0, x = 780, y = 70 },
+  { time = 4, x = 600, y = 110 },
+  { time = 8, x = 430, y = 60 },
+  { time = 12, x = 300, y = 95 },
+}
+glider = AR:AnimOverlay{
+  ovl = "GullTop", onScreen = Rect:New(780, 70, 828, 110),
+  sources = { Rect:New(0, 0, 48, 40), Rect:New(48, 0, 96, 40), Rect:New(96, 0, 144, 40), Rect:New(48, 0, 96, 40) },
+  fps = 4, loop = true,
+}
+glide = AR:Timer{
+  duration = glidePath.time,
+  Run = function(self, t)
+    local at = glidePath:GetInterpolants(t * glidePath.time, false)
+    local x, y = math.floor(at.x + 0.5), math.floor(at.y + 0.5)
+    glider.onScreen = Rect:New(x, y, x + 48, y + 40)
+  end,
+  OnDone = function(self) self:Reset() end,
+}
+Log:Write("s6: a gull glides along " .. glidePath.count .. " waypoints in " .. glidePath.time .. " seconds")
+
 cries = AR:Sound{ channel = SoundChannel.FX2, sounds = "GullCry", volume = 0.6, useCC = false }
 
 -- The gull's task and its journal, from its first visit on. The task's
