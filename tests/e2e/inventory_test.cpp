@@ -428,3 +428,32 @@ TEST(DemoInventoryQuickClick, PicksTheLetterFromItsButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map, opened from its button (first in the strip), folds up at a click
+// off its places; on the land the keeper first says that no path leads
+// there, which the scene reads from the map picture's colour under the click.
+TEST(DemoMapClick, TheLandAwayFromThePlacesHasNoPath) {
+  const struct {
+    const char* name;
+    const char* input;
+    bool noPath;
+  } cases[] = {
+      {"the land", "1 click 30 522; 4 click 300 180", true},
+      {"the sea", "1 click 30 522; 4 click 500 200", false},
+      {"beside the map", "1 click 30 522; 4 click 700 420", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder home{"qv_map_click"};
+    GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "10"}, {"QV_INPUT", c.input}});
+    ASSERT_TRUE(game.WaitForExit(kTimeout));
+    EXPECT_EQ(game.ExitCode(), 0);
+    const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+    ASSERT_NE(log.find("MapView ran on INVSTR_Map"), std::string::npos) << log;
+    EXPECT_EQ(log.find("MapView: no path leads there") != std::string::npos, c.noPath) << log;
+  }
+}
+
+}  // namespace

@@ -394,6 +394,8 @@ TEST(DemoMenus, AtALargerFontScaleTheMenuTitleAndALongCaptionFit) {
   platform::SetMonotonicSourceForTesting(nullptr);
   const std::string log = ReadFile(userFolder / "Debug.LOG");
   ASSERT_NE(log.find("s6 ran as Gull: matches found false"), std::string::npos) << log;  // with its line
+  // The gliding gull's way, read back from its path.
+  EXPECT_NE(log.find("s6: a gull glides along 4 waypoints in 12 seconds"), std::string::npos) << log;
 
   // The title: ink on the panel above the first button (y 200), none beside
   // the buttons further down.

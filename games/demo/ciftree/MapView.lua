@@ -29,5 +29,22 @@ for _, place in ipairs(places) do
     }
   end
 end
-AR:NavLogic{ onScreen = Rect:New(0, 0, 800, 540), OnDone = function(self) Scene:EndStream(Scene.streamName) end }
+-- A click anywhere else folds the map up; on the land, away from the marked
+-- places, the keeper first says no path leads there. The map's own picture
+-- tells land (sand) from sea (blue) under the click.
+local coast = Ref:New{ ref = "CoastMap" }
+AR:NavLogic{
+  onScreen = Rect:New(0, 0, 800, 540),
+  OnDone = function(self)
+    local at = Cursor.activePoint
+    if at.x >= 240 and at.x < 560 and at.y >= 120 and at.y < 360 then
+      local under = coast:At(Point:New(at.x - 240, at.y - 120))
+      if under.r > under.b then
+        Autotext:ShowCC("MAP_NO_PATH")
+        Log:Write("MapView: no path leads there")
+      end
+    end
+    Scene:EndStream(Scene.streamName)
+  end,
+}
 Log:Write("MapView ran on " .. Scene.streamName)

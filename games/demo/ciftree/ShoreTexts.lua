@@ -15,6 +15,7 @@ AutotextInit:Create{
   MAP_WHERE = "Where to?",
   MAP_GALLERY = "The gallery",
   MAP_SHORE = "The shore",
+  MAP_NO_PATH = "Keeper: No path leads there.",
   -- The shore: the keeper's line at the cliff and the whistle (the captions
   -- of the sounds of those names).
   KEEPERNEST = "Keeper: Only a gull could reach that nest.",
