@@ -41,18 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace played;
 
-void Type(const char* text) {
-  SDL_Event input{};
-  input.type = SDL_TEXTINPUT;
-  SDL_strlcpy(input.text.text, text, sizeof input.text.text);
-  SDL_PushEvent(&input);
-}
-
-void PressEnter() {
-  PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
-  PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
-}
-
 // Where the demo's panels put their controls (UI_Menus.lua), in design pixels.
 constexpr int kMenuX = 400;                             // the menu's buttons
 int MenuRow(int row) { return 130 + 85 + row * 42; }    // new game 0, load 1, save 2, options 3, quit 4

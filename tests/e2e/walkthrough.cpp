@@ -44,18 +44,6 @@ std::function<void()> MoveTo(SDL_Point at) {
   return [at] { played::MoveMouse(at.x, at.y); };
 }
 
-void Type(const char* text) {
-  SDL_Event input{};
-  input.type = SDL_TEXTINPUT;
-  SDL_strlcpy(input.text.text, text, sizeof input.text.text);
-  SDL_PushEvent(&input);
-}
-
-void PressEnter() {
-  PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
-  PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
-}
-
 // ---- where the demo puts things, in design pixels -------------------------------------------
 
 // The menu (UI_Menus.lua): the corner button, the menu's rows, the

@@ -15,6 +15,20 @@ inline void PushKey(SDL_EventType type, SDL_Keycode key, SDL_Scancode scancode, 
   SDL_PushEvent(&event);
 }
 
+// Text typed into the focused edit box.
+inline void Type(const char* text) {
+  SDL_Event input{};
+  input.type = SDL_TEXTINPUT;
+  SDL_strlcpy(input.text.text, text, sizeof input.text.text);
+  SDL_PushEvent(&input);
+}
+
+// Enter pressed and let go.
+inline void PressEnter() {
+  PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+  PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);
+}
+
 // Ctrl+Shift+Tab: debug mode on or off.
 inline void PushDebugModeKeys() {
   PushKey(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
