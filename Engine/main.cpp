@@ -6,6 +6,8 @@
 // that a headless run steps a known number of frames.
 // QV_INPUT="1 click 540 300; ...": mouse input after given running frames
 // (shell/injected_input.h).
+// QV_SOUND_RECORDING=path: the sound goes to a raw 44100 Hz 16-bit stereo
+// file at the wall clock's pace instead of to a device.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     long limit = std::strtol(frames, nullptr, 10);
     if (limit > 0) app.QuitAfterRunningFrames(static_cast<uint32_t>(std::min<long>(limit, UINT32_MAX)));
   }
+  if (const char* path = std::getenv("QV_SOUND_RECORDING"); path && *path) app.RecordSoundTo(path);
   std::optional<InjectedInput> input;
   if (const char* text = std::getenv("QV_INPUT")) {
     std::string error;

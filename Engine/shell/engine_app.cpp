@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "base/errors.h"
+#include "platform/audio/file/file_output.h"
 #include "platform/audio/sdl/sdl_output.h"
 #include "platform/os/codepage.h"
 #include "platform/os/files.h"
@@ -102,7 +103,9 @@ void CEngineApp::CreateManagers() {
   stack->SetViewport(viewport.get());
   mouse = std::make_unique<MouseState>();
   input = std::make_unique<InputState>(*this, *stack);
-  directSound = std::make_unique<CDirectSound>(platform::audio::CreateSdlOutput());
+  directSound = std::make_unique<CDirectSound>(soundRecording_.empty()
+                                                   ? platform::audio::CreateSdlOutput()
+                                                   : platform::audio::CreateFileOutput(soundRecording_));
   // Movie sound goes through the engine's sound device, at the effects volume.
   sound = std::make_unique<CSound>(*directSound, settings, [this](int group, float volume) {
     if (group == CSound::kEffects && movies) movies->SetGroupVolume(volume);

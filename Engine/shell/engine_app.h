@@ -97,6 +97,9 @@ class CEngineApp final : public InputHost {
   void QuitAfterRunningFrames(uint32_t frames) { frameLimit_ = frames; }
   // Called after each running frame with its number, counted from 1.
   void ObserveRunningFrames(std::function<void(uint32_t frame)> observer) { frameObserver_ = std::move(observer); }
+  // Before InitInstance: the sound goes to a raw recording at `path`, kept
+  // at the wall clock's pace, instead of to the SDL device.
+  void RecordSoundTo(std::string path) { soundRecording_ = std::move(path); }
 
   // InputHost: what the debug keys ask of the engine.
   bool IsRunning() const override;
@@ -183,6 +186,7 @@ class CEngineApp final : public InputHost {
   bool quitRequested_ = false;
   bool failed_ = false;
   uint32_t frameLimit_ = 0;
+  std::string soundRecording_;
   uint32_t runningFrames_ = 0;
   std::function<void(uint32_t)> frameObserver_;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // Where the mixer's sound goes. Backends: audio/sdl (the SDL2 audio device,
-// whose callback pulls from the mixer on its own thread) and audio/null
-// (nothing pulls: tests call Mixer::Mix themselves).
+// whose callback pulls from the mixer on its own thread), audio/file (a
+// recording kept at the wall clock's pace) and audio/null (nothing pulls:
+// tests call Mixer::Mix themselves).
 
 #include <memory>
 #include <string>

@@ -87,6 +87,11 @@ TEST(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) {
   while (start < played.size() && played[start] == 0) ++start;
   start /= 2;
   ASSERT_LT(start, frames);
+  // So is the end: the engine closes its sounds before the device, which
+  // may write a block or two of silence after them.
+  size_t end = played.size();
+  while (end > 2 * start && played[end - 1] == 0) --end;
+  end = (end + 1) / 2;
 
   // The settings give the effects group 80; the wind plays at 0.8, the knock at 1.
   const double windGain = Heard(0.8, 0.8), knockGain = Heard(1.0, 0.8);
@@ -125,7 +130,7 @@ TEST(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) {
   const size_t voiceEnd = knock + static_cast<size_t>((voiceAt - knockAt) * kRate / 1000) +
                           static_cast<size_t>(demo_sounds::kVoiceSeconds * kRate) + kRate * 3 / 10;
   int windWindows = 0;
-  for (size_t w = lineEnd; w + kWindow < frames; w += kWindow) {
+  for (size_t w = lineEnd; w + kWindow <= end; w += kWindow) {
     if (w + kWindow > knock - kRate / 10 && w < voiceEnd) continue;
     const double expected = windRms(w), measured = Rms(played, w, w + kWindow);
     EXPECT_NEAR(measured, expected, 0.12 * expected) << "window at " << double(w - start) / kRate << " s";
@@ -136,7 +141,7 @@ TEST(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) {
   const size_t lineMiddle = (start + static_cast<size_t>((lineAt - windAt) * kRate / 1000)) +
                             static_cast<size_t>(demo_sounds::kGalleryLineSeconds / 2 * kRate);
   EXPECT_GT(Rms(played, lineMiddle, lineMiddle + kWindow), 1.5 * windRms(lineMiddle)) << "the gallery's line";
-  ASSERT_GT(frames - start, windFrames + kRate / 2) << "the wind must have looped";
+  ASSERT_GT(end - start, windFrames + kRate / 2) << "the wind must have looped";
 
   // The knock's energy over the wind's: its own level.
   const std::vector<int16_t> knockSource = demo_sounds::DoorKnock();
@@ -169,7 +174,10 @@ double ToneLevel(const std::vector<int16_t>& stereo, size_t begin, size_t end, d
 // The gulls' movie (in the workshop, down the stairs from the lamp room) has two
 // cries for a sound track, each sliding from 1800 Hz to 1100 Hz over a
 // quarter of a second, 0.8 s apart: the recording holds them, and nothing
-// else in the run comes near their band.
+// else in the run comes near their band. The movie's sound follows its
+// picture, which keeps the wall clock: the recording must keep it too (SDL's
+// disk driver falls behind it on a busy machine, and the sound then jumps
+// ahead to the picture), so the game records at the clock's pace itself.
 TEST(DemoSound, TheGullsCutSceneCriesTwiceFromItsSoundTrack) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "real-time recording is not measured in a sanitizer build";
@@ -177,8 +185,7 @@ TEST(DemoSound, TheGullsCutSceneCriesTwiceFromItsSoundTrack) {
   TempFolder home("e2e_movie_sound");
   const fs::path recording = home / "played.raw";
   GameProcess game(kDemo / "game", home.Path(),
-                   {{"SDL_AUDIODRIVER", "disk"},
-                    {"SDL_DISKAUDIOFILE", recording.string()},
+                   {{"QV_SOUND_RECORDING", recording.string()},
                     {"QV_MAX_FRAMES", "640"},
                     {"QV_INPUT", "1 click 455 320; 5 click 400 460"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
@@ -211,13 +218,15 @@ TEST(DemoSound, TheGullsCutSceneCriesTwiceFromItsSoundTrack) {
     else
       cries.push_back({w, 1});
   }
-  ASSERT_EQ(cries.size(), 2u) << "background " << background;
+  std::string profile;  // each window's level over the background, for a failure's message
+  for (double level : levels) profile += std::to_string(static_cast<int>(level / background)) + " ";
+  ASSERT_EQ(cries.size(), 2u) << "background " << background << ", windows: " << profile;
   for (const auto& [first, windows] : cries) {
     EXPECT_GE(windows, 2u);
     EXPECT_LE(windows, 7u);
   }
   const double apart = double(cries[1].first - cries[0].first) * kWindow / kRate;
-  EXPECT_NEAR(apart, 0.8, 0.1);
+  EXPECT_NEAR(apart, 0.8, 0.1) << profile;
 }
 
 }  // namespace
