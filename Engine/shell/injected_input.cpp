@@ -49,11 +49,28 @@ std::optional<InjectedInput> InjectedInput::Parse(std::string_view text, std::st
     const std::vector<std::string_view> words = Words(entry);
     if (words.empty()) continue;
     Action action{};
+    const bool frameRead = words.size() > 1 && ReadInteger(words[0], action.afterFrame) && action.afterFrame > 0;
+    if (frameRead && words[1] == "key") {
+      // The rest is the name, which may hold spaces ("Left Shift").
+      const std::string_view rest = entry.substr(static_cast<size_t>(words[1].data() - entry.data()) + 3);
+      const size_t first = rest.find_first_not_of(" \t");
+      const std::string_view name =
+          first == std::string_view::npos ? std::string_view{} : rest.substr(first, rest.find_last_not_of(" \t") + 1 - first);
+      action.kind = Kind::Key;
+      action.key = name.empty() ? 0 : platform::SyntheticKeyFromName(std::string(name));
+      if (action.key == 0) {
+        error = Format("'%.*s' names no key (key names are SDL's: Home, B, Escape)", static_cast<int>(entry.size()),
+                       entry.data());
+        return std::nullopt;
+      }
+      input.actions_.push_back(action);
+      continue;
+    }
     const auto* word = std::find_if(std::begin(kWords), std::end(kWords),
                                     [&](const auto& known) { return words.size() > 1 && known.first == words[1]; });
-    if (words.size() != 4 || !ReadInteger(words[0], action.afterFrame) || action.afterFrame == 0 ||
-        word == std::end(kWords) || !ReadInteger(words[2], action.at.x) || !ReadInteger(words[3], action.at.y)) {
-      error = Format("'%.*s' is not <frame from 1> <move|click|rclick|down|up|rdown|rup> <x> <y>",
+    if (words.size() != 4 || !frameRead || word == std::end(kWords) || !ReadInteger(words[2], action.at.x) ||
+        !ReadInteger(words[3], action.at.y)) {
+      error = Format("'%.*s' is not <frame from 1> <move|click|rclick|down|up|rdown|rup> <x> <y> or <frame from 1> key <name>",
                      static_cast<int>(entry.size()), entry.data());
       return std::nullopt;
     }
@@ -66,6 +83,10 @@ std::optional<InjectedInput> InjectedInput::Parse(std::string_view text, std::st
 void InjectedInput::AfterFrame(uint32_t frame, const ToWindow& toWindow) const {
   for (const Action& action : actions_) {
     if (action.afterFrame != frame) continue;
+    if (action.kind == Kind::Key) {
+      platform::PostSyntheticKeyPress(action.key);
+      continue;
+    }
     const platform::IntPoint at = toWindow(action.at);
     auto post = [&](SyntheticMouse what) { platform::PostSyntheticMouse(what, at.x, at.y); };
     post(SyntheticMouse::Move);
@@ -77,6 +98,7 @@ void InjectedInput::AfterFrame(uint32_t frame, const ToWindow& toWindow) const {
       case Kind::Up: post(SyntheticMouse::LeftUp); break;
       case Kind::RightDown: post(SyntheticMouse::RightDown); break;
       case Kind::RightUp: post(SyntheticMouse::RightUp); break;
+      case Kind::Key: break;
     }
   }
 }

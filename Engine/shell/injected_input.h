@@ -1,13 +1,14 @@
 #pragma once
-// Mouse input scripted for a run of the program (the variable QV_INPUT, for
-// tests): what the mouse does after a given running frame, at points of the
-// viewport, separated by semicolons:
+// Mouse and key input scripted for a run of the program (the variable
+// QV_INPUT, for tests): what the mouse does after a given running frame, at
+// points of the viewport, or a key pressed then, separated by semicolons:
 //
-//   QV_INPUT="1 click 540 300; 3 move 10 10; 4 rclick 400 300"
+//   QV_INPUT="1 click 540 300; 3 move 10 10; 4 rclick 400 300; 9 key Home"
 //
-// Actions: move, click (press and release), rclick, down, up, rdown, rup.
-// Each action first moves the mouse to its point, as a hand would; the
-// events wait in the window's queue for the next frame.
+// Actions: move, click (press and release), rclick, down, up, rdown, rup,
+// and key (pressed and let go) with the key's name as SDL spells it ("Home",
+// "B", "Escape"). Each mouse action first moves the mouse to its point, as a
+// hand would; the events wait in the window's queue for the next frame.
 
 #include <cstdint>
 #include <functional>
@@ -20,11 +21,12 @@
 
 class InjectedInput {
  public:
-  enum class Kind { Move, Click, RightClick, Down, Up, RightDown, RightUp };
+  enum class Kind { Move, Click, RightClick, Down, Up, RightDown, RightUp, Key };
   struct Action {
     uint32_t afterFrame;
     Kind kind;
-    platform::IntPoint at;
+    platform::IntPoint at;  // mouse actions
+    int32_t key = 0;        // Key: the platform's key code
     bool operator==(const Action&) const = default;
   };
   using ToWindow = std::function<platform::IntPoint(platform::IntPoint viewportPoint)>;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/window/synthetic_input.h"
+
 namespace {
 
 using Action = InjectedInput::Action;
@@ -21,6 +23,22 @@ TEST(InjectedInput, ReadsFramesActionsAndViewportPoints) {
                                                    {6, Kind::Down, {0, 0}},
                                                    {6, Kind::Up, {0, 0}}}));
   EXPECT_TRUE(InjectedInput::Parse("", error)->Actions().empty());
+}
+
+TEST(InjectedInput, ReadsKeysBySdlsNames) {
+  std::string error;
+  auto input = InjectedInput::Parse("2 key Home; 3 key  Left Shift ;4 key B", error);
+  ASSERT_TRUE(input) << error;
+  EXPECT_EQ(input->Actions(), (std::vector<Action>{{2, Kind::Key, {}, platform::SyntheticKeyFromName("Home")},
+                                                   {3, Kind::Key, {}, platform::SyntheticKeyFromName("Left Shift")},
+                                                   {4, Kind::Key, {}, platform::SyntheticKeyFromName("B")}}));
+  for (const Action& action : input->Actions()) EXPECT_NE(action.key, 0);
+  for (const char* text : {"1 key", "1 key   ", "1 key Hoem", "0 key Home"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(InjectedInput::Parse(text, error));
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_NE((InjectedInput::Parse("1 key Hoem", error), error).find("names no key"), std::string::npos) << error;
 }
 
 TEST(InjectedInput, RefusesWhatItCannotRead) {

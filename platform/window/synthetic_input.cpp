@@ -24,4 +24,22 @@ bool PostSyntheticMouse(SyntheticMouse action, int32_t x, int32_t y) {
   return SDL_PushEvent(&event) == 1;
 }
 
+int32_t SyntheticKeyFromName(const std::string& name) {
+  const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+  return key == SDLK_UNKNOWN ? 0 : key;
+}
+
+bool PostSyntheticKeyPress(int32_t key) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    if (SDL_PushEvent(&event) != 1) return false;
+  }
+  return true;
+}
+
 }  // namespace platform

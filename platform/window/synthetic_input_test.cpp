@@ -34,5 +34,24 @@ TEST(SyntheticInput, ComesOutAsTheDesktopsMouseMessages) {
   }
 }
 
+// Keys by SDL's names, pressed and let go; unknown names are no key.
+TEST(SyntheticInput, KeyPressesComeOutAsTheDesktopsKeyMessages) {
+  auto window = Window::Create("Synthetic", false, {});
+  ASSERT_TRUE(window);
+  std::vector<WindowMessage> messages;
+  window->PollMessages(messages);
+  const int32_t home = SyntheticKeyFromName("Home");
+  ASSERT_NE(home, 0);
+  EXPECT_EQ(SyntheticKeyFromName("Hoem"), 0);
+  EXPECT_EQ(SyntheticKeyFromName(""), 0);
+  ASSERT_TRUE(PostSyntheticKeyPress(home));
+  messages.clear();
+  window->PollMessages(messages);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].kind, MessageKind::KeyDown);
+  EXPECT_EQ(messages[1].kind, MessageKind::KeyUp);
+  for (const WindowMessage& message : messages) EXPECT_EQ(message.code, 0x24u);  // the Home key's virtual key
+}
+
 }  // namespace
 }  // namespace platform

@@ -2,7 +2,7 @@
 // is picked up with a click, dragged by the mouse over the holder's wall and
 // down into it, where the scene notices it resting and sets its flag, and
 // the keeper goes back up to the lamp room. A click at the left edge goes
-// back without it.
+// back without it; HOME brings a fallen lens back, B shows the bodies.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,6 +66,19 @@ TEST(PhysicsPuzzle, TheLensDraggedIntoItsHolderSetsTheFlag) {
        std::string(kToTheLamp) + "10 click 20 200",
        {"s3 ran on MainStream: the lens lies on the floor"},
        true},
+      // HOME puts a lens that fell out of reach back where it lay: it is
+      // picked up there again.
+      {"fallen, then HOME",
+       std::string(kToTheLamp) + "10 click 200 420; 12 move 250 360; 14 move 300 320; 16 move 400 320; "
+                                 "40 click 400 320; 80 key Home; 90 click 200 420",
+       {"s3 ran on MainStream: the lens lies on the floor", "s3: the player picks up the lens",
+        "s3: the player lets the lens fall", "s3: the lens back where it lay", "s3: the player picks up the lens"},
+       false},
+      // B shows the bodies' outlines and hides them again.
+      {"B twice",
+       std::string(kToTheLamp) + "10 key B; 14 key B",
+       {"s3 ran on MainStream: the lens lies on the floor", "s3: body outlines shown", "s3: body outlines hidden"},
+       false},
       // Holding the lens, the left edge only lets it fall.
       {"the left edge with the lens held",
        std::string(kToTheLamp) + "10 click 200 420; 12 move 100 360; 14 move 20 300; 16 click 20 300",
