@@ -5,8 +5,8 @@
 // rounds interleaved; the CPU column is the whole process's (the OpenGL
 // rasteriser runs on threads of its own).
 //
-//   xvfb-run -s "-screen 0 1024x768x24" build/bench/text_bench --benchmark_repetitions=5 \
-//       --benchmark_enable_random_interleaving=true
+//   xvfb-run -s "-screen 0 1024x768x24" build/bench/text_bench --benchmark_repetitions=5
+//       --benchmark_enable_random_interleaving=true   (one line)
 //
 // The software renderer always runs; the OpenGL one when a window with an
 // OpenGL renderer can be made.

@@ -124,7 +124,8 @@ bool ScrollBar::Load(lua_State* L, int index) {
 
 bool ScrollBar::HandleAction(const ActionContext& context) {
   const int32_t v = Lua::NumberToInt(context.GetValue());
-  switch (context.GetType()) {
+  // Scrolling by is an action code of its own, outside the common ones.
+  switch (static_cast<int32_t>(context.GetType())) {
     case Action::Expand: SetRange(0, v); return true;
     case Action::SetValue: SetValue(v, true); return true;
     case kScrollBy: SetValue(Clamp(int64_t{value_} - v), true); return true;

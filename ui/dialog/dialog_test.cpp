@@ -234,7 +234,9 @@ TEST(QVDialogTest, ALeftReleaseOnTheBareDialogSendsButtonClickedWithoutAControl)
     f.dialog.SetCallback(&RecordClick, &clicked);
     f.dialog.SetCaptureClicks(c.captureClicks);
     f.Id(1).takesMouse = c.takesMouse;
-    if (c.focused) ASSERT_TRUE(f.dialog.RequestFocus(&f.Id(1)));
+    if (c.focused) {
+      ASSERT_TRUE(f.dialog.RequestFocus(&f.Id(1)));
+    }
     EXPECT_EQ(f.dialog.OnLButtonUp(c.point, kIdentity), c.expected);
     EXPECT_EQ(clicked.calls, c.calls);
     if (c.calls) {
@@ -290,7 +292,9 @@ TEST(QVDialogTest, ButtonsWheelAndKeysGoToTheControlUnderThePointOrTheFocusedOne
     DialogFixture f({1, 2});
     f.Id(1).takesMouse = c.underTakes;
     f.Id(2).takesMouse = false;
-    if (c.focused) ASSERT_TRUE(f.dialog.RequestFocus(&f.Id(c.focused)));
+    if (c.focused) {
+      ASSERT_TRUE(f.dialog.RequestFocus(&f.Id(c.focused)));
+    }
     f.log.clear();
     c.send(f.dialog);
     EXPECT_EQ(f.log, c.expected);

@@ -99,7 +99,9 @@ TEST_F(UIManagerImpl, EngineCommandsComeFromTheEngineThroughTheOverride) {
     EXPECT_STREQ(sent.GetSender(), "Engine");
     EXPECT_STREQ(sent.GetVictim(), "Opt");
     EXPECT_TRUE(sent.HasContext());
-    if (c.hasValue) EXPECT_EQ(sent.GetValue(), c.value);
+    if (c.hasValue) {
+      EXPECT_EQ(sent.GetValue(), c.value);
+    }
     EXPECT_EQ(sent.GetText(), c.text);
   }
 }

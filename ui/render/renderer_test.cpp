@@ -122,7 +122,9 @@ TEST(DXResourceCacheTest, ScalesScalableFontsAndThoseAddedAfterwards) {
     const platform::text::Font* face = f.renderer.GetD3DXFont(2, true);
     // Faces only for heights a font can have.
     ASSERT_EQ(face != nullptr, c.expectedAfter > 0) << c.name;
-    if (face) EXPECT_EQ(face->Height(), c.expectedAfter) << c.name;
+    if (face) {
+      EXPECT_EQ(face->Height(), c.expectedAfter) << c.name;
+    }
   }
 }
 
@@ -309,7 +311,9 @@ TEST(DXRendererTest, APanelRestoresTheSpriteModeItFound) {
     f.sprite.SetTransform(platform::MatrixScaling(3, 3, 1));
     f.renderer.EndDialog();
     EXPECT_EQ(f.sprite.IsBegun(), c.begun) << c.name;
-    if (c.begun) EXPECT_EQ(f.sprite.Mode(), c.mode) << c.name;
+    if (c.begun) {
+      EXPECT_EQ(f.sprite.Mode(), c.mode) << c.name;
+    }
     EXPECT_TRUE(platform::MatrixBytesEqual(f.sprite.GetTransform(), platform::Matrix{})) << c.name;
   }
 }

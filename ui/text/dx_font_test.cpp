@@ -301,7 +301,9 @@ TEST(DXFontTest, HostileMarkupEndsWithPartsInsideTheTextAndTheLine) {
       EXPECT_GE(part.startOffset, 0) << text;
       EXPECT_LT(static_cast<size_t>(part.startOffset), font.Text().size()) << text;
       // Only a single letter may stick out of a line narrower than itself.
-      if (part.text.size() > 1 && width > 12) EXPECT_LE(part.rect.right, width) << text << " in " << width;
+      if (part.text.size() > 1 && width > 12) {
+        EXPECT_LE(part.rect.right, width) << text << " in " << width;
+      }
     }
     EXPECT_GE(font.GetHeight(), 0) << text;
   }

@@ -173,7 +173,9 @@ TEST_F(MovieTest, TheMoviePlaysAtItsVolumeTimesTheEffectsVolume) {
     soundPlayer = &sound;
     stack->Clear(false);
     Start(std::string("m = ") + kTen + "}");
-    if (c.volume) EXPECT_EQ(Run("MainStream", std::string("m.volume = ") + c.volume), "");
+    if (c.volume) {
+      EXPECT_EQ(Run("MainStream", std::string("m.volume = ") + c.volume), "");
+    }
     EXPECT_EQ(Movie("m").Movie()->GetVolume(), c.movieVolume);
     stack->Clear(false);
     soundPlayer = nullptr;

@@ -100,7 +100,9 @@ TEST_F(TextTest, AScrollUpEndsOnceTheTextHasMovedUpByMoreThanItsHeight) {
     Frame(0.5);
     const bool done = half >= 11;  // moved up 110 pixels, more than 100
     SCOPED_TRACE("after " + std::to_string(half * 0.5) + " s");
-    if (!done) EXPECT_EQ(Eval("text.yOffset"), std::to_string(-10 * half));
+    if (!done) {
+      EXPECT_EQ(Eval("text.yOffset"), std::to_string(-10 * half));
+    }
     EXPECT_EQ(Eval("text.done"), done ? "true" : "false");
     // The box stays where it is while the text moves; nothing is drawn once done.
     EXPECT_EQ(Draw().primitives.size(), done ? 0u : 2u);

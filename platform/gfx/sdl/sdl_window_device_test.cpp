@@ -98,8 +98,9 @@ TEST_F(SdlWindowDeviceTest, PresentedFrameIsReadableUntilTheNextDraws) {
   ASSERT_TRUE(device_->ReadPixels(nullptr, {0, 0, kWindow.width, kWindow.height}, back));
   EXPECT_EQ(At(back, 0, 0), 0xFF405060u);
   EXPECT_EQ(At(back, 8, 8), 0xFF00FF00u);
-  if (device_->ReadPresentedFrame(frame, size))
+  if (device_->ReadPresentedFrame(frame, size)) {
     for (const Case& c : cases) EXPECT_EQ(At(frame, c.x, c.y), c.shown) << c.x << ", " << c.y;
+  }
 }
 
 // The game's window, made for the renderer that draws into it: OpenGL from
