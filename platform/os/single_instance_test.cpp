@@ -62,7 +62,8 @@ TEST(SingleInstance, OneHolderPerNameAndFolderUntilItEnds) {
   SingleInstance second(name, kFolder);
   EXPECT_FALSE(second.IsFirst());
   // Another player's folder is another game's lock.
-  SingleInstance otherFolder(name, std::string(kFolder) + "2");
+  const std::string secondFolder = kFolder + std::string("2");
+  SingleInstance otherFolder(name, secondFolder);
   EXPECT_TRUE(otherFolder.IsFirst());
 
   first.reset();
