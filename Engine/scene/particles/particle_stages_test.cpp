@@ -33,50 +33,42 @@ class StageTest : public ValueScriptTest {
   // Adds a stage of `kind` from the table `settings` (Lua) and makes the
   // global `global` its handle. Empty: the error text.
   std::string Add(const char* kind, const std::string& settings, const char* global = "s") {
-    std::string error = Run("particleSettings = " + settings);
-    if (!error.empty()) return error;
     std::unique_ptr<ParticleStage> stage = Particle::MakeStage(kind, *emitter);
     if (!stage) return std::string("no kind ") + kind;
     ParticleStage* raw = stage.get();
-    lua_pushcfunction(L, &LoadFirst);
-    lua_pushlightuserdata(L, raw);
-    lua_getglobal(L, "particleSettings");
-    if (lua_pcall(L, 2, 0, 0) != 0) {
-      error = lua_tostring(L, -1);
-      lua_pop(L, 1);
-      return error;
-    }
+    if (std::string error = Load(*raw, settings, true); !error.empty()) return error;
     emitter->AddStage(std::move(stage));
     added.push_back(raw);
     Lua::ParticleStageHandle::Push(L, raw, LiveRegistry::Enter(raw));
     lua_setglobal(L, global);
     return "";
   }
-  static int LoadFirst(lua_State* L) {
-    auto* stage = static_cast<ParticleStage*>(lua_touserdata(L, 1));
-    lua_settop(L, 2);
-    stage->Load(L, true);
-    return 0;
-  }
 
   // Loads the stage added last again from the table `settings` (Lua), as
   // assigning a table to its name does. Empty: the error text.
-  std::string Reload(const std::string& settings) {
+  std::string Reload(const std::string& settings) { return Load(*added.back(), settings, false); }
+
+  // Loads `stage` from the table `settings` (Lua) in a protected call.
+  // Empty: the error text.
+  std::string Load(ParticleStage& stage, const std::string& settings, bool first) {
     std::string error = Run("particleSettings = " + settings);
     if (!error.empty()) return error;
-    lua_pushcfunction(L, &LoadAgain);
-    lua_pushlightuserdata(L, added.back());
+    lua_pushcfunction(L, &LoadStage);
+    lua_pushlightuserdata(L, &stage);
+    lua_pushboolean(L, first);
     lua_getglobal(L, "particleSettings");
-    if (lua_pcall(L, 2, 0, 0) != 0) {
+    if (lua_pcall(L, 3, 0, 0) != 0) {
       error = lua_tostring(L, -1);
       lua_pop(L, 1);
     }
     return error;
   }
-  static int LoadAgain(lua_State* L) {
+  // (stage, first, table): the table on the stack top.
+  static int LoadStage(lua_State* L) {
     auto* stage = static_cast<ParticleStage*>(lua_touserdata(L, 1));
-    lua_settop(L, 2);
-    stage->Load(L, false);
+    const bool first = lua_toboolean(L, 2);
+    lua_settop(L, 3);
+    stage->Load(L, first);
     return 0;
   }
 
@@ -145,68 +137,78 @@ TEST_F(StageTest, EveryKindReadsBackWhatItIsGivenAndWritten) {
 // Colors and Vectors are errors).
 TEST_F(StageTest, EverySettingReadsItsDefaultCreationAndWritesAndRefusesWrongTypes) {
   enum Type { kNumber, kAlpha, kFlag, kRequired, kColor, kVec3, kVec4 };
-  struct Case {
-    const char* kind;
-    const char* field;
+  struct Field {
+    const char* name;
     Type type;
     const char* fallback;  // read after creation without the field
-    const char* created;   // the field's value at creation, and its reading
-    const char* createdRead;
-    const char* written;  // then assigned through the handle, and its reading
-    const char* writtenRead;
+    // The field's value at creation and its reading, then a value assigned
+    // through the handle and its reading.
+    const char* created = "0.5";
+    const char* createdRead = "0.5";
+    const char* written = "0.25";
+    const char* writtenRead = "0.25";
   };
-  const Case cases[] = {
-      {"Angle", "min", kNumber, "0", "1.5", "1.5", "-2", "-2"},
-      {"Angle", "max", kNumber, "0", "1.5", "1.5", "-2", "-2"},
-      {"Color", "base", kColor, "255,255,255,255", "Color:New(1, 2, 3, 4)", "1,2,3,4", "Color:New(5, 6, 7, 8)", "5,6,7,8"},
-      {"Color", "min", kNumber, "1", "0.5", "0.5", "0.25", "0.25"},
-      {"Color", "max", kNumber, "1", "0.5", "0.5", "0.25", "0.25"},
-      {"Drag", "factor", kNumber, "0.94999998807907", "0.5", "0.5", "0.25", "0.25"},
-      {"Fade", "start", kNumber, "0", "0.5", "0.5", "0.25", "0.25"},
-      {"Fade", "duration", kNumber, "1", "0.5", "0.5", "0.25", "0.25"},
-      {"Fade", "alpha1", kAlpha, "0", "10.9", "10", "-3.7", "-3"},
-      {"Fade", "alpha2", kAlpha, "255", "1e300", "1000000000", "0/0", "0"},
-      {"Force", "vector", kVec3, "0,-1,0,3", "Vector:New(1, 2, 3, 9)", "1,2,3,3", "Vector:New(4, 5)", "4,5,0,3"},
-      {"Path", "position", kVec3, "0,0,0,3", "Vector:New(1, 2, 3)", "1,2,3,3", "Vector:New(4, 5, 6)", "4,5,6,3"},
-      {"Path", "scale", kNumber, "1", "0.5", "0.5", "2", "2"},
-      {"Path", "alpha", kNumber, "1", "0.5", "0.5", "0.25", "0.25"},
-      {"PlaneCollision", "position", kVec3, "0,0,0,3", "Vector:New(1, 2, 3)", "1,2,3,3", "Vector:New(4, 5, 6)", "4,5,6,3"},
-      {"PlaneCollision", "normal", kVec3, "0,1,0,3", "Vector:New(0, 0, 2)", "0,0,1,3", "Vector:New(3, 4, 0)",
-       "0.60000002384186,0.80000001192093,0,3"},
-      {"PlaneCollision", "elasticity", kNumber, "1", "-1", "0", "0.25", "0.25"},
-      {"PlaneCollision", "friction", kNumber, "0", "0.5", "0.5", "2", "1"},
-      {"Position", "min", kVec4, "0,0,0,1,4", "Vector:New(1, 2, 3, 7)", "1,2,3,7,4", "Vector:New(4, 5, 6)", "4,5,6,1,4"},
-      {"Position", "max", kVec4, "0,0,0,1,4", "Vector:New(1, 2, 3, 7)", "1,2,3,7,4", "Vector:New(4, 5, 6)", "4,5,6,1,4"},
-      {"PositionPerspective", "min", kVec4, "0,0,0,1,4", "Vector:New(1, 2, 3, 7)", "1,2,3,7,4", "Vector:New(4, 5)",
-       "4,5,0,1,4"},
-      {"PositionPerspective", "max", kVec4, "0,0,0,1,4", "Vector:New(1, 2, 3, 7)", "1,2,3,7,4", "Vector:New(4, 5)",
-       "4,5,0,1,4"},
-      {"PositionPerspective", "fovy", kRequired, "1", "0.5", "0.5", "2", "2"},
-      {"PositionPerspective", "aspectRatio", kRequired, "2", "0.5", "0.5", "3", "3"},
-      {"PositionPerspective", "zN", kRequired, "1", "0.5", "0.5", "2", "2"},
-      {"PositionPerspective", "zF", kRequired, "10", "0.5", "0.5", "20", "20"},
-      {"Revolve", "position", kVec3, "0,0,0,3", "Vector:New(1, 2, 3)", "1,2,3,3", "Vector:New(4, 5, 6)", "4,5,6,3"},
-      {"Revolve", "factor", kNumber, "1", "0.5", "0.5", "0.25", "0.25"},
-      {"Revolve", "distanceMod", kNumber, "1", "0.5", "0.5", "0.25", "0.25"},
-      {"Scale", "min", kNumber, "1", "0.5", "0.5", "0.25", "0.25"},
-      {"Scale", "max", kNumber, "1", "0.5", "0.5", "0.25", "0.25"},
-      {"Turbulence", "factor", kNumber, "0.94999998807907", "0.5", "0.5", "0.25", "0.25"},
-      {"Turbulence", "x", kFlag, "true", "false", "false", "true", "true"},
-      {"Turbulence", "y", kFlag, "true", "false", "false", "true", "true"},
-      {"Turbulence", "z", kFlag, "true", "false", "false", "true", "true"},
-      // A direction keeps its w when given a Vector without one.
-      {"Velocity", "direction", kVec4, "0,1,0,1,4", "Vector:New(0, 0, 2, 7)", "0,0,1,7,4", "Vector:New(0, 3, 0)",
-       "0,1,0,7,4"},
-      {"Velocity", "minSpeed", kNumber, "0", "0.5", "0.5", "0.25", "0.25"},
-      {"Velocity", "maxSpeed", kNumber, "0", "0.5", "0.5", "0.25", "0.25"},
-      {"Velocity", "inclinationVariance", kNumber, "0", "0.5", "0.5", "0.25", "0.25"},
-      {"Velocity", "azimuthVariance", kNumber, "0", "0.5", "0.5", "0.25", "0.25"},
+  struct Case {
+    const char* kind;
+    std::vector<Field> fields;
+    const char* base = "";  // settings every creation gives
+  };
+  const char* const vectorAt = "Vector:New(1, 2, 3)";
+  const std::vector<Case> cases = {
+      {"Angle", {{"min", kNumber, "0", "1.5", "1.5", "-2", "-2"}, {"max", kNumber, "0", "1.5", "1.5", "-2", "-2"}}},
+      {"Color",
+       {{"base", kColor, "255,255,255,255", "Color:New(1, 2, 3, 4)", "1,2,3,4", "Color:New(5, 6, 7, 8)", "5,6,7,8"},
+        {"min", kNumber, "1"},
+        {"max", kNumber, "1"}}},
+      {"Drag", {{"factor", kNumber, "0.94999998807907"}}},
+      {"Fade",
+       {{"start", kNumber, "0"}, {"duration", kNumber, "1"}, {"alpha1", kAlpha, "0", "10.9", "10", "-3.7", "-3"},
+        {"alpha2", kAlpha, "255", "1e300", "1000000000", "0/0", "0"}}},
+      {"Force", {{"vector", kVec3, "0,-1,0,3", "Vector:New(1, 2, 3, 9)", "1,2,3,3", "Vector:New(4, 5)", "4,5,0,3"}}},
+      {"Path",
+       {{"position", kVec3, "0,0,0,3", vectorAt, "1,2,3,3", "Vector:New(4, 5, 6)", "4,5,6,3"},
+        {"scale", kNumber, "1", "0.5", "0.5", "2", "2"},
+        {"alpha", kNumber, "1"}}},
+      // The normal is normalised, elasticity and friction held within 0 .. 1.
+      {"PlaneCollision",
+       {{"position", kVec3, "0,0,0,3", vectorAt, "1,2,3,3", "Vector:New(4, 5, 6)", "4,5,6,3"},
+        {"normal", kVec3, "0,1,0,3", "Vector:New(0, 0, 2)", "0,0,1,3", "Vector:New(3, 4, 0)",
+         "0.60000002384186,0.80000001192093,0,3"},
+        {"elasticity", kNumber, "1", "-1", "0"},
+        {"friction", kNumber, "0", "0.5", "0.5", "2", "1"}}},
+      {"Position",
+       {{"min", kVec4, "0,0,0,1,4", "Vector:New(1, 2, 3, 7)", "1,2,3,7,4", "Vector:New(4, 5, 6)", "4,5,6,1,4"},
+        {"max", kVec4, "0,0,0,1,4", "Vector:New(-1, 2, 3, 7)", "-1,2,3,7,4", "Vector:New(4, 5)", "4,5,0,1,4"}}},
+      {"PositionPerspective",
+       {{"min", kVec4, "0,0,0,1,4", "Vector:New(1, 2, 3, 7)", "1,2,3,7,4", "Vector:New(4, 5)", "4,5,0,1,4"},
+        {"max", kVec4, "0,0,0,1,4", "Vector:New(1, 2, 3, 7)", "1,2,3,7,4", "Vector:New(4, 5, 6)", "4,5,6,1,4"},
+        {"fovy", kRequired, "1", "0.5", "0.5", "2", "2"},
+        {"aspectRatio", kRequired, "2"},
+        {"zN", kRequired, "1", "0.5", "0.5", "2", "2"},
+        {"zF", kRequired, "10", "0.5", "0.5", "20", "20"}},
+       "fovy = 1, aspectRatio = 2, zN = 1, zF = 10, "},
+      {"Revolve",
+       {{"position", kVec3, "0,0,0,3", vectorAt, "1,2,3,3", "Vector:New(4, 5, 6)", "4,5,6,3"},
+        {"factor", kNumber, "1"},
+        {"distanceMod", kNumber, "1"}}},
+      {"Scale", {{"min", kNumber, "1"}, {"max", kNumber, "1"}}},
+      {"Turbulence",
+       {{"factor", kNumber, "0.94999998807907"}, {"x", kFlag, "true", "false", "false", "true", "true"},
+        {"y", kFlag, "true", "false", "false", "true", "true"},
+        {"z", kFlag, "true", "false", "false", "true", "true"}}},
+      // The direction is normalised and keeps its w when given a Vector without one.
+      {"Velocity",
+       {{"direction", kVec4, "0,1,0,1,4", "Vector:New(0, 0, 2, 7)", "0,0,1,7,4", "Vector:New(0, 3, 0)", "0,1,0,7,4"},
+        {"minSpeed", kNumber, "0"},
+        {"maxSpeed", kNumber, "0"},
+        {"inclinationVariance", kNumber, "0"},
+        {"azimuthVariance", kNumber, "0"}}},
   };
   struct TypeRule {
-    const char* read;       // Lua reading the field named by %s ...
-    const char* wrong;      // a value of another type
-    const char* fragment;   // of the error writing it gives
-    bool lenientCreation;   // creation with it keeps the default
+    const char* read;      // Lua reading the field "F"
+    const char* wrong;     // a value of another type
+    const char* fragment;  // of the error writing it gives
+    bool lenientCreation;  // creation with it keeps the default
   };
   const auto rule = [](Type type) -> TypeRule {
     switch (type) {
@@ -220,36 +222,50 @@ TEST_F(StageTest, EverySettingReadsItsDefaultCreationAndWritesAndRefusesWrongTyp
     }
     return {};
   };
+  const auto readOf = [&](const Field& f) {
+    std::string read = rule(f.type).read;
+    for (size_t at; (at = read.find("s.F")) != std::string::npos;) read.replace(at, 3, std::string("s.") + f.name);
+    return read;
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.kind) + "." + c.field);
-    const TypeRule r = rule(c.type);
-    std::string read = r.read;
-    for (size_t at; (at = read.find("s.F")) != std::string::npos;) read.replace(at, 3, std::string("s.") + c.field);
-    // The perspective kind requires its four numbers.
-    const std::string base =
-        std::string(c.kind) == "PositionPerspective" ? "fovy = 1, aspectRatio = 2, zN = 1, zF = 10, " : "";
-    const auto settings = [&](const std::string& value) { return "{ " + base + c.field + " = " + value + " }"; };
+    // Each setting lives in its own member: the kind's other settings keep theirs.
+    const auto expectOthersUntouched = [&](const Field& f) {
+      for (const Field& other : c.fields) {
+        if (&other != &f) {
+          EXPECT_EQ(Eval(readOf(other)), other.fallback) << other.name;
+        }
+      }
+    };
+    for (const Field& f : c.fields) {
+      SCOPED_TRACE(std::string(c.kind) + "." + f.name);
+      const TypeRule r = rule(f.type);
+      const std::string read = readOf(f);
+      const auto settings = [&](const std::string& value) {
+        return std::string("{ ") + c.base + f.name + " = " + value + " }";
+      };
 
-    Renew();
-    ASSERT_EQ(Add(c.kind, "{ " + base + "}"), "");
-    EXPECT_EQ(Eval(read), c.fallback);
+      Renew();
+      ASSERT_EQ(Add(c.kind, std::string("{ ") + c.base + "}"), "");
+      EXPECT_EQ(Eval(read), f.fallback);
 
-    Renew();
-    ASSERT_EQ(Add(c.kind, settings(c.created)), "");
-    EXPECT_EQ(Eval(read), c.createdRead);
-    ASSERT_EQ(Run(std::string("s.") + c.field + " = " + c.written), "");
-    EXPECT_EQ(Eval(read), c.writtenRead);
-    const std::string error = Run(std::string("s.") + c.field + " = " + r.wrong);
-    EXPECT_NE(error.find(r.fragment), std::string::npos) << error;
-    EXPECT_EQ(Eval(read), c.writtenRead);
+      Renew();
+      ASSERT_EQ(Add(c.kind, settings(f.created)), "");
+      EXPECT_EQ(Eval(read), f.createdRead);
+      ASSERT_EQ(Run(std::string("s.") + f.name + " = " + f.written), "");
+      EXPECT_EQ(Eval(read), f.writtenRead);
+      expectOthersUntouched(f);
+      const std::string error = Run(std::string("s.") + f.name + " = " + r.wrong);
+      EXPECT_NE(error.find(r.fragment), std::string::npos) << error;
+      EXPECT_EQ(Eval(read), f.writtenRead);
 
-    Renew();
-    const std::string created = Add(c.kind, settings(r.wrong));
-    if (r.lenientCreation) {
-      ASSERT_EQ(created, "");
-      EXPECT_EQ(Eval(read), c.fallback);
-    } else {
-      EXPECT_NE(created, "");
+      Renew();
+      const std::string created = Add(c.kind, settings(r.wrong));
+      if (r.lenientCreation) {
+        ASSERT_EQ(created, "");
+        EXPECT_EQ(Eval(read), f.fallback);
+      } else {
+        EXPECT_NE(created, "");
+      }
     }
   }
 }
@@ -337,6 +353,12 @@ TEST_F(StageTest, LoadingAgainKeepsAbsentKeysAndDerivesAgain) {
       {"PositionPerspective", "{ fovy = 1, aspectRatio = 1, zN = 1, zF = 2 }", "{ zF = 3 }",
        "Position perspective stage expects numeric fields fovy, aspectRatio, zN, zF", {{"s.zF", "2"}}},
       {"Sources", "{ Rect:New(0, 0, 2, 2) }", "{}", "A Sources stage needs at least one Rect", {}},
+      // A table with a wrong value changes nothing, not even what it gives before it.
+      {"Velocity", "{ minSpeed = 1 }", "{ minSpeed = 3, maxSpeed = 4, direction = 5 }", "QV.Vector",
+       {{"s.minSpeed", "1"}, {"s.maxSpeed", "0"}}},
+      {"Color", "{ min = 0.5 }", "{ min = 0.25, base = 'red' }", "QV.Color", {{"s.min", "0.5"}}},
+      {"PositionPerspective", "{ fovy = 1, aspectRatio = 1, zN = 1, zF = 2, min = Vector:New(1, 1, 1) }",
+       "{ min = Vector:New(2, 2, 2) }", "expects numeric fields", {{"s.min.x", "1"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
