@@ -117,7 +117,8 @@ int PushSetting(lua_State* L, std::span<const Setting> settings, const char* nam
 }
 
 // Stores the value on the stack top in the named setting, which requires
-// its type; false when there is no such setting.
+// its type; false when there is no such setting. Numbers are checked at -1,
+// the others at the top's index: the argument their errors name.
 bool WriteSetting(lua_State* L, std::span<const Setting> settings, const char* name) {
   const Setting* setting = FindSetting(settings, name);
   if (!setting) return false;
