@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "base/errors.h"
@@ -29,7 +31,6 @@ bool ReadFloat(lua_State* L, int table, const char* key, float& out) {
   out = static_cast<float>(value);
   return true;
 }
-void ReadBool(lua_State* L, int table, const char* key, bool& out) { Lua::GetBoolField(L, key, out, table); }
 // Checked creation reads of Vectors and Colors; nil is absent.
 template <class Read>
 void ReadChecked(lua_State* L, int table, const char* key, const Read& read) {
@@ -46,19 +47,174 @@ Vec4 CheckVec4(lua_State* L, int index, float w) {
   return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z),
           v.dims >= 4 ? static_cast<float>(v.w) : w};
 }
+// Scales x, y and z to length 1 (w untouched); a zero vector stays.
+void Normalise3(Vec4& v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (length > 0) {
+    v.x /= length;
+    v.y /= length;
+    v.z /= length;
+  }
+}
 int PushVec3(lua_State* L, const Vec4& v) { return Lua::Vector::Push(L, Lua::Vector::Make3(v.x, v.y, v.z)); }
 int PushVec4(lua_State* L, const Vec4& v) { return Lua::Vector::Push(L, Lua::Vector::Make4(v.x, v.y, v.z, v.w)); }
 
 bool Is(const char* name, const char* key) { return std::string_view(name) == key; }
 
-// A stage whose settings are written when particles are emitted or, with
-// "init", into the slots once.
-class SetupStage : public ParticleStage {
+// Alphas are whole numbers: truncated, held within ±1e9; not finite gives 0.
+int32_t ToAlpha(double value) { return std::isfinite(value) ? static_cast<int32_t>(std::clamp(value, -1e9, 1e9)) : 0; }
+
+// ---- settings -----------------------------------------------------------------
+
+// A setting scripts read and write by name: how its value converts and the
+// member it lives in.
+struct Setting {
+  enum Type { kNumber, kAlpha, kFlag, kColor, kVec3, kVec4 };
+  const char* name;
+  Type type;
+  union {
+    float* number;
+    int32_t* alpha;
+    bool* flag;
+    uint32_t* color;
+    Vec4* vec;
+  } at;
+  // Vectors: the w a Vector without one gives; none keeps the current w.
+  std::optional<float> w;
+};
+
+Setting Number(const char* name, float& value) { return {name, Setting::kNumber, {.number = &value}, {}}; }
+// A number truncated to a whole alpha.
+Setting Alpha(const char* name, int32_t& value) { return {name, Setting::kAlpha, {.alpha = &value}, {}}; }
+Setting Flag(const char* name, bool& value) { return {name, Setting::kFlag, {.flag = &value}, {}}; }
+Setting ColorValue(const char* name, uint32_t& value) { return {name, Setting::kColor, {.color = &value}, {}}; }
+// Read back with three components; a Vector without w stores w 0.
+Setting Vec3(const char* name, Vec4& value) { return {name, Setting::kVec3, {.vec = &value}, 0.0f}; }
+// Read back with four components.
+Setting Vec4Of(const char* name, Vec4& value, std::optional<float> w) {
+  return {name, Setting::kVec4, {.vec = &value}, w};
+}
+
+const Setting* FindSetting(std::span<const Setting> settings, const char* name) {
+  for (const Setting& setting : settings)
+    if (Is(name, setting.name)) return &setting;
+  return nullptr;
+}
+
+// Pushes the named setting: 1, or 0 when there is none.
+int PushSetting(lua_State* L, std::span<const Setting> settings, const char* name) {
+  const Setting* setting = FindSetting(settings, name);
+  if (!setting) return 0;
+  switch (setting->type) {
+    case Setting::kNumber: return Lua::PushNumber(L, *setting->at.number);
+    case Setting::kAlpha: return Lua::PushNumber(L, *setting->at.alpha);
+    case Setting::kFlag: return Lua::PushBool(L, *setting->at.flag);
+    case Setting::kColor: return Lua::PushColorValue(L, *setting->at.color);
+    case Setting::kVec3: return PushVec3(L, *setting->at.vec);
+    case Setting::kVec4: return PushVec4(L, *setting->at.vec);
+  }
+  return 0;
+}
+
+// Stores the value on the stack top in the named setting, which requires
+// its type; false when there is no such setting. Numbers are checked at -1,
+// the others at the top's index: the argument their errors name.
+bool WriteSetting(lua_State* L, std::span<const Setting> settings, const char* name) {
+  const Setting* setting = FindSetting(settings, name);
+  if (!setting) return false;
+  const int top = lua_gettop(L);
+  switch (setting->type) {
+    case Setting::kNumber: *setting->at.number = static_cast<float>(luaL_checknumber(L, -1)); break;
+    case Setting::kAlpha: *setting->at.alpha = ToAlpha(luaL_checknumber(L, -1)); break;
+    case Setting::kFlag: *setting->at.flag = Lua::CheckBool(L, top); break;
+    case Setting::kColor: *setting->at.color = Lua::CheckColorValue(L, top); break;
+    case Setting::kVec3:
+    case Setting::kVec4: *setting->at.vec = CheckVec4(L, top, setting->w.value_or(setting->at.vec->w)); break;
+  }
+  return true;
+}
+
+// A setting's value as a table gave it; absent when the table had none.
+struct ReadValue {
+  bool present = false;
+  double number = 0;
+  bool flag = false;
+  uint32_t color = 0;
+  Vec4 vec;
+};
+
+// Reads the settings from `table`: numbers and booleans leniently (another
+// type counts as absent), Colors and Vectors checked (nil is absent). Nothing
+// is stored, so a wrong value leaves the stage as it was.
+std::vector<ReadValue> ReadSettings(lua_State* L, int table, std::span<const Setting> settings) {
+  std::vector<ReadValue> values(settings.size());
+  for (size_t i = 0; i < settings.size(); ++i) {
+    const Setting& setting = settings[i];
+    ReadValue& value = values[i];
+    switch (setting.type) {
+      case Setting::kNumber:
+      case Setting::kAlpha: value.present = Lua::GetNumberField(L, setting.name, value.number, table); break;
+      case Setting::kFlag: value.present = Lua::GetBoolField(L, setting.name, value.flag, table); break;
+      case Setting::kColor:
+      case Setting::kVec3:
+      case Setting::kVec4:
+        lua_getfield(L, table, setting.name);
+        value.present = !lua_isnil(L, -1);
+        if (value.present && setting.type == Setting::kColor) value.color = Lua::CheckColorValue(L, lua_gettop(L));
+        else if (value.present) value.vec = CheckVec4(L, lua_gettop(L), setting.w.value_or(setting.at.vec->w));
+        lua_pop(L, 1);
+        break;
+    }
+  }
+  return values;
+}
+
+void StoreSettings(std::span<const Setting> settings, const std::vector<ReadValue>& values) {
+  for (size_t i = 0; i < settings.size(); ++i) {
+    const Setting& setting = settings[i];
+    const ReadValue& value = values[i];
+    if (!value.present) continue;
+    switch (setting.type) {
+      case Setting::kNumber: *setting.at.number = static_cast<float>(value.number); break;
+      case Setting::kAlpha: *setting.at.alpha = ToAlpha(value.number); break;
+      case Setting::kFlag: *setting.at.flag = value.flag; break;
+      case Setting::kColor: *setting.at.color = value.color; break;
+      case Setting::kVec3:
+      case Setting::kVec4: *setting.at.vec = value.vec; break;
+    }
+  }
+}
+
+// A stage whose settings are a list of plain fields: reading, writing and
+// loading them work from the list. After a load or a write the stage derives
+// what it keeps from them.
+class SettingsStage : public ParticleStage {
  public:
   using ParticleStage::ParticleStage;
+  int GetField(lua_State* L, const char* name) override { return PushSetting(L, Settings(), name); }
+  int SetField(lua_State* L, const char* name) override {
+    if (!WriteSetting(L, Settings(), name)) return -1;
+    Derive();
+    return 0;
+  }
+
+ protected:
+  virtual std::span<const Setting> Settings() const = 0;
+  virtual void LoadSettings(lua_State* L, int table) {
+    StoreSettings(Settings(), ReadSettings(L, table, Settings()));
+    Derive();
+  }
+  virtual void Derive() {}
+};
+
+// A stage whose settings are written when particles are emitted or, with
+// "init", into the slots once.
+class SetupStage : public SettingsStage {
+ public:
+  using SettingsStage::SettingsStage;
   void Load(lua_State* L, bool first) final {
     const int table = lua_gettop(L);
-    if (first) ReadBool(L, table, "init", init_);
+    if (first) Lua::GetBoolField(L, "init", init_, table);
     LoadSettings(L, table);
   }
   void InitAll(int32_t first, int32_t n) final {
@@ -69,96 +225,48 @@ class SetupStage : public ParticleStage {
   }
 
  protected:
-  virtual void LoadSettings(lua_State* L, int table) = 0;
   virtual void Write(int32_t first, int32_t n) = 0;
   bool init_ = false;
 };
 
-class AngleStage final : public SetupStage {
+// Draws one number per particle between "min" and "max" into a field and
+// builds the field's matrix from it: the Angle and Scale kinds.
+class RangeStage final : public SetupStage {
  public:
-  using SetupStage::SetupStage;
-  int GetField(lua_State* L, const char* name) override {
-    if (Is(name, "min")) return Lua::PushNumber(L, min_);
-    if (Is(name, "max")) return Lua::PushNumber(L, max_);
-    return 0;
-  }
-  int SetField(lua_State* L, const char* name) override {
-    if (Is(name, "min")) min_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "max")) max_ = static_cast<float>(luaL_checknumber(L, -1));
-    else return -1;
-    return 0;
-  }
+  struct Target {
+    const char* field;
+    const char* matrix;
+    Matrix (*make)(float);
+    float fallback;  // of min and max
+  };
+  RangeStage(ParticleEmitter& emitter, const Target& target)
+      : SetupStage(emitter), target_(target), min_(target.fallback), max_(target.fallback) {}
 
  private:
-  void LoadSettings(lua_State* L, int table) override {
-    ReadFloat(L, table, "min", min_);
-    ReadFloat(L, table, "max", max_);
-  }
+  std::span<const Setting> Settings() const override { return settings_; }
   void Write(int32_t first, int32_t n) override {
-    float* angle = emitter_.Floats("angle");
-    Matrix* mat = emitter_.Matrices("angleMat");
+    float* value = emitter_.Floats(target_.field);
+    Matrix* mat = emitter_.Matrices(target_.matrix);
     for (int32_t i = first; i < first + n; ++i) {
-      angle[i] = Lerp(min_, max_, Random());
-      mat[i] = platform::MatrixRotationZ(angle[i]);
+      value[i] = Lerp(min_, max_, Random());
+      mat[i] = target_.make(value[i]);
     }
   }
-  float min_ = 0, max_ = 0;
+  const Target target_;
+  float min_, max_;
+  const Setting settings_[2] = {Number("min", min_), Number("max", max_)};
 };
 
-class ScaleStage final : public SetupStage {
- public:
-  using SetupStage::SetupStage;
-  int GetField(lua_State* L, const char* name) override {
-    if (Is(name, "min")) return Lua::PushNumber(L, min_);
-    if (Is(name, "max")) return Lua::PushNumber(L, max_);
-    return 0;
-  }
-  int SetField(lua_State* L, const char* name) override {
-    if (Is(name, "min")) min_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "max")) max_ = static_cast<float>(luaL_checknumber(L, -1));
-    else return -1;
-    return 0;
-  }
-
- private:
-  void LoadSettings(lua_State* L, int table) override {
-    ReadFloat(L, table, "min", min_);
-    ReadFloat(L, table, "max", max_);
-  }
-  void Write(int32_t first, int32_t n) override {
-    float* scale = emitter_.Floats("scale");
-    Matrix* mat = emitter_.Matrices("scaleMat");
-    for (int32_t i = first; i < first + n; ++i) {
-      scale[i] = Lerp(min_, max_, Random());
-      mat[i] = platform::MatrixScaling(scale[i], scale[i], 1.0f);
-    }
-  }
-  float min_ = 1, max_ = 1;
-};
+const RangeStage::Target kAngle{"angle", "angleMat", &platform::MatrixRotationZ, 0.0f};
+const RangeStage::Target kScale{"scale", "scaleMat", [](float scale) { return platform::MatrixScaling(scale, scale, 1.0f); },
+                                1.0f};
 
 class ColorStage final : public SetupStage {
  public:
   using SetupStage::SetupStage;
-  int GetField(lua_State* L, const char* name) override {
-    if (Is(name, "base")) return Lua::PushColorValue(L, base_);
-    if (Is(name, "min")) return Lua::PushNumber(L, min_);
-    if (Is(name, "max")) return Lua::PushNumber(L, max_);
-    return 0;
-  }
-  int SetField(lua_State* L, const char* name) override {
-    if (Is(name, "base")) base_ = Lua::CheckColorValue(L, lua_gettop(L));
-    else if (Is(name, "min")) min_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "max")) max_ = static_cast<float>(luaL_checknumber(L, -1));
-    else return -1;
-    return 0;
-  }
 
  private:
-  void LoadSettings(lua_State* L, int table) override {
-    ReadChecked(L, table, "base", [&](int index) { base_ = Lua::CheckColorValue(L, index); });
-    ReadFloat(L, table, "min", min_);
-    ReadFloat(L, table, "max", max_);
-  }
+  std::span<const Setting> Settings() const override { return settings_; }
   void Write(int32_t first, int32_t n) override {
     uint32_t* color = emitter_.Colors("color");
     for (int32_t i = first; i < first + n; ++i) {
@@ -171,28 +279,15 @@ class ColorStage final : public SetupStage {
   }
   uint32_t base_ = 0xFFFFFFFFu;
   float min_ = 1, max_ = 1;
+  const Setting settings_[3] = {ColorValue("base", base_), Number("min", min_), Number("max", max_)};
 };
 
 class PositionStage final : public SetupStage {
  public:
   using SetupStage::SetupStage;
-  int GetField(lua_State* L, const char* name) override {
-    if (Is(name, "min")) return PushVec4(L, min_);
-    if (Is(name, "max")) return PushVec4(L, max_);
-    return 0;
-  }
-  int SetField(lua_State* L, const char* name) override {
-    if (Is(name, "min")) min_ = CheckVec4(L, lua_gettop(L), 1);
-    else if (Is(name, "max")) max_ = CheckVec4(L, lua_gettop(L), 1);
-    else return -1;
-    return 0;
-  }
 
  private:
-  void LoadSettings(lua_State* L, int table) override {
-    ReadChecked(L, table, "min", [&](int index) { min_ = CheckVec4(L, index, 1); });
-    ReadChecked(L, table, "max", [&](int index) { max_ = CheckVec4(L, index, 1); });
-  }
+  std::span<const Setting> Settings() const override { return settings_; }
   void Write(int32_t first, int32_t n) override {
     float* p[3] = {emitter_.Floats("pX"), emitter_.Floats("pY"), emitter_.Floats("pZ")};
     Matrix* mat = emitter_.Matrices("posMat");
@@ -204,46 +299,17 @@ class PositionStage final : public SetupStage {
     }
   }
   Vec4 min_, max_;
+  const Setting settings_[2] = {Vec4Of("min", min_, 1.0f), Vec4Of("max", max_, 1.0f)};
 };
 
 class VelocityStage final : public SetupStage {
  public:
-  using SetupStage::SetupStage;
-  int GetField(lua_State* L, const char* name) override {
-    if (Is(name, "direction")) return PushVec4(L, direction_);
-    if (Is(name, "minSpeed")) return Lua::PushNumber(L, minSpeed_);
-    if (Is(name, "maxSpeed")) return Lua::PushNumber(L, maxSpeed_);
-    if (Is(name, "inclinationVariance")) return Lua::PushNumber(L, inclinationVariance_);
-    if (Is(name, "azimuthVariance")) return Lua::PushNumber(L, azimuthVariance_);
-    return 0;
-  }
-  int SetField(lua_State* L, const char* name) override {
-    if (Is(name, "direction")) direction_ = CheckVec4(L, lua_gettop(L), direction_.w);
-    else if (Is(name, "minSpeed")) minSpeed_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "maxSpeed")) maxSpeed_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "inclinationVariance")) inclinationVariance_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "azimuthVariance")) azimuthVariance_ = static_cast<float>(luaL_checknumber(L, -1));
-    else return -1;
-    Derive();
-    return 0;
-  }
+  explicit VelocityStage(ParticleEmitter& emitter) : SetupStage(emitter) { Derive(); }
 
  private:
-  void LoadSettings(lua_State* L, int table) override {
-    ReadFloat(L, table, "minSpeed", minSpeed_);
-    ReadFloat(L, table, "maxSpeed", maxSpeed_);
-    ReadChecked(L, table, "direction", [&](int index) { direction_ = CheckVec4(L, index, direction_.w); });
-    ReadFloat(L, table, "inclinationVariance", inclinationVariance_);
-    ReadFloat(L, table, "azimuthVariance", azimuthVariance_);
-    Derive();
-  }
-  void Derive() {
-    const float length = std::sqrt(direction_.x * direction_.x + direction_.y * direction_.y + direction_.z * direction_.z);
-    if (length > 0) {
-      direction_.x /= length;
-      direction_.y /= length;
-      direction_.z /= length;
-    }
+  std::span<const Setting> Settings() const override { return settings_; }
+  void Derive() override {
+    Normalise3(direction_);
     const float azimuth = std::atan2(direction_.y, direction_.x);
     const float inclination = std::acos(std::clamp(direction_.z, -1.0f, 1.0f));
     inclination_[0] = inclination - inclinationVariance_;
@@ -265,20 +331,22 @@ class VelocityStage final : public SetupStage {
   Vec4 direction_{0, 1, 0, 1};
   float minSpeed_ = 0, maxSpeed_ = 0, inclinationVariance_ = 0, azimuthVariance_ = 0;
   float inclination_[2] = {}, azimuth_[2] = {};
-
- public:
-  explicit VelocityStage(ParticleEmitter& emitter, int) : SetupStage(emitter) { Derive(); }
+  // The direction keeps its w when given a Vector without one.
+  const Setting settings_[5] = {Vec4Of("direction", direction_, std::nullopt), Number("minSpeed", minSpeed_),
+                                Number("maxSpeed", maxSpeed_), Number("inclinationVariance", inclinationVariance_),
+                                Number("azimuthVariance", azimuthVariance_)};
 };
 
+// A list of rectangles that only a whole new table replaces.
 class SourcesStage final : public SetupStage {
  public:
   using SetupStage::SetupStage;
-  int GetField(lua_State*, const char*) override { return 0; }
   int SetField(lua_State* L, const char*) override {
     Lua::RaiseError(L, "Entire stage must be reset. You cannot swap out individual sources.");
   }
 
  private:
+  std::span<const Setting> Settings() const override { return {}; }
   void LoadSettings(lua_State* L, int table) override {
     std::vector<platform::IntRect> rects;
     for (int i = 1; Lua::GetIndexValue(L, table, i); ++i) {
@@ -310,26 +378,15 @@ class SourcesStage final : public SetupStage {
 
 // ---- step kinds -------------------------------------------------------------
 
-class StepStage : public ParticleStage {
+class StepStage : public SettingsStage {
  public:
-  using ParticleStage::ParticleStage;
+  using SettingsStage::SettingsStage;
   void Load(lua_State* L, bool) override { LoadSettings(L, lua_gettop(L)); }
-
- protected:
-  virtual void LoadSettings(lua_State* L, int table) = 0;
 };
 
 class DragStage final : public StepStage {
  public:
   using StepStage::StepStage;
-  int GetField(lua_State* L, const char* name) override {
-    return Is(name, "factor") ? Lua::PushNumber(L, factor_) : 0;
-  }
-  int SetField(lua_State* L, const char* name) override {
-    if (!Is(name, "factor")) return -1;
-    factor_ = static_cast<float>(luaL_checknumber(L, -1));
-    return 0;
-  }
   void Apply(int32_t first, int32_t n) override {
     for (const char* name : {"vX", "vY", "vZ"}) {
       float* v = emitter_.Floats(name);
@@ -338,19 +395,14 @@ class DragStage final : public StepStage {
   }
 
  private:
-  void LoadSettings(lua_State* L, int table) override { ReadFloat(L, table, "factor", factor_); }
+  std::span<const Setting> Settings() const override { return settings_; }
   float factor_ = 0.95f;
+  const Setting settings_[1] = {Number("factor", factor_)};
 };
 
 class ForceStage final : public StepStage {
  public:
   using StepStage::StepStage;
-  int GetField(lua_State* L, const char* name) override { return Is(name, "vector") ? PushVec3(L, vector_) : 0; }
-  int SetField(lua_State* L, const char* name) override {
-    if (!Is(name, "vector")) return -1;
-    vector_ = CheckVec4(L, lua_gettop(L), 0);
-    return 0;
-  }
   void Apply(int32_t first, int32_t n) override {
     const float add[3] = {vector_.x * kStepSquared, vector_.y * kStepSquared, vector_.z * kStepSquared};
     const char* names[3] = {"aX", "aY", "aZ"};
@@ -361,33 +413,14 @@ class ForceStage final : public StepStage {
   }
 
  private:
-  void LoadSettings(lua_State* L, int table) override {
-    ReadChecked(L, table, "vector", [&](int index) { vector_ = CheckVec4(L, index, 0); });
-  }
+  std::span<const Setting> Settings() const override { return settings_; }
   Vec4 vector_{0, -1, 0, 0};
+  const Setting settings_[1] = {Vec3("vector", vector_)};
 };
 
 class TurbulenceStage final : public StepStage {
  public:
   using StepStage::StepStage;
-  int GetField(lua_State* L, const char* name) override {
-    if (Is(name, "factor")) return Lua::PushNumber(L, factor_);
-    for (int axis = 0; axis < 3; ++axis)
-      if (Is(name, kAxes[axis])) return Lua::PushBool(L, enabled_[axis]);
-    return 0;
-  }
-  int SetField(lua_State* L, const char* name) override {
-    if (Is(name, "factor")) {
-      factor_ = static_cast<float>(luaL_checknumber(L, -1));
-      return 0;
-    }
-    for (int axis = 0; axis < 3; ++axis)
-      if (Is(name, kAxes[axis])) {
-        enabled_[axis] = Lua::CheckBool(L, lua_gettop(L));
-        return 0;
-      }
-    return -1;
-  }
   void Apply(int32_t first, int32_t n) override {
     float* a[3] = {emitter_.Floats("aX"), emitter_.Floats("aY"), emitter_.Floats("aZ")};
     for (int32_t i = first; i < first + n; ++i) {
@@ -400,33 +433,16 @@ class TurbulenceStage final : public StepStage {
   }
 
  private:
-  static constexpr const char* kAxes[3] = {"x", "y", "z"};
-  void LoadSettings(lua_State* L, int table) override {
-    ReadFloat(L, table, "factor", factor_);
-    for (int axis = 0; axis < 3; ++axis) ReadBool(L, table, kAxes[axis], enabled_[axis]);
-  }
+  std::span<const Setting> Settings() const override { return settings_; }
   float factor_ = 0.95f;
   bool enabled_[3] = {true, true, true};
+  const Setting settings_[4] = {Number("factor", factor_), Flag("x", enabled_[0]), Flag("y", enabled_[1]),
+                                Flag("z", enabled_[2])};
 };
 
 class FadeStage final : public StepStage {
  public:
   using StepStage::StepStage;
-  int GetField(lua_State* L, const char* name) override {
-    if (Is(name, "start")) return Lua::PushNumber(L, start_);
-    if (Is(name, "duration")) return Lua::PushNumber(L, duration_);
-    if (Is(name, "alpha1")) return Lua::PushNumber(L, alpha1_);
-    if (Is(name, "alpha2")) return Lua::PushNumber(L, alpha2_);
-    return 0;
-  }
-  int SetField(lua_State* L, const char* name) override {
-    if (Is(name, "start")) start_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "duration")) duration_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "alpha1")) alpha1_ = ToAlpha(luaL_checknumber(L, -1));
-    else if (Is(name, "alpha2")) alpha2_ = ToAlpha(luaL_checknumber(L, -1));
-    else return -1;
-    return 0;
-  }
   void Apply(int32_t first, int32_t n) override {
     const float* life = emitter_.Floats("life");
     uint32_t* color = emitter_.Colors("color");
@@ -441,18 +457,12 @@ class FadeStage final : public StepStage {
   }
 
  private:
-  static int32_t ToAlpha(double value) { return std::isfinite(value) ? static_cast<int32_t>(std::clamp(value, -1e9, 1e9)) : 0; }
-  void LoadSettings(lua_State* L, int table) override {
-    ReadFloat(L, table, "start", start_);
-    ReadFloat(L, table, "duration", duration_);
-    double value;
-    if (Lua::GetNumberField(L, "alpha1", value, table)) alpha1_ = ToAlpha(value);
-    if (Lua::GetNumberField(L, "alpha2", value, table)) alpha2_ = ToAlpha(value);
-  }
+  std::span<const Setting> Settings() const override { return settings_; }
   float start_ = 0, duration_ = 1;
   int32_t alpha1_ = 0, alpha2_ = 255;
+  const Setting settings_[4] = {Number("start", start_), Number("duration", duration_), Alpha("alpha1", alpha1_),
+                                Alpha("alpha2", alpha2_)};
 };
-
 
 class PathStage final : public ParticleStage {
  public:
@@ -521,22 +531,6 @@ class PathStage final : public ParticleStage {
 class PlaneCollisionStage final : public StepStage {
  public:
   using StepStage::StepStage;
-  int GetField(lua_State* L, const char* name) override {
-    if (Is(name, "position")) return PushVec3(L, position_);
-    if (Is(name, "normal")) return PushVec3(L, normal_);
-    if (Is(name, "elasticity")) return Lua::PushNumber(L, elasticity_);
-    if (Is(name, "friction")) return Lua::PushNumber(L, friction_);
-    return 0;
-  }
-  int SetField(lua_State* L, const char* name) override {
-    if (Is(name, "position")) position_ = CheckVec4(L, lua_gettop(L), 0);
-    else if (Is(name, "normal")) normal_ = CheckVec4(L, lua_gettop(L), 0);
-    else if (Is(name, "elasticity")) elasticity_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "friction")) friction_ = static_cast<float>(luaL_checknumber(L, -1));
-    else return -1;
-    Normalise();
-    return 0;
-  }
   void Apply(int32_t first, int32_t n) override {
     float* p[3] = {emitter_.Floats("pX"), emitter_.Floats("pY"), emitter_.Floats("pZ")};
     float* v[3] = {emitter_.Floats("vX"), emitter_.Floats("vY"), emitter_.Floats("vZ")};
@@ -559,43 +553,22 @@ class PlaneCollisionStage final : public StepStage {
   }
 
  private:
-  void LoadSettings(lua_State* L, int table) override {
-    ReadChecked(L, table, "position", [&](int index) { position_ = CheckVec4(L, index, 0); });
-    ReadChecked(L, table, "normal", [&](int index) { normal_ = CheckVec4(L, index, 0); });
-    ReadFloat(L, table, "elasticity", elasticity_);
-    ReadFloat(L, table, "friction", friction_);
-    Normalise();
-  }
-  void Normalise() {
-    const float length = std::sqrt(normal_.x * normal_.x + normal_.y * normal_.y + normal_.z * normal_.z);
-    if (length > 0) {
-      normal_.x /= length;
-      normal_.y /= length;
-      normal_.z /= length;
-    }
+  std::span<const Setting> Settings() const override { return settings_; }
+  // The normal normalised, elasticity and friction within 0 .. 1.
+  void Derive() override {
+    Normalise3(normal_);
     elasticity_ = std::clamp(elasticity_, 0.0f, 1.0f);
     friction_ = std::clamp(friction_, 0.0f, 1.0f);
   }
   Vec4 position_{0, 0, 0, 0}, normal_{0, 1, 0, 0};
   float elasticity_ = 1, friction_ = 0;
+  const Setting settings_[4] = {Vec3("position", position_), Vec3("normal", normal_), Number("elasticity", elasticity_),
+                                Number("friction", friction_)};
 };
 
 class RevolveStage final : public StepStage {
  public:
   using StepStage::StepStage;
-  int GetField(lua_State* L, const char* name) override {
-    if (Is(name, "position")) return PushVec3(L, position_);
-    if (Is(name, "factor")) return Lua::PushNumber(L, factor_);
-    if (Is(name, "distanceMod")) return Lua::PushNumber(L, distanceMod_);
-    return 0;
-  }
-  int SetField(lua_State* L, const char* name) override {
-    if (Is(name, "position")) position_ = CheckVec4(L, lua_gettop(L), 0);
-    else if (Is(name, "factor")) factor_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "distanceMod")) distanceMod_ = static_cast<float>(luaL_checknumber(L, -1));
-    else return -1;
-    return 0;
-  }
   void Apply(int32_t first, int32_t n) override {
     float* p[2] = {emitter_.Floats("pX"), emitter_.Floats("pY")};
     const float* pz = emitter_.Floats("pZ");
@@ -612,63 +585,36 @@ class RevolveStage final : public StepStage {
   }
 
  private:
-  void LoadSettings(lua_State* L, int table) override {
-    ReadChecked(L, table, "position", [&](int index) { position_ = CheckVec4(L, index, 0); });
-    ReadFloat(L, table, "factor", factor_);
-    ReadFloat(L, table, "distanceMod", distanceMod_);
-  }
+  std::span<const Setting> Settings() const override { return settings_; }
   Vec4 position_{0, 0, 0, 0};
   float factor_ = 1, distanceMod_ = 1;
+  const Setting settings_[3] = {Vec3("position", position_), Number("factor", factor_),
+                                Number("distanceMod", distanceMod_)};
 };
 
 class PositionPerspectiveStage final : public SetupStage {
  public:
   explicit PositionPerspectiveStage(ParticleEmitter& emitter) : SetupStage(emitter) { Derive(); }
-  int GetField(lua_State* L, const char* name) override {
-    if (Is(name, "min")) return PushVec4(L, min_);
-    if (Is(name, "max")) return PushVec4(L, max_);
-    if (Is(name, "fovy")) return Lua::PushNumber(L, fovy_);
-    if (Is(name, "aspectRatio")) return Lua::PushNumber(L, aspectRatio_);
-    if (Is(name, "zN")) return Lua::PushNumber(L, zN_);
-    if (Is(name, "zF")) return Lua::PushNumber(L, zF_);
-    return 0;
-  }
-  int SetField(lua_State* L, const char* name) override {
-    if (Is(name, "min")) min_ = CheckVec4(L, lua_gettop(L), 1);
-    else if (Is(name, "max")) max_ = CheckVec4(L, lua_gettop(L), 1);
-    else if (Is(name, "fovy")) fovy_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "aspectRatio")) aspectRatio_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "zN")) zN_ = static_cast<float>(luaL_checknumber(L, -1));
-    else if (Is(name, "zF")) zF_ = static_cast<float>(luaL_checknumber(L, -1));
-    else return -1;
-    Derive();
-    return 0;
-  }
 
  private:
+  std::span<const Setting> Settings() const override { return settings_; }
+  // The four numbers of the view are required at every load.
   void LoadSettings(lua_State* L, int table) override {
-    ReadChecked(L, table, "min", [&](int index) { min_ = CheckVec4(L, index, 1); });
-    ReadChecked(L, table, "max", [&](int index) { max_ = CheckVec4(L, index, 1); });
-    float values[4] = {fovy_, aspectRatio_, zN_, zF_};
-    const char* keys[4] = {"fovy", "aspectRatio", "zN", "zF"};
-    for (int k = 0; k < 4; ++k) {
-      lua_getfield(L, table, keys[k]);
+    const std::vector<ReadValue> values = ReadSettings(L, table, settings_);
+    for (const char* key : {"fovy", "aspectRatio", "zN", "zF"}) {
+      lua_getfield(L, table, key);
       const bool number = lua_type(L, -1) == LUA_TNUMBER;
-      if (number) values[k] = static_cast<float>(lua_tonumber(L, -1));
       lua_pop(L, 1);
       if (!number)
         Lua::RaiseError(L, Format("Position perspective stage expects numeric fields %s, %s, %s, %s", "fovy",
                                   "aspectRatio", "zN", "zF"));
     }
-    fovy_ = values[0];
-    aspectRatio_ = values[1];
-    zN_ = values[2];
-    zF_ = values[3];
+    StoreSettings(settings_, values);
     Derive();
   }
   // The box's corners in camera space. Depths of 0 and a box without depth
   // divide by zero: such settings place every particle at the near corner.
-  void Derive() {
+  void Derive() override {
     const float d = zF_ - zN_;
     const float z0 = zN_ + min_.z * d, z1 = zN_ + max_.z * d;
     const float ty = std::tan(fovy_ / 2);
@@ -714,6 +660,8 @@ class PositionPerspectiveStage final : public SetupStage {
   float fovy_ = 0.7853982f, aspectRatio_ = 1, zN_ = 0, zF_ = 1;
   float a0_ = 0, dA_ = 0, w0_ = 0, dW_ = 0, h0_ = 0, dH_ = 0, l0_ = 0, dL_ = 0, t0_ = 0, dT_ = 0, k_ = 0,
         depthFactor_ = 0;
+  const Setting settings_[6] = {Vec4Of("min", min_, 1.0f), Vec4Of("max", max_, 1.0f), Number("fovy", fovy_),
+                                Number("aspectRatio", aspectRatio_), Number("zN", zN_), Number("zF", zF_)};
 };
 
 // Runs script functions per particle: "Init" over slots, "Emit" over new
@@ -829,18 +777,16 @@ template <class Stage>
 std::unique_ptr<ParticleStage> Make(ParticleEmitter& emitter) {
   return std::make_unique<Stage>(emitter);
 }
+std::unique_ptr<ParticleStage> MakeAngle(ParticleEmitter& emitter) { return std::make_unique<RangeStage>(emitter, kAngle); }
+std::unique_ptr<ParticleStage> MakeScale(ParticleEmitter& emitter) { return std::make_unique<RangeStage>(emitter, kScale); }
 
 struct KindEntry {
   std::string_view name;
   std::unique_ptr<ParticleStage> (*make)(ParticleEmitter&);
 };
 
-std::unique_ptr<ParticleStage> MakeVelocity(ParticleEmitter& emitter) {
-  return std::make_unique<VelocityStage>(emitter, 0);
-}
-
 constexpr std::array<KindEntry, 15> kKinds{{
-    {"Angle", &Make<AngleStage>},
+    {"Angle", &MakeAngle},
     {"Color", &Make<ColorStage>},
     {"Drag", &Make<DragStage>},
     {"Fade", &Make<FadeStage>},
@@ -849,11 +795,11 @@ constexpr std::array<KindEntry, 15> kKinds{{
     {"Position", &Make<PositionStage>},
     {"PositionPerspective", &Make<PositionPerspectiveStage>},
     {"Revolve", &Make<RevolveStage>},
-    {"Scale", &Make<ScaleStage>},
+    {"Scale", &MakeScale},
     {"Script", &Make<ScriptStage>},
     {"Sources", &Make<SourcesStage>},
     {"Turbulence", &Make<TurbulenceStage>},
-    {"Velocity", &MakeVelocity},
+    {"Velocity", &Make<VelocityStage>},
     {"Path", &Make<PathStage>},
 }};
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/sfmt.h"
@@ -32,29 +33,42 @@ class StageTest : public ValueScriptTest {
   // Adds a stage of `kind` from the table `settings` (Lua) and makes the
   // global `global` its handle. Empty: the error text.
   std::string Add(const char* kind, const std::string& settings, const char* global = "s") {
-    std::string error = Run("particleSettings = " + settings);
-    if (!error.empty()) return error;
     std::unique_ptr<ParticleStage> stage = Particle::MakeStage(kind, *emitter);
     if (!stage) return std::string("no kind ") + kind;
     ParticleStage* raw = stage.get();
-    lua_pushcfunction(L, &LoadFirst);
-    lua_pushlightuserdata(L, raw);
-    lua_getglobal(L, "particleSettings");
-    if (lua_pcall(L, 2, 0, 0) != 0) {
-      error = lua_tostring(L, -1);
-      lua_pop(L, 1);
-      return error;
-    }
+    if (std::string error = Load(*raw, settings, true); !error.empty()) return error;
     emitter->AddStage(std::move(stage));
     added.push_back(raw);
     Lua::ParticleStageHandle::Push(L, raw, LiveRegistry::Enter(raw));
     lua_setglobal(L, global);
     return "";
   }
-  static int LoadFirst(lua_State* L) {
+
+  // Loads the stage added last again from the table `settings` (Lua), as
+  // assigning a table to its name does. Empty: the error text.
+  std::string Reload(const std::string& settings) { return Load(*added.back(), settings, false); }
+
+  // Loads `stage` from the table `settings` (Lua) in a protected call.
+  // Empty: the error text.
+  std::string Load(ParticleStage& stage, const std::string& settings, bool first) {
+    std::string error = Run("particleSettings = " + settings);
+    if (!error.empty()) return error;
+    lua_pushcfunction(L, &LoadStage);
+    lua_pushlightuserdata(L, &stage);
+    lua_pushboolean(L, first);
+    lua_getglobal(L, "particleSettings");
+    if (lua_pcall(L, 3, 0, 0) != 0) {
+      error = lua_tostring(L, -1);
+      lua_pop(L, 1);
+    }
+    return error;
+  }
+  // (stage, first, table): the table on the stack top.
+  static int LoadStage(lua_State* L) {
     auto* stage = static_cast<ParticleStage*>(lua_touserdata(L, 1));
-    lua_settop(L, 2);
-    stage->Load(L, true);
+    const bool first = lua_toboolean(L, 2);
+    lua_settop(L, 3);
+    stage->Load(L, first);
     return 0;
   }
 
@@ -117,6 +131,161 @@ TEST_F(StageTest, EveryKindReadsBackWhatItIsGivenAndWritten) {
   }
 }
 
+// Every setting of every kind with plain fields: its default, what creation
+// and a write store, a write of the wrong type (an error that keeps the value)
+// and creation with the wrong type (numbers and booleans count as absent,
+// Colors and Vectors are errors).
+TEST_F(StageTest, EverySettingReadsItsDefaultCreationAndWritesAndRefusesWrongTypes) {
+  enum Type { kNumber, kAlpha, kFlag, kRequired, kColor, kVec3, kVec4 };
+  struct Field {
+    const char* name;
+    Type type;
+    const char* fallback;  // read after creation without the field
+    // The field's value at creation and its reading, then a value assigned
+    // through the handle and its reading.
+    const char* created = "0.5";
+    const char* createdRead = "0.5";
+    const char* written = "0.25";
+    const char* writtenRead = "0.25";
+  };
+  struct Case {
+    const char* kind;
+    std::vector<Field> fields;
+    const char* base = "";  // settings every creation gives
+  };
+  const char* const vectorAt = "Vector:New(1, 2, 3)";
+  const std::vector<Case> cases = {
+      {"Angle", {{"min", kNumber, "0", "1.5", "1.5", "-2", "-2"}, {"max", kNumber, "0", "1.5", "1.5", "-2", "-2"}}},
+      {"Color",
+       {{"base", kColor, "255,255,255,255", "Color:New(1, 2, 3, 4)", "1,2,3,4", "Color:New(5, 6, 7, 8)", "5,6,7,8"},
+        {"min", kNumber, "1"},
+        {"max", kNumber, "1"}}},
+      {"Drag", {{"factor", kNumber, "0.94999998807907"}}},
+      {"Fade",
+       {{"start", kNumber, "0"}, {"duration", kNumber, "1"}, {"alpha1", kAlpha, "0", "10.9", "10", "-3.7", "-3"},
+        {"alpha2", kAlpha, "255", "1e300", "1000000000", "0/0", "0"}}},
+      {"Force", {{"vector", kVec3, "0,-1,0,3", "Vector:New(1, 2, 3, 9)", "1,2,3,3", "Vector:New(4, 5)", "4,5,0,3"}}},
+      {"Path",
+       {{"position", kVec3, "0,0,0,3", vectorAt, "1,2,3,3", "Vector:New(4, 5, 6)", "4,5,6,3"},
+        {"scale", kNumber, "1", "0.5", "0.5", "2", "2"},
+        {"alpha", kNumber, "1"}}},
+      // The normal is normalised, elasticity and friction held within 0 .. 1.
+      {"PlaneCollision",
+       {{"position", kVec3, "0,0,0,3", vectorAt, "1,2,3,3", "Vector:New(4, 5, 6)", "4,5,6,3"},
+        {"normal", kVec3, "0,1,0,3", "Vector:New(0, 0, 2)", "0,0,1,3", "Vector:New(3, 4, 0)",
+         "0.60000002384186,0.80000001192093,0,3"},
+        {"elasticity", kNumber, "1", "-1", "0"},
+        {"friction", kNumber, "0", "0.5", "0.5", "2", "1"}}},
+      {"Position",
+       {{"min", kVec4, "0,0,0,1,4", "Vector:New(1, 2, 3, 7)", "1,2,3,7,4", "Vector:New(4, 5, 6)", "4,5,6,1,4"},
+        {"max", kVec4, "0,0,0,1,4", "Vector:New(-1, 2, 3, 7)", "-1,2,3,7,4", "Vector:New(4, 5)", "4,5,0,1,4"}}},
+      {"PositionPerspective",
+       {{"min", kVec4, "0,0,0,1,4", "Vector:New(1, 2, 3, 7)", "1,2,3,7,4", "Vector:New(4, 5)", "4,5,0,1,4"},
+        {"max", kVec4, "0,0,0,1,4", "Vector:New(1, 2, 3, 7)", "1,2,3,7,4", "Vector:New(4, 5, 6)", "4,5,6,1,4"},
+        {"fovy", kRequired, "1", "0.5", "0.5", "2", "2"},
+        {"aspectRatio", kRequired, "2"},
+        {"zN", kRequired, "1", "0.5", "0.5", "2", "2"},
+        {"zF", kRequired, "10", "0.5", "0.5", "20", "20"}},
+       "fovy = 1, aspectRatio = 2, zN = 1, zF = 10, "},
+      {"Revolve",
+       {{"position", kVec3, "0,0,0,3", vectorAt, "1,2,3,3", "Vector:New(4, 5, 6)", "4,5,6,3"},
+        {"factor", kNumber, "1"},
+        {"distanceMod", kNumber, "1"}}},
+      {"Scale", {{"min", kNumber, "1"}, {"max", kNumber, "1"}}},
+      {"Turbulence",
+       {{"factor", kNumber, "0.94999998807907"}, {"x", kFlag, "true", "false", "false", "true", "true"},
+        {"y", kFlag, "true", "false", "false", "true", "true"},
+        {"z", kFlag, "true", "false", "false", "true", "true"}}},
+      // The direction is normalised and keeps its w when given a Vector without one.
+      {"Velocity",
+       {{"direction", kVec4, "0,1,0,1,4", "Vector:New(0, 0, 2, 7)", "0,0,1,7,4", "Vector:New(0, 3, 0)", "0,1,0,7,4"},
+        {"minSpeed", kNumber, "0"},
+        {"maxSpeed", kNumber, "0"},
+        {"inclinationVariance", kNumber, "0"},
+        {"azimuthVariance", kNumber, "0"}}},
+  };
+  struct TypeRule {
+    const char* read;      // Lua reading the field "F"
+    const char* wrong;     // a value of another type
+    const char* fragment;  // of the error writing it gives
+    bool lenientCreation;  // creation with it keeps the default
+  };
+  const auto rule = [](Type type) -> TypeRule {
+    switch (type) {
+      case kNumber:
+      case kAlpha: return {"s.F", "'x'", "number expected", true};
+      case kRequired: return {"s.F", "'x'", "number expected", false};
+      case kFlag: return {"s.F", "1", "boolean", true};
+      case kColor: return {"s.F.a..','..s.F.r..','..s.F.g..','..s.F.b", "5", "QV.Color", false};
+      case kVec3: return {"s.F.x..','..s.F.y..','..s.F.z..','..#s.F", "5", "QV.Vector", false};
+      case kVec4: return {"s.F.x..','..s.F.y..','..s.F.z..','..s.F.w..','..#s.F", "5", "QV.Vector", false};
+    }
+    return {};
+  };
+  const auto readOf = [&](const Field& f) {
+    std::string read = rule(f.type).read;
+    for (size_t at; (at = read.find("s.F")) != std::string::npos;) read.replace(at, 3, std::string("s.") + f.name);
+    return read;
+  };
+  for (const Case& c : cases) {
+    // Each setting lives in its own member: the kind's other settings keep theirs.
+    const auto expectOthersUntouched = [&](const Field& f) {
+      for (const Field& other : c.fields) {
+        if (&other != &f) {
+          EXPECT_EQ(Eval(readOf(other)), other.fallback) << other.name;
+        }
+      }
+    };
+    for (const Field& f : c.fields) {
+      SCOPED_TRACE(std::string(c.kind) + "." + f.name);
+      const TypeRule r = rule(f.type);
+      const std::string read = readOf(f);
+      const auto settings = [&](const std::string& value) {
+        return std::string("{ ") + c.base + f.name + " = " + value + " }";
+      };
+
+      Renew();
+      ASSERT_EQ(Add(c.kind, std::string("{ ") + c.base + "}"), "");
+      EXPECT_EQ(Eval(read), f.fallback);
+
+      Renew();
+      ASSERT_EQ(Add(c.kind, settings(f.created)), "");
+      EXPECT_EQ(Eval(read), f.createdRead);
+      ASSERT_EQ(Run(std::string("s.") + f.name + " = " + f.written), "");
+      EXPECT_EQ(Eval(read), f.writtenRead);
+      expectOthersUntouched(f);
+      const std::string error = Run(std::string("s.") + f.name + " = " + r.wrong);
+      EXPECT_NE(error.find(r.fragment), std::string::npos) << error;
+      EXPECT_EQ(Eval(read), f.writtenRead);
+
+      Renew();
+      const std::string created = Add(c.kind, settings(r.wrong));
+      if (r.lenientCreation) {
+        ASSERT_EQ(created, "");
+        EXPECT_EQ(Eval(read), f.fallback);
+      } else {
+        EXPECT_NE(created, "");
+      }
+    }
+  }
+}
+
+TEST_F(StageTest, EveryKindRefusesKeysItDoesNotHave) {
+  for (std::string_view kind : Particle::StageKinds()) {
+    SCOPED_TRACE(kind);
+    const std::string settings = kind == "Sources"               ? "{ Rect:New(0, 0, 2, 2) }"
+                                 : kind == "PositionPerspective" ? "{ fovy = 1, aspectRatio = 1, zN = 1, zF = 2 }"
+                                                                 : "{}";
+    Renew();
+    ASSERT_EQ(Add(std::string(kind).c_str(), settings), "");
+    EXPECT_NE(Run("return s.nope").find("Particle stage does not have field 'nope'"), std::string::npos);
+    const std::string error = Run("s.nope = 1");
+    EXPECT_NE(error.find(kind == "Sources" ? "Entire stage must be reset" : "Particle stage does not have field 'nope'"),
+              std::string::npos)
+        << error;
+  }
+}
+
 TEST_F(StageTest, WrongValuesAndUnknownKeysAreScriptErrors) {
   struct Case {
     const char* kind;
@@ -162,6 +331,55 @@ TEST_F(StageTest, CreationErrors) {
     SCOPED_TRACE(c.settings);
     EXPECT_NE(Add(c.kind, c.settings).find(c.fragment), std::string::npos);
   }
+}
+
+// Assigning a table loads the stage again: absent keys keep their values,
+// "init" is not read, the kinds that derive values derive them again.
+TEST_F(StageTest, LoadingAgainKeepsAbsentKeysAndDerivesAgain) {
+  struct Case {
+    const char* kind;
+    const char* settings;
+    const char* reload;
+    const char* fragment;  // of the error; empty when it loads
+    std::vector<ValueCase> values;
+  };
+  const std::vector<Case> cases = {
+      {"Angle", "{ min = 1, max = 2 }", "{ max = 5 }", "", {{"s.min", "1"}, {"s.max", "5"}}},
+      {"PlaneCollision", "{}", "{ normal = Vector:New(0, 0, 3), elasticity = 5 }", "",
+       {{"s.normal.z", "1"}, {"s.elasticity", "1"}, {"s.friction", "0"}}},
+      {"Velocity", "{ maxSpeed = 2 }", "{ direction = Vector:New(4, 0, 0) }", "",
+       {{"s.direction.x", "1"}, {"s.direction.y", "0"}, {"s.maxSpeed", "2"}}},
+      {"Script", "{ Init = print, Emit = type }", "{ Emit = print }", "", {{"s.Init", "nil"}, {"s.Emit == print", "true"}}},
+      {"PositionPerspective", "{ fovy = 1, aspectRatio = 1, zN = 1, zF = 2 }", "{ zF = 3 }",
+       "Position perspective stage expects numeric fields fovy, aspectRatio, zN, zF", {{"s.zF", "2"}}},
+      {"Sources", "{ Rect:New(0, 0, 2, 2) }", "{}", "A Sources stage needs at least one Rect", {}},
+      // A table with a wrong value changes nothing, not even what it gives before it.
+      {"Velocity", "{ minSpeed = 1 }", "{ minSpeed = 3, maxSpeed = 4, direction = 5 }", "QV.Vector",
+       {{"s.minSpeed", "1"}, {"s.maxSpeed", "0"}}},
+      {"Color", "{ min = 0.5 }", "{ min = 0.25, base = 'red' }", "QV.Color", {{"s.min", "0.5"}}},
+      {"PositionPerspective", "{ fovy = 1, aspectRatio = 1, zN = 1, zF = 2, min = Vector:New(1, 1, 1) }",
+       "{ min = Vector:New(2, 2, 2) }", "expects numeric fields", {{"s.min.x", "1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Renew();
+    ASSERT_EQ(Add(c.kind, c.settings), "");
+    const std::string error = Reload(c.reload);
+    if (*c.fragment) {
+      EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+    }
+    for (const ValueCase& value : c.values) EXPECT_EQ(Eval(value.expression), value.expected) << value.expression;
+  }
+}
+
+TEST_F(StageTest, LoadingAgainReadsNoInit) {
+  ASSERT_EQ(Add("Scale", "{ min = 3, max = 3 }"), "");
+  ASSERT_EQ(Reload("{ init = true, min = 4, max = 4 }"), "");
+  EXPECT_EQ(emitter->Floats("scale")[0], 0.0f);
+  emitter->Emit(1);
+  EXPECT_EQ(emitter->Floats("scale")[0], 4.0f);
 }
 
 TEST_F(StageTest, AHandleOfAGoneStageRefusesWithoutTouchingIt) {
@@ -232,6 +450,37 @@ TEST_F(StageTest, PathSpreadsAnEmissionFromItsOldToItsNewEnd) {
   EXPECT_EQ(emitter->Colors("color")[4] >> 24, 254u);
 }
 
+// Creating and loading set both ends of a path; each write moves its old end
+// to the start, so the next emission spreads over the change.
+TEST_F(StageTest, PathWritesSpreadTheNextEmissionFromTheOldValue) {
+  struct Case {
+    const char* settings;
+    const char* write;
+    const char* field;  // "alpha": the colour's alpha byte
+    std::vector<float> expected;  // of two particles emitted after the write
+  };
+  const std::vector<Case> cases = {
+      {"{ position = Vector:New(8, 0, 0) }", "", "pX", {8, 8}},
+      {"{ scale = 2 }", "", "scale", {2, 2}},
+      {"{ scale = 2 }", "s.scale = 4", "scale", {3, 4}},
+      {"{ scale = 2 }", "s.scale = 4; s.scale = 6", "scale", {5, 6}},
+      {"{ alpha = 0 }", "s.alpha = 1", "alpha", {126, 254}},
+      {"{ alpha = 0.5 }", "", "alpha", {126, 126}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.settings) + " " + c.write);
+    Renew();
+    ASSERT_EQ(Add("Path", c.settings), "");
+    ASSERT_EQ(Run(c.write), "");
+    emitter->Emit(2);
+    std::vector<float> got;
+    for (int i = 0; i < 2; ++i)
+      got.push_back(std::string_view(c.field) == "alpha" ? static_cast<float>(emitter->Colors("color")[i] >> 24)
+                                                          : emitter->Floats(c.field)[i]);
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
 TEST_F(StageTest, PlaneCollisionPutsParticlesBackAndBouncesThem) {
   ASSERT_EQ(Add("PlaneCollision", "{ position = Vector:New(0, -1, 0), elasticity = 0.5 }"), "");
   emitter->Emit(1);
@@ -248,6 +497,28 @@ TEST_F(StageTest, VelocityWithoutVarianceFliesAlongTheDirection) {
   EXPECT_NEAR(emitter->Floats("vZ")[0], -1.0f, 1e-6);
   EXPECT_NEAR(emitter->Floats("vX")[0], 0.0f, 1e-6);
   EXPECT_NEAR(emitter->Floats("vY")[0], 0.0f, 1e-6);
+}
+
+TEST_F(StageTest, VelocityDerivesItsAnglesAgainAfterAWrite) {
+  ASSERT_EQ(Add("Velocity", "{ direction = Vector:New(0, 0, 1), minSpeed = 30, maxSpeed = 30 }"), "");
+  ASSERT_EQ(Run("s.direction = Vector:New(2, 0, 0)"), "");
+  emitter->Emit(1);
+  EXPECT_NEAR(emitter->Floats("vX")[0], 1.0f, 1e-6);
+  EXPECT_NEAR(emitter->Floats("vZ")[0], 0.0f, 1e-6);
+}
+
+// A box without depth puts every particle at its near corner, which the
+// box's x and y place: writing them moves the corner.
+TEST_F(StageTest, PositionPerspectiveDerivesItsBoxAgainAfterAWrite) {
+  ASSERT_EQ(Add("PositionPerspective", "{ fovy = math.pi / 2, aspectRatio = 1, zN = 1, zF = 3,"
+                                       " min = Vector:New(0, 0, 0.5), max = Vector:New(0, 0, 0.5) }"),
+            "");
+  emitter->Emit(1);
+  EXPECT_NEAR(emitter->Floats("pX")[0], 0.0f, 1e-5);
+  ASSERT_EQ(Run("s.min = Vector:New(0.5, 0.25, 0.5); s.max = Vector:New(0.5, 0.25, 0.5)"), "");
+  emitter->Emit(1);
+  EXPECT_NEAR(emitter->Floats("pX")[1], 1.0f, 1e-5);
+  EXPECT_NEAR(emitter->Floats("pY")[1], 0.5f, 1e-5);
 }
 
 TEST_F(StageTest, SourcesPickTheirRectanglesTextureCoordinatesAndSize) {
