@@ -11,7 +11,10 @@ namespace {
 
 class HookDeathTest : public SceneFixture {
  protected:
-  HookDeathTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  // The child is a fork of this process, fixture and all: a child run anew
+  // would make a folder of its own and end (without unwinding) before it
+  // could remove it.
+  HookDeathTest() { GTEST_FLAG_SET(death_test_style, "fast"); }
 
   // Runs a scene of `body` after its Summary, then `act` with the fatal
   // error's normal end.
