@@ -11,6 +11,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+
+#include "platform/os/files.h"
 
 extern char** environ;
 
@@ -137,4 +140,18 @@ bool WaitForText(const fs::path& file, const std::string& text, std::chrono::mil
   }
   ::close(watch);
   return found;
+}
+
+bool WriteGameSettings(const fs::path& gameFolder, const fs::path& folder,
+                       const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::string settings;
+  if (!platform::ReadWholeFile((gameFolder / "game.INI").string(), settings)) return false;
+  for (const auto& [from, to] : changes) {
+    const size_t at = settings.find(from);
+    if (at == std::string::npos) return false;
+    settings.replace(at, from.size(), to);
+  }
+  std::error_code error;
+  fs::create_directories(folder, error);
+  return !error && platform::ReplaceFileAtomically((folder / "game.INI").string(), settings);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The sample game as the build lays it out, and how long a test waits for it
@@ -56,3 +57,10 @@ class GameProcess {
 bool WaitForText(const std::filesystem::path& file, const std::string& text, std::chrono::milliseconds timeout);
 
 std::string ReadFile(const std::filesystem::path& file);
+
+// Writes the game's settings file (game.INI) from `gameFolder` into
+// `folder` (made as needed; it may be `gameFolder` itself) with each change's
+// first text replaced by its second. False when the file cannot be read or
+// written, or a text to replace is not in it.
+bool WriteGameSettings(const std::filesystem::path& gameFolder, const std::filesystem::path& folder,
+                       const std::vector<std::pair<std::string, std::string>>& changes);

@@ -25,13 +25,12 @@
 #include <vector>
 
 #include "game_process.h"
+#include "played_fixture.h"
 #include "played_steps.h"
 #include "platform/image/picture.h"
-#include "platform/os/clock.h"
 #include "qvui/handlers/event_handler.h"
 #include "save/load_save.h"
 #include "scene/stack.h"
-#include "scoped_variable.h"
 #include "shell/engine_app.h"
 #include "state/cursor.h"
 #include "state/player.h"
@@ -65,19 +64,7 @@ SDL_Point ItemButton(Player& player, const std::string& item) {
   return {ItemLeft(player.GetInventory().Backpack(), item) + 16, kItemTop + 16};
 }
 
-class DemoInventory : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::SetMonotonicSourceForTesting(&played::Clock::Now);
-    played::Clock::now = 100000;
-  }
-  void TearDown() override { platform::SetMonotonicSourceForTesting(nullptr); }
-
-  TempFolder home{"qv_inventory"};
-  ScopedVariable homeVariable{"HOME", home.Path().string()};
-  ScopedVariable dataVariable{"XDG_DATA_HOME", (home / "data").string()};
-  const fs::path userFolder = home / "data" / "The Lantern Keeper";
-};
+class DemoInventory : public played::GameTest {};
 
 using Backpack = std::deque<std::string>;
 using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
@@ -144,8 +131,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
   Shot inventoryShot, letterShot, journalShot, tasksShot, rebuiltShot;
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(played::StartGame(app));
     Stack& stack = *app.stack;
     PlayerManager& players = *app.players;
     const auto keeper = [&]() -> Player& { return players.GetPlayer("Keeper"); };
@@ -236,9 +222,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
            EXPECT_TRUE(app.loadSave->SaveGame("Store Room", false)) << app.loadSave->LastError();
          }},
     });
-    UI::EventHandler::CreateLink(app.stack.get(), &play);
-    app.QuitAfterRunningFrames(600);
-    EXPECT_EQ(app.Run(), 0);  // the game's objects are gone from here on
+    EXPECT_EQ(played::Play(app, play, 600), 0);  // the game's objects are gone from here on
     ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
   }
   played::WriteShot(inventoryShot, "demo_inventory.png");
@@ -269,8 +253,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
   Shot loadedShot;
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({(userFolder / "Store Room.sav").string()}));
+    ASSERT_TRUE(played::StartGame(app, {(userFolder / "Store Room.sav").string()}));
     played::Steps play({{"the loaded game drawn", [] { return true; }, [&] {
                               loadedShot = played::PresentedShot();
                               ASSERT_NE(app.players->Current(), nullptr);
@@ -285,9 +268,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
                               EXPECT_EQ(app.varTable->GetValue("COINS_VT"), 4);
                               EXPECT_EQ(app.stack->GetSceneName(Stack::kMainStream), "s2");
                             }}});
-    UI::EventHandler::CreateLink(app.stack.get(), &play);
-    app.QuitAfterRunningFrames(6);
-    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(played::Play(app, play, 6), 0);
     ASSERT_TRUE(play.Finished());
   }
   played::WriteShot(loadedShot, "demo_loaded.png");
@@ -307,8 +288,7 @@ TEST_F(DemoInventory, TheJournalAndTheTaskListShutEachOtherAsTheyOpen) {
   };
   Shot tasksOpen, journalOpen;
   CEngineApp app;
-  app.settings.program = {kDemo.string(), "game"};
-  ASSERT_TRUE(app.InitInstance({}));
+  ASSERT_TRUE(played::StartGame(app));
   const auto always = [] { return true; };
   played::Steps play({
       {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; },
@@ -327,9 +307,7 @@ TEST_F(DemoInventory, TheJournalAndTheTaskListShutEachOtherAsTheyOpen) {
          app.PostQuit();
        }},
   });
-  UI::EventHandler::CreateLink(app.stack.get(), &play);
-  app.QuitAfterRunningFrames(300);
-  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(played::Play(app, play, 300), 0);
   ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
   ASSERT_FALSE(tasksOpen.picture.IsEmpty());
   ASSERT_FALSE(journalOpen.picture.IsEmpty());
@@ -367,8 +345,7 @@ TEST_F(DemoInventory, ALongJournalPageScrollsToItsOldestEntries) {
   };
   Shot top, scrolled, back;
   CEngineApp app;
-  app.settings.program = {kDemo.string(), "game"};
-  ASSERT_TRUE(app.InitInstance({}));
+  ASSERT_TRUE(played::StartGame(app));
   const auto always = [] { return true; };
   played::Steps play({
       {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; }, [&] {
@@ -394,9 +371,7 @@ TEST_F(DemoInventory, ALongJournalPageScrollsToItsOldestEntries) {
          app.PostQuit();
        }},
   });
-  UI::EventHandler::CreateLink(app.stack.get(), &play);
-  app.QuitAfterRunningFrames(300);
-  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(played::Play(app, play, 300), 0);
   ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
   for (const Shot* shot : {&top, &scrolled, &back}) ASSERT_FALSE(shot->picture.IsEmpty());
   played::WriteShot(scrolled, "demo_journal_scrolled.png");

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "game_process.h"
 #include "platform/os/files.h"
 #include "played_game.h"
 #include "render/d3d9.h"
@@ -276,15 +277,7 @@ GameState Observe(CEngineApp& app) {
 }
 
 bool WriteWalkSettings(const fs::path& gameFolder, const fs::path& userFolder) {
-  std::string settings;
-  if (!platform::ReadWholeFile((gameFolder / "game.INI").string(), settings)) return false;
-  for (const auto& [from, to] : {std::pair{"AutoSave=1", "AutoSave=0"}, std::pair{"VerticalSync=1", "VerticalSync=0"}}) {
-    const size_t at = settings.find(from);
-    if (at == std::string::npos) return false;
-    settings.replace(at, std::string(from).size(), to);
-  }
-  fs::create_directories(userFolder);
-  return platform::ReplaceFileAtomically((userFolder / "game.INI").string(), settings);
+  return WriteGameSettings(gameFolder, userFolder, {{"AutoSave=1", "AutoSave=0"}, {"VerticalSync=1", "VerticalSync=0"}});
 }
 
 std::vector<std::string> ReportedErrors(const std::string& log) {
