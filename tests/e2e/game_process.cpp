@@ -36,6 +36,26 @@ std::string ReadFile(const fs::path& file) {
   return text.str();
 }
 
+::testing::AssertionResult EndedCleanly(const GameProcess& game) {
+  const std::string error = game.Stderr();
+  if (game.ExitCode() == 0 && error.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "exit code " << game.ExitCode() << ", signal " << game.EndSignal()
+                                       << ", stderr:\n" << error;
+}
+
+std::string DemoLog(const fs::path& home) { return ReadFile(home / "data" / kTitle / "Debug.LOG"); }
+
+::testing::AssertionResult InOrder(const std::string& log, const std::vector<std::string>& markers) {
+  size_t at = 0;
+  for (const std::string& marker : markers) {
+    const size_t found = log.find(marker, at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "missing or out of order: " << marker << "\nlog:\n" << log;
+    at = found + marker.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
 GameProcess::GameProcess(const fs::path& program, const fs::path& home,
                          const std::map<std::string, std::string>& environment,
                          const std::vector<std::string>& arguments)

@@ -398,7 +398,7 @@ TEST(DemoInventoryQuickClick, PicksTheLetterFromItsButton) {
                    {{"QV_MAX_FRAMES", "10"}, {"QV_INPUT", "1 click 455 320; 3 click 616 316; 6 click 30 522"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
   EXPECT_EQ(game.ExitCode(), 0);
-  const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+  const std::string log = DemoLog(home.Path());
   EXPECT_NE(log.find("LetterView ran on INVSTR_Letter"), std::string::npos) << log;
 }
 
@@ -425,7 +425,7 @@ TEST(DemoMapClick, TheLandAwayFromThePlacesHasNoPath) {
     GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "10"}, {"QV_INPUT", c.input}});
     ASSERT_TRUE(game.WaitForExit(kTimeout));
     EXPECT_EQ(game.ExitCode(), 0);
-    const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+    const std::string log = DemoLog(home.Path());
     ASSERT_NE(log.find("MapView ran on INVSTR_Map"), std::string::npos) << log;
     EXPECT_EQ(log.find("MapView: no path leads there") != std::string::npos, c.noPath) << log;
   }

@@ -15,22 +15,15 @@ TEST(DemoMessages, ScenesHearEachOtherThroughTheUIManager) {
   TempFolder home{"qv_e2e_messages"};
   GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}, {"QV_INPUT", "1 click 455 320"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
-  EXPECT_EQ(game.ExitCode(), 0);
-  EXPECT_EQ(game.Stderr(), "");
-  const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
-  const char* const expected[] = {
-      "UI_Main_SC ran on UIStream",
-      "ManagerMain_SC heard 'a ship on the horizon' from s0",
-      "s0: the keeper took the news",
-      "ManagerMain_SC heard 'the lamp room' from s1",
-      "s1: the keeper took the news",
-  };
-  size_t at = 0;
-  for (const char* line : expected) {
-    const size_t found = log.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\nlog:\n" << log;
-    at = found;
-  }
+  EXPECT_TRUE(EndedCleanly(game));
+  const std::string log = DemoLog(home.Path());
+  ASSERT_TRUE(InOrder(log, {
+                               "UI_Main_SC ran on UIStream",
+                               "ManagerMain_SC heard 'a ship on the horizon' from s0",
+                               "s0: the keeper took the news",
+                               "ManagerMain_SC heard 'the lamp room' from s1",
+                               "s1: the keeper took the news",
+                           }));
   // Every message answered: nothing for the error dialog on the way.
   EXPECT_EQ(log.find("Error: "), std::string::npos) << log;
 }

@@ -15,9 +15,8 @@ TEST(DemoPanels, TheUIScenesBarIsBuiltAndHoveredWithoutErrors) {
   TempFolder home{"qv_e2e_panels"};
   GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "4"}, {"QV_INPUT", "1 move 700 570"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
-  EXPECT_EQ(game.ExitCode(), 0);
-  EXPECT_EQ(game.Stderr(), "");
-  const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+  EXPECT_TRUE(EndedCleanly(game));
+  const std::string log = DemoLog(home.Path());
   EXPECT_NE(log.find("UI_Main_SC built the panel KeeperBar"), std::string::npos) << log;
   for (const char* error : {"PreventTooltips_FL", "UI cursor to MENU", "Error calling Control onEvent"})
     EXPECT_EQ(log.find(error), std::string::npos) << error << "\nlog:\n" << log;

@@ -16,8 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "base/game_flow_record.h"
-#include "base/output_buffer.h"
+#include "demo_saves.h"
 #include "panorama.h"
 #include "played_fixture.h"
 #include "platform/image/decode.h"
@@ -25,7 +24,6 @@
 #include "qvui/handlers/event_handler.h"
 #include "render/d3d9.h"
 #include "render/letterbox.h"
-#include "save/load_save.h"
 #include "scene/values/built_in_cursors.h"
 #include "sdl_keys.h"
 #include "shell/engine_app.h"
@@ -147,24 +145,13 @@ TEST_F(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
 
   // The click set the keeper's flag; the autosave of the frame that started
   // the lamp room and the lamp room's own save both hold it.
-  GAMEFLOW flow;
-  LoadSaveHost host;
-  host.gameFlow = &flow;
-  host.gameTitle = [] { return std::string("The Lantern Keeper"); };
-  host.savedGamesFolder = [&] { return userFolder.string(); };
-  CLoadSave manager(host);
-  LoadSaveConfig config;
-  config.saveExtension = "sav";
-  config.atticSaveName = "Lantern";
-  config.atticExtension = "att";
-  manager.Configure(config);
+  DemoSaves saves(userFolder);
   for (const char* save : {"Autosave", "Lamp Room"}) {
     SCOPED_TRACE(save);
-    ASSERT_TRUE(manager.LoadGame(save)) << manager.LastError();
-    const OutputBuffer* flags = manager.GameStore().GetChunk("EngineFlags");
-    ASSERT_NE(flags, nullptr);
-    const std::string bytes(reinterpret_cast<const char*>(flags->Data()), flags->Length());
-    EXPECT_NE(bytes.find("\x11\0\0\0MET_THE_KEEPER_FL"s), std::string::npos);
+    ASSERT_TRUE(saves.manager.LoadGame(save)) << saves.manager.LastError();
+    const std::optional<std::string> bytes = saves.Chunk("EngineFlags");
+    ASSERT_TRUE(bytes);
+    EXPECT_NE(bytes->find("\x11\0\0\0MET_THE_KEEPER_FL"s), std::string::npos);
   }
 }
 

@@ -45,25 +45,32 @@ inline SDL_Point OnScreen(int x, int y) {
   return {game.left + game.Width() * x / 800, game.top + game.Height() * y / 600};
 }
 
-inline void MoveMouse(int x, int y) {
+// The mouse moved to a point in window pixels.
+inline void PushMotion(SDL_Point at) {
   SDL_Event motion{};
   motion.type = SDL_MOUSEMOTION;
-  motion.motion.x = OnScreen(x, y).x;
-  motion.motion.y = OnScreen(x, y).y;
+  motion.motion.x = at.x;
+  motion.motion.y = at.y;
   SDL_PushEvent(&motion);
 }
 
-// The left button pressed (SDL_MOUSEBUTTONDOWN) or released there.
-inline void PushLeftButton(SDL_EventType type, int x, int y) {
+// A mouse button (SDL_BUTTON_LEFT, ...) pressed (SDL_MOUSEBUTTONDOWN) or
+// released at a point in window pixels.
+inline void PushButton(SDL_EventType type, uint8_t which, SDL_Point at) {
   SDL_Event button{};
   button.type = type;
-  button.button.button = SDL_BUTTON_LEFT;
+  button.button.button = which;
   button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
   button.button.clicks = 1;
-  button.button.x = OnScreen(x, y).x;
-  button.button.y = OnScreen(x, y).y;
+  button.button.x = at.x;
+  button.button.y = at.y;
   SDL_PushEvent(&button);
 }
+
+inline void MoveMouse(int x, int y) { PushMotion(OnScreen(x, y)); }
+
+// The left button pressed (SDL_MOUSEBUTTONDOWN) or released there.
+inline void PushLeftButton(SDL_EventType type, int x, int y) { PushButton(type, SDL_BUTTON_LEFT, OnScreen(x, y)); }
 
 // A move there, then the left button pressed or released there.
 inline void PushButtonAt(SDL_EventType type, int x, int y) {

@@ -66,7 +66,7 @@ TEST(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) {
                     {"QV_INPUT", "240 click 455 320"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
   ASSERT_EQ(game.ExitCode(), 0) << game.Stderr();
-  const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+  const std::string log = DemoLog(home.Path());
   const int64_t windAt = LogTime(log, "Playing channel 6, ");
   const int64_t lineAt = LogTime(log, "Playing channel 27, ");  // the gallery's line
   const int64_t knockAt = LogTime(log, "Playing channel 14, ");
@@ -190,7 +190,7 @@ TEST(DemoSound, TheGullsCutSceneCriesTwiceFromItsSoundTrack) {
                     {"QV_INPUT", "1 click 455 320; 5 click 400 460"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
   ASSERT_EQ(game.ExitCode(), 0) << game.Stderr();
-  const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+  const std::string log = DemoLog(home.Path());
   ASSERT_NE(log.find("s2 ran"), std::string::npos) << log;
   EXPECT_EQ(log.find("without sound"), std::string::npos) << log;
 

@@ -182,17 +182,8 @@ void Noise::Frame(const std::vector<IntRect>& quiet) {
       return;
     }
     const Uint8 button = kind == 8 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
-    const SDL_Point at = played::OnScreen(x, y);
-    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      event = SDL_Event{};
-      event.type = type;
-      event.button.button = button;
-      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      event.button.clicks = 1;
-      event.button.x = at.x;
-      event.button.y = at.y;
-      SDL_PushEvent(&event);
-    }
+    for (const SDL_EventType type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+      played::PushButton(type, button, played::OnScreen(x, y));
   }
 }
 
