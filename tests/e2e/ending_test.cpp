@@ -38,14 +38,6 @@ constexpr int kFramesPerSecond = 1000 / kFrameMs;
 // The passage lasts as many of the engine's movie frames as the movie has.
 constexpr int kPassageFrames = moviegen::kShipFrames * kFramesPerSecond / 15;
 
-// The pixels of a rectangle of design pixels that pass `test`.
-int CountPixels(const Shot& shot, int left, int top, int right, int bottom, const std::function<bool(uint32_t)>& test) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
-  return count;
-}
-
 // The texts' light ink (colour set 1).
 bool Ink(uint32_t pixel) { return (pixel >> 16 & 0xFF) > 0xC0 && (pixel >> 8 & 0xFF) > 0xB0; }
 
@@ -106,13 +98,7 @@ class EndingRun : public UI::EventHandler {
   mutable std::map<std::string, int> firstSeen_;
 };
 
-using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
 const std::pair<std::string, std::string> kLastEntry{"ENTRY_DAWN", "PAGE_LOG"};
-Entries EntriesOf(const Player& player) {
-  Entries entries;
-  for (const Player::JournalEntry& entry : player.Entries()) entries.emplace_back(entry.entry, entry.page);
-  return entries;
-}
 
 // The story as it stands when the lamp is lit: the puzzle's flags set, the
 // keeper carrying what was found, and the passage begun.

@@ -44,13 +44,13 @@ namespace fs = std::filesystem;
 using played::HandClick;
 using played::MoveMouse;
 
+using played::Bright;
+using played::CountPixels;
+using played::Entries;
+using played::EntriesOf;
+using played::Near;
 using played::Shot;
-
-bool Near(uint32_t pixel, uint32_t rgb) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int(pixel >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > 24) return false;
-  return true;
-}
+using played::TasksDone;
 
 // The inventory strip "InvDialog" (UI_Player.lua): buttons of 32 pixels from
 // (14, 506), 4 apart, in the backpack's order.
@@ -67,13 +67,6 @@ SDL_Point ItemButton(Player& player, const std::string& item) {
 class DemoInventory : public played::GameTest {};
 
 using Backpack = std::deque<std::string>;
-using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
-
-Entries EntriesOf(const Player& player) {
-  Entries entries;
-  for (const Player::JournalEntry& entry : player.Entries()) entries.emplace_back(entry.entry, entry.page);
-  return entries;
-}
 
 // What the keeper holds, has written and has done when the run below ends:
 // the key back from the door first, then the letter back from its scene.
@@ -86,12 +79,6 @@ const std::map<std::string, bool> kTasksDone = {{"TASK_LIGHT_LAMP", false},
                                                 {"TASK_FIND_OIL", false},
                                                 {"TASK_FIND_MATCHES", false},
                                                 {"TASK_OPEN_STORE", true}};
-
-std::map<std::string, bool> TasksDone(const Player& player) {
-  std::map<std::string, bool> done;
-  for (const Player::Task& task : player.Tasks()) done[task.name] = task.done;
-  return done;
-}
 
 // The picture of an item in the Items sheet, as its button shows it: the
 // key's shaft, the letter's paper, the map's sea.
@@ -112,15 +99,6 @@ void ExpectItemButtons(const Shot& shot, const Backpack& backpack) {
   }
 }
 
-// The pixels in a rectangle that pass `test`.
-int CountPixels(const Shot& shot, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
-  return count;
-}
-// Light text on the panels.
-bool Bright(uint32_t pixel) { return (pixel & 0xFF) > 0xA0; }
 // The task list's tick.
 bool Green(uint32_t pixel) {
   const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;

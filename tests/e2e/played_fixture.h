@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game_process.h"
@@ -27,6 +29,7 @@
 #include "scene/stack.h"
 #include "scoped_variable.h"
 #include "shell/engine_app.h"
+#include "state/player.h"
 #include "temp_folder.h"
 
 namespace played {
@@ -60,6 +63,22 @@ inline int Play(CEngineApp& app, UI::EventHandler& player, int frames) {
   UI::EventHandler::CreateLink(app.stack.get(), &player);  // between the viewport's roots
   app.QuitAfterRunningFrames(uint32_t(frames));
   return app.Run();
+}
+
+// A player's journal: each entry with its page, oldest first.
+using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
+
+inline Entries EntriesOf(const Player& player) {
+  Entries entries;
+  for (const Player::JournalEntry& entry : player.Entries()) entries.emplace_back(entry.entry, entry.page);
+  return entries;
+}
+
+// A player's tasks, each ticked or not.
+inline std::map<std::string, bool> TasksDone(const Player& player) {
+  std::map<std::string, bool> done;
+  for (const Player::Task& task : player.Tasks()) done[task.name] = task.done;
+  return done;
 }
 
 // A test's home and clock: each test has a folder of its own, so that the

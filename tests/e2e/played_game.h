@@ -182,6 +182,18 @@ inline void WriteShot(const Shot& shot, const std::filesystem::path& name) {
   platform::ReplaceFileAtomically(file.string(), png);
 }
 
+// The pixels of a rectangle of design pixels that pass `test`.
+inline int CountPixels(const Shot& shot, int left, int top, int right, int bottom,
+                       const std::function<bool(uint32_t)>& test) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
+  return count;
+}
+
+// Light text on the panels.
+inline bool Bright(uint32_t pixel) { return (pixel & 0xFF) > 0xA0; }
+
 // Colours equal within what JPEG keeps.
 inline bool Near(uint32_t a, uint32_t b) {
   for (int shift : {0, 8, 16})

@@ -35,19 +35,9 @@ namespace fs = std::filesystem;
 using played::HandClick;
 
 using Backpack = std::deque<std::string>;
-using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
-
-Entries EntriesOf(const Player& player) {
-  Entries entries;
-  for (const Player::JournalEntry& entry : player.Entries()) entries.emplace_back(entry.entry, entry.page);
-  return entries;
-}
-
-std::map<std::string, bool> TasksDone(const Player& player) {
-  std::map<std::string, bool> done;
-  for (const Player::Task& task : player.Tasks()) done[task.name] = task.done;
-  return done;
-}
+using played::Entries;
+using played::EntriesOf;
+using played::TasksDone;
 
 bool Holds(Player& player, const char* item) { return player.GetInventory().GetItemIndex(item) != -1; }
 
@@ -217,16 +207,6 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
   ExpectPixels(nestShot, "the nest", kNestPixels, std::size(kNestPixels));
 }
 
-// Light text on the panels.
-bool Bright(uint32_t pixel) { return (pixel & 0xFF) > 0xA0; }
-
-int CountPixels(const played::Shot& shot, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
-  return count;
-}
-
 // A game saved while the gull plays in its nest loads with the gull in the
 // nest, holding the matchbox: its task's completion comes back with the
 // scene, and its journal shows the gull's own page.
@@ -283,9 +263,9 @@ TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
 
   played::WriteShot(journalShot, "demo_gull_journal.png");
   ASSERT_FALSE(journalShot.picture.IsEmpty());
-  EXPECT_GT(CountPixels(journalShot, 160, 128, 290, 142, Bright), 20) << "the gull's page in the list";
-  EXPECT_GT(CountPixels(journalShot, 322, 152, 600, 166, Bright), 40) << "the newest entry";
-  EXPECT_GT(CountPixels(journalShot, 322, 190, 600, 204, Bright), 40) << "the first entry, below the newest's two lines";
+  EXPECT_GT(played::CountPixels(journalShot, 160, 128, 290, 142, played::Bright), 20) << "the gull's page in the list";
+  EXPECT_GT(played::CountPixels(journalShot, 322, 152, 600, 166, played::Bright), 40) << "the newest entry";
+  EXPECT_GT(played::CountPixels(journalShot, 322, 190, 600, 204, played::Bright), 40) << "the first entry, below the newest's two lines";
 }
 
 }  // namespace
