@@ -74,7 +74,8 @@ TEST_F(DemoGame, BootsStepsFramesAndEndsThroughTheNormalExit) {
   // First start: the shipped settings were copied into the player's folder.
   ASSERT_TRUE(fs::exists(settings));
   EXPECT_EQ(ReadFile(settings), ReadFile(kDemo / "game.INI"));
-  EXPECT_TRUE(InOrder(ReadFile(log), Markers({kStartUpMarkers, {"Quitting after 3 running frames"}, kShutDownMarkers})));
+  EXPECT_TRUE(
+      InOrder(ReadFile(log), Markers({kStartUpMarkers, {"Quitting after 3 running frames"}, kShutDownMarkers})));
 }
 
 TEST_F(DemoGame, TheFirstScenesRunFromTheirScriptsAndChangeScene) {

@@ -1,14 +1,13 @@
 #pragma once
 // The built sample game played in this process: a clock that moves 50 ms a
 // frame, the mouse and keys injected as the desktop sends them, and the
-// screenshots of the debug key read back in design pixels.
+// screenshots of the debug key read back in design pixels. A test's home,
+// the clock's installing and the game's start and run: played_fixture.h.
 //
-//   platform::SetMonotonicSourceForTesting(&Clock::Now);
-//   CEngineApp app;  ...  app.InitInstance({});
+//   CEngineApp app;
+//   ASSERT_TRUE(StartGame(app));
 //   ScriptedInput player({{2, PushDebugModeKeys}, {3, [] { Click(455, 320); }}, {5, PushScreenshotKey}});
-//   UI::EventHandler::CreateLink(app.stack.get(), &player);
-//   app.QuitAfterRunningFrames(8);
-//   app.Run();
+//   EXPECT_EQ(Play(app, player, 8), 0);
 
 #include <SDL.h>
 

@@ -102,13 +102,13 @@ TEST_F(SavedGameOnCommandLine, ASaveWrittenByASceneScriptRestoresItsDataAndStrea
   ASSERT_NE(loading, std::string::npos) << text;
   const std::string afterLoad = text.substr(loading);
   // The saved streams start their saved scenes; s1 finds its data and does not save again.
-  ASSERT_TRUE(InOrder(afterLoad,
-                      {
-                          "** LOADING SCENE ManagerMain_SC",
-                          "** LOADING SCENE s1",
-                          "s1 found the lamp room visited 1 time(s); ManagerStream runs ManagerMain_SC; loading Lamp Room",
-                          "Loaded game 'Lamp Room'",
-                      }))
+  ASSERT_TRUE(InOrder(afterLoad, {
+                                     "** LOADING SCENE ManagerMain_SC",
+                                     "** LOADING SCENE s1",
+                                     "s1 found the lamp room visited 1 time(s); ManagerStream runs "
+                                     "ManagerMain_SC; loading Lamp Room",
+                                     "Loaded game 'Lamp Room'",
+                                 }))
       << "the whole log:\n" << text;
   EXPECT_EQ(afterLoad.find("** LOADING SCENE s0"), std::string::npos) << text;
   EXPECT_EQ(text.find("s1 saved Lamp Room"), std::string::npos) << text;

@@ -35,6 +35,8 @@ namespace fs = std::filesystem;
 using played::HandClick;
 
 using Backpack = std::deque<std::string>;
+using played::Bright;
+using played::CountPixels;
 using played::Entries;
 using played::EntriesOf;
 using played::TasksDone;
@@ -263,9 +265,9 @@ TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
 
   played::WriteShot(journalShot, "demo_gull_journal.png");
   ASSERT_FALSE(journalShot.picture.IsEmpty());
-  EXPECT_GT(played::CountPixels(journalShot, 160, 128, 290, 142, played::Bright), 20) << "the gull's page in the list";
-  EXPECT_GT(played::CountPixels(journalShot, 322, 152, 600, 166, played::Bright), 40) << "the newest entry";
-  EXPECT_GT(played::CountPixels(journalShot, 322, 190, 600, 204, played::Bright), 40) << "the first entry, below the newest's two lines";
+  EXPECT_GT(CountPixels(journalShot, 160, 128, 290, 142, Bright), 20) << "the gull's page in the list";
+  EXPECT_GT(CountPixels(journalShot, 322, 152, 600, 166, Bright), 40) << "the newest entry";
+  EXPECT_GT(CountPixels(journalShot, 322, 190, 600, 204, Bright), 40) << "the first entry, below the newest's two lines";
 }
 
 }  // namespace

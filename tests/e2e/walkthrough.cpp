@@ -268,7 +268,8 @@ GameState Observe(CEngineApp& app) {
 }
 
 bool WriteWalkSettings(const fs::path& gameFolder, const fs::path& userFolder) {
-  return WriteGameSettings(gameFolder, userFolder, {{"AutoSave=1", "AutoSave=0"}, {"VerticalSync=1", "VerticalSync=0"}});
+  return WriteGameSettings(gameFolder, userFolder,
+                           {{"AutoSave=1", "AutoSave=0"}, {"VerticalSync=1", "VerticalSync=0"}});
 }
 
 std::vector<std::string> ReportedErrors(const std::string& log) {
