@@ -42,16 +42,6 @@ const char* const kShutDown[] = {
     "ExitInstance(), good exit...",
 };
 
-// Each marker must come after the one before it, each on a line of its own.
-void ExpectInOrder(const std::string& log, const std::vector<std::string>& markers) {
-  size_t at = 0;
-  for (const std::string& marker : markers) {
-    size_t found = log.find(marker, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << marker << "\nlog:\n" << log;
-    at = found + marker.size();
-  }
-}
-
 std::vector<std::string> Markers(std::initializer_list<std::vector<std::string>> groups) {
   std::vector<std::string> all;
   for (const auto& group : groups) all.insert(all.end(), group.begin(), group.end());
@@ -79,21 +69,20 @@ class DemoGame : public ::testing::Test {
 TEST_F(DemoGame, BootsStepsFramesAndEndsThroughTheNormalExit) {
   GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "3"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
-  EXPECT_EQ(game.ExitCode(), 0);
-  EXPECT_EQ(game.Stderr(), "");
+  EXPECT_TRUE(EndedCleanly(game));
 
   // First start: the shipped settings were copied into the player's folder.
   ASSERT_TRUE(fs::exists(settings));
   EXPECT_EQ(ReadFile(settings), ReadFile(kDemo / "game.INI"));
-  ExpectInOrder(ReadFile(log), Markers({kStartUpMarkers, {"Quitting after 3 running frames"}, kShutDownMarkers}));
+  EXPECT_TRUE(
+      InOrder(ReadFile(log), Markers({kStartUpMarkers, {"Quitting after 3 running frames"}, kShutDownMarkers})));
 }
 
 TEST_F(DemoGame, TheFirstScenesRunFromTheirScriptsAndChangeScene) {
   GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}, {"QV_INPUT", kClickOnTheTower}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
-  EXPECT_EQ(game.ExitCode(), 0);
-  EXPECT_EQ(game.Stderr(), "");
-  ExpectInOrder(ReadFile(log), {
+  EXPECT_TRUE(EndedCleanly(game));
+  EXPECT_TRUE(InOrder(ReadFile(log), {
                                    "End BootGameEngine(), go to MAIN MinGameState...",
                                    "** LOADING SCENE ManagerMain_SC",
                                    "ManagerMain_SC ran on ManagerStream",
@@ -108,17 +97,16 @@ TEST_F(DemoGame, TheFirstScenesRunFromTheirScriptsAndChangeScene) {
                                    "** LOADING SCENE s1",
                                    "s1 saved Lamp Room on the first visit",
                                    "Quitting after 2 running frames",
-                               });
+                               }));
 }
 
 TEST_F(DemoGame, OnlyALeftClickOnTheTowerLeavesTheGallery) {
   GameProcess game(kDemo / "game", home.Path(),
                    {{"QV_MAX_FRAMES", "4"}, {"QV_INPUT", "1 click 100 100; 2 click 500 320; 3 rclick 455 320"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
-  EXPECT_EQ(game.ExitCode(), 0);
-  EXPECT_EQ(game.Stderr(), "");
+  EXPECT_TRUE(EndedCleanly(game));
   const std::string text = ReadFile(log);
-  ExpectInOrder(text, {"s0 ran on MainStream", "Quitting after 4 running frames"});
+  EXPECT_TRUE(InOrder(text, {"s0 ran on MainStream", "Quitting after 4 running frames"}));
   EXPECT_EQ(text.find("s0: climbing to the lamp room"), std::string::npos) << text;
   EXPECT_EQ(text.find("** LOADING SCENE s1"), std::string::npos) << text;
 }
@@ -127,8 +115,7 @@ TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseInTheMiddleOfTheGallery) {
   // Nobody climbs the tower: s0 stays, and the autosave of its first frame pictures it.
   GameProcess run(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}});
   ASSERT_TRUE(run.WaitForExit(kTimeout));
-  EXPECT_EQ(run.ExitCode(), 0);
-  EXPECT_EQ(run.Stderr(), "");
+  EXPECT_TRUE(EndedCleanly(run));
   const std::string saved = ReadFile(userFolder / "Autosave.sav");
   ASSERT_GE(saved.size(), SaveHeader::kBlockSize) << ReadFile(log);
   SaveHeader header;
@@ -174,11 +161,10 @@ TEST_F(DemoGame, TerminationRequestEndsCleanlyAndWritesTheSettingsBack) {
   ASSERT_TRUE(WaitForText(log, "End BootGameEngine(), go to MAIN MinGameState...", kTimeout));
   game.RequestTermination();
   ASSERT_TRUE(game.WaitForExit(kTimeout));
-  EXPECT_EQ(game.ExitCode(), 0);
-  EXPECT_EQ(game.Stderr(), "");
+  EXPECT_TRUE(EndedCleanly(game));
 
   EXPECT_NE(ReadFile(settings).find("ClosedCaptioning=1"), std::string::npos) << ReadFile(settings);
-  ExpectInOrder(ReadFile(log), Markers({kStartUpMarkers, kShutDownMarkers}));
+  EXPECT_TRUE(InOrder(ReadFile(log), Markers({kStartUpMarkers, kShutDownMarkers})));
 }
 
 TEST_F(DemoGame, SecondStartBringsTheFirstForwardAndTouchesNothing) {
@@ -192,8 +178,7 @@ TEST_F(DemoGame, SecondStartBringsTheFirstForwardAndTouchesNothing) {
   {
     GameProcess second(kDemo / "game", home.Path());
     ASSERT_TRUE(second.WaitForExit(kTimeout));
-    EXPECT_EQ(second.ExitCode(), 0);
-    EXPECT_EQ(second.Stderr(), "");
+    EXPECT_TRUE(EndedCleanly(second));
   }
   EXPECT_EQ(ReadFile(settings), settingsBefore);
   EXPECT_EQ(fs::last_write_time(settings), settingsTime);

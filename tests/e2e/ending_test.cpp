@@ -19,19 +19,15 @@
 #include <utility>
 #include <vector>
 
-#include "game_process.h"
-#include "platform/os/clock.h"
+#include "played_fixture.h"
 #include "render/movie_processor.h"
-#include "played_game.h"
 #include "scene/scene_request.h"
 #include "scene/stack.h"
-#include "scoped_variable.h"
 #include "ship.h"
 #include "shell/engine_app.h"
 #include "sound/sound.h"
 #include "state/engine_flags.h"
 #include "state/player.h"
-#include "temp_folder.h"
 
 namespace {
 
@@ -41,14 +37,6 @@ using namespace played;
 constexpr int kFramesPerSecond = 1000 / kFrameMs;
 // The passage lasts as many of the engine's movie frames as the movie has.
 constexpr int kPassageFrames = moviegen::kShipFrames * kFramesPerSecond / 15;
-
-// The pixels of a rectangle of design pixels that pass `test`.
-int CountPixels(const Shot& shot, int left, int top, int right, int bottom, const std::function<bool(uint32_t)>& test) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
-  return count;
-}
 
 // The texts' light ink (colour set 1).
 bool Ink(uint32_t pixel) { return (pixel >> 16 & 0xFF) > 0xC0 && (pixel >> 8 & 0xFF) > 0xB0; }
@@ -110,13 +98,7 @@ class EndingRun : public UI::EventHandler {
   mutable std::map<std::string, int> firstSeen_;
 };
 
-using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
 const std::pair<std::string, std::string> kLastEntry{"ENTRY_DAWN", "PAGE_LOG"};
-Entries EntriesOf(const Player& player) {
-  Entries entries;
-  for (const Player::JournalEntry& entry : player.Entries()) entries.emplace_back(entry.entry, entry.page);
-  return entries;
-}
 
 // The story as it stands when the lamp is lit: the puzzle's flags set, the
 // keeper carrying what was found, and the passage begun.
@@ -129,21 +111,7 @@ void LampJustLit(CEngineApp& app) {
   app.stack->ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s7", 0));
 }
 
-class DemoEnding : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::SetMonotonicSourceForTesting(&Clock::Now);
-    Clock::now = 100000;
-  }
-  void TearDown() override { platform::SetMonotonicSourceForTesting(nullptr); }
-
-  std::string Log() const { return ReadFile(userFolder / "Debug.LOG"); }
-
-  TempFolder home{"qv_ending"};
-  ScopedVariable homeVariable{"HOME", home.Path().string()};
-  ScopedVariable dataVariable{"XDG_DATA_HOME", (home / "data").string()};
-  const fs::path userFolder = home / "data" / kTitle;
-};
+class DemoEnding : public GameTest {};
 
 // The passage plays to its end, the dawn shows the keeper's last entry and
 // rolls the credits, and the title menu comes back by itself; "New game"
@@ -163,8 +131,7 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
   Entries entriesAfter{kLastEntry};
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(StartGame(app));
     Player& keeper = app.players->GetPlayer("Keeper");
     EndingRun* self = nullptr;
     EndingRun run(*app.stack, Timeline().Then(kStart, [&] { LampJustLit(app); }), [&](int frame) {
@@ -202,9 +169,7 @@ TEST_F(DemoEnding, ThePassagePlaysToDawnTheCreditsRollToTheTitleMenuAndANewGameS
       if (newGameAt > 0 && frame == newGameAt + 3) newGame = PresentedShot();
     });
     self = &run;
-    UI::EventHandler::CreateLink(app.stack.get(), &run);
-    app.QuitAfterRunningFrames(kLimit);
-    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(Play(app, run, kLimit), 0);
     const int passageAt = run.FirstSeen("s7");
     ASSERT_GT(passageAt, 0) << "the passage began";
     ASSERT_GT(dawnAt, 0) << "dawn came";
@@ -278,8 +243,7 @@ TEST_F(DemoEnding, ClicksSkipThePassageAndTheCredits) {
   int dawnAt = -1, titleAt = -1;
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(StartGame(app));
     EndingRun* self = nullptr;
     EndingRun run(*app.stack,
                   Timeline().Then(kStart, [&] { LampJustLit(app); }).Click(kSkipAfter, 600, 300), [&](int frame) {
@@ -291,9 +255,7 @@ TEST_F(DemoEnding, ClicksSkipThePassageAndTheCredits) {
                       titleAt = frame;
                   });
     self = &run;
-    UI::EventHandler::CreateLink(app.stack.get(), &run);
-    app.QuitAfterRunningFrames(kLimit);
-    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(Play(app, run, kLimit), 0);
     const int passageAt = run.FirstSeen("s7");
     ASSERT_GT(passageAt, 0);
     ASSERT_GT(dawnAt, 0) << "the click brought the dawn";
@@ -320,8 +282,7 @@ ToTitle PlayToTitleMenu(int limit, const std::function<void(CEngineApp&, int ste
   constexpr int kStart = 2, kSkipAfter = 20;
   ToTitle seen;
   CEngineApp app;
-  app.settings.program = {kDemo.string(), "game"};
-  if (!app.InitInstance({})) {
+  if (!StartGame(app)) {
     ADD_FAILURE() << "the game did not start";
     return seen;
   }
@@ -343,9 +304,7 @@ ToTitle PlayToTitleMenu(int limit, const std::function<void(CEngineApp&, int ste
                   atTitle(app, frame - seen.titleAt);
                 });
   self = &run;
-  UI::EventHandler::CreateLink(app.stack.get(), &run);
-  app.QuitAfterRunningFrames(limit);
-  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(Play(app, run, limit), 0);
   return seen;
 }
 

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "played_fixture.h"
 #include "scoped_variable.h"
 #include "sdl_keys.h"
 #include "shell/engine_app.h"
@@ -90,22 +90,10 @@ void PushFunctionKey(SDL_Keycode key, SDL_Scancode scancode) {
   PushKey(SDL_KEYUP, key, scancode, KMOD_NONE);
 }
 
+// A click at window pixels, all in the next frame.
 void Click(SDL_Point at) {
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  motion.motion.x = at.x;
-  motion.motion.y = at.y;
-  SDL_PushEvent(&motion);
-  for (SDL_EventType type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event button{};
-    button.type = type;
-    button.button.button = SDL_BUTTON_LEFT;
-    button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    button.button.clicks = 1;
-    button.button.x = at.x;
-    button.button.y = at.y;
-    SDL_PushEvent(&button);
-  }
+  played::PushMotion(at);
+  for (SDL_EventType type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) played::PushButton(type, SDL_BUTTON_LEFT, at);
 }
 
 // After the last switch: the window is looked at, beside the tower is clicked, then the tower.
@@ -132,8 +120,7 @@ Outcome PlayInChild(const fs::path& folder, const Moves& moves, SDL_Point beside
     Outcome seen;
     {
       CEngineApp app;
-      app.settings.program = {folder.string(), "game"};
-      if (app.InitInstance({})) {
+      if (played::StartGame(app, {}, folder)) {
         SDL_Window* window = app.mainFrame->Window().SdlWindow();
         app.ObserveRunningFrames([&](uint32_t frame) {
           if (auto move = moves.find(frame); move != moves.end()) move->second(window);
@@ -219,11 +206,7 @@ TEST(FullScreenWithoutWindowManager, ClicksAtWindowPixelsHitWhatThePictureShows)
     ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
     const fs::path game = home / "game";
     fs::copy(kDemo, game, fs::copy_options::recursive);
-    std::string settings = ReadFile(game / "game.INI");
-    const size_t mode = settings.find("WindowMode=1");
-    ASSERT_NE(mode, std::string::npos);
-    settings.replace(mode, 12, "WindowMode=" + std::to_string(c.windowMode));
-    std::ofstream(game / "game.INI", std::ios::binary | std::ios::trunc) << settings;
+    ASSERT_TRUE(WriteGameSettings(game, game, {{"WindowMode=1", "WindowMode=" + std::to_string(c.windowMode)}}));
 
     const Outcome outcome = PlayInChild(game, c.moves, c.beside, c.tower);
     EXPECT_EQ(outcome.exitCode, 0);

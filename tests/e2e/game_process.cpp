@@ -11,6 +11,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+
+#include "platform/os/files.h"
 
 extern char** environ;
 
@@ -31,6 +34,26 @@ std::string ReadFile(const fs::path& file) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+::testing::AssertionResult EndedCleanly(const GameProcess& game) {
+  const std::string error = game.Stderr();
+  if (game.ExitCode() == 0 && error.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "exit code " << game.ExitCode() << ", signal " << game.EndSignal()
+                                       << ", stderr:\n" << error;
+}
+
+std::string DemoLog(const fs::path& home) { return ReadFile(home / "data" / kTitle / "Debug.LOG"); }
+
+::testing::AssertionResult InOrder(const std::string& log, const std::vector<std::string>& markers) {
+  size_t at = 0;
+  for (const std::string& marker : markers) {
+    const size_t found = log.find(marker, at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "missing or out of order: " << marker << "\nlog:\n" << log;
+    at = found + marker.size();
+  }
+  return ::testing::AssertionSuccess();
 }
 
 GameProcess::GameProcess(const fs::path& program, const fs::path& home,
@@ -137,4 +160,18 @@ bool WaitForText(const fs::path& file, const std::string& text, std::chrono::mil
   }
   ::close(watch);
   return found;
+}
+
+bool WriteGameSettings(const fs::path& gameFolder, const fs::path& folder,
+                       const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::string settings;
+  if (!platform::ReadWholeFile((gameFolder / "game.INI").string(), settings)) return false;
+  for (const auto& [from, to] : changes) {
+    const size_t at = settings.find(from);
+    if (at == std::string::npos) return false;
+    settings.replace(at, from.size(), to);
+  }
+  std::error_code error;
+  fs::create_directories(folder, error);
+  return !error && platform::ReplaceFileAtomically((folder / "game.INI").string(), settings);
 }

@@ -2,12 +2,14 @@
 // The built game run as a player starts it: a child process with its own
 // home folder, the dummy video and audio drivers, and its stderr and stdout kept.
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The sample game as the build lays it out, and how long a test waits for it
@@ -56,3 +58,22 @@ class GameProcess {
 bool WaitForText(const std::filesystem::path& file, const std::string& text, std::chrono::milliseconds timeout);
 
 std::string ReadFile(const std::filesystem::path& file);
+
+// After GameProcess::WaitForExit: whether the game ended with exit code 0
+// and wrote nothing to stderr; the failure says what it did instead.
+::testing::AssertionResult EndedCleanly(const GameProcess& game);
+
+// The sample game's debug log as a run with `home` (given to GameProcess)
+// left it.
+std::string DemoLog(const std::filesystem::path& home);
+
+// Whether each of `markers` is in `log` after the one before it; the
+// failure names the first one missing or out of order, and shows the log.
+::testing::AssertionResult InOrder(const std::string& log, const std::vector<std::string>& markers);
+
+// Writes the game's settings file (game.INI) from `gameFolder` into
+// `folder` (made as needed; it may be `gameFolder` itself) with each change's
+// first text replaced by its second. False when the file cannot be read or
+// written, or a text to replace is not in it.
+bool WriteGameSettings(const std::filesystem::path& gameFolder, const std::filesystem::path& folder,
+                       const std::vector<std::pair<std::string, std::string>>& changes);

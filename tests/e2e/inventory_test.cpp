@@ -25,13 +25,12 @@
 #include <vector>
 
 #include "game_process.h"
+#include "played_fixture.h"
 #include "played_steps.h"
 #include "platform/image/picture.h"
-#include "platform/os/clock.h"
 #include "qvui/handlers/event_handler.h"
 #include "save/load_save.h"
 #include "scene/stack.h"
-#include "scoped_variable.h"
 #include "shell/engine_app.h"
 #include "state/cursor.h"
 #include "state/player.h"
@@ -45,13 +44,13 @@ namespace fs = std::filesystem;
 using played::HandClick;
 using played::MoveMouse;
 
+using played::Bright;
+using played::CountPixels;
+using played::Entries;
+using played::EntriesOf;
+using played::Near;
 using played::Shot;
-
-bool Near(uint32_t pixel, uint32_t rgb) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int(pixel >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > 24) return false;
-  return true;
-}
+using played::TasksDone;
 
 // The inventory strip "InvDialog" (UI_Player.lua): buttons of 32 pixels from
 // (14, 506), 4 apart, in the backpack's order.
@@ -65,28 +64,9 @@ SDL_Point ItemButton(Player& player, const std::string& item) {
   return {ItemLeft(player.GetInventory().Backpack(), item) + 16, kItemTop + 16};
 }
 
-class DemoInventory : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::SetMonotonicSourceForTesting(&played::Clock::Now);
-    played::Clock::now = 100000;
-  }
-  void TearDown() override { platform::SetMonotonicSourceForTesting(nullptr); }
-
-  TempFolder home{"qv_inventory"};
-  ScopedVariable homeVariable{"HOME", home.Path().string()};
-  ScopedVariable dataVariable{"XDG_DATA_HOME", (home / "data").string()};
-  const fs::path userFolder = home / "data" / "The Lantern Keeper";
-};
+class DemoInventory : public played::GameTest {};
 
 using Backpack = std::deque<std::string>;
-using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
-
-Entries EntriesOf(const Player& player) {
-  Entries entries;
-  for (const Player::JournalEntry& entry : player.Entries()) entries.emplace_back(entry.entry, entry.page);
-  return entries;
-}
 
 // What the keeper holds, has written and has done when the run below ends:
 // the key back from the door first, then the letter back from its scene.
@@ -99,12 +79,6 @@ const std::map<std::string, bool> kTasksDone = {{"TASK_LIGHT_LAMP", false},
                                                 {"TASK_FIND_OIL", false},
                                                 {"TASK_FIND_MATCHES", false},
                                                 {"TASK_OPEN_STORE", true}};
-
-std::map<std::string, bool> TasksDone(const Player& player) {
-  std::map<std::string, bool> done;
-  for (const Player::Task& task : player.Tasks()) done[task.name] = task.done;
-  return done;
-}
 
 // The picture of an item in the Items sheet, as its button shows it: the
 // key's shaft, the letter's paper, the map's sea.
@@ -125,15 +99,6 @@ void ExpectItemButtons(const Shot& shot, const Backpack& backpack) {
   }
 }
 
-// The pixels in a rectangle that pass `test`.
-int CountPixels(const Shot& shot, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
-  return count;
-}
-// Light text on the panels.
-bool Bright(uint32_t pixel) { return (pixel & 0xFF) > 0xA0; }
 // The task list's tick.
 bool Green(uint32_t pixel) {
   const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
@@ -144,8 +109,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
   Shot inventoryShot, letterShot, journalShot, tasksShot, rebuiltShot;
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(played::StartGame(app));
     Stack& stack = *app.stack;
     PlayerManager& players = *app.players;
     const auto keeper = [&]() -> Player& { return players.GetPlayer("Keeper"); };
@@ -236,9 +200,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
            EXPECT_TRUE(app.loadSave->SaveGame("Store Room", false)) << app.loadSave->LastError();
          }},
     });
-    UI::EventHandler::CreateLink(app.stack.get(), &play);
-    app.QuitAfterRunningFrames(600);
-    EXPECT_EQ(app.Run(), 0);  // the game's objects are gone from here on
+    EXPECT_EQ(played::Play(app, play, 600), 0);  // the game's objects are gone from here on
     ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
   }
   played::WriteShot(inventoryShot, "demo_inventory.png");
@@ -269,8 +231,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
   Shot loadedShot;
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({(userFolder / "Store Room.sav").string()}));
+    ASSERT_TRUE(played::StartGame(app, {(userFolder / "Store Room.sav").string()}));
     played::Steps play({{"the loaded game drawn", [] { return true; }, [&] {
                               loadedShot = played::PresentedShot();
                               ASSERT_NE(app.players->Current(), nullptr);
@@ -285,9 +246,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
                               EXPECT_EQ(app.varTable->GetValue("COINS_VT"), 4);
                               EXPECT_EQ(app.stack->GetSceneName(Stack::kMainStream), "s2");
                             }}});
-    UI::EventHandler::CreateLink(app.stack.get(), &play);
-    app.QuitAfterRunningFrames(6);
-    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(played::Play(app, play, 6), 0);
     ASSERT_TRUE(play.Finished());
   }
   played::WriteShot(loadedShot, "demo_loaded.png");
@@ -307,8 +266,7 @@ TEST_F(DemoInventory, TheJournalAndTheTaskListShutEachOtherAsTheyOpen) {
   };
   Shot tasksOpen, journalOpen;
   CEngineApp app;
-  app.settings.program = {kDemo.string(), "game"};
-  ASSERT_TRUE(app.InitInstance({}));
+  ASSERT_TRUE(played::StartGame(app));
   const auto always = [] { return true; };
   played::Steps play({
       {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; },
@@ -327,9 +285,7 @@ TEST_F(DemoInventory, TheJournalAndTheTaskListShutEachOtherAsTheyOpen) {
          app.PostQuit();
        }},
   });
-  UI::EventHandler::CreateLink(app.stack.get(), &play);
-  app.QuitAfterRunningFrames(300);
-  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(played::Play(app, play, 300), 0);
   ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
   ASSERT_FALSE(tasksOpen.picture.IsEmpty());
   ASSERT_FALSE(journalOpen.picture.IsEmpty());
@@ -367,8 +323,7 @@ TEST_F(DemoInventory, ALongJournalPageScrollsToItsOldestEntries) {
   };
   Shot top, scrolled, back;
   CEngineApp app;
-  app.settings.program = {kDemo.string(), "game"};
-  ASSERT_TRUE(app.InitInstance({}));
+  ASSERT_TRUE(played::StartGame(app));
   const auto always = [] { return true; };
   played::Steps play({
       {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; }, [&] {
@@ -394,9 +349,7 @@ TEST_F(DemoInventory, ALongJournalPageScrollsToItsOldestEntries) {
          app.PostQuit();
        }},
   });
-  UI::EventHandler::CreateLink(app.stack.get(), &play);
-  app.QuitAfterRunningFrames(300);
-  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(played::Play(app, play, 300), 0);
   ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
   for (const Shot* shot : {&top, &scrolled, &back}) ASSERT_FALSE(shot->picture.IsEmpty());
   played::WriteShot(scrolled, "demo_journal_scrolled.png");
@@ -423,7 +376,7 @@ TEST(DemoInventoryQuickClick, PicksTheLetterFromItsButton) {
                    {{"QV_MAX_FRAMES", "10"}, {"QV_INPUT", "1 click 455 320; 3 click 616 316; 6 click 30 522"}});
   ASSERT_TRUE(game.WaitForExit(kTimeout));
   EXPECT_EQ(game.ExitCode(), 0);
-  const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+  const std::string log = DemoLog(home.Path());
   EXPECT_NE(log.find("LetterView ran on INVSTR_Letter"), std::string::npos) << log;
 }
 
@@ -450,7 +403,7 @@ TEST(DemoMapClick, TheLandAwayFromThePlacesHasNoPath) {
     GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "10"}, {"QV_INPUT", c.input}});
     ASSERT_TRUE(game.WaitForExit(kTimeout));
     EXPECT_EQ(game.ExitCode(), 0);
-    const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+    const std::string log = DemoLog(home.Path());
     ASSERT_NE(log.find("MapView ran on INVSTR_Map"), std::string::npos) << log;
     EXPECT_EQ(log.find("MapView: no path leads there") != std::string::npos, c.noPath) << log;
   }

@@ -20,20 +20,15 @@
 #include <utility>
 #include <vector>
 
-#include "game_process.h"
-#include "platform/os/clock.h"
-#include "platform/os/files.h"
-#include "played_game.h"
+#include "played_fixture.h"
 #include "played_steps.h"
 #include "scene/stack.h"
-#include "scoped_variable.h"
 #include "sdl_keys.h"
 #include "shell/engine_app.h"
 #include "state/cursor.h"
 #include "state/engine_flags.h"
 #include "state/player.h"
 #include "state/var_table.h"
-#include "temp_folder.h"
 
 namespace {
 
@@ -92,22 +87,16 @@ std::vector<std::string> SetFlags(const Keeper& keeper) {
   return set;
 }
 
-TEST(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
-  TempFolder home{"qv_keeper_chapter"};
-  ScopedVariable homeVariable("HOME", home.Path().string());
-  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
-  const fs::path userFolder = home / "data" / kTitle;
+class KeeperChapter : public GameTest {};
 
-  platform::SetMonotonicSourceForTesting(&Clock::Now);
-  Clock::now = 100000;
+TEST_F(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
   Keeper afterTheLetter, afterTheLens, atTheEnd;
   std::string sceneAtTheEnd;
   double oilInTheLamp = -1;
   bool filledWithoutOil = true, oilLeftTheBackpack = false, matchesLeftTheBackpack = false;
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(StartGame(app));
     Stack& stack = *app.stack;
     Player* keeper = nullptr;
     const auto inMain = [&stack](const char* scene) {
@@ -183,13 +172,9 @@ TEST(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
     };
     steps.insert(steps.end(), rest.begin(), rest.end());
     Steps play(std::move(steps));
-    UI::EventHandler::CreateLink(app.stack.get(), &play);
-    app.QuitAfterRunningFrames(900);
-    EXPECT_EQ(app.Run(), 0);
-    ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck() << "\n"
-                                 << ReadFile(userFolder / "Debug.LOG");
+    EXPECT_EQ(Play(app, play, 900), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck() << "\n" << Log();
   }
-  platform::SetMonotonicSourceForTesting(nullptr);
 
   // The letter read: the lamp's task from the gallery and the two the letter
   // gave; the keeper started with the map and the purse.
@@ -220,7 +205,7 @@ TEST(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
   EXPECT_EQ(SetFlags(atTheEnd), std::vector<std::string>(std::begin(kFlags), std::end(kFlags)));
   EXPECT_EQ(sceneAtTheEnd, "s7");
 
-  const std::string log = ReadFile(userFolder / "Debug.LOG");
+  const std::string log = Log();
   for (const char* line : {"s1: no oil to fill the lamp with", "s1: lightning and thunder", "s1: the keeper lights the lamp"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\nlog:\n" << log;
   EXPECT_EQ(log.find("Error"), std::string::npos) << log;

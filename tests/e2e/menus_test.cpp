@@ -12,20 +12,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/mem_iterator.h"
-#include "game_process.h"
-#include "platform/os/clock.h"
-#include "platform/os/files.h"
-#include "played_game.h"
+#include "played_fixture.h"
 #include "save/load_save.h"
 #include "save/save_header.h"
 #include "scene/stack.h"
-#include "scoped_variable.h"
 #include "sound/sound.h"
 #include "sdl_keys.h"
 #include "played_steps.h"
@@ -34,7 +29,6 @@
 #include "state/player.h"
 #include "state/engine_flags.h"
 #include "state/str_table.h"
-#include "temp_folder.h"
 
 namespace {
 
@@ -78,23 +72,12 @@ bool LooksLikePanel(uint32_t pixel) {
          blue <= 0x30 + 0x20 && blue > red;
 }
 
-TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
-  TempFolder home{"qv_menus"};
-  ScopedVariable homeVariable("HOME", home.Path().string());
-  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
-  const fs::path userFolder = home / "data" / kTitle;
+class DemoMenus : public GameTest {};
+
+TEST_F(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
   // The player's settings turn the autosave off: the load list then holds
   // the lamp room's save and the player's own, in the order written.
-  fs::create_directories(userFolder);
-  std::string settings;
-  ASSERT_TRUE(platform::ReadWholeFile((kDemo / "game.INI").string(), settings));
-  const size_t autosave = settings.find("AutoSave=1");
-  ASSERT_NE(autosave, std::string::npos);
-  settings.replace(autosave, 10, "AutoSave=0");
-  std::ofstream(userFolder / "game.INI", std::ios::binary) << settings;
-
-  platform::SetMonotonicSourceForTesting(&Clock::Now);
-  Clock::now = 100000;
+  ASSERT_TRUE(WriteGameSettings(kDemo, userFolder, {{"AutoSave=1", "AutoSave=0"}}));
 
   // The first game: the tower climbed to the lamp room, whose first visit
   // saves the game; the keeper renamed; saved as "Evening"; renamed again; quit.
@@ -108,8 +91,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
   float voices = -1;
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(StartGame(app));
     before = Screenshots(userFolder);
     ScriptedInput player(Timeline()
         .Then(1, PushDebugModeKeys)
@@ -141,9 +123,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
         .Click(2, kMenuX, MenuRow(4))                  // quit: the game changed since the save
         .Then(2, [&] { asked = app.loadSave->HasPendingAction(); })
         .Click(0, kSaveQueryLeaveX, kSaveQueryY));  // don't save
-    UI::EventHandler::CreateLink(app.stack.get(), &player);
-    app.QuitAfterRunningFrames(kFirstLimit);
-    firstExit = app.Run();
+    firstExit = Play(app, player, kFirstLimit);
     firstFrames = player.Frames();
   }
   EXPECT_EQ(firstExit, 0);
@@ -152,7 +132,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
   EXPECT_EQ(savedName, "Evening");
   EXPECT_FLOAT_EQ(voices, 0.25f) << "the voices' slider sets the group's volume";
   ASSERT_TRUE(fs::exists(userFolder / "Evening.sav"));
-  const std::string firstLog = ReadFile(userFolder / "Debug.LOG");
+  const std::string firstLog = Log();
   for (const char* line : {"UI_Menus built the menu, the dialogs and the options", "Options: the keeper is called Bea",
                            "Options: Engine_VoiceVolume 25", "Options: the keeper is called Cy"})
     EXPECT_NE(firstLog.find(line), std::string::npos) << line << "\nlog:\n" << firstLog;
@@ -175,8 +155,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
   std::set<fs::path> loadShot;
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(StartGame(app));
     ScriptedInput player(Timeline()
         .Then(1, PushDebugModeKeys)
         .Click(1, kMenuOpenX, kMenuOpenY)
@@ -195,15 +174,12 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
           keeper = app.strTable->GetValue("KEEPER_NAME_ST");
           metTheKeeper = app.flags->GetFlag("MET_THE_KEEPER_FL");
         }));
-    UI::EventHandler::CreateLink(app.stack.get(), &player);
-    app.QuitAfterRunningFrames(kSecondLimit);
-    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(Play(app, player, kSecondLimit), 0);
   }
-  platform::SetMonotonicSourceForTesting(nullptr);
   EXPECT_EQ(scene, "s1") << "the scene the save was made in";
   EXPECT_EQ(keeper, "Bea") << "the name as saved, not as changed after";
   EXPECT_TRUE(metTheKeeper) << "the flag the tower set";
-  const std::string secondLog = ReadFile(userFolder / "Debug.LOG");
+  const std::string secondLog = Log();
   EXPECT_NE(secondLog.find("loading Evening"), std::string::npos) << secondLog;
 
   // One new screenshot at each point, each showing its dialog.
@@ -262,13 +238,7 @@ TEST(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
 
 // Quitting with changes asks; cancelling keeps the game going, and "New
 // game" from the menu starts it over from the first scene.
-TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
-  TempFolder home{"qv_menus"};
-  ScopedVariable homeVariable("HOME", home.Path().string());
-  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
-  const fs::path userFolder = home / "data" / kTitle;
-  platform::SetMonotonicSourceForTesting(&Clock::Now);
-  Clock::now = 100000;
+TEST_F(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
   constexpr int kLimit = 40;
   bool asked = false, stillAsking = true;
   std::string climbedScene, newScene;
@@ -277,8 +247,7 @@ TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
   std::set<fs::path> menuShot;
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(StartGame(app));
     ScriptedInput player(Timeline()
         .Then(1, PushDebugModeKeys)
         .Then(1, [] { Click(455, 320); })  // the tower
@@ -299,12 +268,9 @@ TEST(DemoMenus, CancellingTheQuestionKeepsPlayingAndNewGameStartsOver) {
           newScene = app.stack->GetSceneName("MainStream");
           metAfter = app.flags->GetFlag("MET_THE_KEEPER_FL");
         }));
-    UI::EventHandler::CreateLink(app.stack.get(), &player);
-    app.QuitAfterRunningFrames(kLimit);
-    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(Play(app, player, kLimit), 0);
     frames = player.Frames();
   }
-  platform::SetMonotonicSourceForTesting(nullptr);
   EXPECT_TRUE(asked);
   EXPECT_FALSE(stillAsking) << "cancelled";
   EXPECT_EQ(frames, kLimit) << "the game went on to the frame limit";
@@ -336,26 +302,12 @@ std::vector<int> InkRows(const Shot& shot, int left, int top, int right, int bot
 // With the fonts half as large again as designed, the menu's title stays on
 // one line above its buttons, and the longest voice line's caption has both
 // its lines inside the window, under the player's bars.
-TEST(DemoMenus, AtALargerFontScaleTheMenuTitleAndALongCaptionFit) {
-  TempFolder home{"qv_menus_font"};
-  ScopedVariable homeVariable("HOME", home.Path().string());
-  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
-  const fs::path userFolder = home / "data" / kTitle;
-  fs::create_directories(userFolder);
-  std::string settings;
-  ASSERT_TRUE(platform::ReadWholeFile((kDemo / "game.INI").string(), settings));
-  const size_t scale = settings.find("FontScale=1000");
-  ASSERT_NE(scale, std::string::npos);
-  settings.replace(scale, 14, "FontScale=1500");
-  std::ofstream(userFolder / "game.INI", std::ios::binary) << settings;
-
-  platform::SetMonotonicSourceForTesting(&Clock::Now);
-  Clock::now = 100000;
+TEST_F(DemoMenus, AtALargerFontScaleTheMenuTitleAndALongCaptionFit) {
+  ASSERT_TRUE(WriteGameSettings(kDemo, userFolder, {{"FontScale=1000", "FontScale=1500"}}));
   Shot menu, caption;
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(StartGame(app));
     const auto always = [] { return true; };
     played::Steps play({
         {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; },
@@ -374,13 +326,10 @@ TEST(DemoMenus, AtALargerFontScaleTheMenuTitleAndALongCaptionFit) {
            app.PostQuit();
          }},
     });
-    UI::EventHandler::CreateLink(app.stack.get(), &play);
-    app.QuitAfterRunningFrames(300);
-    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(Play(app, play, 300), 0);
     ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
   }
-  platform::SetMonotonicSourceForTesting(nullptr);
-  const std::string log = ReadFile(userFolder / "Debug.LOG");
+  const std::string log = Log();
   ASSERT_NE(log.find("s6 ran as Gull: matches found false"), std::string::npos) << log;  // with its line
   // The gliding gull's way, read back from its path.
   EXPECT_NE(log.find("s6: a gull glides along 4 waypoints in 12 seconds"), std::string::npos) << log;

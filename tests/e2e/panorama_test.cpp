@@ -16,24 +16,18 @@
 #include <optional>
 #include <string>
 
-#include "base/game_flow_record.h"
-#include "base/output_buffer.h"
-#include "game_process.h"
+#include "demo_saves.h"
 #include "panorama.h"
-#include "played_game.h"
+#include "played_fixture.h"
 #include "platform/image/decode.h"
-#include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "qvui/handlers/event_handler.h"
 #include "render/d3d9.h"
 #include "render/letterbox.h"
-#include "save/load_save.h"
 #include "scene/values/built_in_cursors.h"
-#include "scoped_variable.h"
 #include "sdl_keys.h"
 #include "shell/engine_app.h"
 #include "state/cursor.h"
-#include "temp_folder.h"
 
 namespace {
 
@@ -55,23 +49,17 @@ int32_t ShownView(const fs::path& file) {
   return shot.Load(file) ? ViewOf(shot) : -2;
 }
 
-TEST(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
-  TempFolder home{"qv_panorama"};
-  ScopedVariable homeVariable("HOME", home.Path().string());
-  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
-  const fs::path userFolder = home / "data" / "The Lantern Keeper";
+class Panorama : public GameTest {};
+
+TEST_F(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
   const fs::path game = home / "game";
   fs::copy(kDemo, game, fs::copy_options::recursive);
   // A loose script comes before the archive's: the gallery stays.
   std::ofstream(game / "Ciftree" / "s0.lua", std::ios::binary) << "AR:Summary{ env = 'lighthouse', bg = 'Gallery' }\n";
-
-  platform::SetMonotonicSourceForTesting(&Clock::Now);
-  Clock::now = 100000;
   int exitCode = -1;
   {
     CEngineApp app;
-    app.settings.program = {game.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(StartGame(app, {}, game));
     ScriptedInput player({
         {2, PushDebugModeKeys},                              // for the screenshot key
         {3, PushScreenshotKey},                             // view 0
@@ -83,11 +71,8 @@ TEST(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
         {29, [] { PushKey(SDL_KEYUP, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE); }},  // 0.8 s: one turn
         {32, PushScreenshotKey},                            // view 4
     });
-    UI::EventHandler::CreateLink(app.stack.get(), &player);  // between the viewport's roots
-    app.QuitAfterRunningFrames(36);
-    exitCode = app.Run();
+    exitCode = Play(app, player, 36);
   }
-  platform::SetMonotonicSourceForTesting(nullptr);
   EXPECT_EQ(exitCode, 0);
 
   EXPECT_EQ(ShownView(userFolder / "Screenshot 0001.jpg"), 0);
@@ -98,22 +83,14 @@ TEST(Panorama, ThePlayerTurnsTheGalleryWithClicksAndTheArrowKeys) {
 // The sample game as shipped: the gallery with the lighthouse picture in the
 // middle, the game's cursor on the mouse, one turn, then the tower clicked
 // into the lamp room, whose saves hold the flag the click set.
-TEST(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
-  TempFolder home{"qv_walk"};
-  ScopedVariable homeVariable("HOME", home.Path().string());
-  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
-  const fs::path userFolder = home / "data" / "The Lantern Keeper";
+TEST_F(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
   constexpr int32_t kMouseX = 640, kMouseY = 400;  // on the sea, away from the picture and the node rectangles
   constexpr int32_t kTowerX = 455, kTowerY = 320;
-
-  platform::SetMonotonicSourceForTesting(&Clock::Now);
-  Clock::now = 100000;
   int exitCode = -1;
   platform::IntPoint cursorPixel;  // the default cursor's active point in its sheet
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(StartGame(app));
     const CursorEntry& cursor = app.cursor->SceneCursors().at(DefaultCursor.name);
     cursorPixel = {cursor.regSrc.left + cursor.regActivePt.x, cursor.regSrc.top + cursor.regActivePt.y};
     ScriptedInput player({
@@ -126,11 +103,8 @@ TEST(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
         {10, [] { Click(kTowerX, kTowerY); }},             // up to the lamp room
         {14, PushScreenshotKey},                                  // s1
     });
-    UI::EventHandler::CreateLink(app.stack.get(), &player);  // between the viewport's roots
-    app.QuitAfterRunningFrames(16);
-    exitCode = app.Run();
+    exitCode = Play(app, player, 16);
   }
-  platform::SetMonotonicSourceForTesting(nullptr);
   EXPECT_EQ(exitCode, 0);
 
   const platform::image::Picture lighthouse = SourcePicture("Lighthouse.png");
@@ -171,24 +145,13 @@ TEST(Panorama, ThePlayerLooksRoundTheGalleryAndClimbsTheTower) {
 
   // The click set the keeper's flag; the autosave of the frame that started
   // the lamp room and the lamp room's own save both hold it.
-  GAMEFLOW flow;
-  LoadSaveHost host;
-  host.gameFlow = &flow;
-  host.gameTitle = [] { return std::string("The Lantern Keeper"); };
-  host.savedGamesFolder = [&] { return userFolder.string(); };
-  CLoadSave manager(host);
-  LoadSaveConfig config;
-  config.saveExtension = "sav";
-  config.atticSaveName = "Lantern";
-  config.atticExtension = "att";
-  manager.Configure(config);
+  DemoSaves saves(userFolder);
   for (const char* save : {"Autosave", "Lamp Room"}) {
     SCOPED_TRACE(save);
-    ASSERT_TRUE(manager.LoadGame(save)) << manager.LastError();
-    const OutputBuffer* flags = manager.GameStore().GetChunk("EngineFlags");
-    ASSERT_NE(flags, nullptr);
-    const std::string bytes(reinterpret_cast<const char*>(flags->Data()), flags->Length());
-    EXPECT_NE(bytes.find("\x11\0\0\0MET_THE_KEEPER_FL"s), std::string::npos);
+    ASSERT_TRUE(saves.manager.LoadGame(save)) << saves.manager.LastError();
+    const std::optional<std::string> bytes = saves.Chunk("EngineFlags");
+    ASSERT_TRUE(bytes);
+    EXPECT_NE(bytes->find("\x11\0\0\0MET_THE_KEEPER_FL"s), std::string::npos);
   }
 }
 

@@ -91,9 +91,8 @@ TEST(PhysicsPuzzle, TheLensDraggedIntoItsHolderSetsTheFlag) {
     TempFolder home{"qv_e2e_physics"};
     GameProcess game(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "300"}, {"QV_INPUT", c.input}});
     ASSERT_TRUE(game.WaitForExit(kTimeout));
-    EXPECT_EQ(game.ExitCode(), 0);
-    EXPECT_EQ(game.Stderr(), "");
-    const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+    EXPECT_TRUE(EndedCleanly(game));
+    const std::string log = DemoLog(home.Path());
     EXPECT_EQ(SceneLines(log), c.lines) << log;
     const size_t puzzle = log.find("s3 ran on MainStream");
     ASSERT_NE(puzzle, std::string::npos);

@@ -1,14 +1,13 @@
 #pragma once
 // The built sample game played in this process: a clock that moves 50 ms a
 // frame, the mouse and keys injected as the desktop sends them, and the
-// screenshots of the debug key read back in design pixels.
+// screenshots of the debug key read back in design pixels. A test's home,
+// the clock's installing and the game's start and run: played_fixture.h.
 //
-//   platform::SetMonotonicSourceForTesting(&Clock::Now);
-//   CEngineApp app;  ...  app.InitInstance({});
+//   CEngineApp app;
+//   ASSERT_TRUE(StartGame(app));
 //   ScriptedInput player({{2, PushDebugModeKeys}, {3, [] { Click(455, 320); }}, {5, PushScreenshotKey}});
-//   UI::EventHandler::CreateLink(app.stack.get(), &player);
-//   app.QuitAfterRunningFrames(8);
-//   app.Run();
+//   EXPECT_EQ(Play(app, player, 8), 0);
 
 #include <SDL.h>
 
@@ -45,25 +44,32 @@ inline SDL_Point OnScreen(int x, int y) {
   return {game.left + game.Width() * x / 800, game.top + game.Height() * y / 600};
 }
 
-inline void MoveMouse(int x, int y) {
+// The mouse moved to a point in window pixels.
+inline void PushMotion(SDL_Point at) {
   SDL_Event motion{};
   motion.type = SDL_MOUSEMOTION;
-  motion.motion.x = OnScreen(x, y).x;
-  motion.motion.y = OnScreen(x, y).y;
+  motion.motion.x = at.x;
+  motion.motion.y = at.y;
   SDL_PushEvent(&motion);
 }
 
-// The left button pressed (SDL_MOUSEBUTTONDOWN) or released there.
-inline void PushLeftButton(SDL_EventType type, int x, int y) {
+// A mouse button (SDL_BUTTON_LEFT, ...) pressed (SDL_MOUSEBUTTONDOWN) or
+// released at a point in window pixels.
+inline void PushButton(SDL_EventType type, uint8_t which, SDL_Point at) {
   SDL_Event button{};
   button.type = type;
-  button.button.button = SDL_BUTTON_LEFT;
+  button.button.button = which;
   button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
   button.button.clicks = 1;
-  button.button.x = OnScreen(x, y).x;
-  button.button.y = OnScreen(x, y).y;
+  button.button.x = at.x;
+  button.button.y = at.y;
   SDL_PushEvent(&button);
 }
+
+inline void MoveMouse(int x, int y) { PushMotion(OnScreen(x, y)); }
+
+// The left button pressed (SDL_MOUSEBUTTONDOWN) or released there.
+inline void PushLeftButton(SDL_EventType type, int x, int y) { PushButton(type, SDL_BUTTON_LEFT, OnScreen(x, y)); }
 
 // A move there, then the left button pressed or released there.
 inline void PushButtonAt(SDL_EventType type, int x, int y) {
@@ -174,6 +180,18 @@ inline void WriteShot(const Shot& shot, const std::filesystem::path& name) {
   std::filesystem::create_directories(file.parent_path(), ignored);
   platform::ReplaceFileAtomically(file.string(), png);
 }
+
+// The pixels of a rectangle of design pixels that pass `test`.
+inline int CountPixels(const Shot& shot, int left, int top, int right, int bottom,
+                       const std::function<bool(uint32_t)>& test) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
+  return count;
+}
+
+// Light text on the panels.
+inline bool Bright(uint32_t pixel) { return (pixel & 0xFF) > 0xA0; }
 
 // Colours equal within what JPEG keeps.
 inline bool Near(uint32_t a, uint32_t b) {

@@ -3,11 +3,8 @@
 // for what the game shows before it acts: on played_game.h's clock, 50 ms a
 // frame.
 //
-//   platform::SetMonotonicSourceForTesting(&played::Clock::Now);
 //   played::Steps play({{"the gallery", [&] { return InMain("s0"); }, [] { played::Click(455, 320); }}, ...});
-//   UI::EventHandler::CreateLink(app.stack.get(), &play);
-//   app.QuitAfterRunningFrames(600);
-//   app.Run();
+//   EXPECT_EQ(played::Play(app, play, 600), 0);  // played_fixture.h
 //   ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
 
 #include <SDL.h>

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "base/game_flow_record.h"
 #include "base/output_buffer.h"
+#include "demo_saves.h"
 #include "game_process.h"
 #include "platform/os/files.h"
 #include "save/load_save.h"
@@ -28,25 +28,15 @@ class SavedGameOnCommandLine : public ::testing::Test {
   // sample game (title and "LoadSaveInit" of its boot script) writes them.
   void WriteSave(const std::string& name, const std::string& title) {
     fs::create_directories(userFolder);
-    GAMEFLOW flow;
-    flow.minuteOfDay = 600;
-    flow.day = 3;
-    LoadSaveHost host;
-    host.gameFlow = &flow;
-    host.gameTitle = [title] { return title; };
-    host.savedGamesFolder = [this] { return userFolder.string(); };
-    CLoadSave manager(host);
-    LoadSaveConfig config;
-    config.saveExtension = "sav";
-    config.atticSaveName = "Lantern";
-    config.atticExtension = "att";
-    manager.Configure(config);
+    DemoSaves saves(userFolder, title);
+    saves.flow.minuteOfDay = 600;
+    saves.flow.day = 3;
     for (const char* key : {"Harbour", "Lamp"}) {
       auto chunk = std::make_unique<OutputBuffer>(key);
       *chunk << std::string("lit");
-      manager.GameStore().SetChunk(std::move(chunk), key);
+      saves.manager.GameStore().SetChunk(std::move(chunk), key);
     }
-    ASSERT_TRUE(manager.SaveGame(name, false)) << manager.LastError();
+    ASSERT_TRUE(saves.manager.SaveGame(name, false)) << saves.manager.LastError();
   }
 
   // The game run with `argument` (none when empty) until it has stepped two frames or ended. After
@@ -70,24 +60,16 @@ TEST_F(SavedGameOnCommandLine, IsLoadedInTheBootFrame) {
   WriteSave("Harbour Night", kTitle);
   // Only the file's name counts: the save is looked for in the player's folder, in any case.
   auto game = Start((home / "elsewhere" / "HARBOUR night.sav").string());
-  EXPECT_EQ(game->ExitCode(), 0);
-  EXPECT_EQ(game->Stderr(), "");
+  EXPECT_TRUE(EndedCleanly(*game));
 
-  const std::string text = ReadFile(log);
-  const std::string markers[] = {
-      "Command line saved game name: HARBOUR night",
-      "End BootGameEngine(), go to MAIN MinGameState...",
-      "Attempting to load game 'HARBOUR night'",
-      "Loaded game 'HARBOUR night': 2 chunks",
-      "Quitting after 2 running frames",
-      "ExitInstance(), good exit...",
-  };
-  size_t at = 0;
-  for (const std::string& marker : markers) {
-    const size_t found = text.find(marker, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << marker << "\nlog:\n" << text;
-    at = found + marker.size();
-  }
+  ASSERT_TRUE(InOrder(ReadFile(log), {
+                                          "Command line saved game name: HARBOUR night",
+                                          "End BootGameEngine(), go to MAIN MinGameState...",
+                                          "Attempting to load game 'HARBOUR night'",
+                                          "Loaded game 'HARBOUR night': 2 chunks",
+                                          "Quitting after 2 running frames",
+                                          "ExitInstance(), good exit...",
+                                      }));
 }
 
 TEST_F(SavedGameOnCommandLine, TheGamesOwnAutosaveLoadsOnTheNextStart) {
@@ -100,8 +82,7 @@ TEST_F(SavedGameOnCommandLine, TheGamesOwnAutosaveLoadsOnTheNextStart) {
   EXPECT_EQ(saved.substr(204968, 4), std::string("\1\0\0\0", 4)) << "marked as an autosave";
 
   auto second = Start("Autosave.sav");
-  EXPECT_EQ(second->ExitCode(), 0);
-  EXPECT_EQ(second->Stderr(), "");
+  EXPECT_TRUE(EndedCleanly(*second));
   const std::string text = ReadFile(log);
   const size_t loaded = text.find("Loaded game 'Autosave'");
   ASSERT_NE(loaded, std::string::npos) << text;
@@ -115,25 +96,20 @@ TEST_F(SavedGameOnCommandLine, ASaveWrittenByASceneScriptRestoresItsDataAndStrea
   ASSERT_TRUE(fs::exists(userFolder / "Lamp Room.sav")) << ReadFile(log);
 
   auto second = Start("Lamp Room.sav");
-  EXPECT_EQ(second->ExitCode(), 0);
-  EXPECT_EQ(second->Stderr(), "");
+  EXPECT_TRUE(EndedCleanly(*second));
   const std::string text = ReadFile(log);
   const size_t loading = text.find("Attempting to load game 'Lamp Room'");
   ASSERT_NE(loading, std::string::npos) << text;
   const std::string afterLoad = text.substr(loading);
   // The saved streams start their saved scenes; s1 finds its data and does not save again.
-  const std::string markers[] = {
-      "** LOADING SCENE ManagerMain_SC",
-      "** LOADING SCENE s1",
-      "s1 found the lamp room visited 1 time(s); ManagerStream runs ManagerMain_SC; loading Lamp Room",
-      "Loaded game 'Lamp Room'",
-  };
-  size_t at = 0;
-  for (const std::string& marker : markers) {
-    const size_t found = afterLoad.find(marker, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << marker << "\nlog:\n" << text;
-    at = found + marker.size();
-  }
+  ASSERT_TRUE(InOrder(afterLoad, {
+                                     "** LOADING SCENE ManagerMain_SC",
+                                     "** LOADING SCENE s1",
+                                     "s1 found the lamp room visited 1 time(s); ManagerStream runs "
+                                     "ManagerMain_SC; loading Lamp Room",
+                                     "Loaded game 'Lamp Room'",
+                                 }))
+      << "the whole log:\n" << text;
   EXPECT_EQ(afterLoad.find("** LOADING SCENE s0"), std::string::npos) << text;
   EXPECT_EQ(text.find("s1 saved Lamp Room"), std::string::npos) << text;
 }
@@ -173,21 +149,9 @@ TEST_F(SavedGameOnCommandLine, TheGameStateASceneScriptSetIsSavedAndComesBack) {
   const char* const state = "s1 sees LAMP_LIT_FL false, NIGHTS_VT 1, keeper Ada";
   ASSERT_NE(ReadFile(log).find(state), std::string::npos) << ReadFile(log);
 
-  GAMEFLOW flow;
-  LoadSaveHost host;
-  host.gameFlow = &flow;
-  host.gameTitle = [] { return std::string(kTitle); };
-  host.savedGamesFolder = [this] { return userFolder.string(); };
-  CLoadSave manager(host);
-  LoadSaveConfig config;
-  config.saveExtension = "sav";
-  config.atticSaveName = "Lantern";
-  config.atticExtension = "att";
-  manager.Configure(config);
-  auto bytes = [&](const char* key) {
-    const OutputBuffer* chunk = manager.GameStore().GetChunk(key);
-    return chunk ? std::string(reinterpret_cast<const char*>(chunk->Data()), chunk->Length()) : std::string("none");
-  };
+  DemoSaves saves(userFolder);
+  CLoadSave& manager = saves.manager;
+  const auto bytes = [&saves](const char* key) { return saves.Chunk(key).value_or("none"); };
   using namespace std::string_literals;
   const std::string flagsSet = "\1\0\0\0\x11\0\0\0MET_THE_KEEPER_FL"s;
   // The frame that started s1 ends with the autosave.
@@ -213,8 +177,7 @@ TEST_F(SavedGameOnCommandLine, TheGameStateASceneScriptSetIsSavedAndComesBack) {
 
   // The next start loads it: s1 reads the state back from the save alone.
   auto second = Start("Lamp Room.sav");
-  EXPECT_EQ(second->ExitCode(), 0);
-  EXPECT_EQ(second->Stderr(), "");
+  EXPECT_TRUE(EndedCleanly(*second));
   const std::string text = ReadFile(log);
   const size_t loading = text.find("Attempting to load game 'Lamp Room'");
   ASSERT_NE(loading, std::string::npos) << text;

@@ -19,18 +19,15 @@
 #include <vector>
 
 #include "demo_sounds.h"
-#include "game_process.h"
-#include "platform/os/clock.h"
+#include "played_fixture.h"
 #include "played_steps.h"
 #include "save/load_save.h"
 #include "scene/scene_request.h"
 #include "scene/stack.h"
-#include "scoped_variable.h"
 #include "shell/engine_app.h"
 #include "shore.h"
 #include "state/engine_flags.h"
 #include "state/player.h"
-#include "temp_folder.h"
 
 namespace {
 
@@ -38,19 +35,11 @@ namespace fs = std::filesystem;
 using played::HandClick;
 
 using Backpack = std::deque<std::string>;
-using Entries = std::vector<std::pair<std::string, std::string>>;  // entry, page
-
-Entries EntriesOf(const Player& player) {
-  Entries entries;
-  for (const Player::JournalEntry& entry : player.Entries()) entries.emplace_back(entry.entry, entry.page);
-  return entries;
-}
-
-std::map<std::string, bool> TasksDone(const Player& player) {
-  std::map<std::string, bool> done;
-  for (const Player::Task& task : player.Tasks()) done[task.name] = task.done;
-  return done;
-}
+using played::Bright;
+using played::CountPixels;
+using played::Entries;
+using played::EntriesOf;
+using played::TasksDone;
 
 bool Holds(Player& player, const char* item) { return player.GetInventory().GetItemIndex(item) != -1; }
 
@@ -107,24 +96,12 @@ void ExpectPixels(const played::Shot& shot, const char* name, const ShotPixel* p
   }
 }
 
-class ShoreChapter : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::SetMonotonicSourceForTesting(&played::Clock::Now);
-    played::Clock::now = 100000;
-  }
-  void TearDown() override { platform::SetMonotonicSourceForTesting(nullptr); }
-
-  TempFolder home{"qv_shore"};
-  ScopedVariable homeVariable{"HOME", home.Path().string()};
-  ScopedVariable dataVariable{"XDG_DATA_HOME", (home / "data").string()};
-};
+class ShoreChapter : public played::GameTest {};
 
 TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOnTheGallery) {
   played::Shot storeShot, shoreShot, nestShot;
   CEngineApp app;
-  app.settings.program = {kDemo.string(), "game"};
-  ASSERT_TRUE(app.InitInstance({}));
+  ASSERT_TRUE(played::StartGame(app));
   Stack& stack = *app.stack;
   PlayerManager& players = *app.players;
   EngineFlags& flags = *app.flags;
@@ -221,9 +198,7 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
          app.PostQuit();
        }},
   });
-  UI::EventHandler::CreateLink(app.stack.get(), &play);
-  app.QuitAfterRunningFrames(1500);
-  EXPECT_EQ(app.Run(), 0);  // the game's objects are gone from here on
+  EXPECT_EQ(played::Play(app, play, 1500), 0);  // the game's objects are gone from here on
   ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
 
   played::WriteShot(storeShot, "demo_store.png");
@@ -234,24 +209,13 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
   ExpectPixels(nestShot, "the nest", kNestPixels, std::size(kNestPixels));
 }
 
-// Light text on the panels.
-bool Bright(uint32_t pixel) { return (pixel & 0xFF) > 0xA0; }
-
-int CountPixels(const played::Shot& shot, int left, int top, int right, int bottom, bool (*test)(uint32_t)) {
-  int count = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) count += test(shot.At(x, y));
-  return count;
-}
-
 // A game saved while the gull plays in its nest loads with the gull in the
 // nest, holding the matchbox: its task's completion comes back with the
 // scene, and its journal shows the gull's own page.
 TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(played::StartGame(app));
     Stack& stack = *app.stack;
     PlayerManager& players = *app.players;
     played::Steps play({
@@ -266,16 +230,13 @@ TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
            app.PostQuit();
          }},
     });
-    UI::EventHandler::CreateLink(app.stack.get(), &play);
-    app.QuitAfterRunningFrames(600);
-    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(played::Play(app, play, 600), 0);
     ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
   }
 
   played::Shot journalShot;
   CEngineApp app;
-  app.settings.program = {kDemo.string(), "game"};
-  ASSERT_TRUE(app.InitInstance({(home / "data" / kTitle / "Nest.sav").string()}));
+  ASSERT_TRUE(played::StartGame(app, {(userFolder / "Nest.sav").string()}));
   PlayerManager& players = *app.players;
   Player& gull = players.GetPlayer("Gull");
   const auto always = [] { return true; };
@@ -299,9 +260,7 @@ TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
          app.PostQuit();
        }},
   });
-  UI::EventHandler::CreateLink(app.stack.get(), &play);
-  app.QuitAfterRunningFrames(600);
-  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(played::Play(app, play, 600), 0);
   ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
 
   played::WriteShot(journalShot, "demo_gull_journal.png");

@@ -53,18 +53,12 @@ TEST(Skeleton, ANewGameMadeFromTheGuideBootsAndPlaysBothScenes) {
   // The first frame shows the hall; a click on its door opens the study.
   GameProcess run(game / "game", home.Path(), {{"QV_MAX_FRAMES", "3"}, {"QV_INPUT", "1 click 400 300"}});
   ASSERT_TRUE(run.WaitForExit(kTimeout));
-  EXPECT_EQ(run.ExitCode(), 0);
-  EXPECT_EQ(run.Stderr(), "");
+  EXPECT_TRUE(EndedCleanly(run));
   const fs::path userFolder = home / "data" / "Skeleton House";
   const std::string log = ReadFile(userFolder / "Debug.LOG");
-  size_t at = 0;
-  for (const char* marker : {"** LOADING SCENE ManagerMain_SC", "ManagerMain_SC ran", "** LOADING SCENE s0", "s0 ran",
-                             "Env_House ran on EnvStream", "s0: the door opens", "** LOADING SCENE s1",
-                             "s1 ran: door open true, visits 1", "ExitInstance(), good exit..."}) {
-    const size_t found = log.find(marker, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << marker << "\nlog:\n" << log;
-    at = found + std::string(marker).size();
-  }
+  ASSERT_TRUE(InOrder(log, {"** LOADING SCENE ManagerMain_SC", "ManagerMain_SC ran", "** LOADING SCENE s0", "s0 ran",
+                            "Env_House ran on EnvStream", "s0: the door opens", "** LOADING SCENE s1",
+                            "s1 ran: door open true, visits 1", "ExitInstance(), good exit..."}));
   for (const char* word : {"Error", "Warning", "Could not"}) EXPECT_EQ(log.find(word), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(userFolder / "In the Study.sav"));
 }

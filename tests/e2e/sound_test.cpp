@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,17 @@ int64_t LogTime(const std::string& log, const std::string& text) {
   return ((hours * 60 + minutes) * 60 + seconds) * 1000LL + ms;
 }
 
+// A raw recording's samples: 16-bit little-endian, both sides of each frame
+// in turn.
+std::vector<int16_t> Samples(const fs::path& recording) {
+  const std::string bytes = ReadFile(recording);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] =
+        static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+  return samples;
+}
+
 // Root mean square of both sides of frames [begin, end).
 double Rms(const std::vector<int16_t>& stereo, size_t begin, size_t end) {
   double sum = 0;
@@ -50,33 +63,44 @@ double Heard(double volume, double group) {
   return platform::audio::GainFactor(CSound::LinearToDirectSoundVolume(volume * group));
 }
 
-TEST(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) {
+// A run of the sample game whose sound is recorded into `recording`.
+class DemoSound : public ::testing::Test {
+ protected:
+  void SetUp() override {
 #if defined(__SANITIZE_ADDRESS__)
-  // The recording keeps real time: an instrumented game several times slower
-  // starves its streams, which tells nothing about the mixer (its own tests
-  // run under the sanitizers on the null output).
-  GTEST_SKIP() << "real-time recording is not measured in a sanitizer build";
+    // The recording keeps real time: an instrumented game several times slower
+    // starves its streams, which tells nothing about the mixer (its own tests
+    // run under the sanitizers on the null output).
+    GTEST_SKIP() << "real-time recording is not measured in a sanitizer build";
 #endif
-  TempFolder home("e2e_sound");
+  }
+
+  // The game run to its end with `environment`; killed, with the exit code
+  // -1, when it does not end within the timeout.
+  std::unique_ptr<GameProcess> Run(const std::map<std::string, std::string>& environment) {
+    auto game = std::make_unique<GameProcess>(kDemo / "game", home.Path(), environment);
+    EXPECT_TRUE(game->WaitForExit(kTimeout)) << "the game did not end";
+    return game;
+  }
+
+  TempFolder home{"e2e_sound"};
   const fs::path recording = home / "played.raw";
-  GameProcess game(kDemo / "game", home.Path(),
-                   {{"SDL_AUDIODRIVER", "disk"},
-                    {"SDL_DISKAUDIOFILE", recording.string()},
-                    {"QV_MAX_FRAMES", "540"},
-                    {"QV_INPUT", "240 click 455 320"}});
-  ASSERT_TRUE(game.WaitForExit(kTimeout));
-  ASSERT_EQ(game.ExitCode(), 0) << game.Stderr();
-  const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+};
+
+TEST_F(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) {
+  const auto game = Run({{"SDL_AUDIODRIVER", "disk"},
+                         {"SDL_DISKAUDIOFILE", recording.string()},
+                         {"QV_MAX_FRAMES", "540"},
+                         {"QV_INPUT", "240 click 455 320"}});
+  ASSERT_EQ(game->ExitCode(), 0) << game->Stderr();
+  const std::string log = DemoLog(home.Path());
   const int64_t windAt = LogTime(log, "Playing channel 6, ");
   const int64_t lineAt = LogTime(log, "Playing channel 27, ");  // the gallery's line
   const int64_t knockAt = LogTime(log, "Playing channel 14, ");
   const int64_t voiceAt = LogTime(log, "Playing channel 26, ");
   ASSERT_TRUE(windAt >= 0 && lineAt >= windAt && knockAt > lineAt && voiceAt > knockAt) << log;
 
-  const std::string bytes = ReadFile(recording);
-  std::vector<int16_t> played(bytes.size() / 2);
-  for (size_t i = 0; i < played.size(); ++i)
-    played[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+  const std::vector<int16_t> played = Samples(recording);
   const size_t frames = played.size() / 2;
   // 540 frames paced at 60 a second: the run lasts at least eight seconds.
   ASSERT_GT(frames, size_t{kRate} * 8);
@@ -178,26 +202,16 @@ double ToneLevel(const std::vector<int16_t>& stereo, size_t begin, size_t end, d
 // picture, which keeps the wall clock: the recording must keep it too (SDL's
 // disk driver falls behind it on a busy machine, and the sound then jumps
 // ahead to the picture), so the game records at the clock's pace itself.
-TEST(DemoSound, TheGullsCutSceneCriesTwiceFromItsSoundTrack) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "real-time recording is not measured in a sanitizer build";
-#endif
-  TempFolder home("e2e_movie_sound");
-  const fs::path recording = home / "played.raw";
-  GameProcess game(kDemo / "game", home.Path(),
-                   {{"QV_SOUND_RECORDING", recording.string()},
-                    {"QV_MAX_FRAMES", "640"},
-                    {"QV_INPUT", "1 click 455 320; 5 click 400 460"}});
-  ASSERT_TRUE(game.WaitForExit(kTimeout));
-  ASSERT_EQ(game.ExitCode(), 0) << game.Stderr();
-  const std::string log = ReadFile(home / "data" / kTitle / "Debug.LOG");
+TEST_F(DemoSound, TheGullsCutSceneCriesTwiceFromItsSoundTrack) {
+  const auto game = Run({{"QV_SOUND_RECORDING", recording.string()},
+                         {"QV_MAX_FRAMES", "640"},
+                         {"QV_INPUT", "1 click 455 320; 5 click 400 460"}});
+  ASSERT_EQ(game->ExitCode(), 0) << game->Stderr();
+  const std::string log = DemoLog(home.Path());
   ASSERT_NE(log.find("s2 ran"), std::string::npos) << log;
   EXPECT_EQ(log.find("without sound"), std::string::npos) << log;
 
-  const std::string bytes = ReadFile(recording);
-  std::vector<int16_t> played(bytes.size() / 2);
-  for (size_t i = 0; i < played.size(); ++i)
-    played[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+  const std::vector<int16_t> played = Samples(recording);
   const size_t frames = played.size() / 2;
   std::vector<double> levels;
   for (size_t w = 0; w + kWindow <= frames; w += kWindow) {

@@ -66,8 +66,7 @@ end }
   ASSERT_TRUE(WaitForText(log, "s1 pictured the lamp room", kTimeout)) << ReadFile(log);
   run.RequestTermination();
   ASSERT_TRUE(run.WaitForExit(kTimeout));
-  EXPECT_EQ(run.ExitCode(), 0);
-  EXPECT_EQ(run.Stderr(), "");
+  EXPECT_TRUE(EndedCleanly(run));
 
   const std::optional<std::string> chunk = ChunkEndingWith(ReadFile(home / "data" / kTitle / "Pictured.sav"), "_SSPIC");
   ASSERT_TRUE(chunk && chunk->size() > 20);

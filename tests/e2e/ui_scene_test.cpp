@@ -14,16 +14,12 @@
 #include <filesystem>
 #include <string>
 
-#include "game_process.h"
-#include "played_game.h"
+#include "played_fixture.h"
 #include "platform/os/files.h"
-#include "platform/os/clock.h"
-#include "scoped_variable.h"
 #include "sdl_keys.h"
 #include "shell/engine_app.h"
 #include "state/inventory.h"
 #include "state/player.h"
-#include "temp_folder.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -67,21 +63,15 @@ int BrightPixelsBesideTheWindow(const Shot& shot, int left, int top, int right, 
   return count;
 }
 
-TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay) {
-  TempFolder home{"qv_e2e_ui_scene"};
-  ScopedVariable homeVariable("HOME", home.Path().string());
-  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
-  const fs::path userFolder = home / "data" / kTitle;
+class DemoUIScene : public GameTest {};
 
-  platform::SetMonotonicSourceForTesting(&Clock::Now);
-  Clock::now = 100000;
+TEST_F(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay) {
   int exitCode = -1;
   bool notesBefore = true, notesAfter = false, refused = false, filledWithoutOil = true;
   double oilBefore = -1, oilWithout = -1, oilAfter = -1;
   {
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(StartGame(app));
     ScriptedInput player({
         {2, [&] {
            PushDebugModeKeys();
@@ -125,15 +115,12 @@ TEST(DemoUIScene, TheLampPanelTheNotesSwitchCaptionsAndTheWatchDialogWorkInPlay)
          }},
         {83, PushScreenshotKey},  // 5: the watch dialog and the button's tooltip
     });
-    UI::EventHandler::CreateLink(app.stack.get(), &player);  // between the viewport's roots
-    app.QuitAfterRunningFrames(85);
-    exitCode = app.Run();
+    exitCode = Play(app, player, 85);
   }
-  platform::SetMonotonicSourceForTesting(nullptr);
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(refused);
 
-  const std::string log = ReadFile(userFolder / "Debug.LOG");
+  const std::string log = Log();
   EXPECT_NE(log.find("s1: no oil to fill the lamp with"), std::string::npos) << log;
   EXPECT_NE(log.find("s1: the lamp is filled with 1 flask(s) of oil, told by FillLamp"), std::string::npos) << log;
   EXPECT_NE(log.find("LampPanel: the lamp room was asked to fill the lamp"), std::string::npos) << log;

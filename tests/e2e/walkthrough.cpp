@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "game_process.h"
 #include "platform/os/files.h"
 #include "played_game.h"
 #include "render/d3d9.h"
@@ -181,17 +182,8 @@ void Noise::Frame(const std::vector<IntRect>& quiet) {
       return;
     }
     const Uint8 button = kind == 8 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
-    const SDL_Point at = played::OnScreen(x, y);
-    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      event = SDL_Event{};
-      event.type = type;
-      event.button.button = button;
-      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      event.button.clicks = 1;
-      event.button.x = at.x;
-      event.button.y = at.y;
-      SDL_PushEvent(&event);
-    }
+    for (const SDL_EventType type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+      played::PushButton(type, button, played::OnScreen(x, y));
   }
 }
 
@@ -276,15 +268,8 @@ GameState Observe(CEngineApp& app) {
 }
 
 bool WriteWalkSettings(const fs::path& gameFolder, const fs::path& userFolder) {
-  std::string settings;
-  if (!platform::ReadWholeFile((gameFolder / "game.INI").string(), settings)) return false;
-  for (const auto& [from, to] : {std::pair{"AutoSave=1", "AutoSave=0"}, std::pair{"VerticalSync=1", "VerticalSync=0"}}) {
-    const size_t at = settings.find(from);
-    if (at == std::string::npos) return false;
-    settings.replace(at, std::string(from).size(), to);
-  }
-  fs::create_directories(userFolder);
-  return platform::ReplaceFileAtomically((userFolder / "game.INI").string(), settings);
+  return WriteGameSettings(gameFolder, userFolder,
+                           {{"AutoSave=1", "AutoSave=0"}, {"VerticalSync=1", "VerticalSync=0"}});
 }
 
 std::vector<std::string> ReportedErrors(const std::string& log) {

@@ -21,14 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "game_process.h"
 #include "platform/image/encode.h"
-#include "platform/os/clock.h"
 #include "platform/os/files.h"
-#include "played_game.h"
-#include "scoped_variable.h"
+#include "played_fixture.h"
 #include "shell/engine_app.h"
-#include "temp_folder.h"
 #include "walkthrough.h"
 
 namespace {
@@ -95,14 +91,10 @@ size_t Colours(const Picture& picture, size_t enough = 64) {
   return seen.size();
 }
 
-TEST(Walkthrough, FromTheTitleMenuToTheEndWithASaveAQuitAndALoadOnTheWay) {
-  TempFolder home{"qv_walk"};
-  ScopedVariable homeVariable("HOME", home.Path().string());
-  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
-  const fs::path userFolder = home / "data" / kTitle;
+class Walkthrough : public played::GameTest {};
+
+TEST_F(Walkthrough, FromTheTitleMenuToTheEndWithASaveAQuitAndALoadOnTheWay) {
   ASSERT_TRUE(walk::WriteWalkSettings(kDemo, userFolder));
-  platform::SetMonotonicSourceForTesting(&played::Clock::Now);
-  played::Clock::now = 100000;
   walk::Walkthrough walkthrough;
   walkthrough.takeShots = true;
   constexpr int kLimit = 6000;
@@ -110,20 +102,16 @@ TEST(Walkthrough, FromTheTitleMenuToTheEndWithASaveAQuitAndALoadOnTheWay) {
   for (int sitting = 0; sitting < 2; ++sitting) {
     SCOPED_TRACE(sitting == 0 ? "the first sitting" : "the second sitting");
     CEngineApp app;
-    app.settings.program = {kDemo.string(), "game"};
-    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(played::StartGame(app));
     walk::Walker walker(sitting == 0 ? walkthrough.FirstSitting(app) : walkthrough.SecondSitting(app));
     walker.DescribeWhenStuck([&app] { return walk::Describe(app); });
-    UI::EventHandler::CreateLink(app.stack.get(), &walker);
-    app.QuitAfterRunningFrames(kLimit);
-    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(played::Play(app, walker, kLimit), 0);
     frames += walker.Frames();
     ASSERT_TRUE(walker.Finished()) << "stuck waiting for " << walker.Stuck() << "\nthen: " << walker.StuckState();
     EXPECT_LT(walker.Frames(), kLimit) << "the player's quit ended the game";
-    const std::string log = ReadFile(userFolder / "Debug.LOG");
+    const std::string log = Log();
     EXPECT_EQ(walk::ReportedErrors(log), std::vector<std::string>{}) << log;
   }
-  platform::SetMonotonicSourceForTesting(nullptr);
   std::cout << "The walkthrough took " << frames << " frames, " << frames * played::kFrameMs / 1000.0
             << " s of game time\n";
 
