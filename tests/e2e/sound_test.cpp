@@ -198,7 +198,7 @@ double ToneLevel(const std::vector<int16_t>& stereo, size_t begin, size_t end, d
 // The gulls' movie (in the workshop, down the stairs from the lamp room) has two
 // cries for a sound track, each sliding from 1800 Hz to 1100 Hz over a
 // quarter of a second, 0.8 s apart: the recording holds them, and nothing
-// else in the run comes near their band. The movie's sound follows its
+// else in the run comes near their level in their band. The movie's sound follows its
 // picture, which keeps the wall clock: the recording must keep it too (SDL's
 // disk driver falls behind it on a busy machine, and the sound then jumps
 // ahead to the picture), so the game records at the clock's pace itself.
@@ -223,21 +223,35 @@ TEST_F(DemoSound, TheGullsCutSceneCriesTwiceFromItsSoundTrack) {
   std::vector<double> sorted = levels;
   std::sort(sorted.begin(), sorted.end());
   const double background = sorted[sorted.size() / 2];
-  // Runs of windows far above the background: the cries.
-  std::vector<std::pair<size_t, size_t>> cries;  // first window, windows
+  // Runs of windows far above the background. The cries are the two
+  // loudest: the end of the keeper's line in the gallery reaches the band
+  // too when it falls outside them, at a third of a cry's level at most.
+  struct Run {
+    size_t first, windows;
+    double peak;
+  };
+  std::vector<Run> runs;
   for (size_t w = 0; w < levels.size(); ++w) {
     if (levels[w] < 20 * background) continue;
-    if (!cries.empty() && cries.back().first + cries.back().second == w)
-      ++cries.back().second;
-    else
-      cries.push_back({w, 1});
+    if (!runs.empty() && runs.back().first + runs.back().windows == w) {
+      ++runs.back().windows;
+      runs.back().peak = std::max(runs.back().peak, levels[w]);
+    } else {
+      runs.push_back({w, 1, levels[w]});
+    }
   }
   std::string profile;  // each window's level over the background, for a failure's message
   for (double level : levels) profile += std::to_string(static_cast<int>(level / background)) + " ";
-  ASSERT_EQ(cries.size(), 2u) << "background " << background << ", windows: " << profile;
-  for (const auto& [first, windows] : cries) {
-    EXPECT_GE(windows, 2u);
-    EXPECT_LE(windows, 7u);
+  ASSERT_GE(runs.size(), 2u) << "background " << background << ", windows: " << profile;
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.peak > b.peak; });
+  std::vector<Run> cries(runs.begin(), runs.begin() + 2);
+  std::sort(cries.begin(), cries.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+  const double quieterCry = std::min(cries[0].peak, cries[1].peak);
+  for (size_t other = 2; other < runs.size(); ++other)
+    EXPECT_LT(runs[other].peak, 0.5 * quieterCry) << "a third cry at window " << runs[other].first << ": " << profile;
+  for (const Run& cry : cries) {
+    EXPECT_GE(cry.windows, 2u);
+    EXPECT_LE(cry.windows, 7u);
   }
   const double apart = double(cries[1].first - cries[0].first) * kWindow / kRate;
   EXPECT_NEAR(apart, 0.8, 0.1) << profile;
