@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/device.h"
-#include "platform/gfx/sdl/sdl_device.h"
+#include "bench_backends.h"
 #include "platform/os/rect.h"
 #include "render/d3d9.h"
 #include "render/frame_source.h"
@@ -23,10 +22,13 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600, kSide = 64;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+using bench::Backend;
+using bench::MakeDevice;
 
-enum class Backend { Software, OpenGL };
+using bench::kHeight;
+using bench::kWidth;
+constexpr int kSide = 64;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 // Where sprite i goes; the same for every way of drawing.
 platform::IntRect Place(int i) {
@@ -41,20 +43,6 @@ std::vector<uint32_t> SpritePixels() {
     for (int x = 0; x < kSide; ++x)
       pixels.push_back(uint32_t((x * 4) & 0xFF) << 24 | uint32_t(x * 3) << 16 | uint32_t(y * 3) << 8 | 0x40);
   return pixels;
-}
-
-SDL_Window* OpenGlWindow() {
-  static SDL_Window* window = [] {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return static_cast<SDL_Window*>(nullptr);
-    return SDL_CreateWindow("render_bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-  }();
-  return window;
-}
-
-std::unique_ptr<platform::gfx::Device> MakeDevice(Backend backend, std::string* error) {
-  if (backend == Backend::Software) return platform::gfx::CreateHeadlessDevice({kWidth, kHeight}, error);
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-  return platform::gfx::CreateWindowDevice(OpenGlWindow(), false, error);
 }
 
 class SpritesSource : public FrameSource {
@@ -130,7 +118,7 @@ void StraightToSdl(benchmark::State& state, Backend backend) {
   if (backend == Backend::Software) {
     target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer = SDL_CreateSoftwareRenderer(target);
-  } else if (SDL_Window* window = OpenGlWindow()) {
+  } else if (SDL_Window* window = bench::OpenGlWindow()) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   }
@@ -161,19 +149,7 @@ void StraightToSdl(benchmark::State& state, Backend backend) {
   if (target) SDL_FreeSurface(target);
 }
 
-bool OpenGlAvailable() {
-  SDL_Window* window = OpenGlWindow();
-  if (!window) return false;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer) return false;
-  SDL_RendererInfo info{};
-  const bool opengl = SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::string(info.name) == "opengl";
-  SDL_DestroyRenderer(renderer);
-  return opengl;
-}
-
-void Register(const char* backendName, Backend backend) {
-  const std::string suffix = std::string("/") + backendName;
+void Register(const std::string& suffix, Backend backend) {
   for (auto [name, function] :
        {std::pair{"Engine", &ThroughTheEngine}, std::pair{"PlatformSprite", &ThroughThePlatformSprite},
         std::pair{"SdlRenderGeometry", &StraightToSdl}})
@@ -186,14 +162,4 @@ void Register(const char* backendName, Backend backend) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Register("software", Backend::Software);
-  if (OpenGlAvailable())
-    Register("opengl", Backend::OpenGL);
-  else
-    std::fprintf(stderr, "OpenGL renderer not available: software only\n");
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunOnEachBackend(argc, argv, &Register); }

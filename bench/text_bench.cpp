@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/device.h"
-#include "platform/gfx/sdl/sdl_device.h"
+#include "bench_backends.h"
 #include "platform/text/ttf/ttf_font_system.h"
 #include "qvui/render/renderer.h"
 #include "qvui/testing/recording_sprite_backend.h"
@@ -28,24 +27,13 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600, kCharacters = 2000;
+using bench::Backend;
+using bench::MakeDevice;
+
+using bench::kHeight;
+using bench::kWidth;
+constexpr int kCharacters = 2000;
 constexpr int kGlyphWidth = 8, kGlyphHeight = 14;
-
-enum class Backend { Software, OpenGL };
-
-SDL_Window* OpenGlWindow() {
-  static SDL_Window* window = [] {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return static_cast<SDL_Window*>(nullptr);
-    return SDL_CreateWindow("text_bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-  }();
-  return window;
-}
-
-std::unique_ptr<platform::gfx::Device> MakeDevice(Backend backend, std::string* error) {
-  if (backend == Backend::Software) return platform::gfx::CreateHeadlessDevice({kWidth, kHeight}, error);
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-  return platform::gfx::CreateWindowDevice(OpenGlWindow(), false, error);
-}
 
 // kCharacters characters of text outside the tags, with bold, colour,
 // underline and line tags along the way.
@@ -126,19 +114,7 @@ void PlainQuads(benchmark::State& state, Backend backend) {
   state.counters["characters"] = kCharacters;
 }
 
-bool OpenGlAvailable() {
-  SDL_Window* window = OpenGlWindow();
-  if (!window) return false;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer) return false;
-  SDL_RendererInfo info{};
-  const bool opengl = SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::string(info.name) == "opengl";
-  SDL_DestroyRenderer(renderer);
-  return opengl;
-}
-
-void Register(const char* backendName, Backend backend) {
-  const std::string suffix = std::string("/") + backendName;
+void Register(const std::string& suffix, Backend backend) {
   for (auto [name, function] : {std::pair{"MarkedUpText", &MarkedUp}, std::pair{"PlainQuads", &PlainQuads}})
     benchmark::RegisterBenchmark((std::string(name) + suffix).c_str(), function, backend)
         ->MeasureProcessCPUTime()
@@ -148,14 +124,4 @@ void Register(const char* backendName, Backend backend) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Register("software", Backend::Software);
-  if (OpenGlAvailable())
-    Register("opengl", Backend::OpenGL);
-  else
-    std::fprintf(stderr, "OpenGL renderer not available: software only\n");
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunOnEachBackend(argc, argv, &Register); }
