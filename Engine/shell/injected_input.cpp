@@ -51,11 +51,11 @@ std::optional<InjectedInput> InjectedInput::Parse(std::string_view text, std::st
     Action action{};
     const bool frameRead = words.size() > 1 && ReadInteger(words[0], action.afterFrame) && action.afterFrame > 0;
     if (frameRead && words[1] == "key") {
-      // The rest is the name, which may hold spaces ("Left Shift").
-      const std::string_view rest = entry.substr(static_cast<size_t>(words[1].data() - entry.data()) + 3);
-      const size_t first = rest.find_first_not_of(" \t");
+      // The words after "key" are the name, which may hold spaces ("Left Shift").
       const std::string_view name =
-          first == std::string_view::npos ? std::string_view{} : rest.substr(first, rest.find_last_not_of(" \t") + 1 - first);
+          words.size() < 3 ? std::string_view{}
+                           : std::string_view(words[2].data(),
+                                              static_cast<size_t>(words.back().data() + words.back().size() - words[2].data()));
       action.kind = Kind::Key;
       action.key = name.empty() ? 0 : platform::SyntheticKeyFromName(std::string(name));
       if (action.key == 0) {

@@ -60,19 +60,14 @@ tower = AR:NavLogic{
 
 -- The matchbox the gull dropped on the gallery floor, until the keeper
 -- picks it up.
-if Flags.MATCHES_DROPPED_FL and not Flags.MATCHES_TAKEN_FL then
-  local kMatchbox = Rect:New(600, 392, 632, 424)
-  matchbox = AR:Overlay{ ovl = "Items", source = Rect:New(224, 0, 256, 32), onScreen = kMatchbox, z = Z:Closer(1.5) }
-  AR:NavLogic{
-    onScreen = kMatchbox,
-    cursor = Cursor.look.Hot,
-    OnDone = function(self)
-      Flags.MATCHES_TAKEN_FL = true
-      Player:AddInventoryItem(Inventory.Matches, false)
+Scene:Include("ItemToTake")
+if Flags.MATCHES_DROPPED_FL then
+  matchbox = TakeableItem{
+    item = Inventory.Matches, flag = "MATCHES_TAKEN_FL",
+    source = Rect:New(224, 0, 256, 32), at = Rect:New(600, 392, 632, 424), z = Z:Closer(1.5),
+    taken = function()
       Player:AddJournalEntry("PAGE_LOG", "ENTRY_MATCHES_TAKEN")
       Autotext:ShowCC("MATCHES_TAKEN")
-      matchbox.onScreen = Rect:New(0, 0, 0, 0)
-      matchbox.source = Rect:New(0, 0, 0, 0)
       Log:Write("s0: the keeper takes the matches")
     end,
   }

@@ -143,21 +143,12 @@ lampCaption = Autotext:ShowCC(Flags.LAMP_LIT_FL and "LAMP_LIT" or "LAMP_ROOM_CAP
 -- The old keeper's letter on the table, until the keeper takes it; read
 -- from the backpack (LetterView).
 desk = AR:Overlay{ ovl = "Table", source = Rect:New(0, 0, 200, 100), onScreen = Rect:New(540, 320, 740, 420) }
-if not Flags.LETTER_TAKEN_FL then
-  local kLetter = Rect:New(600, 300, 632, 332)
-  letter = AR:Overlay{ ovl = "Items", source = Rect:New(64, 0, 96, 32), onScreen = kLetter }
-  AR:NavLogic{
-    onScreen = kLetter,
-    cursor = Cursor.look.Hot,
-    OnDone = function(self)
-      Flags.LETTER_TAKEN_FL = true
-      Player:AddInventoryItem(Inventory.Letter, false)
-      letter.onScreen = Rect:New(0, 0, 0, 0)
-      letter.source = Rect:New(0, 0, 0, 0)
-      Log:Write("s1: the keeper takes the letter")
-    end,
-  }
-end
+Scene:Include("ItemToTake")
+letter = TakeableItem{
+  item = Inventory.Letter, flag = "LETTER_TAKEN_FL",
+  source = Rect:New(64, 0, 96, 32), at = Rect:New(600, 300, 632, 332),
+  taken = function() Log:Write("s1: the keeper takes the letter") end,
+}
 
 -- The storm warning on the wall, spelled out one character every twentieth
 -- of a second as the keeper reads it.

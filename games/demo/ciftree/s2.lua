@@ -71,23 +71,16 @@ end
 -- The store room's key on its hook by the window, until the keeper takes it;
 -- taking it gives the keeper the task of opening the store room.
 AR:Overlay{ ovl = "Sparks", source = Rect:New(8, 0, 16, 8), onScreen = Rect:New(584, 178, 592, 186) }  -- the hook
-if not Flags.KEY_TAKEN_FL then
-  local kKey = Rect:New(572, 180, 604, 212)
-  key = AR:Overlay{ ovl = "Items", source = Rect:New(0, 0, 32, 32), onScreen = kKey }
-  AR:NavLogic{
-    onScreen = kKey,
-    cursor = Cursor.look.Hot,
-    OnDone = function(self)
-      Flags.KEY_TAKEN_FL = true
-      Player:AddInventoryItem(Inventory.Key, false)
-      Message:Send("addText", "ManagerMain_SC", 0, "TASK_OPEN_STORE", false)
-      key.onScreen = Rect:New(0, 0, 0, 0)
-      key.source = Rect:New(0, 0, 0, 0)
-      Autotext:ShowCC("KEY_TAKEN")
-      Log:Write("s2: the keeper takes the key from its hook")
-    end,
-  }
-end
+Scene:Include("ItemToTake")
+key = TakeableItem{
+  item = Inventory.Key, flag = "KEY_TAKEN_FL",
+  source = Rect:New(0, 0, 32, 32), at = Rect:New(572, 180, 604, 212),
+  taken = function()
+    Message:Send("addText", "ManagerMain_SC", 0, "TASK_OPEN_STORE", false)
+    Autotext:ShowCC("KEY_TAKEN")
+    Log:Write("s2: the keeper takes the key from its hook")
+  end,
+}
 
 -- The store room's door on the right stays shut until the keeper, holding
 -- the key from the inventory, clicks on it; open, it stands edge-on, and a
