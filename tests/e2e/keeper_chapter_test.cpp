@@ -99,9 +99,6 @@ TEST_F(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
     ASSERT_TRUE(StartGame(app));
     Stack& stack = *app.stack;
     Player* keeper = nullptr;
-    const auto inMain = [&stack](const char* scene) {
-      return [&stack, scene] { return stack.GetSceneName(Stack::kMainStream) == scene; };
-    };
     const auto flag = [&app](const char* name) { return [&app, name] { return app.flags->GetFlag(name); }; };
     const auto click = [](SDL_Point at) { return [at] { HandClick(at.x, at.y); }; };
     const auto clickItem = [&keeper](const char* item) {
@@ -117,12 +114,12 @@ TEST_F(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
     const auto move = [](SDL_Point at) { return [at] { MoveMouse(at.x, at.y); }; };
 
     std::vector<Step> steps = {
-        {"a new game on the gallery", inMain("s0"), [&] {
+        {"a new game on the gallery", InMain(app, "s0"), [&] {
            keeper = &app.players->GetPlayer("Keeper");
            PushDebugModeKeys();
          }},
         {"the keeper's first task", [&] { return !keeper->Tasks().empty(); }, click(kTower)},
-        {"the lamp room", inMain("s1"), click(kLetter)},
+        {"the lamp room", InMain(app, "s1"), click(kLetter)},
         {"the letter taken", flag("LETTER_TAKEN_FL"), clickItem("LETTER")},
         {"the letter shown", [&] { return stack.FindStream("INVSTR_Letter") != nullptr; }, click(kPutAway)},
         {"the letter read", [&] { return stack.FindStream("INVSTR_Letter") == nullptr; }, [&] {
@@ -132,12 +129,12 @@ TEST_F(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
         // The storm breaks eight seconds after the keeper came in.
         {"the lightning", frames(154), PushScreenshotKey},
         {"the lightning's screenshot", always, click(kStairs)},
-        {"the workshop", inMain("s2"), click(kHook)},
+        {"the workshop", InMain(app, "s2"), click(kHook)},
         {"the key taken", flag("KEY_TAKEN_FL"), clickItem("KEY")},
         {"the key on the cursor", holding("KEY"), click(kStoreDoor)},
         {"the store room open", flag("STORE_OPEN_FL"), click(kStairs)},
-        {"the lamp room again", inMain("s1"), click(kLamp)},
-        {"the lens on the floor", inMain("s3"), click(kLens)},
+        {"the lamp room again", InMain(app, "s1"), click(kLamp)},
+        {"the lens on the floor", InMain(app, "s3"), click(kLens)},
     };
     for (SDL_Point at : kOverTheWall) steps.push_back({"the lens carried", always, move(at)});
     steps.push_back({"the lens over the holder", frames(40), move(kIntoTheHolder[0])});
@@ -145,7 +142,7 @@ TEST_F(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
     const std::vector<Step> rest = {
         {"the lens set", flag("LENS_SET_FL"), [&] { afterTheLens = Look(app); }},
         // Back in the lamp room, the fill button without oil in the backpack.
-        {"back from the lens", inMain("s1"), click(kFillLamp)},
+        {"back from the lens", InMain(app, "s1"), click(kFillLamp)},
         {"the fill refused", frames(4), [&] {
            filledWithoutOil = app.flags->GetFlag("LAMP_FILLED_FL");
            // What the store room and the gull's chapter give the keeper.
@@ -158,9 +155,9 @@ TEST_F(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
            oilInTheLamp = app.varTable->GetValue("OIL_VT");
            HandClick(kGalleryDoor.x, kGalleryDoor.y);
          }},
-        {"the gallery with the matches", inMain("s0"), click(kMatchbox)},
+        {"the gallery with the matches", InMain(app, "s0"), click(kMatchbox)},
         {"the matches taken", flag("MATCHES_TAKEN_FL"), click(kTower)},
-        {"the lamp room at the end", inMain("s1"), clickItem("MATCHES")},
+        {"the lamp room at the end", InMain(app, "s1"), clickItem("MATCHES")},
         {"the matches on the cursor", holding("MATCHES"), click(kLamp)},
         {"the lamp lit", flag("LAMP_LIT_FL"), [&] {
            matchesLeftTheBackpack = keeper->GetInventory().GetItemIndex("MATCHES") == -1;
@@ -168,7 +165,7 @@ TEST_F(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
            MoveMouse(kAway.x, kAway.y);
          }},
         {"the glow drawn", frames(2), PushScreenshotKey},
-        {"the ship's cut-scene", inMain("s7"), [&] { sceneAtTheEnd = stack.GetSceneName(Stack::kMainStream); }},
+        {"the ship's cut-scene", InMain(app, "s7"), [&] { sceneAtTheEnd = stack.GetSceneName(Stack::kMainStream); }},
     };
     steps.insert(steps.end(), rest.begin(), rest.end());
     Steps play(std::move(steps));

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -63,6 +64,11 @@ inline int Play(CEngineApp& app, UI::EventHandler& player, int frames) {
   UI::EventHandler::CreateLink(app.stack.get(), &player);  // between the viewport's roots
   app.QuitAfterRunningFrames(uint32_t(frames));
   return app.Run();
+}
+
+// Holds while the game's main stream shows `scene` ("s0", ...).
+inline std::function<bool()> InMain(CEngineApp& app, const char* scene) {
+  return [&app, scene] { return app.stack->GetSceneName(Stack::kMainStream) == scene; };
 }
 
 // A player's journal: each entry with its page, oldest first.

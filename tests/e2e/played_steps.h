@@ -3,7 +3,7 @@
 // for what the game shows before it acts: on played_game.h's clock, 50 ms a
 // frame.
 //
-//   played::Steps play({{"the gallery", [&] { return InMain("s0"); }, [] { played::Click(455, 320); }}, ...});
+//   played::Steps play({{"the gallery", played::InMain(app, "s0"), [] { played::Click(455, 320); }}, ...});
 //   EXPECT_EQ(played::Play(app, play, 600), 0);  // played_fixture.h
 //   ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
 

@@ -33,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using played::HandClick;
+using played::InMain;
 
 using Backpack = std::deque<std::string>;
 using played::Bright;
@@ -107,9 +108,8 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
   EngineFlags& flags = *app.flags;
   Player& keeper = players.GetPlayer("Keeper");
   Player& gull = players.GetPlayer("Gull");
-  const auto in = [&](const char* scene) { return [&stack, scene] { return stack.GetSceneName(Stack::kMainStream) == scene; }; };
   const auto playing = [&](const char* player, const char* scene) {
-    return [&, player, scene] { return players.CurrentName() == player && in(scene)(); };
+    return [&, player, scene] { return players.CurrentName() == player && InMain(app, scene)(); };
   };
   const auto click = [](SDL_Point at) { return [at] { HandClick(at.x, at.y); }; };
   const auto always = [] { return true; };
@@ -124,7 +124,7 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
          keeperBefore = EntriesOf(keeper);
          stack.ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s4", 0));
        }},
-      {"the store room", in("s4"), click(kLogbook)},
+      {"the store room", InMain(app, "s4"), click(kLogbook)},
       {"the logbook open", always, [] {}},
       {"the logbook drawn", always, [&] { storeShot = played::PresentedShot(); }},
       // The cask is out of reach while the book is open: this click shuts it.
@@ -142,7 +142,7 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
       {"the map open", [&] { return stack.FindStream("INVSTR_Map") != nullptr; }, click(kShoreMark)},
       // Facing the sea the nest is not in view: a click where it would be
       // calls nobody.
-      {"the shore", in("s5"), [&] {
+      {"the shore", InMain(app, "s5"), [&] {
          EXPECT_EQ(stack.FindStream("INVSTR_Map"), nullptr) << "the map folds as the keeper goes";
          EXPECT_TRUE(Holds(keeper, "MAP"));
          click(kNest)();
@@ -223,8 +223,7 @@ TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
            ASSERT_TRUE(players.SetCurrentPlayer("Gull", true, true));
            stack.ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s6", 0));
          }},
-        {"the nest", [&] { return stack.GetSceneName(Stack::kMainStream) == "s6"; },
-         [] { HandClick(kMatchbox.x, kMatchbox.y); }},
+        {"the nest", InMain(app, "s6"), [] { HandClick(kMatchbox.x, kMatchbox.y); }},
         {"the matchbox taken", [&] { return app.flags->GetFlag("MATCHES_FOUND_FL"); }, [&] {
            EXPECT_TRUE(app.loadSave->SaveGame("Nest", false)) << app.loadSave->LastError();
            app.PostQuit();
@@ -242,7 +241,7 @@ TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
   const auto always = [] { return true; };
   const auto click = [](SDL_Point at) { return [at] { HandClick(at.x, at.y); }; };
   played::Steps play({
-      {"the loaded nest", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s6"; }, [&] {
+      {"the loaded nest", InMain(app, "s6"), [&] {
          EXPECT_EQ(players.CurrentName(), "Gull");
          EXPECT_EQ(gull.GetInventory().Backpack(), Backpack{"MATCHES"});
          EXPECT_TRUE(gull.GetInventory().IsActive());

@@ -9,6 +9,7 @@
 
 #include "game_process.h"
 #include "platform/os/files.h"
+#include "played_fixture.h"
 #include "played_game.h"
 #include "render/d3d9.h"
 #include "save/load_save.h"
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::IntRect;
+using played::InMain;
 
 // ---- the player's hand ------------------------------------------------------------------
 
@@ -99,10 +101,6 @@ const std::map<std::string, std::vector<IntRect>> kQuietAreas = {
 };
 
 // ---- waiting ----------------------------------------------------------------------------------
-
-std::function<bool()> InMain(CEngineApp& app, const char* scene) {
-  return [&app, scene] { return app.stack->GetSceneName(Stack::kMainStream) == scene; };
-}
 
 std::function<bool()> Flag(CEngineApp& app, const char* flag) {
   return [&app, flag] { return app.flags->GetFlag(flag); };
