@@ -11,6 +11,7 @@
 #include "platform/os/files.h"
 #include "played_fixture.h"
 #include "played_game.h"
+#include "played_steps.h"
 #include "render/d3d9.h"
 #include "save/load_save.h"
 #include "scene/stack.h"
@@ -30,17 +31,10 @@ using played::InMain;
 
 // ---- the player's hand ------------------------------------------------------------------
 
-// A click's release comes a frame after its press, as under a player's
-// finger: the walker sends it.
-std::optional<SDL_Point> g_release;
-
-void Press(int x, int y) {
-  played::PushButtonAt(SDL_MOUSEBUTTONDOWN, x, y);
-  g_release = SDL_Point{x, y};
-}
-
+// A click: the press now, its release a frame later as under a player's
+// finger (played::HandClick), sent by the walker.
 std::function<void()> ClickAt(int x, int y) {
-  return [x, y] { Press(x, y); };
+  return [x, y] { played::HandClick(x, y); };
 }
 std::function<void()> ClickAt(SDL_Point at) { return ClickAt(at.x, at.y); }
 std::function<void()> MoveTo(SDL_Point at) {
@@ -188,7 +182,7 @@ void Noise::Frame(const std::vector<IntRect>& quiet) {
 // ---- the walker ---------------------------------------------------------------------------------
 
 Walker::Walker(std::vector<Chapter> chapters, int patienceFrames) : patience_(patienceFrames) {
-  g_release.reset();
+  played::PendingRelease().reset();
   for (Chapter& chapter : chapters)
     for (Step& step : chapter.steps) steps_.push_back({chapter.name, std::move(step)});
 }
@@ -196,9 +190,9 @@ Walker::Walker(std::vector<Chapter> chapters, int patienceFrames) : patience_(pa
 void Walker::Render() const {
   played::Clock::now += played::kFrameMs;
   ++frames_;
-  if (g_release) {
-    played::PushLeftButton(SDL_MOUSEBUTTONUP, g_release->x, g_release->y);
-    g_release.reset();
+  if (auto& release = played::PendingRelease()) {
+    played::PushLeftButton(SDL_MOUSEBUTTONUP, release->x, release->y);
+    release.reset();
     return;
   }
   if (next_ >= steps_.size()) return;
@@ -379,7 +373,7 @@ std::vector<Step> FromTheMenu(CEngineApp& app, MenuRow row, std::vector<Step> be
   steps.push_back({"a row of the menu", Always, ClickAt(kMenuX, MenuRowY(row)), true});
   steps.push_back({"the question, if asked", Always,
                    [&app] {
-                     if (app.loadSave->HasPendingAction()) Press(kQuestionLeaveX, kQuestionY);
+                     if (app.loadSave->HasPendingAction()) played::HandClick(kQuestionLeaveX, kQuestionY);
                    },
                    true});
   return steps;
@@ -397,7 +391,7 @@ std::vector<Step> QuitThroughTheQuestion(CEngineApp& app, std::function<bool()> 
 Step ClickItem(CEngineApp& app, const char* what, const char* item, std::function<bool()> ready) {
   return {what, std::move(ready), [&app, item] {
             const SDL_Point at = ItemButton(app, item);
-            Press(at.x, at.y);
+            played::HandClick(at.x, at.y);
           }};
 }
 
@@ -495,7 +489,7 @@ std::vector<Chapter> Walkthrough::SecondSitting(CEngineApp& app) {
     title.steps.push_back({"the save's row", Always, [&app] {
                              const std::vector<std::string> saves = ListedSaves(app.settings.savedGamesFolder);
                              const int row = int(std::find(saves.begin(), saves.end(), kSaveName) - saves.begin());
-                             Press(kLoadRowX, LoadRowY(row));
+                             played::HandClick(kLoadRowX, LoadRowY(row));
                            },
                            true});
     title.steps.push_back(Shot("load_dialog", Always));
