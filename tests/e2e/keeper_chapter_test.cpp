@@ -100,7 +100,6 @@ TEST_F(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
     Stack& stack = *app.stack;
     Player* keeper = nullptr;
     const auto flag = [&app](const char* name) { return [&app, name] { return app.flags->GetFlag(name); }; };
-    const auto click = [](SDL_Point at) { return [at] { HandClick(at.x, at.y); }; };
     const auto clickItem = [&keeper](const char* item) {
       return [&keeper, item] {
         const auto& order = keeper->GetInventory().Backpack();
@@ -118,23 +117,23 @@ TEST_F(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
            keeper = &app.players->GetPlayer("Keeper");
            PushDebugModeKeys();
          }},
-        {"the keeper's first task", [&] { return !keeper->Tasks().empty(); }, click(kTower)},
-        {"the lamp room", InMain(app, "s1"), click(kLetter)},
+        {"the keeper's first task", [&] { return !keeper->Tasks().empty(); }, ClickAt(kTower)},
+        {"the lamp room", InMain(app, "s1"), ClickAt(kLetter)},
         {"the letter taken", flag("LETTER_TAKEN_FL"), clickItem("LETTER")},
-        {"the letter shown", [&] { return stack.FindStream("INVSTR_Letter") != nullptr; }, click(kPutAway)},
+        {"the letter shown", [&] { return stack.FindStream("INVSTR_Letter") != nullptr; }, ClickAt(kPutAway)},
         {"the letter read", [&] { return stack.FindStream("INVSTR_Letter") == nullptr; }, [&] {
            afterTheLetter = Look(app);
            MoveMouse(kAway.x, kAway.y);
          }},
         // The storm breaks eight seconds after the keeper came in.
         {"the lightning", frames(154), PushScreenshotKey},
-        {"the lightning's screenshot", always, click(kStairs)},
-        {"the workshop", InMain(app, "s2"), click(kHook)},
+        {"the lightning's screenshot", always, ClickAt(kStairs)},
+        {"the workshop", InMain(app, "s2"), ClickAt(kHook)},
         {"the key taken", flag("KEY_TAKEN_FL"), clickItem("KEY")},
-        {"the key on the cursor", holding("KEY"), click(kStoreDoor)},
-        {"the store room open", flag("STORE_OPEN_FL"), click(kStairs)},
-        {"the lamp room again", InMain(app, "s1"), click(kLamp)},
-        {"the lens on the floor", InMain(app, "s3"), click(kLens)},
+        {"the key on the cursor", holding("KEY"), ClickAt(kStoreDoor)},
+        {"the store room open", flag("STORE_OPEN_FL"), ClickAt(kStairs)},
+        {"the lamp room again", InMain(app, "s1"), ClickAt(kLamp)},
+        {"the lens on the floor", InMain(app, "s3"), ClickAt(kLens)},
     };
     for (SDL_Point at : kOverTheWall) steps.push_back({"the lens carried", always, move(at)});
     steps.push_back({"the lens over the holder", frames(40), move(kIntoTheHolder[0])});
@@ -142,23 +141,23 @@ TEST_F(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
     const std::vector<Step> rest = {
         {"the lens set", flag("LENS_SET_FL"), [&] { afterTheLens = Look(app); }},
         // Back in the lamp room, the fill button without oil in the backpack.
-        {"back from the lens", InMain(app, "s1"), click(kFillLamp)},
+        {"back from the lens", InMain(app, "s1"), ClickAt(kFillLamp)},
         {"the fill refused", frames(4), [&] {
            filledWithoutOil = app.flags->GetFlag("LAMP_FILLED_FL");
            // What the store room and the gull's chapter give the keeper.
            keeper->GetInventory().AddItemToInventory("OIL", false);
            app.flags->SetFlag("MATCHES_DROPPED_FL", true);
          }},
-        {"the oil in the backpack", always, click(kFillLamp)},
+        {"the oil in the backpack", always, ClickAt(kFillLamp)},
         {"the lamp filled", flag("LAMP_FILLED_FL"), [&] {
            oilLeftTheBackpack = keeper->GetInventory().GetItemIndex("OIL") == -1;
            oilInTheLamp = app.varTable->GetValue("OIL_VT");
            HandClick(kGalleryDoor.x, kGalleryDoor.y);
          }},
-        {"the gallery with the matches", InMain(app, "s0"), click(kMatchbox)},
-        {"the matches taken", flag("MATCHES_TAKEN_FL"), click(kTower)},
+        {"the gallery with the matches", InMain(app, "s0"), ClickAt(kMatchbox)},
+        {"the matches taken", flag("MATCHES_TAKEN_FL"), ClickAt(kTower)},
         {"the lamp room at the end", InMain(app, "s1"), clickItem("MATCHES")},
-        {"the matches on the cursor", holding("MATCHES"), click(kLamp)},
+        {"the matches on the cursor", holding("MATCHES"), ClickAt(kLamp)},
         {"the lamp lit", flag("LAMP_LIT_FL"), [&] {
            matchesLeftTheBackpack = keeper->GetInventory().GetItemIndex("MATCHES") == -1;
            atTheEnd = Look(app);

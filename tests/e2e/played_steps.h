@@ -38,6 +38,12 @@ inline void HandClick(int x, int y) {
   PendingRelease() = SDL_Point{x, y};
 }
 
+// That click as a step's act.
+inline std::function<void()> ClickAt(int x, int y) {
+  return [x, y] { HandClick(x, y); };
+}
+inline std::function<void()> ClickAt(SDL_Point at) { return ClickAt(at.x, at.y); }
+
 // Drawn once a frame from the scene stack: moves the clock on and plays the
 // steps in order. A step that waits longer than `patience` frames ends the
 // run.

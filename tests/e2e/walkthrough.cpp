@@ -27,16 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::IntRect;
+using played::ClickAt;
 using played::InMain;
 
 // ---- the player's hand ------------------------------------------------------------------
 
-// A click: the press now, its release a frame later as under a player's
-// finger (played::HandClick), sent by the walker.
-std::function<void()> ClickAt(int x, int y) {
-  return [x, y] { played::HandClick(x, y); };
-}
-std::function<void()> ClickAt(SDL_Point at) { return ClickAt(at.x, at.y); }
 std::function<void()> MoveTo(SDL_Point at) {
   return [at] { played::MoveMouse(at.x, at.y); };
 }
