@@ -41,6 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using played::Flag;
 using played::HandClick;
 using played::InMain;
 using played::MoveMouse;
@@ -148,7 +149,7 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
            clickItem("KEY")();
          }},
         {"the key on the cursor", [&] { return app.cursor->ItemCursor().name == "KEY"; }, [] { HandClick(690, 220); }},
-        {"the store room open", [&] { return app.flags->GetFlag("STORE_OPEN_FL"); }, [&] {
+        {"the store room open", Flag(app, "STORE_OPEN_FL"), [&] {
            EXPECT_EQ(app.cursor->ItemCursor().name, "") << "the key went back into the backpack";
            HandClick(176, 428);  // the coin by the candle
          }},

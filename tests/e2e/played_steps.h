@@ -44,6 +44,16 @@ inline std::function<void()> ClickAt(int x, int y) {
 }
 inline std::function<void()> ClickAt(SDL_Point at) { return ClickAt(at.x, at.y); }
 
+// The mouse moved there, as a step's act.
+inline std::function<void()> MoveTo(SDL_Point at) {
+  return [at] { MoveMouse(at.x, at.y); };
+}
+
+// A step's wait of `count` frames.
+inline std::function<bool()> Frames(int count) {
+  return [count, seen = 0]() mutable { return ++seen >= count; };
+}
+
 // Drawn once a frame from the scene stack: moves the clock on and plays the
 // steps in order. A step that waits longer than `patience` frames ends the
 // run.

@@ -33,8 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using played::ClickAt;
+using played::Flag;
 using played::HandClick;
 using played::InMain;
+using played::Playing;
 
 using Backpack = std::deque<std::string>;
 using played::Bright;
@@ -109,9 +111,6 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
   EngineFlags& flags = *app.flags;
   Player& keeper = players.GetPlayer("Keeper");
   Player& gull = players.GetPlayer("Gull");
-  const auto playing = [&](const char* player, const char* scene) {
-    return [&, player, scene] { return players.CurrentName() == player && InMain(app, scene)(); };
-  };
   const auto always = [] { return true; };
   Entries keeperBefore;
   int waited = 0;
@@ -133,7 +132,7 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
          EXPECT_FALSE(flags.GetFlag("OIL_TAKEN_FL")) << "the open logbook keeps the cask's hot spot back";
          ClickAt(kCask)();
        }},
-      {"the oil taken", [&] { return flags.GetFlag("OIL_TAKEN_FL"); }, ClickAt(kCask)},
+      {"the oil taken", Flag(app, "OIL_TAKEN_FL"), ClickAt(kCask)},
       {"the cask again", always, [&] {
          EXPECT_EQ(std::count(keeper.GetInventory().Backpack().begin(), keeper.GetInventory().Backpack().end(), "OIL"), 1)
              << "the cask gives one flask";
@@ -156,8 +155,8 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
          shoreShot = played::PresentedShot();
          ClickAt(kNest)();
        }},
-      {"the gull called", [&] { return flags.GetFlag("GULL_CALLED_FL"); }, [] {}},
-      {"the gull in its nest", playing("Gull", "s6"), [&] {
+      {"the gull called", Flag(app, "GULL_CALLED_FL"), [] {}},
+      {"the gull in its nest", Playing(app, "Gull", "s6"), [&] {
          EXPECT_FALSE(keeper.GetInventory().IsActive());
          EXPECT_TRUE(gull.GetInventory().IsActive());
          EXPECT_TRUE(gull.GetInventory().Backpack().empty());
@@ -173,7 +172,7 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
          EXPECT_FALSE(flags.GetFlag("MATCHES_DROPPED_FL"));
          ClickAt(kMatchbox)();
        }},
-      {"the matchbox taken", [&] { return flags.GetFlag("MATCHES_FOUND_FL"); }, [&] {
+      {"the matchbox taken", Flag(app, "MATCHES_FOUND_FL"), [&] {
          EXPECT_EQ(gull.GetInventory().Backpack(), Backpack{"MATCHES"});
          EXPECT_FALSE(Holds(keeper, "MATCHES"));
          ClickAt(kOpenTasks)();
@@ -181,7 +180,7 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
       {"the task list", always, ClickAt(kFirstTask)},
       {"the gull's task ticked", [&] { return TasksDone(gull)["TASK_BRING_MATCHES"]; }, ClickAt(kCloseTasks)},
       {"the task list closed", always, ClickAt(kFlyAway)},
-      {"the keeper on the gallery", playing("Keeper", "s0"), [&] {
+      {"the keeper on the gallery", Playing(app, "Keeper", "s0"), [&] {
          EXPECT_TRUE(flags.GetFlag("MATCHES_DROPPED_FL"));
          EXPECT_TRUE(gull.GetInventory().Backpack().empty()) << "the matchbox left the gull's beak";
          EXPECT_TRUE(Holds(keeper, "OIL"));
@@ -224,7 +223,7 @@ TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
            stack.ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s6", 0));
          }},
         {"the nest", InMain(app, "s6"), [] { HandClick(kMatchbox.x, kMatchbox.y); }},
-        {"the matchbox taken", [&] { return app.flags->GetFlag("MATCHES_FOUND_FL"); }, [&] {
+        {"the matchbox taken", Flag(app, "MATCHES_FOUND_FL"), [&] {
            EXPECT_TRUE(app.loadSave->SaveGame("Nest", false)) << app.loadSave->LastError();
            app.PostQuit();
          }},

@@ -28,13 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 using platform::IntRect;
 using played::ClickAt;
+using played::Flag;
+using played::Frames;
+using played::Holding;
 using played::InMain;
-
-// ---- the player's hand ------------------------------------------------------------------
-
-std::function<void()> MoveTo(SDL_Point at) {
-  return [at] { played::MoveMouse(at.x, at.y); };
-}
+using played::MoveTo;
+using played::Playing;
 
 // ---- where the demo puts things, in design pixels -------------------------------------------
 
@@ -91,10 +90,6 @@ const std::map<std::string, std::vector<IntRect>> kQuietAreas = {
 
 // ---- waiting ----------------------------------------------------------------------------------
 
-std::function<bool()> Flag(CEngineApp& app, const char* flag) {
-  return [&app, flag] { return app.flags->GetFlag(flag); };
-}
-
 bool Always() { return true; }
 
 // The game's debug log has the line `text` (scripts write what they do there).
@@ -106,20 +101,6 @@ std::function<bool()> LogSays(CEngineApp& app, std::string text) {
   };
 }
 
-std::function<bool()> Playing(CEngineApp& app, const char* player, const char* scene) {
-  return [&app, player, scene] {
-    return app.players->CurrentName() == player && app.stack->GetSceneName(Stack::kMainStream) == scene;
-  };
-}
-
-std::function<bool()> Holding(CEngineApp& app, const char* item) {
-  return [&app, item] { return app.cursor->ItemCursor().name == item; };
-}
-
-// A step's wait of `count` frames.
-std::function<bool()> Frames(int count) {
-  return [count, seen = 0]() mutable { return ++seen >= count; };
-}
 
 // The saves in the player's folder, oldest first, as the load dialog lists them.
 std::vector<std::string> ListedSaves(const fs::path& folder) {
