@@ -41,7 +41,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using played::Flag;
 using played::HandClick;
+using played::InMain;
 using played::MoveMouse;
 
 using played::Bright;
@@ -113,7 +115,6 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
     Stack& stack = *app.stack;
     PlayerManager& players = *app.players;
     const auto keeper = [&]() -> Player& { return players.GetPlayer("Keeper"); };
-    const auto inMain = [&](const char* scene) { return [&stack, scene] { return stack.GetSceneName(Stack::kMainStream) == scene; }; };
     const auto clickItem = [&](const char* item) {
       return [&, item] {
         const SDL_Point at = ItemButton(keeper(), item);
@@ -122,9 +123,9 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
     };
     const auto always = [] { return true; };
     played::Steps play({
-        {"the gallery", inMain("s0"), [] { HandClick(455, 320); }},  // the tower: up to the lamp room
+        {"the gallery", InMain(app, "s0"), [] { HandClick(455, 320); }},  // the tower: up to the lamp room
         // The keeper starts with the purse and the map; the letter lies on the table.
-        {"the lamp room", inMain("s1"), [&] {
+        {"the lamp room", InMain(app, "s1"), [&] {
            EXPECT_EQ(keeper().GetInventory().Backpack(), (Backpack{"MAP", "COINS"}));
            HandClick(616, 316);
          }},
@@ -141,14 +142,14 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
            EXPECT_EQ(keeper().GetInventory().ViewableStream(), "");
            HandClick(400, 460);  // the stairs down
          }},
-        {"the workshop", inMain("s2"), [] { HandClick(588, 196); }},  // the key on its hook
+        {"the workshop", InMain(app, "s2"), [] { HandClick(588, 196); }},  // the key on its hook
         {"the key taken", [&] { return keeper().GetInventory().GetBackpackSize() == 4; }, [] {}},
         {"the key's button drawn", always, [&] {
            inventoryShot = played::PresentedShot();
            clickItem("KEY")();
          }},
         {"the key on the cursor", [&] { return app.cursor->ItemCursor().name == "KEY"; }, [] { HandClick(690, 220); }},
-        {"the store room open", [&] { return app.flags->GetFlag("STORE_OPEN_FL"); }, [&] {
+        {"the store room open", Flag(app, "STORE_OPEN_FL"), [&] {
            EXPECT_EQ(app.cursor->ItemCursor().name, "") << "the key went back into the backpack";
            HandClick(176, 428);  // the coin by the candle
          }},
@@ -269,10 +270,8 @@ TEST_F(DemoInventory, TheJournalAndTheTaskListShutEachOtherAsTheyOpen) {
   ASSERT_TRUE(played::StartGame(app));
   const auto always = [] { return true; };
   played::Steps play({
-      {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; },
-       [] { played::HandClick(455, 320); }},
-      {"the lamp room", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s1"; },
-       [&] { played::HandClick(kJournal.x, kJournal.y); }},
+      {"a new game", InMain(app, "s0"), [] { played::HandClick(455, 320); }},
+      {"the lamp room", InMain(app, "s1"), [&] { played::HandClick(kJournal.x, kJournal.y); }},
       {"the journal open", always, [&] { played::HandClick(kTasks.x, kTasks.y); }},
       {"the task list open", always, [&] { played::MoveMouse(400, 300); }},
       {"the task list drawn", always, [&] {
@@ -326,7 +325,7 @@ TEST_F(DemoInventory, ALongJournalPageScrollsToItsOldestEntries) {
   ASSERT_TRUE(played::StartGame(app));
   const auto always = [] { return true; };
   played::Steps play({
-      {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; }, [&] {
+      {"a new game", InMain(app, "s0"), [&] {
          Player& keeper = app.players->GetPlayer("Keeper");
          for (const char* entry : {"ENTRY_LAMP_ROOM", "ENTRY_LETTER_READ", "ENTRY_STORE_OPENED", "ENTRY_LENS_SET",
                                    "ENTRY_OIL_TAKEN", "ENTRY_GULL_CALLED", "ENTRY_MATCHES_DROPPED", "ENTRY_LAMP_FILLED",

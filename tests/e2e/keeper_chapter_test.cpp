@@ -99,11 +99,6 @@ TEST_F(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
     ASSERT_TRUE(StartGame(app));
     Stack& stack = *app.stack;
     Player* keeper = nullptr;
-    const auto inMain = [&stack](const char* scene) {
-      return [&stack, scene] { return stack.GetSceneName(Stack::kMainStream) == scene; };
-    };
-    const auto flag = [&app](const char* name) { return [&app, name] { return app.flags->GetFlag(name); }; };
-    const auto click = [](SDL_Point at) { return [at] { HandClick(at.x, at.y); }; };
     const auto clickItem = [&keeper](const char* item) {
       return [&keeper, item] {
         const auto& order = keeper->GetInventory().Backpack();
@@ -111,64 +106,61 @@ TEST_F(KeeperChapter, TheLetterTheKeyTheLensTheOilAndTheMatchesLightTheLamp) {
         HandClick(at.x, at.y);
       };
     };
-    const auto holding = [&app](const char* item) { return [&app, item] { return app.cursor->ItemCursor().name == item; }; };
-    const auto frames = [](int count) { return [count, seen = 0]() mutable { return ++seen >= count; }; };
     const auto always = [] { return true; };
-    const auto move = [](SDL_Point at) { return [at] { MoveMouse(at.x, at.y); }; };
 
     std::vector<Step> steps = {
-        {"a new game on the gallery", inMain("s0"), [&] {
+        {"a new game on the gallery", InMain(app, "s0"), [&] {
            keeper = &app.players->GetPlayer("Keeper");
            PushDebugModeKeys();
          }},
-        {"the keeper's first task", [&] { return !keeper->Tasks().empty(); }, click(kTower)},
-        {"the lamp room", inMain("s1"), click(kLetter)},
-        {"the letter taken", flag("LETTER_TAKEN_FL"), clickItem("LETTER")},
-        {"the letter shown", [&] { return stack.FindStream("INVSTR_Letter") != nullptr; }, click(kPutAway)},
+        {"the keeper's first task", [&] { return !keeper->Tasks().empty(); }, ClickAt(kTower)},
+        {"the lamp room", InMain(app, "s1"), ClickAt(kLetter)},
+        {"the letter taken", Flag(app, "LETTER_TAKEN_FL"), clickItem("LETTER")},
+        {"the letter shown", [&] { return stack.FindStream("INVSTR_Letter") != nullptr; }, ClickAt(kPutAway)},
         {"the letter read", [&] { return stack.FindStream("INVSTR_Letter") == nullptr; }, [&] {
            afterTheLetter = Look(app);
            MoveMouse(kAway.x, kAway.y);
          }},
         // The storm breaks eight seconds after the keeper came in.
-        {"the lightning", frames(154), PushScreenshotKey},
-        {"the lightning's screenshot", always, click(kStairs)},
-        {"the workshop", inMain("s2"), click(kHook)},
-        {"the key taken", flag("KEY_TAKEN_FL"), clickItem("KEY")},
-        {"the key on the cursor", holding("KEY"), click(kStoreDoor)},
-        {"the store room open", flag("STORE_OPEN_FL"), click(kStairs)},
-        {"the lamp room again", inMain("s1"), click(kLamp)},
-        {"the lens on the floor", inMain("s3"), click(kLens)},
+        {"the lightning", Frames(154), PushScreenshotKey},
+        {"the lightning's screenshot", always, ClickAt(kStairs)},
+        {"the workshop", InMain(app, "s2"), ClickAt(kHook)},
+        {"the key taken", Flag(app, "KEY_TAKEN_FL"), clickItem("KEY")},
+        {"the key on the cursor", Holding(app, "KEY"), ClickAt(kStoreDoor)},
+        {"the store room open", Flag(app, "STORE_OPEN_FL"), ClickAt(kStairs)},
+        {"the lamp room again", InMain(app, "s1"), ClickAt(kLamp)},
+        {"the lens on the floor", InMain(app, "s3"), ClickAt(kLens)},
     };
-    for (SDL_Point at : kOverTheWall) steps.push_back({"the lens carried", always, move(at)});
-    steps.push_back({"the lens over the holder", frames(40), move(kIntoTheHolder[0])});
-    steps.push_back({"the lens let down", always, move(kIntoTheHolder[1])});
+    for (SDL_Point at : kOverTheWall) steps.push_back({"the lens carried", always, MoveTo(at)});
+    steps.push_back({"the lens over the holder", Frames(40), MoveTo(kIntoTheHolder[0])});
+    steps.push_back({"the lens let down", always, MoveTo(kIntoTheHolder[1])});
     const std::vector<Step> rest = {
-        {"the lens set", flag("LENS_SET_FL"), [&] { afterTheLens = Look(app); }},
+        {"the lens set", Flag(app, "LENS_SET_FL"), [&] { afterTheLens = Look(app); }},
         // Back in the lamp room, the fill button without oil in the backpack.
-        {"back from the lens", inMain("s1"), click(kFillLamp)},
-        {"the fill refused", frames(4), [&] {
+        {"back from the lens", InMain(app, "s1"), ClickAt(kFillLamp)},
+        {"the fill refused", Frames(4), [&] {
            filledWithoutOil = app.flags->GetFlag("LAMP_FILLED_FL");
            // What the store room and the gull's chapter give the keeper.
            keeper->GetInventory().AddItemToInventory("OIL", false);
            app.flags->SetFlag("MATCHES_DROPPED_FL", true);
          }},
-        {"the oil in the backpack", always, click(kFillLamp)},
-        {"the lamp filled", flag("LAMP_FILLED_FL"), [&] {
+        {"the oil in the backpack", always, ClickAt(kFillLamp)},
+        {"the lamp filled", Flag(app, "LAMP_FILLED_FL"), [&] {
            oilLeftTheBackpack = keeper->GetInventory().GetItemIndex("OIL") == -1;
            oilInTheLamp = app.varTable->GetValue("OIL_VT");
            HandClick(kGalleryDoor.x, kGalleryDoor.y);
          }},
-        {"the gallery with the matches", inMain("s0"), click(kMatchbox)},
-        {"the matches taken", flag("MATCHES_TAKEN_FL"), click(kTower)},
-        {"the lamp room at the end", inMain("s1"), clickItem("MATCHES")},
-        {"the matches on the cursor", holding("MATCHES"), click(kLamp)},
-        {"the lamp lit", flag("LAMP_LIT_FL"), [&] {
+        {"the gallery with the matches", InMain(app, "s0"), ClickAt(kMatchbox)},
+        {"the matches taken", Flag(app, "MATCHES_TAKEN_FL"), ClickAt(kTower)},
+        {"the lamp room at the end", InMain(app, "s1"), clickItem("MATCHES")},
+        {"the matches on the cursor", Holding(app, "MATCHES"), ClickAt(kLamp)},
+        {"the lamp lit", Flag(app, "LAMP_LIT_FL"), [&] {
            matchesLeftTheBackpack = keeper->GetInventory().GetItemIndex("MATCHES") == -1;
            atTheEnd = Look(app);
            MoveMouse(kAway.x, kAway.y);
          }},
-        {"the glow drawn", frames(2), PushScreenshotKey},
-        {"the ship's cut-scene", inMain("s7"), [&] { sceneAtTheEnd = stack.GetSceneName(Stack::kMainStream); }},
+        {"the glow drawn", Frames(2), PushScreenshotKey},
+        {"the ship's cut-scene", InMain(app, "s7"), [&] { sceneAtTheEnd = stack.GetSceneName(Stack::kMainStream); }},
     };
     steps.insert(steps.end(), rest.begin(), rest.end());
     Steps play(std::move(steps));

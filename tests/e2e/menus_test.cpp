@@ -310,8 +310,7 @@ TEST_F(DemoMenus, AtALargerFontScaleTheMenuTitleAndALongCaptionFit) {
     ASSERT_TRUE(StartGame(app));
     const auto always = [] { return true; };
     played::Steps play({
-        {"a new game", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s0"; },
-         [] { played::HandClick(kMenuOpenX, kMenuOpenY); }},
+        {"a new game", played::InMain(app, "s0"), [] { played::HandClick(kMenuOpenX, kMenuOpenY); }},
         {"the menu open", always, [] { MoveMouse(700, 100); }},
         {"the menu drawn", always, [&] {
            menu = PresentedShot();
@@ -320,7 +319,7 @@ TEST_F(DemoMenus, AtALargerFontScaleTheMenuTitleAndALongCaptionFit) {
            ASSERT_TRUE(app.players->SetCurrentPlayer("Gull", true, true));
            app.stack->ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s6", 0));
          }},
-        {"the nest", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s6"; }, [] {}},
+        {"the nest", played::InMain(app, "s6"), [] {}},
         {"the gull's line drawn", always, [&] {
            caption = PresentedShot();
            app.PostQuit();

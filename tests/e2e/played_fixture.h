@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -29,6 +30,8 @@
 #include "scene/stack.h"
 #include "scoped_variable.h"
 #include "shell/engine_app.h"
+#include "state/cursor.h"
+#include "state/engine_flags.h"
 #include "state/player.h"
 #include "temp_folder.h"
 
@@ -63,6 +66,26 @@ inline int Play(CEngineApp& app, UI::EventHandler& player, int frames) {
   UI::EventHandler::CreateLink(app.stack.get(), &player);  // between the viewport's roots
   app.QuitAfterRunningFrames(uint32_t(frames));
   return app.Run();
+}
+
+// Holds while the game's main stream shows `scene` ("s0", ...).
+inline std::function<bool()> InMain(CEngineApp& app, const char* scene) {
+  return [&app, scene] { return app.stack->GetSceneName(Stack::kMainStream) == scene; };
+}
+
+// Holds once the game's flag `flag` is set.
+inline std::function<bool()> Flag(CEngineApp& app, const char* flag) {
+  return [&app, flag] { return app.flags->GetFlag(flag); };
+}
+
+// Holds while `player` plays in the main stream's `scene`.
+inline std::function<bool()> Playing(CEngineApp& app, const char* player, const char* scene) {
+  return [&app, player, scene] { return app.players->CurrentName() == player && InMain(app, scene)(); };
+}
+
+// Holds while the cursor carries `item`.
+inline std::function<bool()> Holding(CEngineApp& app, const char* item) {
+  return [&app, item] { return app.cursor->ItemCursor().name == item; };
 }
 
 // A player's journal: each entry with its page, oldest first.

@@ -3,7 +3,7 @@
 // for what the game shows before it acts: on played_game.h's clock, 50 ms a
 // frame.
 //
-//   played::Steps play({{"the gallery", [&] { return InMain("s0"); }, [] { played::Click(455, 320); }}, ...});
+//   played::Steps play({{"the gallery", played::InMain(app, "s0"), [] { played::Click(455, 320); }}, ...});
 //   EXPECT_EQ(played::Play(app, play, 600), 0);  // played_fixture.h
 //   ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
 
@@ -36,6 +36,22 @@ inline std::optional<SDL_Point>& PendingRelease() {
 inline void HandClick(int x, int y) {
   PushButtonAt(SDL_MOUSEBUTTONDOWN, x, y);
   PendingRelease() = SDL_Point{x, y};
+}
+
+// That click as a step's act.
+inline std::function<void()> ClickAt(int x, int y) {
+  return [x, y] { HandClick(x, y); };
+}
+inline std::function<void()> ClickAt(SDL_Point at) { return ClickAt(at.x, at.y); }
+
+// The mouse moved there, as a step's act.
+inline std::function<void()> MoveTo(SDL_Point at) {
+  return [at] { MoveMouse(at.x, at.y); };
+}
+
+// A step's wait of `count` frames.
+inline std::function<bool()> Frames(int count) {
+  return [count, seen = 0]() mutable { return ++seen >= count; };
 }
 
 // Drawn once a frame from the scene stack: moves the clock on and plays the

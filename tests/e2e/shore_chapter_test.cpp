@@ -32,7 +32,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using played::ClickAt;
+using played::Flag;
 using played::HandClick;
+using played::InMain;
+using played::Playing;
 
 using Backpack = std::deque<std::string>;
 using played::Bright;
@@ -107,11 +111,6 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
   EngineFlags& flags = *app.flags;
   Player& keeper = players.GetPlayer("Keeper");
   Player& gull = players.GetPlayer("Gull");
-  const auto in = [&](const char* scene) { return [&stack, scene] { return stack.GetSceneName(Stack::kMainStream) == scene; }; };
-  const auto playing = [&](const char* player, const char* scene) {
-    return [&, player, scene] { return players.CurrentName() == player && in(scene)(); };
-  };
-  const auto click = [](SDL_Point at) { return [at] { HandClick(at.x, at.y); }; };
   const auto always = [] { return true; };
   Entries keeperBefore;
   int waited = 0;
@@ -124,40 +123,40 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
          keeperBefore = EntriesOf(keeper);
          stack.ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s4", 0));
        }},
-      {"the store room", in("s4"), click(kLogbook)},
+      {"the store room", InMain(app, "s4"), ClickAt(kLogbook)},
       {"the logbook open", always, [] {}},
       {"the logbook drawn", always, [&] { storeShot = played::PresentedShot(); }},
       // The cask is out of reach while the book is open: this click shuts it.
-      {"the logbook shut", always, click(kCask)},
+      {"the logbook shut", always, ClickAt(kCask)},
       {"the cask", always, [&] {
          EXPECT_FALSE(flags.GetFlag("OIL_TAKEN_FL")) << "the open logbook keeps the cask's hot spot back";
-         click(kCask)();
+         ClickAt(kCask)();
        }},
-      {"the oil taken", [&] { return flags.GetFlag("OIL_TAKEN_FL"); }, click(kCask)},
+      {"the oil taken", Flag(app, "OIL_TAKEN_FL"), ClickAt(kCask)},
       {"the cask again", always, [&] {
          EXPECT_EQ(std::count(keeper.GetInventory().Backpack().begin(), keeper.GetInventory().Backpack().end(), "OIL"), 1)
              << "the cask gives one flask";
-         click(ItemButton(keeper, "MAP"))();
+         ClickAt(ItemButton(keeper, "MAP"))();
        }},
-      {"the map open", [&] { return stack.FindStream("INVSTR_Map") != nullptr; }, click(kShoreMark)},
+      {"the map open", [&] { return stack.FindStream("INVSTR_Map") != nullptr; }, ClickAt(kShoreMark)},
       // Facing the sea the nest is not in view: a click where it would be
       // calls nobody.
-      {"the shore", in("s5"), [&] {
+      {"the shore", InMain(app, "s5"), [&] {
          EXPECT_EQ(stack.FindStream("INVSTR_Map"), nullptr) << "the map folds as the keeper goes";
          EXPECT_TRUE(Holds(keeper, "MAP"));
-         click(kNest)();
+         ClickAt(kNest)();
        }},
       {"the keeper's line and whistle had time", [&] { return ++waited > kCallFrames; }, [&] {
          EXPECT_FALSE(flags.GetFlag("GULL_CALLED_FL"));
-         click(kLeftStrip)();
+         ClickAt(kLeftStrip)();
        }},
       {"turned to the cliff", always, [] { played::MoveMouse(400, 300); }},  // off the strip, which turns on
       {"the cliff drawn", always, [&] {
          shoreShot = played::PresentedShot();
-         click(kNest)();
+         ClickAt(kNest)();
        }},
-      {"the gull called", [&] { return flags.GetFlag("GULL_CALLED_FL"); }, [] {}},
-      {"the gull in its nest", playing("Gull", "s6"), [&] {
+      {"the gull called", Flag(app, "GULL_CALLED_FL"), [] {}},
+      {"the gull in its nest", Playing(app, "Gull", "s6"), [&] {
          EXPECT_FALSE(keeper.GetInventory().IsActive());
          EXPECT_TRUE(gull.GetInventory().IsActive());
          EXPECT_TRUE(gull.GetInventory().Backpack().empty());
@@ -165,23 +164,23 @@ TEST_F(ShoreChapter, TheKeeperTakesTheOilCallsTheGullAndTheGullDropsTheMatchesOn
        }},
       {"the nest drawn", always, [&] {
          nestShot = played::PresentedShot();
-         click(kFlyAway)();
+         ClickAt(kFlyAway)();
        }},
       // Without the matchbox the gull stays.
       {"an empty beak", always, [&] {
          EXPECT_EQ(players.CurrentName(), "Gull");
          EXPECT_FALSE(flags.GetFlag("MATCHES_DROPPED_FL"));
-         click(kMatchbox)();
+         ClickAt(kMatchbox)();
        }},
-      {"the matchbox taken", [&] { return flags.GetFlag("MATCHES_FOUND_FL"); }, [&] {
+      {"the matchbox taken", Flag(app, "MATCHES_FOUND_FL"), [&] {
          EXPECT_EQ(gull.GetInventory().Backpack(), Backpack{"MATCHES"});
          EXPECT_FALSE(Holds(keeper, "MATCHES"));
-         click(kOpenTasks)();
+         ClickAt(kOpenTasks)();
        }},
-      {"the task list", always, click(kFirstTask)},
-      {"the gull's task ticked", [&] { return TasksDone(gull)["TASK_BRING_MATCHES"]; }, click(kCloseTasks)},
-      {"the task list closed", always, click(kFlyAway)},
-      {"the keeper on the gallery", playing("Keeper", "s0"), [&] {
+      {"the task list", always, ClickAt(kFirstTask)},
+      {"the gull's task ticked", [&] { return TasksDone(gull)["TASK_BRING_MATCHES"]; }, ClickAt(kCloseTasks)},
+      {"the task list closed", always, ClickAt(kFlyAway)},
+      {"the keeper on the gallery", Playing(app, "Keeper", "s0"), [&] {
          EXPECT_TRUE(flags.GetFlag("MATCHES_DROPPED_FL"));
          EXPECT_TRUE(gull.GetInventory().Backpack().empty()) << "the matchbox left the gull's beak";
          EXPECT_TRUE(Holds(keeper, "OIL"));
@@ -223,9 +222,8 @@ TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
            ASSERT_TRUE(players.SetCurrentPlayer("Gull", true, true));
            stack.ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s6", 0));
          }},
-        {"the nest", [&] { return stack.GetSceneName(Stack::kMainStream) == "s6"; },
-         [] { HandClick(kMatchbox.x, kMatchbox.y); }},
-        {"the matchbox taken", [&] { return app.flags->GetFlag("MATCHES_FOUND_FL"); }, [&] {
+        {"the nest", InMain(app, "s6"), [] { HandClick(kMatchbox.x, kMatchbox.y); }},
+        {"the matchbox taken", Flag(app, "MATCHES_FOUND_FL"), [&] {
            EXPECT_TRUE(app.loadSave->SaveGame("Nest", false)) << app.loadSave->LastError();
            app.PostQuit();
          }},
@@ -240,20 +238,19 @@ TEST_F(ShoreChapter, AGameSavedAsTheGullLoadsWithTheGullInItsNest) {
   PlayerManager& players = *app.players;
   Player& gull = players.GetPlayer("Gull");
   const auto always = [] { return true; };
-  const auto click = [](SDL_Point at) { return [at] { HandClick(at.x, at.y); }; };
   played::Steps play({
-      {"the loaded nest", [&] { return app.stack->GetSceneName(Stack::kMainStream) == "s6"; }, [&] {
+      {"the loaded nest", InMain(app, "s6"), [&] {
          EXPECT_EQ(players.CurrentName(), "Gull");
          EXPECT_EQ(gull.GetInventory().Backpack(), Backpack{"MATCHES"});
          EXPECT_TRUE(gull.GetInventory().IsActive());
          EXPECT_FALSE(players.GetPlayer("Keeper").GetInventory().IsActive());
          EXPECT_EQ(TasksDone(gull), (std::map<std::string, bool>{{"TASK_BRING_MATCHES", false}}));
-         click(kOpenTasks)();
+         ClickAt(kOpenTasks)();
        }},
-      {"the task list", always, click(kFirstTask)},
-      {"the task ticked", [&] { return TasksDone(gull)["TASK_BRING_MATCHES"]; }, click(kCloseTasks)},
-      {"the task list closed", always, click(kOpenJournal)},
-      {"the journal", always, click(kFirstPage)},
+      {"the task list", always, ClickAt(kFirstTask)},
+      {"the task ticked", [&] { return TasksDone(gull)["TASK_BRING_MATCHES"]; }, ClickAt(kCloseTasks)},
+      {"the task list closed", always, ClickAt(kOpenJournal)},
+      {"the journal", always, ClickAt(kFirstPage)},
       {"the gull's page", always, [] { played::MoveMouse(400, 300); }},
       {"the gull's page drawn", always, [&] {
          journalShot = played::PresentedShot();

@@ -9,7 +9,9 @@
 
 #include "game_process.h"
 #include "platform/os/files.h"
+#include "played_fixture.h"
 #include "played_game.h"
+#include "played_steps.h"
 #include "render/d3d9.h"
 #include "save/load_save.h"
 #include "scene/stack.h"
@@ -25,25 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::IntRect;
-
-// ---- the player's hand ------------------------------------------------------------------
-
-// A click's release comes a frame after its press, as under a player's
-// finger: the walker sends it.
-std::optional<SDL_Point> g_release;
-
-void Press(int x, int y) {
-  played::PushButtonAt(SDL_MOUSEBUTTONDOWN, x, y);
-  g_release = SDL_Point{x, y};
-}
-
-std::function<void()> ClickAt(int x, int y) {
-  return [x, y] { Press(x, y); };
-}
-std::function<void()> ClickAt(SDL_Point at) { return ClickAt(at.x, at.y); }
-std::function<void()> MoveTo(SDL_Point at) {
-  return [at] { played::MoveMouse(at.x, at.y); };
-}
+using played::ClickAt;
+using played::Flag;
+using played::Frames;
+using played::Holding;
+using played::InMain;
+using played::MoveTo;
+using played::Playing;
 
 // ---- where the demo puts things, in design pixels -------------------------------------------
 
@@ -100,14 +90,6 @@ const std::map<std::string, std::vector<IntRect>> kQuietAreas = {
 
 // ---- waiting ----------------------------------------------------------------------------------
 
-std::function<bool()> InMain(CEngineApp& app, const char* scene) {
-  return [&app, scene] { return app.stack->GetSceneName(Stack::kMainStream) == scene; };
-}
-
-std::function<bool()> Flag(CEngineApp& app, const char* flag) {
-  return [&app, flag] { return app.flags->GetFlag(flag); };
-}
-
 bool Always() { return true; }
 
 // The game's debug log has the line `text` (scripts write what they do there).
@@ -119,20 +101,6 @@ std::function<bool()> LogSays(CEngineApp& app, std::string text) {
   };
 }
 
-std::function<bool()> Playing(CEngineApp& app, const char* player, const char* scene) {
-  return [&app, player, scene] {
-    return app.players->CurrentName() == player && app.stack->GetSceneName(Stack::kMainStream) == scene;
-  };
-}
-
-std::function<bool()> Holding(CEngineApp& app, const char* item) {
-  return [&app, item] { return app.cursor->ItemCursor().name == item; };
-}
-
-// A step's wait of `count` frames.
-std::function<bool()> Frames(int count) {
-  return [count, seen = 0]() mutable { return ++seen >= count; };
-}
 
 // The saves in the player's folder, oldest first, as the load dialog lists them.
 std::vector<std::string> ListedSaves(const fs::path& folder) {
@@ -190,7 +158,7 @@ void Noise::Frame(const std::vector<IntRect>& quiet) {
 // ---- the walker ---------------------------------------------------------------------------------
 
 Walker::Walker(std::vector<Chapter> chapters, int patienceFrames) : patience_(patienceFrames) {
-  g_release.reset();
+  played::PendingRelease().reset();
   for (Chapter& chapter : chapters)
     for (Step& step : chapter.steps) steps_.push_back({chapter.name, std::move(step)});
 }
@@ -198,9 +166,9 @@ Walker::Walker(std::vector<Chapter> chapters, int patienceFrames) : patience_(pa
 void Walker::Render() const {
   played::Clock::now += played::kFrameMs;
   ++frames_;
-  if (g_release) {
-    played::PushLeftButton(SDL_MOUSEBUTTONUP, g_release->x, g_release->y);
-    g_release.reset();
+  if (auto& release = played::PendingRelease()) {
+    played::PushLeftButton(SDL_MOUSEBUTTONUP, release->x, release->y);
+    release.reset();
     return;
   }
   if (next_ >= steps_.size()) return;
@@ -381,7 +349,7 @@ std::vector<Step> FromTheMenu(CEngineApp& app, MenuRow row, std::vector<Step> be
   steps.push_back({"a row of the menu", Always, ClickAt(kMenuX, MenuRowY(row)), true});
   steps.push_back({"the question, if asked", Always,
                    [&app] {
-                     if (app.loadSave->HasPendingAction()) Press(kQuestionLeaveX, kQuestionY);
+                     if (app.loadSave->HasPendingAction()) played::HandClick(kQuestionLeaveX, kQuestionY);
                    },
                    true});
   return steps;
@@ -399,7 +367,7 @@ std::vector<Step> QuitThroughTheQuestion(CEngineApp& app, std::function<bool()> 
 Step ClickItem(CEngineApp& app, const char* what, const char* item, std::function<bool()> ready) {
   return {what, std::move(ready), [&app, item] {
             const SDL_Point at = ItemButton(app, item);
-            Press(at.x, at.y);
+            played::HandClick(at.x, at.y);
           }};
 }
 
@@ -497,7 +465,7 @@ std::vector<Chapter> Walkthrough::SecondSitting(CEngineApp& app) {
     title.steps.push_back({"the save's row", Always, [&app] {
                              const std::vector<std::string> saves = ListedSaves(app.settings.savedGamesFolder);
                              const int row = int(std::find(saves.begin(), saves.end(), kSaveName) - saves.begin());
-                             Press(kLoadRowX, LoadRowY(row));
+                             played::HandClick(kLoadRowX, LoadRowY(row));
                            },
                            true});
     title.steps.push_back(Shot("load_dialog", Always));
