@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct FatalErrorRaised : std::runtime_error {
   FatalErrorRaised(std::string m, std::string msg)
@@ -22,6 +23,11 @@ class FatalTrap {
   ~FatalTrap();
   FatalTrap(const FatalTrap&) = delete;
   FatalTrap& operator=(const FatalTrap&) = delete;
+
+  // Every fatal error raised while the trap is alive, oldest first. A fatal
+  // error inside a function that a script called reaches the script as a
+  // script error with the same words; this tells the two apart.
+  const std::vector<FatalErrorRaised>& Raised() const;
 };
 
 // Runs `statement`, which must raise a fatal error whose module equals

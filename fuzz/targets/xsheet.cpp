@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reason.empty()) fuzz::Finding("a refused sheet gave no reason");
     return 0;
   }
-  if (sheet->layerCount < 1 || sheet->layerCount > Xsheet::kMaxLayers || sheet->frameCount < 1 || sheet->rate < 1)
+  if (sheet->layerCount < 0 || sheet->layerCount > Xsheet::kMaxLayers || sheet->frameCount < 1 || sheet->rate < 1)
     fuzz::Finding("an accepted sheet has counts out of range");
   if (sheet->entries.size() != static_cast<size_t>(sheet->frameCount) * Xsheet::kEntriesPerFrame)
     fuzz::Finding("an accepted sheet's frames do not match its frame count");

@@ -42,8 +42,12 @@ class XsheetTest : public DrawingSceneFixture {
     for (const char* movie : {"SEA", "BOAT", "GULL"}) MakeMovie(movie, movie_testing::MovieSpec{});
     Xsheet bad = Waves(4, 24);
     bad.rate = 0;
+    Xsheet still = Waves(12, 24);
+    still.layerCount = 0;
+    still.names = {};
     Pack({SheetFile("WAVES.XSH", WriteXsheet(Waves(48, 24))), SheetFile("GULLS.XSH", WriteXsheet(Waves(4, 24, "GULL"))),
-          SheetFile("BAD.XSH", WriteXsheet(bad)), SheetFile("SHORT.XSH", WriteXsheet(Waves(4, 24)).substr(0, 250))});
+          SheetFile("BAD.XSH", WriteXsheet(bad)), SheetFile("SHORT.XSH", WriteXsheet(Waves(4, 24)).substr(0, 250)),
+          SheetFile("STILL.XSH", WriteXsheet(still)), SheetFile("PADDED.XSH", WriteXsheet(Waves(4, 24)) + "padding")});
   }
 
   void Start(const std::string& code) {
@@ -117,25 +121,50 @@ TEST_F(XsheetTest, ANewSheetAfterTheFirstRunWaitsForReset) {
   EXPECT_EQ(movies.GetUseCount(Sheet("w").Layer(0)), 1u);
 }
 
+TEST_F(XsheetTest, ASheetWithoutLayersKeepsTimeAndDrawsNothing) {
+  Start("w = AR:Xsheet{ xsheet = 'still.xsh', OnPause = function() note('pause') end }");
+  EXPECT_TRUE(DrawCalls<SpriteDrawn>().empty());
+  EXPECT_EQ(Field("w.lastFrame"), "10");
+  Frame(0.49);  // half a second: the end of 12 frames at 24
+  EXPECT_EQ(Field("table.concat(calls)"), "pause");
+  EXPECT_EQ(Field("w.paused"), "true");
+}
+
+TEST_F(XsheetTest, BytesAfterTheLastFrameAreLeftUnread) {
+  Start("w = AR:Xsheet{ xsheet = 'padded.xsh' }");
+  EXPECT_EQ(Sheet("w").Sheet()->frameCount, 4);
+  EXPECT_EQ(Run("MainStream", "w.frame = 3"), "");
+  EXPECT_EQ(Layers("w"), "3 6");
+}
+
 TEST_F(XsheetTest, ASheetThatCannotBeReadStopsTheProgramWithTheReason) {
   Start("");
   struct Case {
     const char* code;
     const char* message;
+    bool fatal;  // else a script error
   };
   const Case cases[] = {
-      {"AR:Xsheet{ xsheet = 'bad.xsh' }", "Could not open Xsheet file bad.xsh: its frame rate is 0"},
-      {"AR:Xsheet{ xsheet = 'short.xsh' }", "Could not open Xsheet file short.xsh: the file is 250 bytes"},
-      {"AR:Xsheet{ xsheet = 'missing.xsh' }", "Could not open Xsheet file missing.xsh: "},
-      {"AR:Xsheet{}", "Field xsheet must be a string"},
-      {"AR:Xsheet{ xsheet = 5 }", "Field xsheet must be a string"},
+      {"AR:Xsheet{ xsheet = 'bad.xsh' }", "Could not open Xsheet file bad.xsh: its frame rate is 0", true},
+      {"AR:Xsheet{ xsheet = 'short.xsh' }", "Could not open Xsheet file short.xsh: the file is 250 bytes", true},
+      {"AR:Xsheet{ xsheet = 'missing.xsh' }", "Could not open Xsheet file missing.xsh: ", true},
+      {"AR:Xsheet{}", "Field xsheet must be a string", false},
+      {"AR:Xsheet{ xsheet = 5 }", "Field xsheet must be a string", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    // Loading happens inside the script's call, where the stop reaches the
-    // script as the fatal report's text.
+    // Loading happens inside the script's call: the trap's stop reaches the
+    // script as a script error, so the trap tells whether the program stopped.
+    const size_t fatalsBefore = trap.Raised().size();
     const std::string error = Run("MainStream", c.code);
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    if (c.fatal) {
+      ASSERT_EQ(trap.Raised().size(), fatalsBefore + 1) << "no fatal error";
+      EXPECT_EQ(trap.Raised().back().module, "XsheetAR::EngRunOnce");
+      EXPECT_NE(trap.Raised().back().message.find(c.message), std::string::npos) << trap.Raised().back().message;
+    } else {
+      EXPECT_EQ(trap.Raised().size(), fatalsBefore) << "a script error, not the end of the game";
+    }
   }
 }
 

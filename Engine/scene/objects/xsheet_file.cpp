@@ -49,13 +49,14 @@ std::optional<Xsheet> ParseXsheet(std::string_view bytes, std::string& reason) {
   Xsheet sheet;
   sheet.frameCount = I16(bytes, kFrameCountAt);
   if (sheet.frameCount < 1) return Refuse(reason, "its frame count " + std::to_string(sheet.frameCount) + " is not positive");
+  // Bytes after the last frame are not the sheet's: they are left unread.
   const size_t wanted = Xsheet::kHeaderBytes + Xsheet::kFrameBytes * static_cast<size_t>(sheet.frameCount);
-  if (bytes.size() != wanted)
+  if (bytes.size() < wanted)
     return Refuse(reason, "the file is " + std::to_string(bytes.size()) + " bytes, but " +
                               std::to_string(sheet.frameCount) + " frames make " + std::to_string(wanted));
   sheet.layerCount = I16(bytes, kLayerCountAt);
-  if (sheet.layerCount < 1 || sheet.layerCount > Xsheet::kMaxLayers)
-    return Refuse(reason, "its layer count " + std::to_string(sheet.layerCount) + " is not between 1 and 4");
+  if (sheet.layerCount < 0 || sheet.layerCount > Xsheet::kMaxLayers)
+    return Refuse(reason, "its layer count " + std::to_string(sheet.layerCount) + " is not between 0 and 4");
 
   for (int i = 0; i < sheet.layerCount; ++i) {
     const std::string_view field = bytes.substr(kNamesAt + size_t(i) * Xsheet::kNameBytes, Xsheet::kNameBytes);

@@ -6,15 +6,16 @@
 //   offset  size         content
 //   0       34           not read
 //   34      2            frame count (signed 16-bit, at least 1)
-//   36      2            layer count (signed 16-bit, 1 to 4)
+//   36      2            layer count (signed 16-bit, 0 to 4)
 //   38      33 x 4       layer movie names, NUL-terminated, distinct
 //   170     2            not read
 //   172     16 x 4       layer rectangles: left, top, right, bottom (signed 32-bit)
 //   236     4            frames per second (unsigned 32-bit, at least 1)
 //   240     24 x frames  per sheet frame six signed 32-bit movie frames (layers use the first four)
 //
-// The file is exactly as long as its frame count says. ParseXsheet refuses
-// anything else with the reason; WriteXsheet writes what it reads.
+// The file is at least as long as its frame count says; what follows the last
+// frame is not read. ParseXsheet refuses anything else with the reason;
+// WriteXsheet writes what it reads, and nothing after the last frame.
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
-// The movie-sheet reader: a written sheet reads back; a sheet spoiled at any
-// field, cut at any length or scrambled anywhere is refused with a reason or
-// read within its bounds, never read past its end.
+// The movie-sheet reader: a written sheet reads back, also without layers or
+// with bytes after its frames; a sheet spoiled at any field, cut at any length
+// or scrambled anywhere is refused with a reason or read within its bounds,
+// never read past its end.
 #include "scene/objects/xsheet_file.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +54,7 @@ TEST(XsheetFile, ASpoiledFieldIsRefusedWithItsReason) {
       {"frame count 0", [](std::string& b) { Put16(b, 34, 0); }, "frame count 0 is not positive"},
       {"frame count negative", [](std::string& b) { Put16(b, 34, 0x8000); }, "frame count -32768 is not positive"},
       {"frame count beyond the data", [](std::string& b) { Put16(b, 34, 4); }, "but 4 frames make 336"},
-      {"layer count 0", [](std::string& b) { Put16(b, 36, 0); }, "layer count 0 is not between 1 and 4"},
-      {"layer count 5", [](std::string& b) { Put16(b, 36, 5); }, "layer count 5 is not between 1 and 4"},
+      {"layer count 5", [](std::string& b) { Put16(b, 36, 5); }, "layer count 5 is not between 0 and 4"},
       {"layer count negative", [](std::string& b) { Put16(b, 36, 0xFFFF); }, "layer count -1"},
       {"a name without its zero", [](std::string& b) { std::memset(&b[38 + 33], 'x', 33); },
        "layer 2's movie name has no terminating zero"},
@@ -71,7 +71,6 @@ TEST(XsheetFile, ASpoiledFieldIsRefusedWithItsReason) {
        },
        "has no size"},
       {"frame rate 0", [](std::string& b) { Put32(b, 236, 0); }, "its frame rate is 0"},
-      {"a byte too many", [](std::string& b) { b.push_back('\0'); }, "the file is 313 bytes, but 3 frames make 312"},
       {"a byte too few", [](std::string& b) { b.pop_back(); }, "the file is 311 bytes"},
       {"only the header's start", [](std::string& b) { b.resize(100); },
        "the file is 100 bytes, shorter than its header of 240"},
@@ -83,6 +82,37 @@ TEST(XsheetFile, ASpoiledFieldIsRefusedWithItsReason) {
     std::string reason;
     EXPECT_FALSE(ParseXsheet(bytes, reason));
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
+}
+
+TEST(XsheetFile, ASheetWithoutLayersOrWithBytesAfterItsFramesIsRead) {
+  struct Case {
+    const char* what;
+    void (*change)(std::string&);
+    int32_t layers;
+  };
+  const Case cases[] = {
+      {"no layers", [](std::string& b) { Put16(b, 36, 0); }, 0},
+      {"a byte after the last frame", [](std::string& b) { b.push_back('\x7f'); }, 2},
+      {"a frame's worth after the last frame", [](std::string& b) { b.append(24, '\xff'); }, 2},
+      {"no layers and bytes after the frames",
+       [](std::string& b) {
+         Put16(b, 36, 0);
+         b.append(5, '\0');
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = WriteXsheet(TwoLayers(3));
+    c.change(bytes);
+    std::string reason;
+    const std::optional<Xsheet> read = ParseXsheet(bytes, reason);
+    ASSERT_TRUE(read) << reason;
+    EXPECT_EQ(read->layerCount, c.layers);
+    EXPECT_EQ(read->frameCount, 3);
+    EXPECT_EQ(read->entries, TwoLayers(3).entries) << "the frames, and nothing after them";
+    EXPECT_EQ(read->rate, 24u);
   }
 }
 
@@ -105,10 +135,10 @@ TEST(XsheetFile, EveryCutAndScrambledSheetIsReadWithinItsBytes) {
     if (random() % 4 == 0) bytes.resize(random() % (good.size() + 50), '\x7f');
     const std::optional<Xsheet> sheet = ParseXsheet(bytes, reason);
     if (!sheet) continue;
-    ASSERT_GE(sheet->layerCount, 1);
+    ASSERT_GE(sheet->layerCount, 0);
     ASSERT_LE(sheet->layerCount, 4);
     ASSERT_EQ(sheet->entries.size(), size_t(sheet->frameCount) * 6);
-    ASSERT_EQ(bytes.size(), 240 + 24 * size_t(sheet->frameCount));
+    ASSERT_GE(bytes.size(), 240 + 24 * size_t(sheet->frameCount));
     for (int i = 0; i < sheet->layerCount; ++i) {
       ASSERT_FALSE(sheet->names[size_t(i)].empty());
       ASSERT_GT(sheet->rects[size_t(i)].Width(), 0);
