@@ -162,8 +162,12 @@ void BinkMovie::Render(platform::gfx::Color color, const platform::Matrix& trans
 }
 
 void BinkMovie::SetRects(const IntRect* source, const IntRect* onScreen) {
-  if (source) source_ = IsEmptyRect(*source) && surface_ ? surface_->FullRect() : *source;
+  if (source) source_ = SourceFor(*source);
   if (onScreen) onScreen_ = *onScreen;
+}
+
+IntRect BinkMovie::SourceFor(const IntRect& source) const {
+  return IsEmptyRect(source) && surface_ ? surface_->FullRect() : source;
 }
 
 void BinkMovie::SetVisible(bool visible) {

@@ -71,6 +71,8 @@ class BinkMovie : public DeviceObject {
   // A given source replaces the part shown (an empty one: the whole frame);
   // a given onScreen replaces where it is drawn. Null keeps either.
   void SetRects(const platform::IntRect* source, const platform::IntRect* onScreen);
+  // The part of the frame a given source shows (an empty one: the whole frame).
+  platform::IntRect SourceFor(const platform::IntRect& source) const;
   void SetVisible(bool visible);
   // Restarts on the range first .. last (backward when last < first) for
   // `maxPlays` plays (0: endless), showing the first frame; visible when a

@@ -27,6 +27,8 @@ BinkMovie* CMovieProcessor::LoadMovie(const std::string& name, const platform::I
   return opened;
 }
 
+const BinkMovie* CMovieProcessor::Find(const std::string& name) const { return movies_.Find(MakeUpperCopy(name)); }
+
 void CMovieProcessor::Remove(BinkMovie* movie) {
   if (!movie) return;
   std::erase(paused_, movie);

@@ -26,6 +26,8 @@ class CMovieProcessor {
   // the rectangles given, any other opened. A movie that cannot be opened is
   // fatal.
   BinkMovie* LoadMovie(const std::string& name, const platform::IntRect* source, const platform::IntRect* onScreen);
+  // The loaded movie of `name`, left as it is; null when it is not loaded.
+  const BinkMovie* Find(const std::string& name) const;
   // Gives back one use; the movie is deleted with its last. Null does nothing.
   void Remove(BinkMovie* movie);
   // The uses of the movie's name; 0 when it is not loaded here.

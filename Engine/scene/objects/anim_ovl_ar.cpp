@@ -10,6 +10,7 @@
 #include "qvui/lua/lua_glue.h"
 #include "qvui/values/lua_color.h"
 #include "qvui/values/lua_rect.h"
+#include "scene/objects/loop_field.h"
 #include "scene/values/matrix.h"
 
 namespace {
@@ -63,11 +64,7 @@ void AnimOvlAR::EngLoad(lua_State* L) {
   Lua::GetColorField(L, "modColor", modColor_, 1);
   Lua::GetRectField(L, "source", source_, 1);
 
-  lua_getfield(L, 1, "loop");
-  if (lua_isboolean(L, -1)) loop_ = lua_toboolean(L, -1) ? 0 : 1;
-  else if (lua_type(L, -1) == LUA_TNUMBER) loop_ = Lua::ToInteger(L, -1);
-  else if (!lua_isnil(L, -1)) Lua::RaiseError(L, Format("%s must be either a boolean or a number", "loop"));
-  lua_pop(L, 1);
+  GetLoopField(L, 1, loop_);
 
   lua_getfield(L, 1, "transform");
   if (!lua_isnil(L, -1)) SetTransform(Lua::Matrix::Check(L, lua_gettop(L)));
@@ -153,7 +150,7 @@ void AnimOvlAR::EngRun() {
   SetFrame(EffectiveFirst() + static_cast<int>(std::trunc(count * progress_)));
   if (!(endTime_ - 0.001 < GetParentTime())) return;
   ++playsDone_;
-  if (playsDone_ < loop_ || loop_ == 0) {
+  if (playsDone_ < loop_ || loop_ == kEndlessPlays) {
     progress_ = 0;
     SetFrame(EffectiveFirst());
     UpdateEndTime();

@@ -72,6 +72,8 @@ TEST_F(AnimOverlayTest, PlaysItsFramesThenEndsAfterItsPlays) {
       {"", "1234000", "done", "false"},
       {"loop = 3, pauseOnLastFrame = true", "1234123412344444", "pause", "true"},
       {"loop = true", "1234123412341234", "", "false"},
+      {"loop = 0", "1234123412341234", "", "false"},
+      {"loop = -2", "1234000", "done", "false"},
       {"firstFrame = 2, lastFrame = 3, loop = 2", "232300", "done", "false"},
       {"fps = 0", "1111111", "", "false"},
       {"visible = false", "0000000", "done", "false"},

@@ -10,6 +10,7 @@
 #include "qvui/values/lua_rect.h"
 #include "render/bink_movie.h"
 #include "render/movie_processor.h"
+#include "scene/objects/loop_field.h"
 #include "scene/values/matrix.h"
 
 MovieAR::MovieAR(UI::EventHandler& context, CMovieProcessor* movies, std::function<double()> effectsVolume)
@@ -37,11 +38,7 @@ void MovieAR::EngLoad(lua_State* L) {
   Lua::GetBoolField(L, "pauseOnLastFrame", pauseOnLastFrame_, 1);
   Lua::GetBoolField(L, "visible", visible_, 1);
   int plays = 1;
-  lua_getfield(L, 1, "loop");
-  if (lua_isboolean(L, -1)) plays = lua_toboolean(L, -1) ? 0 : 1;
-  else if (lua_type(L, -1) == LUA_TNUMBER) plays = Lua::ToInteger(L, -1);
-  else if (!lua_isnil(L, -1)) Lua::RaiseError(L, Format("%s must be either a boolean or a number", "loop"));
-  lua_pop(L, 1);
+  GetLoopField(L, 1, plays);
   platform::Matrix transform;
   lua_getfield(L, 1, "transform");
   const bool hasTransform = !lua_isnil(L, -1);
@@ -50,8 +47,11 @@ void MovieAR::EngLoad(lua_State* L) {
   Lua::GetColorField(L, "modColor", modColor_, 1);
 
   if (!movies_) Lua::RaiseError(L, Format("MovieAR cannot load %s: there are no movies here", name_.c_str()));
-  movie_ = movies_->LoadMovie(name_, &source, &onScreen);
   // Drawing would stop the program over this; the script can still be told.
+  // A movie that is shown already is checked before loading restarts it with
+  // these rectangles: refused, they must not stay with its other object.
+  if (const BinkMovie* shown = movies_->Find(name_)) CheckSizes(L, shown->SourceFor(source), onScreen);
+  movie_ = movies_->LoadMovie(name_, &source, &onScreen);
   CheckSizes(L, movie_->GetSourceRect(), onScreen);
   movie_->SetVisible(visible_);
   SetVolume(volume_);
@@ -63,7 +63,7 @@ void MovieAR::EngLoad(lua_State* L) {
   if (last == -1) last = movieLast;
   first = std::clamp(first, 0, std::max(movieLast, 0));
   last = std::clamp(last, first, std::max(movieLast, first));
-  clock_.Restart(last, first, 1, std::max(plays, 0));
+  clock_.Restart(last, first, 1, plays);
 }
 
 void MovieAR::CheckSizes(lua_State* L, const platform::IntRect& source, const platform::IntRect& onScreen) const {

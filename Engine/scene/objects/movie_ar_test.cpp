@@ -51,6 +51,8 @@ TEST_F(MovieTest, ShowsFifteenFramesASecondOfSceneTimeUntilItsPlaysEnd) {
   const Case cases[] = {
       {"m = AR:Movie{ movie = 'thirty', onScreen = Rect:New(0, 0, 32, 16) }", 2.0},
       {std::string("m = ") + kTen + "loop = 3 }", 2.0},
+      {std::string("m = ") + kTen + "loop = false }", 10 / 15.0},
+      {std::string("m = ") + kTen + "loop = -2 }", 10 / 15.0},  // as an animated overlay: one play
       {std::string("m = ") + kTen + "loop = 2, firstFrame = 5, lastFrame = 9 }", 10 / 15.0},
   };
   for (const Case& c : cases) {
@@ -187,6 +189,31 @@ TEST_F(MovieTest, TwoObjectsOnOneMovieStopTheProgramAtTheSecondsFirstRun) {
   EXPECT_EQ(Run("MainStream", std::string("b = ") + kTen + "}"), "");
   EXPECT_FATAL(Frame(0.25), "MovieAR::EngRunOnce",
                "Movie ten is referred to by 2 AR's, but movies can only be referred to by one AR");
+}
+
+TEST_F(MovieTest, ASecondObjectRefusedForItsRectanglesLeavesTheShownMovieAsItWas) {
+  Start("m = AR:Movie{ movie = 'thirty', onScreen = Rect:New(100, 50, 132, 66) }");
+  Frame(0.984);  // one second: frame 15
+  const char* refused[] = {
+      "AR:Movie{ movie = 'thirty', onScreen = Rect:New(0, 0, 30, 16) }",
+      "AR:Movie{ movie = 'THIRTY', onScreen = Rect:New(0, 0, 10, 10), source = Rect:New(5, 5, 15, 14) }",
+  };
+  for (const char* code : refused) {
+    SCOPED_TRACE(code);
+    EXPECT_NE(Run("MainStream", code).find("pixels of its frame, but its onScreen is"), std::string::npos);
+    const BinkMovie& shown = *Movie("m").Movie();
+    EXPECT_EQ(shown.GetOnScreenRect(), (platform::IntRect{100, 50, 132, 66}));
+    EXPECT_EQ(shown.GetSourceRect(), (platform::IntRect{0, 0, 32, 16}));
+    EXPECT_EQ(shown.GetCurrentFrame(), 15) << "not restarted";
+    EXPECT_EQ(movies.GetUseCount(&shown), 1u);
+  }
+  // It draws where it did, and plays on.
+  const std::vector<SpriteDrawn> draws = DrawCalls<SpriteDrawn>();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].position.x, 100.0f);
+  Frame(0.2);
+  EXPECT_EQ(Field("m.frame"), "18");
+  EXPECT_EQ(DrawCalls<SpriteDrawn>().size(), 1u);
 }
 
 TEST_F(MovieTest, CreationAndFieldErrors) {
