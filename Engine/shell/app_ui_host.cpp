@@ -44,8 +44,9 @@ EngineUIHost MakeEngineUIHost(CEngineApp& app) {
   };
   host.setWindowed = [&app](bool windowed) { app.SetWindowed(windowed); };
   host.isWindowed = [&app] { return app.settings.windowed; };
+  // 0 keeps the window as it is, yet becomes the mode written back.
   host.setWindowMode = [&app](int32_t mode) {
-    if (mode == 1 || mode == 2) app.SetWindowMode(mode);
+    if (mode >= 0 && mode <= 2) app.SetWindowMode(mode);
   };
   host.windowMode = [&app] { return app.settings.windowMode; };
   host.pauseViewport = [&app](bool paused) {

@@ -6,6 +6,7 @@
 
 #include "fatal_trap.h"
 #include "lua_script.h"
+#include "platform/os/profile.h"
 #include "qvui/panels/panel_kinds.h"
 #include "qvui/panels/panel_script.h"
 #include "qvui/testing/test_panel.h"
@@ -198,6 +199,25 @@ TEST_F(AppUIManager, ClosingTheWindowOrHidingItFromAControlAsksBeforeTheGameEnds
   FromControl("DontSave", Action::Hide, "Engine_SaveQuery", "");
   EXPECT_FALSE(question.visible);
   EXPECT_TRUE(app.QuitRequested());
+}
+
+TEST_F(AppUIManager, AWindowModeSetFromAControlIsTheModeWrittenBack) {
+  struct Case {
+    double value;
+    int32_t mode;  // from full screen (2)
+  };
+  // 0 switches nothing but is the mode all the same; what is no mode changes nothing.
+  const Case cases[] = {{0.0, 0}, {0.9, 0}, {5.0, 2}, {-1.0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    app.settings.windowMode = 2;
+    EXPECT_TRUE(app.uiManager->TakeAction(
+        ActionContext(Action(UI::Event::ButtonClicked, Action::SetValue, "Engine_GameWindow", "WindowModes"), c.value)));
+    EXPECT_EQ(app.settings.windowMode, c.mode);
+    platform::ProfileFile written;
+    StoreIniSettings(written, LiveSettingsFrom(app.settings));
+    EXPECT_EQ(written.GetInt(kSettingsSection, "WindowMode", -1), c.mode);
+  }
 }
 
 TEST_F(AppUIManager, AFatalErrorsMessageBoxIsShownOutsideFullScreen) {
