@@ -33,6 +33,11 @@ double BwsHeader::Duration() const {
   return dataLength * 8.0 / (double(channels) * bitsPerSample * samplesPerSecond);
 }
 
+uint32_t BwsHeader::WholeFrameLength() const {
+  if (dataLength <= 0 || blockAlign == 0) return 0;
+  return static_cast<uint32_t>(dataLength) / blockAlign * blockAlign;
+}
+
 BwsHeader ParseBwsHeader(const std::array<uint8_t, kBwsHeaderSize>& bytes) {
   const uint8_t* p = bytes.data();
   BwsHeader h;

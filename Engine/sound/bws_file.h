@@ -36,6 +36,10 @@ struct BwsHeader {
   bool HasPlayableFormat() const;
   // Seconds of sound: 0 for a format that cannot play or a negative length.
   double Duration() const;
+  // The bytes of data that are heard: the data length cut to whole frames
+  // (block align), so that a looping sound starts each pass on a frame.
+  // 0 for a negative length or no block align.
+  uint32_t WholeFrameLength() const;
 };
 
 BwsHeader ParseBwsHeader(const std::array<uint8_t, kBwsHeaderSize>& bytes);

@@ -211,13 +211,17 @@ bool CDirectSound::Load(int channel) {
   SourceOpenError openError = SourceOpenError::None;
   rec.source = OpenSoundSource(file, rec.header, &openError);
   if (!rec.source) {
+    // Logged, and shown with debug output: the game's data cannot be heard.
+    // Shown once the channel is released: showing may run scripts that play sounds.
+    const char* loader = rec.dataLength <= static_cast<int32_t>(kMemoryLimit) ? "MemLoad" : "StreamLoad";
+    std::string why = "Unrecognized compression codec during stream play...";
     if (openError == SourceOpenError::CannotDecode)
-      WriteDebugLog(Format("%s: Ogg Vorbis subsystem could not load file %s.",
-                           rec.dataLength <= static_cast<int32_t>(kMemoryLimit) ? "MemLoad" : "StreamLoad",
-                           rec.path.c_str()));
-    else if (openError == SourceOpenError::UnknownCodec)
-      WriteDebugLog("Unrecognized compression codec during stream play...");
+      why = Format("%s: Ogg Vorbis subsystem could not load file %s.", loader, rec.path.c_str());
+    else if (openError == SourceOpenError::FormatMismatch)
+      why = Format("%s: the Ogg Vorbis stream of %s has other channels or another rate than its header.", loader,
+                   rec.path.c_str());
     ReleaseKeepingPath(channel);
+    ReportWarning(why);
     return Fail(1017);
   }
   bool ok;
@@ -246,8 +250,7 @@ bool CDirectSound::Decode(ChannelRecord& rec, uint8_t* out, uint32_t size, uint3
   while (got < size) {
     int64_t n = rec.source->Read(out + got, size - got);
     if (n < 0) {
-      WriteDebugLog(Format("Sound file %s is corrupted: error # %d.  Try re-creating the Bws file.", rec.path.c_str(),
-                           rec.source->ErrorNumber()));
+      WriteDebugLog(rec.source->Corruption(rec.path));
       return Fail(1004);
     }
     if (n > 0) {
@@ -272,8 +275,7 @@ bool CDirectSound::Decode(ChannelRecord& rec, uint8_t* out, uint32_t size, uint3
 
 bool CDirectSound::MemLoad(ChannelRecord& rec) {
   rec.endOfData = false;
-  uint32_t blockAlign = rec.format.BlockAlign();
-  uint32_t length = static_cast<uint32_t>(rec.dataLength) / blockAlign * blockAlign;
+  const uint32_t length = rec.header.WholeFrameLength();
   if (length == 0) return Fail(1017);
   if (!mixer_.CreateBuffer(rec.index, rec.format, length, false)) return Fail(1028, "DSERR_INVALIDPARAM");
   if (!mixer_.SetNotifications(rec.index, {{platform::audio::kNotifyAtStop, StopEvent(rec.index)}}))
@@ -330,6 +332,7 @@ bool CDirectSound::FillStreamBuffer(ChannelRecord& rec) {
     WriteDebugLog(Format("CDirectSound::FillStreamBuffer() - channel %d, %s", rec.index, GetErrorText().c_str()));
     int32_t code = code_;
     ReleaseChannel(rec.index);
+    ReportWarning("CDirectSound::FillStreamBuffer() - ERROR!  See debug log for details.");
     code_ = code;
     return false;
   }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "lua_script.h"
+#include "platform/os/files.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -141,6 +143,40 @@ TEST_F(DirectSoundTest, LoopingStreamWrapsToItsStartWithoutGap) {
   EXPECT_TRUE(device.IsPlaying(9));
 }
 
+// 16-bit mono samples that repeat only every 4001 frames, as the bytes of a
+// sound's data.
+int16_t Sample16(size_t frame) { return static_cast<int16_t>(int(frame % 4001) * 13 - 26000); }
+std::string Samples16(size_t frames) {
+  std::string data;
+  for (size_t i = 0; i < frames; ++i) {
+    const uint16_t sample = static_cast<uint16_t>(Sample16(i));
+    data.push_back(static_cast<char>(sample & 0xFF));
+    data.push_back(static_cast<char>(sample >> 8));
+  }
+  return data;
+}
+
+// Data that ends inside a frame: only whole frames are heard, so a looping
+// sound starts every pass on its first frame, held whole or streamed alike.
+TEST_F(DirectSoundTest, ALoopingSoundWhoseDataEndsInsideAFrameLoopsOnWholeFrames) {
+  struct Case {
+    const char* name;
+    size_t frames;
+    bool streamed;
+  } cases[] = {{"memory", 1000, false}, {"streamed", 135000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("odd.bws", PcmBws(1, 44100, 16, Samples16(c.frames) + "\x55"));
+    ASSERT_TRUE(LoadOn(9, "odd.bws", 0)) << device.GetErrorText();
+    EXPECT_EQ(sound.Record(9).streamed, c.streamed);
+    ASSERT_TRUE(device.Play(9));
+    const size_t heard = 2 * c.frames + 1000;
+    std::vector<int16_t> out = MixFor(static_cast<uint32_t>(heard));
+    for (size_t i = 0; i < heard; ++i) ASSERT_EQ(out[2 * i], Sample16(i % c.frames)) << "frame " << i;
+    device.ReleaseChannel(9);
+  }
+}
+
 // Without a poll for longer than the ring lasts, the ring runs dry: silence,
 // then, polled again, the sound goes on where it stopped.
 TEST_F(DirectSoundTest, StallLongerThanTheRingGivesSilenceAndLosesNothing) {
@@ -246,11 +282,51 @@ TEST_F(DirectSoundTest, DamagedOggStreamIsReleasedWhenTheDamageIsMet) {
   ASSERT_TRUE(MakeBws(ogg, bws, error)) << error;
   for (size_t i = bws.size() * 3 / 4; i < bws.size() * 3 / 4 + 400; ++i) bws[i] = static_cast<char>(i * 31);
   WriteFile("damaged.bws", bws);
+  ASSERT_TRUE(ErrorReporting::OpenLog(PathOf("Debug.LOG")));
+  WarningLog warnings;  // debug output on
   ASSERT_TRUE(LoadOn(15, "damaged.bws", 0)) << device.GetErrorText();
   device.Play(15);
   MixFor(5 * 44100);
   EXPECT_FALSE(sound.Record(15).loaded);
   EXPECT_FALSE(device.Mixer().HasBuffer(15));
+  // Logged in the decoder's words, and shown with debug output.
+  ErrorReporting::CloseLog();
+  std::string log;
+  ASSERT_TRUE(platform::ReadWholeFile(PathOf("Debug.LOG"), log));
+  EXPECT_NE(log.find("Sound file " + PathOf("damaged.bws") + " is corrupted: error # "), std::string::npos) << log;
+  EXPECT_NE(warnings.All().find("CDirectSound::FillStreamBuffer() - ERROR!  See debug log for details."),
+            std::string::npos)
+      << warnings.All();
+}
+
+// Data that cannot be decoded at all is refused at the load, and with debug
+// output the refusal is shown.
+TEST_F(DirectSoundTest, UndecodableDataIsShownWithDebugOutput) {
+  auto withHeader = [](BwsHeader header, const std::string& data) {
+    const auto bytes = SerializeBwsHeader(header);
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()) + data;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"not Ogg, held whole", withHeader(MakeBwsHeader(1, 22050, 16, 4000, kBwsCodecOgg), PatternBytes(4000)),
+       "MemLoad: Ogg Vorbis subsystem could not load file " + PathOf("bad.bws") + "."},
+      {"not Ogg, streamed", withHeader(MakeBwsHeader(1, 22050, 16, 300000, kBwsCodecOgg), PatternBytes(4000)),
+       "StreamLoad: Ogg Vorbis subsystem could not load file " + PathOf("bad.bws") + "."},
+      {"codec 7", withHeader(MakeBwsHeader(1, 22050, 16, 4000, 7), PatternBytes(4000)),
+       "Unrecognized compression codec during stream play..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WarningLog warnings;
+    WriteFile("bad.bws", c.bytes);
+    EXPECT_FALSE(LoadOn(5, "bad.bws", 1));
+    EXPECT_EQ(device.LastCode(), 1017);
+    ASSERT_EQ(warnings.Warnings().size(), 1u);
+    EXPECT_NE(warnings.Warnings()[0].find(c.shown), std::string::npos) << warnings.Warnings()[0];
+  }
 }
 
 }  // namespace

@@ -290,12 +290,6 @@ double CSound::GetSoundDuration(const std::string& name) {
   return seconds;
 }
 
-int CSound::GetVolumeGroup(int channel) {
-  if (channel >= 26 && channel <= 29) return kVoice;
-  if (channel >= 3 && channel <= 25) return kEffects;
-  return kMusic;
-}
-
 int CSound::GetChannelList(std::vector<std::string>& lines) {
   static const int kOrder[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
                                19, 20, 21, 22, 23, 24, 25, 0, 1, 2, 26, 27, 28, 29};

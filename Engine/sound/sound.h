@@ -73,8 +73,6 @@ class CSound : public SoundPlayer {
 
   // Seconds of the named sound; 0 for "silence" or a sound without a file.
   double GetSoundDuration(const std::string& name) override;
-  // 0 voice for channels 26-29, 2 effects for 3-25, 1 music for the others.
-  static int GetVolumeGroup(int channel);
   // "label - name volume%" for each playing channel; answers the count added.
   int GetChannelList(std::vector<std::string>& lines);
 

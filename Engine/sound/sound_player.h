@@ -7,8 +7,18 @@
 
 class SoundPlayer {
  public:
-  // The volume group of effects (movie sound is scaled by it).
+  // Volume groups (movie sound is scaled by the effects group's volume).
+  static constexpr int kVoiceGroup = 0;
+  static constexpr int kMusicGroup = 1;
   static constexpr int kEffectsGroup = 2;
+
+  // The group a channel's sounds play in unless told otherwise: voice for
+  // channels 26-29, effects for 3-25, music for every other channel.
+  static int GetVolumeGroup(int channel) {
+    if (channel >= 26 && channel <= 29) return kVoiceGroup;
+    if (channel >= 3 && channel <= 25) return kEffectsGroup;
+    return kMusicGroup;
+  }
 
   // The sound on `channel` in volume group `group`; the channel's owner
   // becomes `owner` (the flag is set when another sound takes the channel or

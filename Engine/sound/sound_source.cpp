@@ -37,6 +37,10 @@ class PcmSource final : public SoundSource {
     return std::fseek(file_.get(), kBwsHeaderSize, SEEK_SET) == 0;
   }
 
+  std::string Corruption(const std::string& path) const override {
+    return "Sound file " + path + " is corrupted.  Try re-creating the Bws file.";
+  }
+
  private:
   FilePtr file_;
   uint32_t length_;
@@ -94,6 +98,11 @@ class OggSource final : public SoundSource {
     return ov_pcm_seek_page(&vf_, 0) == 0;
   }
 
+  std::string Corruption(const std::string& path) const override {
+    return "Sound file " + path + " is corrupted: error # " + std::to_string(error_) +
+           ".  Try re-creating the Bws file.";
+  }
+
  private:
   FilePtr file_;
   OggVorbis_File vf_{};
@@ -111,7 +120,8 @@ std::unique_ptr<SoundSource> OpenSoundSource(FILE* file, const BwsHeader& header
   SourceOpenError ignored;
   if (!error) error = &ignored;
   *error = SourceOpenError::None;
-  uint32_t length = header.dataLength > 0 ? static_cast<uint32_t>(header.dataLength) : 0;
+  // A part frame at the end is never played: a loop would start off the frames.
+  const uint32_t length = header.WholeFrameLength();
   if (header.codec == kBwsCodecPcm) return std::make_unique<PcmSource>(std::move(owned), length);
   if (header.codec != kBwsCodecOgg) {
     *error = SourceOpenError::UnknownCodec;

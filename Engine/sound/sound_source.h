@@ -1,7 +1,7 @@
 #pragma once
 // The decoded PCM of an open ".bws" file, read from just after its header:
 // the bytes as stored (PCM) or decoded from the Ogg Vorbis stream. Never more
-// than the header's data length comes out per pass.
+// than the header's data length, cut to whole frames, comes out per pass.
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +18,8 @@ class SoundSource {
   virtual int64_t Read(uint8_t* out, uint32_t size) = 0;
   // Back to the start of the data.
   virtual bool Rewind() = 0;
+  // What the log says after Read answered -1, naming the file at `path`.
+  virtual std::string Corruption(const std::string& path) const = 0;
   int ErrorNumber() const { return error_; }
 
  protected:

@@ -1,5 +1,7 @@
 #include "scene/objects/sound_ar.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +14,14 @@
 #include "sound/sound_player.h"
 #include "sound/sound_script.h"
 
+namespace {
+
+// The channel types, indexed by the volume group they play in.
+constexpr std::array<const char*, 3> kChannelTypes = {"VOICE", "MUSIC", "EFFECTS"};
+static_assert(SoundPlayer::kVoiceGroup == 0 && SoundPlayer::kMusicGroup == 1 && SoundPlayer::kEffectsGroup == 2);
+
+}  // namespace
+
 SoundAR::SoundAR(UI::EventHandler& context, SoundSource sound, CaptionSource captions)
     : AR(kMetatable, context), sound_(std::move(sound)), captions_(std::move(captions)) {}
 
@@ -21,17 +31,13 @@ SoundAR::~SoundAR() {
 }
 
 std::string SoundAR::ChannelType() const {
-  if (!channelType_.empty()) return channelType_;
-  if (channel_ <= 2) return "MUSIC";
-  if (channel_ <= 25) return "EFFECTS";
-  return "VOICE";
+  return channelType_.empty() ? kChannelTypes[size_t(Group())] : channelType_;
 }
 
 int SoundAR::Group() const {
-  const std::string type = ChannelType();
-  if (type == "VOICE") return 0;
-  if (type == "MUSIC") return 1;
-  return 2;
+  for (size_t group = 0; group < kChannelTypes.size(); ++group)
+    if (channelType_ == kChannelTypes[group]) return static_cast<int>(group);
+  return SoundPlayer::GetVolumeGroup(channel_);  // no type given: the channel's own
 }
 
 int32_t SoundAR::CheckChannel(lua_State* L, int index) {
@@ -44,7 +50,7 @@ int32_t SoundAR::CheckChannel(lua_State* L, int index) {
 std::string SoundAR::CheckChannelType(lua_State* L, int index) {
   if (lua_isnil(L, index)) return {};
   const std::string type = MakeUpperCopy(Lua::CheckString(L, index));
-  if (type != "VOICE" && type != "EFFECTS" && type != "MUSIC")
+  if (std::find(kChannelTypes.begin(), kChannelTypes.end(), type) == kChannelTypes.end())
     Lua::RaiseError(L, Format("%s was passed an invalid value", "channelType"));
   return type;
 }
@@ -114,8 +120,9 @@ void SoundAR::EngRunOnce() {
   started_ = true;
   const double now = GetParentTime();
   SoundPlayer* player = Player();
+  // Whatever number the script gave: NaN plays silent, a huge one at full volume.
   const bool played = player && player->LoadAndPlay(chosen_, channel_, Group(), loop_ ? 0 : 1,
-                                                    static_cast<int32_t>(volume_ * 100.0), &preempted_);
+                                                    Lua::NumberToInt(volume_ * 100.0), &preempted_);
   if (!played) {
     endTime_ = now;
     return;

@@ -127,6 +127,21 @@ TEST_F(SoundARTest, VolumeGroupComesFromTheChannelTypeOrTheChannel) {
   }
 }
 
+TEST_F(SoundARTest, AVolumeNoPercentHoldsIsKeptToOne) {
+  struct Case {
+    const char* volume;
+    int32_t percent;  // what the sound manager is asked for; it keeps it to 0..100
+  } cases[] = {
+      {"0.999", 99}, {"0/0", 0}, {"1e300", INT32_MAX}, {"-1e300", INT32_MIN}, {"1/0", INT32_MAX},
+  };
+  std::string body;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    body += Format("AR:Sound{ channel = SoundChannel.FX%zu, sounds = 'door', volume = %s }\n", i + 1, cases[i].volume);
+  Start(body);
+  ASSERT_EQ(fake.played.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(fake.played[i].volume, cases[i].percent) << cases[i].volume;
+}
+
 TEST_F(SoundARTest, ASecondSoundOnTheChannelPreemptsTheFirst) {
   fake.durations["WIND"] = 100;
   Start("first = AR:Sound{ channel = SoundChannel.FX1, sounds = 'hello' }");
