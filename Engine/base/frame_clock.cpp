@@ -4,18 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "base/saturate.h"
+
 namespace {
 
 constexpr int32_t kMaxLastFrame = std::numeric_limits<int32_t>::max() - 1;  // frame count still fits
 constexpr double kJustBeforeEnd = 0.00001;  // the position stays inside the last frame
 
-// Frame arithmetic is done wide and saturated: rates, offsets and frames come
-// from scripts and may be extreme.
-int32_t Saturate(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
+// Frame arithmetic is done wide and saturated (also SaturateToInt32): rates,
+// offsets and frames come from scripts and may be extreme.
 int32_t SaturateFromDouble(double value) {
   if (std::isnan(value)) return 0;
   return static_cast<int32_t>(std::clamp<double>(value, std::numeric_limits<int32_t>::min(),
@@ -109,7 +106,7 @@ PlaybackClock::PlaybackClock(double rate) : inner_(FrameClock::kEndless, rate) {
 void PlaybackClock::Restart(int32_t lastFrame, int32_t firstFrame, int32_t playNumber, int32_t maxPlays) {
   inner_.Reset(lastFrame == FrameClock::kEndless
                    ? FrameClock::kEndless
-                   : Saturate(std::max<int64_t>(int64_t{lastFrame} - firstFrame, 0)));
+                   : SaturateToInt32(std::max<int64_t>(int64_t{lastFrame} - firstFrame, 0)));
   firstFrame_ = firstFrame;
   SetMaxPlays(maxPlays);
   SetPlayNumber(playNumber);
@@ -136,16 +133,16 @@ void PlaybackClock::Advance(double seconds) {
 void PlaybackClock::SetRate(double framesPerSecond) { inner_.SetRate(framesPerSecond); }
 
 void PlaybackClock::SetFrame(int32_t frame) {
-  inner_.SetFrame(Saturate(int64_t{std::max(frame, firstFrame_)} - firstFrame_));
+  inner_.SetFrame(SaturateToInt32(int64_t{std::max(frame, firstFrame_)} - firstFrame_));
 }
 
 void PlaybackClock::Seek(double position) {
   inner_.Seek(std::max(position, static_cast<double>(firstFrame_)) - firstFrame_);
 }
 
-int32_t PlaybackClock::GetFrame() const { return Saturate(int64_t{inner_.GetFrame()} + firstFrame_); }
+int32_t PlaybackClock::GetFrame() const { return SaturateToInt32(int64_t{inner_.GetFrame()} + firstFrame_); }
 double PlaybackClock::GetPosition() const { return inner_.GetPosition() + firstFrame_; }
-int32_t PlaybackClock::GetLastFrame() const { return Saturate(int64_t{inner_.GetLastFrame()} + firstFrame_); }
+int32_t PlaybackClock::GetLastFrame() const { return SaturateToInt32(int64_t{inner_.GetLastFrame()} + firstFrame_); }
 
 double PlaybackClock::GetTime() const {
   if (playNumber_ <= 1) return inner_.GetTime();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/saturate.h"
 #include "input/input_state.h"
 #include "platform/window/virtual_keys.h"
 
@@ -53,8 +54,7 @@ void MouseState::OnMove(const platform::IntPoint& point) { point_ = point; }
 void MouseState::OnWheel(int16_t delta) {
   // Saturates rather than wrapping when nobody takes the notches.
   int64_t sum = static_cast<int64_t>(wheelSum_) - delta;
-  wheelSum_ = static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                       std::numeric_limits<int32_t>::max()));
+  wheelSum_ = SaturateToInt32(sum);
 }
 
 bool MouseState::TakeLeftClick() {

@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "base/names.h"
+#include "base/saturate.h"
 #include "input/input_state.h"
 #include "input/mouse_state.h"
 #include "platform/gfx/geometry.h"
@@ -18,11 +19,6 @@
 #include "state/cursor_init.h"
 
 namespace {
-
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 CursorEntry EntryOf(const CursorDefinition& definition) {
   return {definition.regSrc, definition.regActivePt, definition.hotSrc, definition.hotActivePt, definition.image,
@@ -249,8 +245,8 @@ void CCursor::UpdateRect() {
   // Script rectangles and points may be anything: no step may overflow.
   const int64_t left = int64_t{mousePoint_.x} - active.x;
   const int64_t top = int64_t{mousePoint_.y} - active.y;
-  cursorRect_ = {ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + (int64_t{source.right} - source.left)),
-                 ClampToInt32(top + (int64_t{source.bottom} - source.top))};
+  cursorRect_ = {SaturateToInt32(left), SaturateToInt32(top), SaturateToInt32(left + (int64_t{source.right} - source.left)),
+                 SaturateToInt32(top + (int64_t{source.bottom} - source.top))};
 }
 
 void CCursor::Render() {
@@ -264,8 +260,8 @@ void CCursor::Render() {
   if (source.Width() <= 0 || source.Height() <= 0) return;
   const int64_t left = int64_t{cursorRect_.left} + (int64_t{source.left} - wanted.left);
   const int64_t top = int64_t{cursorRect_.top} + (int64_t{source.top} - wanted.top);
-  const platform::IntRect dest{ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + source.Width()),
-                               ClampToInt32(top + source.Height())};
+  const platform::IntRect dest{SaturateToInt32(left), SaturateToInt32(top), SaturateToInt32(left + source.Width()),
+                               SaturateToInt32(top + source.Height())};
   if (dest.Width() != source.Width() || dest.Height() != source.Height()) return;  // beyond any screen
   surface.Render(dest, source, platform::Matrix(), 0xFFFFFFFF);
 }
