@@ -272,15 +272,8 @@ TEST_F(DirectSoundTest, PollRestartsOnlyALoopingSoundThatStoppedUnasked) {
 // An Ogg stream damaged after its start: the load succeeds, the refill that
 // meets the damage fails, and the channel is released, not played on.
 TEST_F(DirectSoundTest, DamagedOggStreamIsReleasedWhenTheDamageIsMet) {
-  std::vector<int16_t> samples;
-  for (int i = 0; i < 4 * 44100; ++i) {
-    samples.push_back(static_cast<int16_t>(7000 * std::sin(i * 0.031)));
-    samples.push_back(static_cast<int16_t>(7000 * std::sin(i * 0.017)));
-  }
-  std::string ogg, bws, error;
-  ASSERT_TRUE(EncodeOggVorbis(samples, 2, 44100, 0.1f, ogg));
-  ASSERT_TRUE(MakeBws(ogg, bws, error)) << error;
-  for (size_t i = bws.size() * 3 / 4; i < bws.size() * 3 / 4 + 400; ++i) bws[i] = static_cast<char>(i * 31);
+  const std::string bws = DamagedOggBws();
+  ASSERT_FALSE(bws.empty());
   WriteFile("damaged.bws", bws);
   ASSERT_TRUE(ErrorReporting::OpenLog(PathOf("Debug.LOG")));
   WarningLog warnings;  // debug output on

@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bws_maker.h"
+#include "sound_fixture.h"
 #include "temp_folder.h"
 
 namespace {
@@ -29,16 +28,11 @@ TEST(SoundSource, AReadErrorIsDescribedInItsCodecsWords) {
   EXPECT_EQ(source->Read(out.data(), 4000), -1);
   EXPECT_EQ(source->Corruption(path), "Sound file " + path + " is corrupted.  Try re-creating the Bws file.");
 
+  source.reset();
+
   // Ogg Vorbis: a stream damaged after its start fails to decode there.
-  std::vector<int16_t> samples;
-  for (int i = 0; i < 4 * 44100; ++i) {
-    samples.push_back(static_cast<int16_t>(7000 * std::sin(i * 0.031)));
-    samples.push_back(static_cast<int16_t>(7000 * std::sin(i * 0.017)));
-  }
-  std::string ogg, bws, error;
-  ASSERT_TRUE(EncodeOggVorbis(samples, 2, 44100, 0.1f, ogg));
-  ASSERT_TRUE(MakeBws(ogg, bws, error)) << error;
-  for (size_t i = bws.size() * 3 / 4; i < bws.size() * 3 / 4 + 400; ++i) bws[i] = static_cast<char>(i * 31);
+  const std::string bws = DamagedOggBws();
+  ASSERT_FALSE(bws.empty());
   std::ofstream(path, std::ios::binary).write(bws.data(), static_cast<std::streamsize>(bws.size()));
   std::array<uint8_t, kBwsHeaderSize> head{};
   std::copy(bws.begin(), bws.begin() + kBwsHeaderSize, head.begin());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -35,6 +36,21 @@ inline std::string PcmBws(uint16_t channels, uint32_t rate, uint16_t bits, std::
   sound.bitsPerSample = bits;
   sound.data = std::move(data);
   return BwsFromPcm(sound);
+}
+
+// A ".bws" file of four seconds of a stereo Ogg Vorbis tone whose stream is
+// damaged three quarters of the way in: it opens, and decoding fails there.
+// Empty when it cannot be made.
+inline std::string DamagedOggBws() {
+  std::vector<int16_t> samples;
+  for (int i = 0; i < 4 * 44100; ++i) {
+    samples.push_back(static_cast<int16_t>(7000 * std::sin(i * 0.031)));
+    samples.push_back(static_cast<int16_t>(7000 * std::sin(i * 0.017)));
+  }
+  std::string ogg, bws, error;
+  if (!EncodeOggVorbis(samples, 2, 44100, 0.1f, ogg) || !MakeBws(ogg, bws, error)) return {};
+  for (size_t i = bws.size() * 3 / 4; i < bws.size() * 3 / 4 + 400; ++i) bws[i] = static_cast<char>(i * 31);
+  return bws;
 }
 
 class SoundFixture {
