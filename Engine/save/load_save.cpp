@@ -12,6 +12,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "platform/os/user.h"
+#include "qvui/handlers/event_handler.h"
 #include "save/savable.h"
 #include "save/save_file.h"
 
@@ -104,6 +105,10 @@ void CLoadSave::UnregisterSavable(Savable* savable) {
 }
 
 void CLoadSave::StoreAllSavables(const std::string& saveName) {
+  // A save hook may delete nodes of the handler tree, its own scene among
+  // them (a player switch ends the UI stream): they go once every savable
+  // has been asked, not under the hook that is running.
+  UI::DeletionHold hold;
   // Walks by id so that savables made or deleted by a call are handled:
   // later ones are asked too, deleted ones are not.
   for (auto it = savablesById_.begin(); it != savablesById_.end();) {

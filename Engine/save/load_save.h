@@ -67,7 +67,8 @@ class CLoadSave final : public UI::CanTakeAction {
   // The settings' "AutoSave" switch.
   void SetAutoSaveEnabled(bool enabled) { autoSaveEnabled_ = enabled; }
 
-  // Asks every savable, in the order of creation, to store its chunk.
+  // Asks every savable, in the order of creation, to store its chunk. A
+  // handler deleted meanwhile goes when all have been asked.
   void StoreAllSavables(const std::string& saveName);
 
   // Writes the save file `name`. False, with LastError() set and the old file

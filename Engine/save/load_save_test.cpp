@@ -9,6 +9,7 @@
 
 #include "archive/cif.h"
 #include "load_save_fixture.h"
+#include "qvui/handlers/event_handler.h"
 
 namespace {
 
@@ -359,6 +360,47 @@ TEST_F(LoadSaveTest, ASaveInsideASaveIsRefused) {
   EXPECT_NE(hook.innerError.find("while another save is being written"), std::string::npos) << hook.innerError;
   EXPECT_TRUE(std::filesystem::exists(SavePath("Outer")));
   EXPECT_FALSE(std::filesystem::exists(SavePath("Inner")));
+}
+
+// A scene's node whose save hook deletes it, as a script that ends its own
+// scene's stream does.
+class SelfEndingNode final : public UI::EventHandler, public Savable {
+ public:
+  SelfEndingNode(CLoadSave& manager, bool& alive) : Savable(&manager), alive_(alive) { alive_ = true; }
+  ~SelfEndingNode() override { alive_ = false; }
+  void OnSave(const std::string&) override {
+    UI::EventHandler::DeleteWhenSafe(this);
+    ++saves_;  // the hook goes on in its object
+  }
+  void OnLoad() override {}
+  void OnPaused() override {}
+  void OnResumed() override {}
+
+ private:
+  bool& alive_;
+  int saves_ = 0;
+};
+
+// Asked after the node: whether it still lives.
+class AliveWitness final : public Savable {
+ public:
+  AliveWitness(CLoadSave& manager, const bool& alive) : Savable(&manager), alive_(alive) {}
+  void OnSave(const std::string&) override { seen = alive_; }
+  void OnLoad() override {}
+  bool seen = false;
+
+ private:
+  const bool& alive_;
+};
+
+TEST_F(LoadSaveTest, ANodeDeletedBySaveHookGoesOnceEverySavableWasAsked) {
+  CLoadSave& m = Make();
+  bool alive = false;
+  new SelfEndingNode(m, alive);
+  AliveWitness witness(m, alive);
+  EXPECT_TRUE(m.SaveGame("Lamp", false));
+  EXPECT_TRUE(witness.seen) << "the node outlived its own hook";
+  EXPECT_FALSE(alive);
 }
 
 TEST_F(LoadSaveTest, LongTitlesAndKeysSurviveAReload) {

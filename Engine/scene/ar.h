@@ -72,6 +72,8 @@ class AR : public UI::EventHandler, public Savable {
   // The common part of loading, with the creation table at stack index 1:
   // string-keyed entries into the script table, "z", "scriptOwns", "active",
   // then the kind's keys. Bad values are script errors. Clears the stack.
+  // The object's hooks run in the scene's own state, also when `L` is a
+  // coroutine's thread.
   void Load(lua_State* L);
   // Pushes a new handle.
   void PushUserdata(lua_State* L);
@@ -115,6 +117,15 @@ class AR : public UI::EventHandler, public Savable {
   static AR* CheckHandle(lua_State* L, int index);
   // The same without errors: null for both.
   static AR* FromHandle(lua_State* L, int index);
+  // The object of kind `Kind` at `index`: a handle of a deleted object gets
+  // CheckHandle's script error, whatever its kind; any other value that is no
+  // object of the kind an argument error naming the kind's metatable.
+  template <class Kind>
+  static Kind* CheckKind(lua_State* L, int index) {
+    if (auto* object = dynamic_cast<Kind*>(FromHandle(L, index))) return object;
+    RaiseNotOfKind(L, index, Kind::kMetatable);
+    return nullptr;  // not reached: the error has been raised
+  }
 
  protected:
   void SetScriptDriven(bool scriptDriven) { scriptDriven_ = scriptDriven; }
@@ -183,6 +194,8 @@ class AR : public UI::EventHandler, public Savable {
   static int RestartMethod(lua_State* L);
   static int CleanMethod(lua_State* L);
   void PushMetatable(lua_State* L);
+  // Raises CheckKind's errors.
+  static void RaiseNotOfKind(lua_State* L, int index, const char* kindMetatable);
   // Enters the object in the registry of live objects with a new serial.
   void RegisterLive();
 

@@ -61,6 +61,11 @@ AR* AR::CheckHandle(lua_State* L, int index) {
   return object;
 }
 
+void AR::RaiseNotOfKind(lua_State* L, int index, const char* kindMetatable) {
+  if (IsHandle(L, index) && !FromHandle(L, index)) CheckHandle(L, index);  // the deleted object's error
+  luaL_typerror(L, index, kindMetatable);
+}
+
 void AR::PushUserdata(lua_State* L) {
   if (!collected_) ++scriptReferences_;
   auto* handle = static_cast<Handle*>(lua_newuserdata(L, sizeof(Handle)));

@@ -111,6 +111,11 @@ ScriptedContext* ScriptedContext::Find(lua_State* L) {
   return dynamic_cast<ScriptedContext*>(context);
 }
 
+lua_State* ScriptedContext::SceneStateOf(lua_State* L) {
+  ScriptedContext* context = Find(L);
+  return context ? context->GetScriptState() : nullptr;
+}
+
 bool ScriptedContext::FileAddedBefore(lua_State* L, const std::string& upperName) {
   ScriptedContext* context = Find(L);
   return context && context->IsFileAdded(upperName);
@@ -226,7 +231,9 @@ void ScriptedContext::AddWatch(lua_State* L, int32_t id) {
 std::map<std::string, std::string> ScriptedContext::GetManagerText() {
   std::map<std::string, std::string> texts;
   if (!L_) return texts;
-  for (const std::string& name : managers_) {
+  // By index: a manager's function may add managers.
+  for (size_t i = 0; i < managers_.size(); ++i) {
+    const std::string name = managers_[i];
     Lua::GetObjectField(L_, name.c_str(), this);
     if (!lua_isfunction(L_, -1)) {
       lua_pop(L_, 1);

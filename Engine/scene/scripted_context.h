@@ -48,6 +48,11 @@ class ScriptedContext final : public Context, public UI::CanTakeAction, public S
   // The scene context that owns the state (or the thread of a state); null
   // for states of no scene.
   static ScriptedContext* Find(lua_State* L);
+  // The state in which what a script gives from `L` (the scene's state or a
+  // coroutine's thread of it) is kept to be called later: the scene's own
+  // state, which lives as long as the scene, where a coroutine's thread may
+  // be collected. Null for states of no scene.
+  static lua_State* SceneStateOf(lua_State* L);
   // For the script host's loader: whether the scene that owns L has added
   // the file before (see IsFileAdded). False for states of no scene.
   static bool FileAddedBefore(lua_State* L, const std::string& upperName);

@@ -21,6 +21,11 @@ constexpr double kUIBandEnd = 200.0;
 
 bool IsMainStream(const std::string& name) { return platform::EqualsIgnoringAsciiCase(name, Stack::kMainStream); }
 
+// Switches out the scene of an ended stream before the stream itself goes.
+void DeactivateScene(Stream& stream) {
+  if (Scene::Context* context = stream.GetCurrentContext()) context->Deactivate();
+}
+
 }  // namespace
 
 void Stack::DeleteStream::operator()(Stream* stream) const { UI::EventHandler::DeleteWhenSafe(stream); }
@@ -74,6 +79,11 @@ double Stack::NextCapturingZ(bool isUI) const {
 
 bool Stack::BeginStream(const std::string& name, const std::string& parentStream, const std::string& scene,
                         int32_t frame, const StreamOptions& options) {
+  // A stream of that name that has ended and waits to be deleted is over: its
+  // scene switches out now, so that the new one takes the scene's name as a
+  // receiver of actions. By index: the scene's "OnDie" hooks may begin streams.
+  for (size_t i = 0; i < streams_.size(); ++i)
+    if (streams_[i]->IsEnded() && streams_[i]->GetName() == name) DeactivateScene(*streams_[i]);
   if (FindStream(name)) return true;
   StreamPtr created = MakeStream(name, options.isUI, std::make_unique<SceneRequest>(scene, frame));
   Stream* parent = nullptr;
@@ -254,7 +264,11 @@ std::string Stack::GetTitle() const {
 
 std::map<std::string, std::string> Stack::GetManagerTexts() const {
   std::map<std::string, std::string> texts;
-  for (const StreamPtr& stream : streams_) {
+  // By index: a manager's function may begin streams. Streams it deletes
+  // (a player switch ends the UI stream) go once every manager has answered.
+  UI::DeletionHold hold;
+  for (size_t i = 0; i < streams_.size(); ++i) {
+    const Stream* stream = streams_[i].get();
     Scene::Context* context = stream->GetLoadingContext() ? stream->GetLoadingContext() : stream->GetCurrentContext();
     if (!context) continue;
     for (const auto& [manager, text] : context->GetManagerText())
@@ -276,6 +290,9 @@ void Stack::StopUIStream() {
   if (!uiStream_) return;
   StreamPtr stream = std::move(uiStream_);
   stream->End();
+  // The stream may have to wait for a running dispatch before it goes, but
+  // its scene is over: the next UI stream's scene takes its name.
+  DeactivateScene(*stream);
   DetachStream(*stream);
 }
 

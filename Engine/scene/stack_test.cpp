@@ -58,10 +58,12 @@ TEST_F(StackStreams, ALiveNameIsKeptAndAnEndedNameBeginsAgain) {
   EXPECT_EQ(stack->GetStreamNames(false), (Strings{"Side", "Side"}));
   EXPECT_NE(stack->FindStream("Side"), &first);
   EXPECT_EQ(stack->GetSceneName("Side"), "s2");
-  factory->Take();
+  // The ended stream's scene is switched out before the new one comes in,
+  // which takes its name as a receiver.
+  EXPECT_EQ(factory->Take(), (Strings{"deactivate s1", "load s2 0", "activate s2", "frame s2"}));
 
   stack->Update();
-  EXPECT_EQ(factory->Take(), (Strings{"deactivate s1", "delete s1", "frame s2"}));
+  EXPECT_EQ(factory->Take(), (Strings{"delete s1", "frame s2"}));
   EXPECT_EQ(stack->GetStreamNames(false), (Strings{"Side"}));
   EXPECT_FALSE(stack->IsStreamEnded("Side"));
 }

@@ -132,24 +132,27 @@ void Player::UpdateTask(const std::string& name, lua_State* L) {
     return;
   }
   SetTaskFunction(L, *task);
-  if (task->done && !IsTaskComplete(*task)) {
+  // The function may add tasks, which moves them: the task is found again.
+  if (task->done && !IsTaskComplete(*task) && (task = FindTask(name))) {
     task->done = false;
     if (inventory_.IsActive()) Send(UI::Action::SetValue, task->name, 0.0);
   }
 }
 
 bool Player::IsTaskComplete(const Task& task) {
+  // Copies: the function may add tasks, which moves them.
+  const std::string name = task.name;
   lua_State* L = task.state;
   if (!L) return false;
-  Lua::GetObjectField(L, task.name.c_str(), this);
+  Lua::GetObjectField(L, name.c_str(), this);
   if (!lua_isfunction(L, -1)) {
     lua_pop(L, 1);
     return false;
   }
-  if (lua_pcall(L, 0, 1, 0) != 0) Lua::RaiseCallError(L, (task.name + " tasklist completion error: %s").c_str());
+  if (lua_pcall(L, 0, 1, 0) != 0) Lua::RaiseCallError(L, (name + " tasklist completion error: %s").c_str());
   if (!lua_isboolean(L, -1)) {
     ReportWarning("Player::IsTaskComplete",
-                  Format("The completion function of task %s did not answer true or false", task.name.c_str()));
+                  Format("The completion function of task %s did not answer true or false", name.c_str()));
     lua_pop(L, 1);
     return false;
   }
@@ -233,7 +236,8 @@ bool Player::TakeAction(const UI::ActionContext& context) {
       return true;
     }
     if (type == UI::Action::SetValue) {
-      Task* task = FindTask(context.GetSender());
+      const std::string name = context.GetSender();
+      Task* task = FindTask(name);
       // An entry that names no task has nothing to answer.
       if (!task) return true;
       if (context.GetValue() == 0.0) {
@@ -242,10 +246,11 @@ bool Player::TakeAction(const UI::ActionContext& context) {
       } else if (task->done) {
         // Marked again: nothing to test.
       } else if (IsTaskComplete(*task)) {
-        task->done = true;
+        // Found again: the function may have added tasks, which moves them.
+        if ((task = FindTask(name))) task->done = true;
         Reply(yes_.get());
       } else {
-        Send(UI::Action::SetValue, task->name, 0.0);
+        Send(UI::Action::SetValue, name, 0.0);
         Reply(no_.get());
       }
       return true;

@@ -589,6 +589,39 @@ TEST_F(SceneTasks, AFunctionLivesAsLongAsItsScene) {
   EXPECT_FALSE(Complete(0)) << "the function went with its scene";
 }
 
+// A completion function may add tasks, which moves the task list under the
+// task being tested: its mark lands on the task all the same.
+TEST_F(SceneTasks, ACompletionFunctionThatAddsTasksLeavesTheListWhole) {
+  WriteScene("s1",
+             "AR:Summary{ env = 'harbour' } "
+             "function AddMore(answer) "
+             "  return function() "
+             "    for i = 1, 16 do Player:AddTask('TASK_MORE' .. (#more + 1), function() return false end, 'Keeper') "
+             "      more[#more + 1] = i end "
+             "    return answer end end "
+             "more = {} "
+             "Player:AddTask('TASK_LAMP', AddMore(true), 'Keeper')");
+  Begin("Side", "s1");
+  Player& keeper = players.GetPlayer("Keeper");
+  const auto mark = [](const char* task) {
+    return UI::ActionContext(UI::Action(UI::Event::ButtonClicked, UI::Action::SetValue, Player::kTasklistReceiver, task),
+                             1.0);
+  };
+  EXPECT_TRUE(keeper.TakeAction(mark("TASK_LAMP")));
+  ASSERT_EQ(keeper.Tasks().size(), 17u);
+  EXPECT_TRUE(Task(0).done) << "marked complete";
+
+  // A new function that no longer holds takes the mark away (as
+  // Player:LoadTaskCompletion gives it).
+  lua_State* L = State("Side");
+  lua_getglobal(L, "AddMore");
+  lua_pushboolean(L, 0);
+  lua_call(L, 1, 1);
+  keeper.UpdateTask("TASK_LAMP", L);
+  ASSERT_EQ(keeper.Tasks().size(), 33u);
+  EXPECT_FALSE(Task(0).done);
+}
+
 TEST_F(SceneTasks, AFunctionNeedsAScene) {
   ScopedLuaState state(Lua::State::CreateAndInit(false, "Other_SC"));
   EXPECT_NE(RunLua(state.L, "Player:AddTask('TASK_LAMP', function() return true end, 'Keeper')")

@@ -38,6 +38,9 @@ class FakeContext : public Scene::Context {
 
  private:
   void Log(const std::string& what) const;
+
+  // As a scripted context: switching in or out twice does nothing the second time.
+  bool active_ = false;
   FakeContextFactory& factory_;
 };
 
@@ -73,6 +76,8 @@ inline FakeContext::~FakeContext() { Log("delete"); }
 inline bool FakeContext::HasScriptState() const { return !factory_.withoutState.contains(GetScriptName()); }
 
 inline bool FakeContext::Activate() {
+  if (active_) return false;
+  active_ = true;
   Log("activate");
   // Copied: a hook may change the hooks.
   if (auto hook = factory_.onActivate.find(GetScriptName()); hook != factory_.onActivate.end())
@@ -81,6 +86,8 @@ inline bool FakeContext::Activate() {
 }
 
 inline bool FakeContext::Deactivate() {
+  if (!active_) return false;
+  active_ = false;
   Log("deactivate");
   return true;
 }

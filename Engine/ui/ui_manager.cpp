@@ -57,6 +57,21 @@ std::shared_ptr<const platform::gfx::Texture> UIManager::ThumbnailTexture(CLoadS
 UIManager::~UIManager() { DeletePanels(); }
 
 bool UIManager::TakeAction(const UI::ActionContext& context) {
+  if (nestedActions_ >= kMaxNestedActions) {
+    ReportWarning("UI Manager", Format("Action sent to \"%s\" dropped: actions sent while taking actions nest more "
+                                       "than %d deep",
+                                       context.GetVictim(), kMaxNestedActions));
+    return false;
+  }
+  // Counted down also when a script error unwinds through the call.
+  struct Nesting {
+    explicit Nesting(int& counter) : count(counter) { ++count; }
+    ~Nesting() { --count; }
+    int& count;
+  } nesting(nestedActions_);
+  // The receiver's script may end streams, its own scene's too: they go once
+  // the action has been taken, not under the script that is running.
+  UI::DeletionHold hold;
   auto found = receivers_.find(context.GetVictim());
   if (found == receivers_.end()) return TakePanelAction(context);
   const bool taken = found->second->TakeAction(context);

@@ -67,9 +67,15 @@ class UIManager final : public DeviceObject, public Savable, public UI::ManagerI
             std::unique_ptr<platform::text::FontSystem> fonts);
   ~UIManager() override;
 
+  // How deep actions sent while an action is being taken may nest: a
+  // receiver's script that answers each action with another (a scene's
+  // "ReceiveMessage" sending to its own scene) stops there.
+  static constexpr int kMaxNestedActions = 64;
+
   // --- Receivers by name (compared exactly) --------------------------------
   // A registered name's receiver takes the action and the panels are not
-  // asked; other names go to the panels.
+  // asked; other names go to the panels. An action nested deeper than
+  // kMaxNestedActions is dropped with a warning: false.
   bool TakeAction(const UI::ActionContext& context) override;
   using ManagerImpl::TakeAction;
   // False for a null receiver or a name registered already.
@@ -117,6 +123,8 @@ class UIManager final : public DeviceObject, public Savable, public UI::ManagerI
 
   UIManagerHost host_;
   std::map<std::string, UI::CanTakeAction*> receivers_;
+  // The actions being taken now, each inside the one before.
+  int nestedActions_ = 0;
   EngineUIHandler engineHandler_;
   UITextureLoader textureLoader_;
   std::string playerDataName_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "base/output_buffer.h"
 #include "fatal_trap.h"
 #include "lua_script.h"
@@ -99,6 +101,40 @@ TEST_F(EngineUIManager, ARefusedActionIsReportedOnlyWithDebugOutput) {
   ErrorReporting::SetDebugOutput(false);
   manager->TakeAction(To("Engine_Index"));
   EXPECT_TRUE(quiet.Warnings().empty());
+}
+
+// A receiver that answers each action with one to another: two scenes whose
+// "ReceiveMessage" send to each other.
+struct Echo final : UI::CanTakeAction {
+  Echo(UIManager& manager, const char* answerTo) : manager(manager), answerTo(answerTo) {}
+  bool TakeAction(const ActionContext&) override {
+    ++taken;
+    if (taken == throwAt) throw std::runtime_error("script error");
+    return manager.TakeAction(To(answerTo));
+  }
+  UIManager& manager;
+  const char* answerTo;
+  int taken = 0;
+  int throwAt = 0;
+};
+
+TEST_F(EngineUIManager, ActionsSentWhileTakingActionsNestOnlySoDeep) {
+  Echo ping(*manager, "Pong"), pong(*manager, "Ping");
+  manager->RegisterHandler("Ping", &ping);
+  manager->RegisterHandler("Pong", &pong);
+  WarningLog warnings;
+  EXPECT_FALSE(manager->TakeAction(To("Ping")));
+  EXPECT_EQ(ping.taken + pong.taken, UIManager::kMaxNestedActions);
+  EXPECT_NE(warnings.All().find("nest more than 64 deep"), std::string::npos) << warnings.All();
+
+  // An error that unwinds the nested calls leaves the whole depth to the next action.
+  ping.taken = pong.taken = 0;
+  ping.throwAt = 3;
+  EXPECT_THROW(manager->TakeAction(To("Ping")), std::runtime_error);
+  ping.throwAt = 0;
+  ping.taken = pong.taken = 0;
+  manager->TakeAction(To("Ping"));
+  EXPECT_EQ(ping.taken + pong.taken, UIManager::kMaxNestedActions);
 }
 
 TEST_F(EngineUIManager, TheRegistryKeepsOneReceiverPerName) {

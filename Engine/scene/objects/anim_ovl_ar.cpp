@@ -31,11 +31,7 @@ int32_t Shift(int32_t base, int32_t to, int32_t from) {
 AnimOvlAR::AnimOvlAR(UI::EventHandler& context, OverlayPicture::SurfaceSource surfaces)
     : AR(kMetatable, context), picture_(std::move(surfaces)) {}
 
-AnimOvlAR* AnimOvlAR::Check(lua_State* L, int index) {
-  auto* object = dynamic_cast<AnimOvlAR*>(AR::FromHandle(L, index));
-  if (!object) luaL_typerror(L, index, kMetatable);
-  return object;
-}
+AnimOvlAR* AnimOvlAR::Check(lua_State* L, int index) { return CheckKind<AnimOvlAR>(L, index); }
 
 void AnimOvlAR::AddMethods(lua_State* L) { Lua::SetFunctionFields(L, {{"Play", &Play}, {"Pause", &Pause}}); }
 

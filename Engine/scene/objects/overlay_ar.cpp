@@ -26,11 +26,7 @@ const platform::IntRect* ToRect(lua_State* L) {
 OverlayAR::OverlayAR(UI::EventHandler& context, OverlayPicture::SurfaceSource surfaces)
     : AR(kMetatable, context), picture_(std::move(surfaces)) {}
 
-OverlayAR* OverlayAR::Check(lua_State* L, int index) {
-  auto* overlay = dynamic_cast<OverlayAR*>(AR::FromHandle(L, index));
-  if (!overlay) luaL_typerror(L, index, kMetatable);
-  return overlay;
-}
+OverlayAR* OverlayAR::Check(lua_State* L, int index) { return CheckKind<OverlayAR>(L, index); }
 
 void OverlayAR::RenderAt(const OverlayAR& overlay, const platform::IntRect& source, const platform::IntRect& dest,
                          const platform::Matrix& transform, uint32_t color) {

@@ -105,14 +105,7 @@ bool OverrideAR::TakeAction(const UI::ActionContext& context) {
 
 // ---- script methods ---------------------------------------------------------------
 
-OverrideAR& OverrideAR::CheckSelf(lua_State* L) {
-  auto* self = dynamic_cast<OverrideAR*>(AR::FromHandle(L, 1));
-  if (!self) {
-    AR::CheckHandle(L, 1);  // a deleted object's handle: its own error
-    luaL_typerror(L, 1, kMetatable);
-  }
-  return *self;
-}
+OverrideAR& OverrideAR::CheckSelf(lua_State* L) { return *CheckKind<OverrideAR>(L, 1); }
 
 int OverrideAR::DoneMethod(lua_State* L) {
   OverrideAR& self = CheckSelf(L);

@@ -162,8 +162,7 @@ bool SoundAR::EngReset(lua_State*) {
 
 int SoundAR::StopIfPlaying(lua_State* L) {
   Lua::CatchExcept(L, [&] {
-    auto* self = dynamic_cast<SoundAR*>(AR::CheckHandle(L, 1));
-    if (!self) luaL_argerror(L, 1, "QV.SoundAR expected");
+    SoundAR* self = CheckKind<SoundAR>(L, 1);
     SoundPlayer* player = self->Player();
     if (player && player->IsChannelOwner(self->channel_, &self->preempted_)) player->StopChannel(self->channel_);
   });

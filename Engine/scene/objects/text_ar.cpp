@@ -213,7 +213,6 @@ void TextAR::AddMethods(lua_State* L) { Lua::SetFunctionField(L, &RevealNextMeth
 
 int TextAR::RevealNextMethod(lua_State* L) {
   const int index = std::max(lua_gettop(L), 1);
-  auto* self = dynamic_cast<TextAR*>(AR::CheckHandle(L, index));
-  if (!self) luaL_typerror(L, index, kMetatable);
+  TextAR* self = CheckKind<TextAR>(L, index);
   return Lua::PushBool(L, self->RevealNext());
 }

@@ -88,11 +88,7 @@ TransformerAR::TransformerAR(UI::EventHandler& context) : AR(kMetatable, context
 
 TransformerAR::~TransformerAR() = default;
 
-TransformerAR* TransformerAR::Check(lua_State* L, int index) {
-  auto* object = dynamic_cast<TransformerAR*>(AR::FromHandle(L, index));
-  if (!object) luaL_typerror(L, index, kMetatable);
-  return object;
-}
+TransformerAR* TransformerAR::Check(lua_State* L, int index) { return CheckKind<TransformerAR>(L, index); }
 
 void TransformerAR::AddMethods(lua_State* L) {
   Lua::SetFunctionFields(L, {{"Attach", &Attach},

@@ -84,11 +84,7 @@ ParticleAR::~ParticleAR() {
   for (const auto& [name, entry] : stages_) LiveRegistry::Remove(entry.stage);
 }
 
-ParticleAR* ParticleAR::Check(lua_State* L, int index) {
-  auto* particles = dynamic_cast<ParticleAR*>(AR::FromHandle(L, index));
-  if (!particles) luaL_typerror(L, index, kMetatable);
-  return particles;
-}
+ParticleAR* ParticleAR::Check(lua_State* L, int index) { return CheckKind<ParticleAR>(L, index); }
 
 platform::Matrix ParticleAR::ViewTransform() const {
   if (!usePerspective_) return GetTransform();

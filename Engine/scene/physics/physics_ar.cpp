@@ -43,11 +43,7 @@ PhysicsAR::~PhysicsAR() {
   world_.reset();
 }
 
-PhysicsAR* PhysicsAR::Check(lua_State* L, int index) {
-  auto* physics = dynamic_cast<PhysicsAR*>(AR::FromHandle(L, index));
-  if (!physics) luaL_typerror(L, index, kMetatable);
-  return physics;
-}
+PhysicsAR* PhysicsAR::Check(lua_State* L, int index) { return CheckKind<PhysicsAR>(L, index); }
 
 void PhysicsAR::DestroyBodyAndCell(PhysicsCell* cell) {
   world_->DestroyBody(cell->Body());  // its shapes' and joints' cells go through Goodbye
