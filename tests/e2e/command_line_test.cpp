@@ -56,4 +56,17 @@ TEST(CommandLine, AnswersWithTheUsageLineOrTheSaveItCannotLoad) {
   }
 }
 
+// "x/Quick" is no save file (a save is named by its file, "Quick.sav"): the
+// game starts anew, as it would without it, and says why nothing was loaded.
+TEST(CommandLine, ANameWithoutExtensionStartsANewGameAndSaysWhy) {
+  TempFolder home{"qv_cli_quick"};
+  GameProcess run(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}}, {"x/Quick"});
+  ASSERT_TRUE(run.WaitForExit(kTimeout));
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_EQ(run.Stderr(),
+            "No saved game loaded: 'x/Quick' is not a saved game's file name (a save is named by its file, such as "
+            "'My Save.sav'); starting a new game\n");
+  EXPECT_TRUE(InOrder(DemoLog(home.Path()), {"is not a saved game's file name", "** LOADING SCENE s0"}));
+}
+
 }  // namespace

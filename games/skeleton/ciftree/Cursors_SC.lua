@@ -5,8 +5,8 @@ local ring = {
   hotSrc = Rect:New(0, 32, 32, 64), hotActivePt = Point:New(16, 16),
 }
 CursorInit:Create{ ovl = "Pointer",
-  default = "ring", rightNode = "ring", leftNode = "ring", uturnNode = "ring", menu = "ring",
-  ring = ring,
+  default = "ring", rightNode = "ring", leftNode = "ring", uturnNode = "ring",
+  ring = ring, menu = ring,
 }
 CursorInit:CreateInv{ ovl = "Items",
   [Inventory.Key] = {

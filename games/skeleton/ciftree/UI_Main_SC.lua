@@ -9,7 +9,7 @@ local function Ink() return { normal = Color:New(0xFFE8DCC0), disabled = Color:N
 
 -- A panel hidden until something shows it.
 local function Dialog(name, rect)
-  local panel = Panel:Regular{ initialState = "hidden", color = Color:New(0xE0203040) }
+  local panel = Panel:Regular{ initialState = "hidden", color = Color:New(0xFF203040) }
   panel:AddBg{ name = name, onScreen = rect }
   return panel
 end

@@ -13,7 +13,7 @@ if not Flags.KEY_TAKEN_FL then
     cursor = Cursor.ring.Hot,
     OnDone = function(self)
       Player:AddInventoryItem(Inventory.Key, false)   -- sets KEY_TAKEN_FL, the item's pickupFlag
-      key.onScreen = Rect:New(0, 0, 0, 0)
+      key.active = false                               -- the picture goes
       Autotext:ShowCC("KEY_FOUND")
       Log:Write("s0: the key is taken")
     end,
