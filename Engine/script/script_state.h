@@ -39,7 +39,8 @@ lua_State* CreateAndInit(bool runIncludes, const std::string& stateKey);
 // fileName + ".lua" (case-insensitively) in the folders archiveFolder +
 // treeName, archiveFolder, archiveFolder + playerDataName, then asks the
 // archive. False after a warning; when a file was found but could not be
-// loaded (a syntax error, say), the warning's text is put in `loadError`.
+// loaded (a syntax error, say), or not found, the warning's text is put in
+// `loadError`.
 bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileName,
              std::string* loadError = nullptr);
 
