@@ -172,9 +172,9 @@ lua_State* Create(const std::string& treeName, const std::string& fileName, std:
 
 void FatalMissingFile(const std::string& name) { FatalError(name, "Engine requires the file to run"); }
 
-void FatalUnloadableFile(const std::string& name, const std::string& loadError) {
-  if (loadError.empty()) FatalMissingFile(name);
-  // The reason (not found, and where; or the syntax error with its line)
-  // follows the words every missing file gets.
-  FatalError(name, "Engine requires the file to run: " + loadError);
+void FatalUnloadableFile(const std::string& name, const std::string&) {
+  // Why it did not load (not found, and where it was looked for; or the
+  // syntax error with its file and line) was reported as a warning, which
+  // reached stderr and the log before this.
+  FatalMissingFile(name);
 }

@@ -63,7 +63,7 @@ void ResetFirstStateForTesting();
 // A script the engine cannot run without is missing.
 [[noreturn]] void FatalMissingFile(const std::string& name);
 
-// A script the engine cannot run without could not be made: the reason the
-// file did not load (a syntax error with its file and line), when there is
-// one, goes to stderr before the fatal report.
+// A script the engine cannot run without could not be made. The reason the
+// file did not load (not found, and where it was looked for; a syntax error
+// with its file and line) has gone to stderr and the log as a warning.
 [[noreturn]] void FatalUnloadableFile(const std::string& name, const std::string& loadError);

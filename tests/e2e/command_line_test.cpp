@@ -31,10 +31,13 @@ TEST(CommandLine, AnswersWithTheUsageLineOrTheSaveItCannotLoad) {
       {{"-h"}, 0, usage, ""},
       {{"--frobnicate"}, 2, "", "unknown option '--frobnicate'\n" + usage},
       {{"-x", "Lamp Room.sav"}, 2, "", "unknown option '-x'\n" + usage},
-      // A folder is reported as a save that does not exist, even with a '.' in its name.
-      {{folder}, 1, "", "Fatal error in CLoadSave::LoadGame: Saved game '" + folder + "' does not exist (it is a folder)\n"},
+      // A folder is reported as a save that does not exist, even with a '.'
+      // in its name; the line ends with where the game was (the first scene).
+      {{folder}, 1, "",
+       "Fatal error in CLoadSave::LoadGame: Saved game '" + folder + "' does not exist (it is a folder) (s0.0:MainStream)\n"},
       {{folder + "/"}, 1, "",
-       "Fatal error in CLoadSave::LoadGame: Saved game '" + folder + "/' does not exist (it is a folder)\n"},
+       "Fatal error in CLoadSave::LoadGame: Saved game '" + folder +
+           "/' does not exist (it is a folder) (s0.0:MainStream)\n"},
       // After "--" a name that starts with '-' is a save file.
       {{"--", "-odd.sav"}, 1, "", "Fatal error in CLoadSave::LoadGame: Saved game '-odd' does not exist ("},
   };

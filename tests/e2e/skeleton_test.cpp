@@ -43,6 +43,7 @@ constexpr const char* kStudyBack = "400 460";     // the study's lower edge, bac
 constexpr const char* kMenuSave = "696 506";
 constexpr const char* kMenuLoad = "696 542";
 constexpr const char* kMenuQuit = "696 578";
+constexpr const char* kSaveQueryNo = "400 270";   // "SaveQueryDialog"'s No: load without saving first
 constexpr const char* kSaveOk = "458 390";        // "SaveDialog"'s OK
 constexpr const char* kLoadFirstRow = "260 128";  // the first save of "LoadList"
 constexpr const char* kLoadOk = "458 390";        // "LoadDialog"'s OK
@@ -55,7 +56,7 @@ TEST(Skeleton, PlayedThrough) {
   std::string input;
   int frame = 1;
   for (const char* at : {kDoor, kKey, kBackpackFirst, kDoor, kDoor, kMenuSave, kSaveOk, kStudyBack, kMenuLoad,
-                         kLoadFirstRow, kLoadOk, kMenuQuit, kExitYes}) {
+                         kSaveQueryNo, kLoadFirstRow, kLoadOk, kMenuQuit, kExitYes}) {
     input += Click(frame, at);
     frame += 4;
   }
