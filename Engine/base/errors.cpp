@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,18 @@ struct ReportingState {
   std::function<void(const std::string&)> warningPresenter;
   std::function<void()> beforeFatalBox;
   void (*fatalHandler)(const std::string&, const std::string&) = nullptr;
+  // The warning lines already written to stderr, and whether the bound on
+  // them was reached.
+  std::unordered_set<std::string> echoedWarnings;
+  bool echoBoundReached = false;
+  // A fatal error's stderr line is written and not yet ended.
+  bool fatalLineOpen = false;
 };
+
+// Warnings on stderr are each written once: a script that fails every frame
+// must not flood the terminal. Past this many different texts, the rest go
+// only to the log, which stderr says once.
+constexpr size_t kMaxEchoedWarnings = 1000;
 
 ReportingState g_state;
 
@@ -33,6 +45,37 @@ std::string ComposeReport(const char* module, const char* message, bool fatal) {
   if (module) text += std::string("Module: ") + module + separator;
   if (g_state.titleSource) text += g_state.titleSource();
   return text;
+}
+
+// "<kind> in <module>: <message>" on one line for stderr.
+std::string ReportLine(const char* kind, const char* module, const char* message) {
+  std::string line = kind;
+  if (module) line += std::string(" in ") + module;
+  line += std::string(": ") + (message ? message : "");
+  return platform::SingleLine(line);
+}
+
+// " (<where>)" after a line on stderr: the scene stack's title (the scene
+// and stream), when there is one.
+std::string WhereSuffix() {
+  if (!g_state.titleSource) return {};
+  const std::string title = g_state.titleSource();
+  return title.empty() ? std::string() : " (" + platform::SingleLine(title) + ")";
+}
+
+// A warning's line on stderr, once per text.
+void EchoWarning(const char* module, const char* message) {
+  const std::string line = ReportLine("Warning", module, message) + WhereSuffix();
+  if (g_state.echoedWarnings.count(line)) return;
+  if (g_state.echoedWarnings.size() >= kMaxEchoedWarnings) {
+    if (!g_state.echoBoundReached)
+      std::fprintf(stderr, "Too many different warnings: the rest are only in the debug log\n");
+    g_state.echoBoundReached = true;
+    return;
+  }
+  g_state.echoedWarnings.insert(line);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -66,6 +109,7 @@ void WriteDebugLog(std::string_view text) {
 void ReportError(const char* module, const char* message, bool fatal) {
   std::string text = ComposeReport(module, message, fatal);
   WriteDebugLog(text);
+  if (!fatal) EchoWarning(module, message);
   if (!g_state.debugOutput) return;
   if (fatal) {
     if (g_state.beforeFatalBox) g_state.beforeFatalBox();
@@ -87,11 +131,13 @@ void FatalError(const char* module, const char* message) {
     // The stderr line comes first so that it is there even when the report
     // itself fails into another fatal error.
     if (!g_state.fatalHandler) {
-      std::string line = "Fatal error";
-      if (module) line += std::string(" in ") + module;
-      line += std::string(": ") + (message ? message : "");
-      std::fprintf(stderr, "%s\n", platform::SingleLine(line).c_str());
+      std::fprintf(stderr, "%s", ReportLine("Fatal error", module, message).c_str());
       std::fflush(stderr);
+      // The title may itself fail into a fatal error, which ends the line.
+      g_state.fatalLineOpen = true;
+      std::fprintf(stderr, "%s\n", WhereSuffix().c_str());
+      std::fflush(stderr);
+      g_state.fatalLineOpen = false;
     }
     ReportError(module, message, true);
     if (g_state.fatalHandler) {
@@ -100,6 +146,7 @@ void FatalError(const char* module, const char* message) {
     }
   }
   // The process simply ends: no destructors, no settings or attic written.
+  if (g_state.fatalLineOpen) std::fputs("\n", stderr);
   if (g_state.log) std::fflush(g_state.log);
   ::_exit(1);
 }

@@ -3,9 +3,10 @@
 //
 // A report names an optional module (where it happened) and a message. It is
 // always written to the debug log; with "DebugOutput" on, a fatal report is
-// shown in a message box and a warning in the game's "ErrorDialog". A fatal
-// error is reported once, then the process ends with a non-zero exit code and
-// one line on stderr.
+// shown in a message box and a warning in the game's "ErrorDialog". A warning
+// also goes to stderr, each different text once. A fatal error is reported
+// once, then the process ends with a non-zero exit code and one line on
+// stderr.
 
 #include <functional>
 #include <string>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "fatal_trap.h"
@@ -73,6 +74,30 @@ TEST_F(ErrorsTest, ReportTexts) {
             "00002 0007:05:09.042:  Module: M<n>s12 (MainStream)\n");
 }
 
+// A warning reaches stderr too, with or without the log, but each text only
+// once: a script that fails every frame prints one line.
+TEST_F(ErrorsTest, WarningsReachStderrOncePerText) {
+  ErrorReporting::SetTitleSource(&Title);
+  ::testing::internal::CaptureStderr();
+  for (int frame = 0; frame < 8; ++frame) ReportWarning("Flags", "Flag \"PreventTooltips_FL\" referenced but does not exist");
+  ReportWarning("Lua::State::AddFile", "Could not find file 'x'\nas text");
+  ReportWarning("only a message");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Warning in Flags: Flag \"PreventTooltips_FL\" referenced but does not exist (s12 (MainStream))\n"
+            "Warning in Lua::State::AddFile: Could not find file 'x' | as text (s12 (MainStream))\n"
+            "Warning: only a message (s12 (MainStream))\n");
+  ErrorReporting::SetTitleSource(nullptr);
+}
+
+TEST_F(ErrorsTest, WarningsOnStderrAreBounded) {
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 1005; ++i) ReportWarning("M", std::to_string(i).c_str());
+  const std::string out = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1001);
+  EXPECT_NE(out.find("Warning in M: 999\nToo many different warnings: the rest are only in the debug log\n"),
+            std::string::npos);
+}
+
 // Each scene stack sets the title while it lives; one that goes takes away
 // only its own, not that of a stack made after it.
 TEST_F(ErrorsTest, OnlyTheOwnerOfTheTitleTakesItAway) {
@@ -108,6 +133,12 @@ TEST(ErrorsDeathTest, FatalErrorEndsWithNonZeroCodeAndOneLine) {
               "^Fatal error in PrimaryGameLoop: Invalid GAMEFLOW.MinGameState\n$");
   // A fatal error raised while the first is reported ends the process
   // without a second report.
+  // Where it happened follows: the scene and stream.
+  ErrorReporting::SetTitleSource(&Title);
+  EXPECT_EXIT(FatalError("Movie Processor", "Could not load movie ROOOM:\r\nMissing file ROOOM."),
+              ::testing::ExitedWithCode(1),
+              "^Fatal error in Movie Processor: Could not load movie ROOOM: \\| Missing file ROOOM\\. "
+              "\\(s12 \\(MainStream\\)\\)\n$");
   ErrorReporting::SetTitleSource(&FailingTitle);
   EXPECT_EXIT(FatalError("Outer", "first"), ::testing::ExitedWithCode(1), "^Fatal error in Outer: first\n$");
   ErrorReporting::SetTitleSource(nullptr);

@@ -42,7 +42,10 @@ std::unique_ptr<BinkMovie> BinkMovie::Open(const SurfaceContextPtr& surfaces, co
   g_lastError.clear();
   const std::string path = FindFile(settings, name);
   if (path.empty()) {
-    g_lastError = "Missing file " + name + ".";
+    const std::string hd = platform::ResolvePath(settings.hdDrive + settings.hdVideoPath);
+    const std::string cd = platform::ResolvePath(settings.cdDrive + settings.cdVideoPath);
+    g_lastError = "Missing file " + name + ". (looked for " + name + ".BIK in '" + hd + "'" +
+                  (cd != hd ? " and '" + cd + "'" : std::string()) + ")";
     return nullptr;
   }
   std::unique_ptr<BinkMovie> movie(new (std::nothrow) BinkMovie());

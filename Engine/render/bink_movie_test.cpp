@@ -118,7 +118,9 @@ TEST_F(BinkMovieTest, MovieNamesThatReachOutsideTheVideoFoldersFindNothing) {
 TEST_F(BinkMovieTest, OpenFailsWithTheReason) {
   InitRecording();
   EXPECT_EQ(BinkMovie::Open(renderer.Surfaces(), settings, "absent", nullptr, &kScreen), nullptr);
-  EXPECT_EQ(BinkMovie::GetLastError(), "Missing file absent.");
+  // The missing file's words, then where the movie was looked for.
+  EXPECT_EQ(BinkMovie::GetLastError(), "Missing file absent. (looked for absent.BIK in '" + settings.hdVideoPath +
+                                           "' and '" + settings.cdVideoPath + "')");
 
   std::ofstream(settings.hdVideoPath + "BROKEN.BIK") << "not a movie";
   EXPECT_EQ(BinkMovie::Open(renderer.Surfaces(), settings, "BROKEN", nullptr, &kScreen), nullptr);

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -42,15 +43,33 @@ std::string MakePath(const std::string& drive, const std::string& folder, const 
   return path + name + extension;
 }
 
+// The folders a loose script is looked for in, in order.
+std::vector<std::string> LooseFolders(const std::string& treeName) {
+  const std::string& base = g_config.archiveFolder;
+  return {base + treeName, base, base + g_config.playerDataName};
+}
+
 // The loose script file for the name, looked for in the folders in order:
 // true with its path, or false with the last path tried.
 bool FindLooseFile(const std::string& treeName, const std::string& fileName, std::string& path) {
-  const std::string& base = g_config.archiveFolder;
-  for (const std::string& folder : {base + treeName, base, base + g_config.playerDataName}) {
+  for (const std::string& folder : LooseFolders(treeName)) {
     path = platform::ResolvePath(MakePath(g_config.drive, folder, fileName, ".lua"));
     if (platform::IsReadableFile(path)) return true;
   }
   return false;
+}
+
+// Where a script that was not found was looked for, for its message.
+std::string WhereLookedFor(const std::string& treeName, const std::string& fileName) {
+  std::string where = "looked for '" + fileName + ".lua' in";
+  std::vector<std::string> folders;
+  for (const std::string& folder : LooseFolders(treeName)) {
+    const std::string path = g_config.drive + folder;
+    if (std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(path);
+  }
+  for (size_t i = 0; i < folders.size(); ++i) where += (i ? ", '" : " '") + folders[i] + "'";
+  if (g_config.archive) where += " and as '" + fileName + "' in the archive" + (treeName.empty() ? "" : " tree '" + treeName + "'");
+  return where;
 }
 
 // Loads archive bytes as a chunk named by the file.
@@ -107,7 +126,10 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
     std::optional<std::string> bytes;
     if (g_config.archive) bytes = g_config.archive->ExtractFile(treeName, fileName);
     if (!bytes) {
-      ReportWarning(kAddFile, Format("Could not find file '%s' as text, cif or in ciftree", fileName.c_str()));
+      const std::string message = Format("Could not find file '%s' as text, cif or in ciftree (%s)", fileName.c_str(),
+                                         WhereLookedFor(treeName, fileName).c_str());
+      ReportWarning(kAddFile, message);
+      if (loadError) *loadError = message;
       return false;
     }
     status = LoadFromArchive(L, *bytes, fileName);
@@ -150,10 +172,9 @@ lua_State* Create(const std::string& treeName, const std::string& fileName, std:
 
 void FatalMissingFile(const std::string& name) { FatalError(name, "Engine requires the file to run"); }
 
-void FatalUnloadableFile(const std::string& name, const std::string& loadError) {
-  if (!loadError.empty()) {
-    std::fprintf(stderr, "%s\n", platform::SingleLine(loadError).c_str());
-    std::fflush(stderr);
-  }
+void FatalUnloadableFile(const std::string& name, const std::string&) {
+  // Why it did not load (not found, and where it was looked for; or the
+  // syntax error with its file and line) was reported as a warning, which
+  // reached stderr and the log before this.
   FatalMissingFile(name);
 }

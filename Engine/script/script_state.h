@@ -39,7 +39,8 @@ lua_State* CreateAndInit(bool runIncludes, const std::string& stateKey);
 // fileName + ".lua" (case-insensitively) in the folders archiveFolder +
 // treeName, archiveFolder, archiveFolder + playerDataName, then asks the
 // archive. False after a warning; when a file was found but could not be
-// loaded (a syntax error, say), the warning's text is put in `loadError`.
+// loaded (a syntax error, say), or not found, the warning's text is put in
+// `loadError`.
 bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileName,
              std::string* loadError = nullptr);
 
@@ -62,7 +63,7 @@ void ResetFirstStateForTesting();
 // A script the engine cannot run without is missing.
 [[noreturn]] void FatalMissingFile(const std::string& name);
 
-// A script the engine cannot run without could not be made: the reason the
-// file did not load (a syntax error with its file and line), when there is
-// one, goes to stderr before the fatal report.
+// A script the engine cannot run without could not be made. The reason the
+// file did not load (not found, and where it was looked for; a syntax error
+// with its file and line) has gone to stderr and the log as a warning.
 [[noreturn]] void FatalUnloadableFile(const std::string& name, const std::string& loadError);

@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
+
 #include "base/errors.h"
 #include "platform/audio/file/file_output.h"
 #include "platform/audio/sdl/sdl_output.h"
@@ -293,8 +295,17 @@ void CEngineApp::ReadCommandLine(const std::vector<std::string>& arguments) {
   commandLineSaveName = SavedGameNameFromArgument(argument);
   WriteDebugLog("Command line saved game name: " + commandLineSaveName);
   // A folder is no save, whatever its name.
-  if (platform::IsFolder(arguments.front()))
+  if (platform::IsFolder(arguments.front())) {
     commandLineSaveError = "Saved game '" + argument + "' does not exist (it is a folder)";
+  } else if (commandLineSaveName.empty()) {
+    // A name without an extension names no save; the game starts anew, but
+    // the player who meant a save is told why it was not loaded.
+    const std::string notice = "No saved game loaded: '" + argument +
+                               "' is not a saved game's file name (a save is named by its file, such as 'My Save.sav'); "
+                               "starting a new game";
+    WriteDebugLog(notice);
+    std::fprintf(stderr, "%s\n", platform::SingleLine(notice).c_str());
+  }
 }
 
 platform::IntRect CEngineApp::GetClientScreenRect() const {

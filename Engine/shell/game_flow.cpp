@@ -90,7 +90,9 @@ bool BootGameEngine(CEngineApp& app) {
     if (!ErrorReporting::DebugOutput())
       ShowAppMessage(app, "Could not initialize DirectSound.  Please be sure a sound card is installed and all "
                           "drivers are up to date.");
-    FatalError("BootGameEngine", app.directSound->GetErrorText());
+    FatalError("BootGameEngine", app.directSound->GetErrorText() +
+                                     " (no sound device could be opened; a run without one can set "
+                                     "SDL_AUDIODRIVER=dummy)");
   }
   const Settings& settings = app.settings;
   app.d3d9->Configure(

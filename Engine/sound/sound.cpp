@@ -94,7 +94,13 @@ bool CSound::Load(const std::string& name, int channel, int32_t playOnce, int32_
     return true;
   }
   std::string path;
-  if (!FindSoundFile(name, path)) ReportWarning(Format("Missing sound file %s", name.c_str()));
+  if (!FindSoundFile(name, path)) {
+    const std::string hd = platform::ResolvePath(settings_.hdDrive + settings_.hdSoundPath);
+    const std::string cd = platform::ResolvePath(settings_.cdDrive + settings_.cdSoundPath);
+    std::string where = "'" + hd + "'";
+    if (cd != hd) where += " and '" + cd + "'";
+    ReportWarning(Format("Missing sound file %s (looked for %s.bws in %s)", name.c_str(), name.c_str(), where.c_str()));
+  }
   rec.path = path;  // whole: a longer path cut short would name another file
   rec.name = name.substr(0, 32);
   float volume = std::clamp(volumePercent / 100.0f, 0.0f, 1.0f);

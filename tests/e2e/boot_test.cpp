@@ -196,7 +196,13 @@ TEST_F(DemoGame, MissingTitleScriptIsFatal) {
   GameProcess run(game / "game", home.Path());
   ASSERT_TRUE(run.WaitForExit(kTimeout));
   EXPECT_NE(run.ExitCode(), 0);
-  EXPECT_EQ(run.Stderr(), "Fatal error in Riru: Engine requires the file to run\n");
+  // Why first (where the title script was looked for), then the fatal report.
+  const std::string error = run.Stderr();
+  EXPECT_TRUE(error.starts_with("Warning in Lua::State::AddFile: Could not find file 'Riru' as text, cif or in "
+                                "ciftree (looked for 'Riru.lua' in '" +
+                                (game / "").string() + "'"))
+      << error;
+  EXPECT_TRUE(error.ends_with("')\nFatal error in Riru: Engine requires the file to run\n")) << error;
   EXPECT_FALSE(fs::exists(home / "data")) << "nothing is written before the title is known";
 }
 
@@ -212,15 +218,15 @@ TEST_F(DemoGame, BrokenBootScriptIsFatal) {
        {{"Fatal error in Lua call: Failed initial run-through of script: ", "Boot_SC.lua:1: the lamp is out"}}, ""},
       // A script that does not load says why, with its file and line, beside the report.
       {"Ciftree/Boot_SC.lua", "BootInit:Create{",
-       {{"Syntax error: ", "Ciftree/Boot_SC.lua:2: unexpected symbol near '<eof>'"},
+       {{"Warning in Lua::State::AddFile: Syntax error: ", "Ciftree/Boot_SC.lua:2: unexpected symbol near '<eof>'"},
         {"Fatal error in Boot: Engine requires the file to run", ""}},
        ""},
       {"Ciftree/Font_SC.lua", "FontsInit:Create{\n[1] = }",
-       {{"Syntax error: ", "Ciftree/Font_SC.lua:2: unexpected symbol near '}'"},
+       {{"Warning in Lua::State::AddFile: Syntax error: ", "Ciftree/Font_SC.lua:2: unexpected symbol near '}'"},
         {"Fatal error in Font: Engine requires the file to run", ""}},
        "Font_SC.lua:2: unexpected symbol near '}'"},
       {"Riru.lua", "WindowInit:Create{title = 'The Lantern Keeper'",
-       {{"Syntax error: ", "Riru.lua:2: '}' expected (to close '{' at line 1) near '<eof>'"},
+       {{"Warning in Lua::State::AddFile: Syntax error: ", "Riru.lua:2: '}' expected (to close '{' at line 1) near '<eof>'"},
         {"Fatal error in Riru: Engine requires the file to run", ""}},
        ""},
   };

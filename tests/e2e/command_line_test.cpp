@@ -31,10 +31,13 @@ TEST(CommandLine, AnswersWithTheUsageLineOrTheSaveItCannotLoad) {
       {{"-h"}, 0, usage, ""},
       {{"--frobnicate"}, 2, "", "unknown option '--frobnicate'\n" + usage},
       {{"-x", "Lamp Room.sav"}, 2, "", "unknown option '-x'\n" + usage},
-      // A folder is reported as a save that does not exist, even with a '.' in its name.
-      {{folder}, 1, "", "Fatal error in CLoadSave::LoadGame: Saved game '" + folder + "' does not exist (it is a folder)\n"},
+      // A folder is reported as a save that does not exist, even with a '.'
+      // in its name; the line ends with where the game was (the first scene).
+      {{folder}, 1, "",
+       "Fatal error in CLoadSave::LoadGame: Saved game '" + folder + "' does not exist (it is a folder) (s0.0:MainStream)\n"},
       {{folder + "/"}, 1, "",
-       "Fatal error in CLoadSave::LoadGame: Saved game '" + folder + "/' does not exist (it is a folder)\n"},
+       "Fatal error in CLoadSave::LoadGame: Saved game '" + folder +
+           "/' does not exist (it is a folder) (s0.0:MainStream)\n"},
       // After "--" a name that starts with '-' is a save file.
       {{"--", "-odd.sav"}, 1, "", "Fatal error in CLoadSave::LoadGame: Saved game '-odd' does not exist ("},
   };
@@ -54,6 +57,19 @@ TEST(CommandLine, AnswersWithTheUsageLineOrTheSaveItCannotLoad) {
       EXPECT_FALSE(fs::exists(home / "data")) << "the game started";
     }
   }
+}
+
+// "x/Quick" is no save file (a save is named by its file, "Quick.sav"): the
+// game starts anew, as it would without it, and says why nothing was loaded.
+TEST(CommandLine, ANameWithoutExtensionStartsANewGameAndSaysWhy) {
+  TempFolder home{"qv_cli_quick"};
+  GameProcess run(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}}, {"x/Quick"});
+  ASSERT_TRUE(run.WaitForExit(kTimeout));
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_EQ(run.Stderr(),
+            "No saved game loaded: 'x/Quick' is not a saved game's file name (a save is named by its file, such as "
+            "'My Save.sav'); starting a new game\n");
+  EXPECT_TRUE(InOrder(DemoLog(home.Path()), {"is not a saved game's file name", "** LOADING SCENE s0"}));
 }
 
 }  // namespace

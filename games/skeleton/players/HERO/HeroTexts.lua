@@ -1,0 +1,1 @@
+AutotextInit:Create{ PAGE_NOTES = "Notes" }
