@@ -74,6 +74,17 @@ double Stack::NextCapturingZ(bool isUI) const {
 
 bool Stack::BeginStream(const std::string& name, const std::string& parentStream, const std::string& scene,
                         int32_t frame, const StreamOptions& options) {
+  return Begin(name, parentStream, scene, frame, options, false);
+}
+
+bool Stack::BeginSceneCopy(const std::string& name, const std::string& parentStream, const std::string& scene,
+                           int32_t frame, StreamOptions options) {
+  options.saved = false;
+  return Begin(name, parentStream, scene, frame, options, true);
+}
+
+bool Stack::Begin(const std::string& name, const std::string& parentStream, const std::string& scene, int32_t frame,
+                  const StreamOptions& options, bool sceneCopy) {
   if (FindStream(name)) return true;
   StreamPtr created = MakeStream(name, options.isUI, std::make_unique<SceneRequest>(scene, frame));
   Stream* parent = nullptr;
@@ -91,6 +102,7 @@ bool Stack::BeginStream(const std::string& name, const std::string& parentStream
   }
   created->SetUI(options.isUI);
   created->SetSaved(options.saved);
+  created->SetSceneCopy(sceneCopy);
   created->SetCaptureInput(options.captureInput);
   created->SetZ(options.captureInput ? NextCapturingZ(options.isUI) : parent ? parent->GetLocalZ() : 0.0);
   Stream* stream = created.get();
@@ -306,7 +318,7 @@ void Stack::LoadSceneInfo(const std::map<std::string, Lua::EnvInitEntry>& enviro
 
 void Stack::CheckSceneStart(Stream& stream, Scene::Context& context) {
   for (const StreamPtr& other : streams_) {
-    if (other.get() == &stream || other->IsEnded()) continue;
+    if (other.get() == &stream || other->IsEnded() || stream.IsSceneCopy() || other->IsSceneCopy()) continue;
     const Scene::Context* running = other->GetCurrentContext();
     if (running && platform::EqualsIgnoringAsciiCase(running->GetScriptName(), context.GetScriptName()))
       FatalError("Scene Loader",
