@@ -38,13 +38,22 @@ constexpr size_t kMaxEchoedWarnings = 1000;
 
 ReportingState g_state;
 
-std::string ComposeReport(const char* module, const char* message, bool fatal) {
-  const char* separator = fatal ? "\r\n" : "<n>";
+// "Error: <message>", "Module: <module>" and the stack's title, each of the
+// first two followed by `separator`.
+std::string ComposeReport(const char* module, const char* message, const char* separator) {
   std::string text;
   if (message) text += std::string("Error: ") + message + separator;
   if (module) text += std::string("Module: ") + module + separator;
   if (g_state.titleSource) text += g_state.titleSource();
   return text;
+}
+
+// A warning as one plain log line: the dialog's line-break markup would
+// show in the log as it stands.
+std::string WarningLogLine(const char* module, const char* message) {
+  std::string line = ComposeReport(module, message, " - ");
+  if (line.ends_with(" - ")) line.resize(line.size() - 3);
+  return line;
 }
 
 // "<kind> in <module>: <message>" on one line for stderr.
@@ -107,8 +116,10 @@ void WriteDebugLog(std::string_view text) {
 }
 
 void ReportError(const char* module, const char* message, bool fatal) {
-  std::string text = ComposeReport(module, message, fatal);
-  WriteDebugLog(text);
+  // A fatal report is the message box's text, lines and all; a warning's
+  // text is the error dialog's, whose line breaks are markup.
+  std::string text = ComposeReport(module, message, fatal ? "\r\n" : "<n>");
+  WriteDebugLog(fatal ? text : WarningLogLine(module, message));
   if (!fatal) EchoWarning(module, message);
   if (!g_state.debugOutput) return;
   if (fatal) {

@@ -69,9 +69,10 @@ TEST_F(ErrorsTest, ReportTexts) {
   ReportError("M", nullptr, false);
   EXPECT_EQ(g_shown, "Module: M<n>s12 (MainStream)");
   EXPECT_EQ(Log(),
-            "00000 0007:05:09.042:  Error: only a message<n>\n"
-            "00001 0007:05:09.042:  Error: bad file<n>Module: Lua::State::AddFile<n>s12 (MainStream)\n"
-            "00002 0007:05:09.042:  Module: M<n>s12 (MainStream)\n");
+            "00000 0007:05:09.042:  Error: only a message\n"
+            "00001 0007:05:09.042:  Error: bad file - Module: Lua::State::AddFile - s12 (MainStream)\n"
+            "00002 0007:05:09.042:  Module: M - s12 (MainStream)\n")
+      << "the log reads plainly, without the dialog's line-break markup";
 }
 
 // A warning reaches stderr too, with or without the log, but each text only

@@ -151,6 +151,22 @@ TEST_F(ScriptedContextTest, TheSameSceneCannotRunOnTwoStreams) {
                "Cannot run the same scene (s1) on two streams at once");
 }
 
+TEST_F(ScriptedContextTest, ASceneCopyRunsInAStateOfItsOwnAndLeavesTheScenesNameToTheFirst) {
+  WriteScene("s1", kTracedScene);
+  Begin("MainStream", "s1");
+  ASSERT_TRUE(stack->BeginSceneCopy("Copy", "MainStream", "s1", 0));
+  ASSERT_NE(State("Copy"), State("MainStream"));
+  EXPECT_EQ(Run("Copy", "mine = 'copy'"), "");
+  EXPECT_EQ(Eval("MainStream", "mine"), "nil");
+  UI::CanTakeAction* first = &Current("MainStream");
+  EXPECT_EQ(receivers.at("s1"), first);
+  Frame();
+  stack->EndStream("Copy");
+  Frame();
+  EXPECT_EQ(stack->FindStream("Copy"), nullptr);
+  EXPECT_EQ(receivers.at("s1"), first) << "the copy's end takes nothing from the first";
+}
+
 TEST_F(ScriptedContextTest, AnObjectTheScriptDropsDiesAndGoesTheNextFrame) {
   WriteScene("s1", R"(
     AR:Summary{ env = 'x' }

@@ -79,6 +79,17 @@ double Stack::NextCapturingZ(bool isUI) const {
 
 bool Stack::BeginStream(const std::string& name, const std::string& parentStream, const std::string& scene,
                         int32_t frame, const StreamOptions& options) {
+  return Begin(name, parentStream, scene, frame, options, false);
+}
+
+bool Stack::BeginSceneCopy(const std::string& name, const std::string& parentStream, const std::string& scene,
+                           int32_t frame, StreamOptions options) {
+  options.saved = false;
+  return Begin(name, parentStream, scene, frame, options, true);
+}
+
+bool Stack::Begin(const std::string& name, const std::string& parentStream, const std::string& scene, int32_t frame,
+                  const StreamOptions& options, bool sceneCopy) {
   // A stream of that name that has ended and waits to be deleted is over: its
   // scene switches out now, so that the new one takes the scene's name as a
   // receiver of actions. By index: the scene's "OnDie" hooks may begin streams.
@@ -101,6 +112,7 @@ bool Stack::BeginStream(const std::string& name, const std::string& parentStream
   }
   created->SetUI(options.isUI);
   created->SetSaved(options.saved);
+  created->SetSceneCopy(sceneCopy);
   created->SetCaptureInput(options.captureInput);
   created->SetZ(options.captureInput ? NextCapturingZ(options.isUI) : parent ? parent->GetLocalZ() : 0.0);
   Stream* stream = created.get();
@@ -323,7 +335,7 @@ void Stack::LoadSceneInfo(const std::map<std::string, Lua::EnvInitEntry>& enviro
 
 void Stack::CheckSceneStart(Stream& stream, Scene::Context& context) {
   for (const StreamPtr& other : streams_) {
-    if (other.get() == &stream || other->IsEnded()) continue;
+    if (other.get() == &stream || other->IsEnded() || stream.IsSceneCopy() || other->IsSceneCopy()) continue;
     const Scene::Context* running = other->GetCurrentContext();
     if (running && platform::EqualsIgnoringAsciiCase(running->GetScriptName(), context.GetScriptName()))
       FatalError("Scene Loader",

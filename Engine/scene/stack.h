@@ -100,6 +100,13 @@ class Stack final : public UI::EventHandler, public Savable {
   // scene instead.
   bool BeginStream(const std::string& name, const std::string& parentStream, const std::string& scene, int32_t frame,
                    const StreamOptions& options = {});
+  // Begins a stream as BeginStream does, for a second context of a scene
+  // that may run on another stream already (the cheat dialog's copy of the
+  // selected stream's scene). The copy, whatever it runs later, is left out
+  // of the rule that a scene runs on one stream at a time, and saves never
+  // keep it: a load would start the scene twice.
+  bool BeginSceneCopy(const std::string& name, const std::string& parentStream, const std::string& scene,
+                      int32_t frame, StreamOptions options = {});
   void Update();
   bool EndStream(const std::string& name);
   // Applied at the stream's next update; a pause and a resume before it cancel.
@@ -144,7 +151,7 @@ class Stack final : public UI::EventHandler, public Savable {
   void LoadSceneInfo(const std::map<std::string, Lua::EnvInitEntry>& environments);
 
   // Every stream's scene start comes through here: the same scene may not run
-  // on two streams, and the game has unsaved changes.
+  // on two streams (scene copies aside), and the game has unsaved changes.
   void CheckSceneStart(Stream& stream, Scene::Context& context);
   // The environment stream follows the main stream's environment.
   void UpdateEnvStream(const std::string& oldEnvironment, const std::string& newEnvironment);
@@ -223,6 +230,8 @@ class Stack final : public UI::EventHandler, public Savable {
     std::string environmentScene;
   };
 
+  bool Begin(const std::string& name, const std::string& parentStream, const std::string& scene, int32_t frame,
+             const StreamOptions& options, bool sceneCopy);
   // Linked under the root of its band.
   StreamPtr MakeStream(const std::string& name, bool isUI, std::unique_ptr<SceneRequest> request);
   // Removes the stream from the list and deletes it.

@@ -258,6 +258,29 @@ TEST_F(StackStreams, TheSameSceneCannotRunOnTwoStreams) {
                "Cannot run the same scene (S1) on two streams at once - streams Other and MainStream");
 }
 
+TEST_F(StackStreams, ASceneCopyRunsBesideItsSceneAndNoSaveKeepsIt) {
+  Begin("MainStream", "s1");
+  ASSERT_TRUE(stack->BeginSceneCopy("Copy", "MainStream", "S1", 0));
+  EXPECT_EQ(stack->GetSceneName("MainStream"), "s1");
+  EXPECT_EQ(stack->GetSceneName("Copy"), "S1");
+  Stream* copy = stack->FindStream("Copy");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetParentStreamName(), "MainStream");
+  EXPECT_EQ(copy->GetParentSceneName(), "s1");
+  EXPECT_FALSE(copy->IsSaved());
+  EXPECT_FALSE(stack->FindStream("MainStream")->GetChildren().at("Copy").saved);
+  stack->Update();
+  // Either may go on to the scene the other runs.
+  for (const char* stream : {"MainStream", "Copy"}) {
+    stack->ChangeScene(stream, std::make_unique<SceneRequest>("s2", 0));
+    stack->Update();
+    EXPECT_EQ(stack->GetSceneName(stream), "s2");
+  }
+  // Every other stream keeps to one scene per stream.
+  EXPECT_FATAL(stack->BeginStream("Other", "", "s2", 0, {}), "Scene Loader",
+               "Cannot run the same scene (s2) on two streams at once - streams Other and MainStream");
+}
+
 TEST_F(StackStreams, TheEnvironmentStreamFollowsTheMainStreamsEnvironment) {
   stack->LoadSceneInfo(
       {{"CAVE", {"The Cave", "cave_env"}}, {"DEEP", {"The Deep Cave", "deep_env"}}, {"HALL", {"The Hall", ""}}});

@@ -97,6 +97,9 @@ class Stream final : public UI::EventHandler, public Writable, public Readable {
   void SetUI(bool isUI) { isUI_ = isUI; }
   bool IsSaved() const { return saved_; }
   void SetSaved(bool saved) { saved_ = saved; }
+  // A second copy of a scene that runs elsewhere (see Stack::BeginSceneCopy).
+  bool IsSceneCopy() const { return sceneCopy_; }
+  void SetSceneCopy(bool copy) { sceneCopy_ = copy; }
   bool PauseRequested() const { return pauseRequested_; }
   bool ResumeRequested() const { return resumeRequested_; }
   // Pause: cancels a waiting resume, else asks for a pause unless the stream
@@ -139,6 +142,7 @@ class Stream final : public UI::EventHandler, public Writable, public Readable {
   bool captureInput_ = false;
   bool isUI_ = false;
   bool saved_ = true;
+  bool sceneCopy_ = false;
   bool pauseRequested_ = false;
   bool resumeRequested_ = false;
   std::map<std::string, StreamOptions> children_;

@@ -34,12 +34,6 @@ int32_t CAutotext::ShowCC(const std::string& key, bool noCaption) {
   return text ? ShowText(*text) : kNoCaption;
 }
 
-bool CAutotext::ClearCCIfLast(int32_t id) {
-  if (id < 0 || id != lastCaptionId_) return false;
-  ClearCC();
-  return true;
-}
-
 bool CAutotext::TakeAction(const UI::ActionContext& context) {
   if (context.GetType() != UI::Action::GetText) return false;
   std::optional<std::string> text = Lookup(context.GetText());

@@ -10,7 +10,7 @@
 //
 //   int32_t id = autotext.ShowCC("DOOR_CREAKS", false);
 //   ...
-//   autotext.ClearCCIfLast(id);   // false once another caption came
+//   autotext.ClearIfLatest(id);   // false once another caption came
 //
 // UI controls ask it for texts as the receiver "Engine_Autotext" (getText,
 // answered with setText to the sender).
@@ -57,9 +57,6 @@ class CAutotext : public UI::CanTakeAction, public CaptionBoard {
   int32_t ShowCC(const std::string& key, bool noCaption) override;
   // Clears the caption; this too takes an id.
   void ClearCC() override { ShowText({}); }
-  // Clears the caption when `id` is the last caption id; a negative id owns
-  // no caption.
-  bool ClearCCIfLast(int32_t id);
   int32_t LastCaptionId() const override { return lastCaptionId_; }
 
   // getText: the action's text looked up as a key; a found text goes back to

@@ -70,7 +70,7 @@ int Autotext::RemoveCC(lua_State* L) {
       PushBool(L, true);
       return;
     }
-    PushBool(L, store.ClearCCIfLast(CheckId(L, 2)));
+    PushBool(L, store.ClearIfLatest(CheckId(L, 2)));
   });
   return 1;
 }

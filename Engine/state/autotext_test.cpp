@@ -155,11 +155,11 @@ TEST_F(AutotextTest, EngineCallersOwnCaptionsByTheirIds) {
   const int32_t mine = store.ShowCC("DOOR", false);
   EXPECT_EQ(store.ShowCC("DOOR", true), CAutotext::kNoCaption);  // captions off for this caller
   EXPECT_EQ(store.ShowCC("NOPE", false), CAutotext::kNoCaption);
-  EXPECT_TRUE(store.ClearCCIfLast(mine));
-  EXPECT_FALSE(store.ClearCCIfLast(mine));
+  EXPECT_TRUE(store.ClearIfLatest(mine));
+  EXPECT_FALSE(store.ClearIfLatest(mine));
   // An id of nothing shown owns nothing, not even before the first caption.
   CAutotext fresh;
-  EXPECT_FALSE(fresh.ClearCCIfLast(CAutotext::kNoCaption));
+  EXPECT_FALSE(fresh.ClearIfLatest(CAutotext::kNoCaption));
   EXPECT_EQ(fresh.LastCaptionId(), CAutotext::kNoCaption);
   EXPECT_EQ(commands.Take(), (std::vector<Command>{Caption("Creak"), Caption("")}));
 }

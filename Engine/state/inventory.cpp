@@ -213,19 +213,22 @@ bool Inventory::AddItemToInventory(const std::string& name, bool select) {
   CheckConsistency("Inventory::AddItemToInventory top");
   Record& record = RecordOf(item);
   if (!info->pickupFlag.empty() && host_.setFlag) host_.setFlag(info->pickupFlag, true);
+  // An item shown in its stream is held already: the end of its view puts
+  // it back in the backpack.
+  const bool toBackpack = !record.inBackpack && record.stream.empty();
   if (active_) {
     if (CursorItem() == item) {
       if (host_.clearCursorItem) host_.clearCursorItem();
       record.onCursor = false;
     }
-    if (!record.inBackpack) {
+    if (toBackpack) {
       CreateButton(*info);
       PutInBackpack(item);
     }
     if (select) SelectItem(item);
   } else {
     record.onCursor = false;
-    if (!record.inBackpack) PutInBackpack(item);
+    if (toBackpack) PutInBackpack(item);
   }
   CheckConsistency("Inventory::AddItemToInventory bottom");
   return true;

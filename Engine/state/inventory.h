@@ -94,7 +94,8 @@ class Inventory : public UI::CanTakeAction, public Writable, public Readable {
   bool IsActive() const { return active_; }
 
   // False, changing nothing, for an undeclared item. Adding puts the item in
-  // the backpack (taking it off the cursor) and sets its pick-up flag; with
+  // the backpack (taking it off the cursor) and sets its pick-up flag; an
+  // item being shown stays shown and comes back when its view ends. With
   // `select` the item is then used as picked.
   bool AddItemToInventory(const std::string& item, bool select);
   // The item leaves the backpack, the cursor and its stream.

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "fatal_trap.h"
@@ -316,6 +317,51 @@ TEST_F(InventoryBackpack, AShownItemReturnsToTheBackpack) {
   EXPECT_EQ(Backpack(inventory), (std::vector<std::string>{"NOTE", "LETTER"}));
   EXPECT_EQ(inventory.ViewableStream(), "");
   inventory.CheckConsistency("after");
+}
+
+TEST_F(InventoryBackpack, AddingTheShownItemKeepsItShownUntilItsViewEnds) {
+  // Given by a script, by the panel's receiver, and given and picked: the
+  // letter is being read each time, and comes back once, when its view ends.
+  const std::function<void(Inventory&)> adds[] = {
+      [](Inventory& shown) { ASSERT_TRUE(shown.AddItemToInventory("letter", false)); },
+      [&](Inventory& shown) { EXPECT_TRUE(shown.TakeAction(ToInv(UI::Action::Show, "Letter"))); },
+      [](Inventory& shown) { ASSERT_TRUE(shown.AddItemToInventory("LETTER", true)); },
+  };
+  int step = 0;
+  for (const auto& add : adds) {
+    SCOPED_TRACE(step++);
+    stack->Clear(false);
+    Inventory shown{host};
+    shown.Activate();
+    onStreamEnded = [&](const std::string& stream) { shown.OnEndStream(stream); };
+    ASSERT_TRUE(shown.AddItemToInventory("Letter", true));
+    ASSERT_EQ(shown.ViewableStream(), "INVSTR_Letter");
+    add(shown);
+    EXPECT_TRUE(shown.Backpack().empty());
+    EXPECT_EQ(shown.ViewableStream(), "INVSTR_Letter");
+    EXPECT_TRUE(StreamLive("INVSTR_Letter"));
+    EXPECT_TRUE(shown.HasItem("letter"));
+    shown.CheckConsistency("after the add");
+
+    // Saved and loaded while shown, the letter is still there.
+    OutputBuffer out("Journal/Tasklist");
+    ASSERT_TRUE(shown.Write(out));
+    Inventory loaded{host};
+    MemIterator in(out, "Journal/Tasklist");
+    ASSERT_TRUE(loaded.Read(in));
+    loaded.Activate();
+    loaded.CheckConsistency("after the load");
+    EXPECT_TRUE(loaded.HasItem("letter"));
+    EXPECT_EQ(loaded.ViewableStream(), "INVSTR_Letter");
+
+    onStreamEnded = [&](const std::string& stream) { loaded.OnEndStream(stream); };
+    stack->EndStream("INVSTR_Letter");
+    stack->Update();
+    EXPECT_EQ(Backpack(loaded), std::vector<std::string>{"LETTER"});
+    EXPECT_EQ(loaded.ViewableStream(), "");
+    loaded.CheckConsistency("after the view");
+    onStreamEnded = [this](const std::string& stream) { inventory.OnEndStream(stream); };
+  }
 }
 
 TEST_F(InventoryBackpack, AnOldStreamOfTheSameNameEndingLeavesTheShownItem) {

@@ -345,16 +345,17 @@ void CheatDialogController::StreamHandler::BeginNewStream() {
     ReportWarning(kModule, Format("Stream %s needs a selected stream with a scene", newStreamName_.c_str()));
     return;
   }
-  // A scene runs on one stream at a time.
-  for (const std::string& name : stack.GetStreamNames(false)) {
-    if (stack.FindStream(name) && platform::EqualsIgnoringAsciiCase(stack.GetSceneName(name), selectedScene_)) {
-      ReportWarning(kModule, Format("Scene %s runs on stream %s already; stream %s not begun", selectedScene_.c_str(),
-                                    name.c_str(), newStreamName_.c_str()));
-      return;
-    }
-  }
   StreamOptions options;  // manual, no input, no restart, viewport, saved
-  stack.BeginStream(newStreamName_, selectedStream_, selectedScene_, 0, options);
+  // The selected scene mostly still runs on its stream: the new stream then
+  // runs a second context of it beside the first, which no save keeps.
+  const std::vector<std::string> names = stack.GetStreamNames(false);
+  const bool running = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+    return stack.FindStream(name) && platform::EqualsIgnoringAsciiCase(stack.GetSceneName(name), selectedScene_);
+  });
+  if (running)
+    stack.BeginSceneCopy(newStreamName_, selectedStream_, selectedScene_, 0, options);
+  else
+    stack.BeginStream(newStreamName_, selectedStream_, selectedScene_, 0, options);
   newStreamName_.clear();
 }
 

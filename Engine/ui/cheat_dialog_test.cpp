@@ -584,16 +584,13 @@ TEST_F(CheatDialogTest, EditsWithNothingToActOnAreRefused) {
   EXPECT_EQ(Take("SceneName"), std::vector<std::string>{"setText 1"});
   From("SceneName", Action::SetText, "Engine_Scene", 0, "s5");
   EXPECT_TRUE(cheat->EditedStreams().empty());
-  // A new stream without a name, or on a scene that runs already.
+  // A new stream without a name.
   {
     WarningLog warnings;
     From("StreamList", Action::SetText, "Engine_Stream", 0, "MainStream");
     From("NewStream", Action::Show, "Engine_Stream");
-    From("NewStreamName", Action::AddText, "Engine_Stream", 0, "Side");
-    From("NewStream", Action::Show, "Engine_Stream");
-    ASSERT_EQ(warnings.Warnings().size(), 2u) << warnings.All();
+    ASSERT_EQ(warnings.Warnings().size(), 1u) << warnings.All();
     EXPECT_NE(warnings.Warnings()[0].find("A new stream needs a name"), std::string::npos);
-    EXPECT_NE(warnings.Warnings()[1].find("Scene s1 runs on stream MainStream already"), std::string::npos);
     EXPECT_EQ(stack->GetStreamNames(false).size(), streams);
   }
   // A scene edit whose stream ended before the apply, and a name that is no scene.
@@ -611,6 +608,25 @@ TEST_F(CheatDialogTest, EditsWithNothingToActOnAreRefused) {
     EXPECT_NE(warnings.All().find("Stream MainStream is not running; scene s4 not started"), std::string::npos);
   }
   EXPECT_EQ(stack->FindStream("ManagerStream")->GetPendingRequest(), nullptr);
+}
+
+TEST_F(CheatDialogTest, ANewStreamRunsASecondCopyOfTheSelectedStreamsScene) {
+  ToCheat(Action::Show);
+  From("StreamList", Action::SetText, "Engine_Stream", 1, "MainStream");
+  From("NewStreamName", Action::AddText, "Engine_Stream", 0, "Side");
+  From("NewStream", Action::Show, "Engine_Stream");
+  Stream* side = stack->FindStream("Side");
+  ASSERT_NE(side, nullptr) << "begun although its scene runs on the main stream";
+  EXPECT_EQ(stack->GetSceneName("Side"), "s1");
+  EXPECT_EQ(stack->GetSceneName("MainStream"), "s1") << "the main stream keeps its own context";
+  EXPECT_NE(side->GetCurrentContext(), stack->FindStream("MainStream")->GetCurrentContext());
+  EXPECT_EQ(side->GetParentStreamName(), "MainStream");
+  EXPECT_FALSE(side->CapturesInput());
+  EXPECT_FALSE(side->IsSaved()) << "a save keeping it could not be loaded";
+  ToCheat(Action::Hide);
+  stack->Update();  // both run on
+  EXPECT_EQ(stack->GetSceneName("Side"), "s1");
+  EXPECT_EQ(stack->GetSceneName("MainStream"), "s1");
 }
 
 TEST_F(CheatDialogTest, ANewStreamBeginsOnTheSelectedStreamsSceneOnceItIsFree) {

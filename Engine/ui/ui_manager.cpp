@@ -118,9 +118,9 @@ bool UIManager::ResetUI(const std::string& dataName, bool saveCurrent) {
 bool UIManager::OnCreateDevice(platform::gfx::Device& device, D3D9Sprite& sprite) {
   device_ = &device;
   sprite_ = std::make_unique<UISpriteBackend>(device, sprite);
+  // The fonts the last UI reset loaded get their faces on this device; the
+  // font script runs only with a UI reset.
   const bool ready = Init(*sprite_, &textureLoader_);
-  // The fonts' faces live on the device: the font script runs for each one.
-  Call(host_.loadFontData);
   Call(host_.applyRootTransform);
   return ready;
 }

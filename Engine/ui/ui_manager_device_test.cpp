@@ -85,7 +85,9 @@ class UIManagerDeviceTest : public RenderFixture {
 
 TEST_F(UIManagerDeviceTest, ALostDeviceDrawsTheSameAfterItsReset) {
   auto& device = InitRecording();
-  EXPECT_EQ(fontLoads, 1) << "the fonts are loaded with the device";
+  EXPECT_EQ(fontLoads, 0) << "the device alone runs no font script";
+  manager->ResetUI("", false);
+  EXPECT_EQ(fontLoads, 1) << "the UI reset of a new game runs it";
   const Drawn before = Draw(device);
   ASSERT_EQ(before.draws.size(), 2u) << "the line and the picture";
 
@@ -100,6 +102,7 @@ TEST_F(UIManagerDeviceTest, ALostDeviceDrawsTheSameAfterItsReset) {
 
 TEST_F(UIManagerDeviceTest, ADeviceMadeAgainGetsNewPicturesAndFontsForTheSameDrawing) {
   InitRecording();
+  manager->ResetUI("", false);
   const Drawn before = Draw(static_cast<platform::gfx::recording::RecordingDevice&>(*renderer.Device()));
   const int32_t opened = fonts->opened;
 
@@ -107,7 +110,7 @@ TEST_F(UIManagerDeviceTest, ADeviceMadeAgainGetsNewPicturesAndFontsForTheSameDra
   EXPECT_FALSE(manager->Ready());
   auto& device = InitRecording();
   EXPECT_TRUE(manager->Ready());
-  EXPECT_EQ(fontLoads, 2) << "the font script runs for the new device";
+  EXPECT_EQ(fontLoads, 1) << "the fonts outlive the device: the script does not run again";
   EXPECT_GT(fonts->opened, opened) << "the font faces were made again";
   std::set<uint32_t> made;
   for (const TextureCreated& created : device.CallsOf<TextureCreated>()) made.insert(created.texture);
@@ -118,6 +121,7 @@ TEST_F(UIManagerDeviceTest, ADeviceMadeAgainGetsNewPicturesAndFontsForTheSameDra
 
 TEST_F(UIManagerDeviceTest, ADeviceMadeAnewDrawsTheSamePixels) {
   InitSoftware();
+  manager->ResetUI("", false);
   const platform::IntRect panel{0, 0, 220, 120};
   DrawPanel();
   const std::vector<uint32_t> before = Read(panel);

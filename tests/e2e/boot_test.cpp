@@ -28,8 +28,8 @@ const char* const kStartUp[] = {
     "OnActivateApp: Activating",
     "CMainFrame::OnActivateApp(), just RECEIVED focus..",
     "Begin BootGameEngine()...",
-    "UI fonts: 3 fonts, 0 font files, 2 colour sets",  // Font_SC ran
     "End BootGameEngine(), go to MAIN MinGameState...",
+    "UI fonts: 3 fonts, 0 font files, 2 colour sets",  // Font_SC ran, with the new game's UI reset
     "** LOADING SCENE ManagerMain_SC",  // a new game begins its two streams
     "** LOADING SCENE s0",
 };
@@ -74,8 +74,12 @@ TEST_F(DemoGame, BootsStepsFramesAndEndsThroughTheNormalExit) {
   // First start: the shipped settings were copied into the player's folder.
   ASSERT_TRUE(fs::exists(settings));
   EXPECT_EQ(ReadFile(settings), ReadFile(kDemo / "game.INI"));
-  EXPECT_TRUE(
-      InOrder(ReadFile(log), Markers({kStartUpMarkers, {"Quitting after 3 running frames"}, kShutDownMarkers})));
+  const std::string text = ReadFile(log);
+  EXPECT_TRUE(InOrder(text, Markers({kStartUpMarkers, {"Quitting after 3 running frames"}, kShutDownMarkers})));
+  // The font script runs with the new game's UI reset, not for the device too.
+  size_t fontRuns = 0;
+  for (size_t at = text.find("UI fonts: "); at != std::string::npos; at = text.find("UI fonts: ", at + 1)) ++fontRuns;
+  EXPECT_EQ(fontRuns, 1u) << text;
 }
 
 TEST_F(DemoGame, TheFirstScenesRunFromTheirScriptsAndChangeScene) {
