@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/os/clock.h"
+#include "platform/os/codepage.h"
+#include "platform/os/files.h"
 #include "platform/os/message_box.h"
 
 namespace {
@@ -57,14 +59,17 @@ std::string Format(const char* format, ...) {
 void WriteDebugLog(std::string_view text) {
   if (!g_state.debugOutput || !g_state.log) return;
   platform::WallTime now = platform::WallClockUtc();
-  std::fprintf(g_state.log, "%05d %04d:%02d:%02d.%03d:  %.*s\n", static_cast<int>(g_state.lineCounter), now.hour,
-               now.minute, now.second, now.millisecond, static_cast<int>(text.size()), text.data());
+  // Names and texts from files may hold any byte; the reports' own line
+  // breaks stay.
+  const std::string printable = platform::PrintableText(text, "\r\n");
+  std::fprintf(g_state.log, "%05d %04d:%02d:%02d.%03d:  %s\n", static_cast<int>(g_state.lineCounter), now.hour,
+               now.minute, now.second, now.millisecond, printable.c_str());
   std::fflush(g_state.log);
   ++g_state.lineCounter;
 }
 
 void ReportError(const char* module, const char* message, bool fatal) {
-  std::string text = ComposeReport(module, message, fatal);
+  const std::string text = platform::PrintableText(ComposeReport(module, message, fatal), "\r\n");
   WriteDebugLog(text);
   if (!g_state.debugOutput) return;
   if (fatal) {
@@ -90,8 +95,7 @@ void FatalError(const char* module, const char* message) {
       std::string line = "Fatal error";
       if (module) line += std::string(" in ") + module;
       line += std::string(": ") + (message ? message : "");
-      std::fprintf(stderr, "%s\n", platform::SingleLine(line).c_str());
-      std::fflush(stderr);
+      platform::PrintErrorLine(line);
     }
     ReportError(module, message, true);
     if (g_state.fatalHandler) {
@@ -115,7 +119,9 @@ bool DebugOutput() { return g_state.debugOutput; }
 
 bool OpenLog(const std::string& path) {
   CloseLog();
-  g_state.log = std::fopen(path.c_str(), "wb");
+  // The player's folder is the player's: a link planted as the log must not
+  // make the engine truncate what it points to.
+  g_state.log = platform::CreateFileForWriting(path);
   return g_state.log != nullptr;
 }
 

@@ -9,7 +9,6 @@
 
 #include "archive/cif.h"
 #include "base/errors.h"
-#include "base/mem_iterator.h"
 #include "base/names.h"
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
@@ -17,6 +16,7 @@
 #include "qvui/lua/lua_api.h"
 #include "qvui/lua/lua_errors.h"
 #include "script/sandbox.h"
+#include "script/text_chunk.h"
 
 namespace Lua::State {
 
@@ -53,14 +53,15 @@ bool FindLooseFile(const std::string& treeName, const std::string& fileName, std
   return false;
 }
 
-// Loads archive bytes as a chunk named by the file.
-int LoadFromArchive(lua_State* L, const std::string& bytes, const std::string& fileName) {
-  if (bytes.size() > UINT32_MAX) {
-    lua_pushliteral(L, "file too large");
+// Loads a loose script file as a chunk named "@path"; LUA_ERRFILE when it
+// cannot be read.
+int LoadLooseFile(lua_State* L, const std::string& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) {
+    lua_pushfstring(L, "cannot read %s", path.c_str());
     return LUA_ERRFILE;
   }
-  MemIterator reader(bytes.data(), static_cast<uint32_t>(bytes.size()), Format("Reader for %s", fileName.c_str()));
-  return lua_load(L, &MemIteratorLuaReader, &reader, fileName.c_str());
+  return LoadTextFile(L, bytes, path);
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
   }
   std::string lastPath;
   std::optional<int> status;
-  if (FindLooseFile(treeName, fileName, lastPath)) status = luaL_loadfile(L, lastPath.c_str());
+  if (FindLooseFile(treeName, fileName, lastPath)) status = LoadLooseFile(L, lastPath);
   if (!status) {
     std::optional<std::string> bytes;
     if (g_config.archive) bytes = g_config.archive->ExtractFile(treeName, fileName);
@@ -110,7 +111,8 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
       ReportWarning(kAddFile, Format("Could not find file '%s' as text, cif or in ciftree", fileName.c_str()));
       return false;
     }
-    status = LoadFromArchive(L, *bytes, fileName);
+    // An archive chunk is named by the file name.
+    status = LoadTextChunk(L, *bytes, fileName.c_str());
   }
   if (*status == 0) return true;
 
@@ -151,9 +153,6 @@ lua_State* Create(const std::string& treeName, const std::string& fileName, std:
 void FatalMissingFile(const std::string& name) { FatalError(name, "Engine requires the file to run"); }
 
 void FatalUnloadableFile(const std::string& name, const std::string& loadError) {
-  if (!loadError.empty()) {
-    std::fprintf(stderr, "%s\n", platform::SingleLine(loadError).c_str());
-    std::fflush(stderr);
-  }
+  if (!loadError.empty()) platform::PrintErrorLine(loadError);
   FatalMissingFile(name);
 }

@@ -41,6 +41,8 @@ int32_t CSound::LinearToDirectSoundVolume(double volume) {
 }
 
 bool CSound::FindSoundFile(const std::string& name, std::string& path) const {
+  path.clear();
+  if (!IsPlainPathName(name)) return false;  // only files inside the sound folders
   std::string hd = platform::ResolvePath(settings_.hdDrive + settings_.hdSoundPath + name + ".bws");
   if (platform::IsRegularFile(hd)) {
     path = hd;
@@ -94,7 +96,10 @@ bool CSound::Load(const std::string& name, int channel, int32_t playOnce, int32_
     return true;
   }
   std::string path;
-  if (!FindSoundFile(name, path)) ReportWarning(Format("Missing sound file %s", name.c_str()));
+  if (!IsPlainPathName(name))
+    ReportWarning(Format("Refused the sound '%s': a sound name cannot reach outside the sound folders", name.c_str()));
+  else if (!FindSoundFile(name, path))
+    ReportWarning(Format("Missing sound file %s", name.c_str()));
   rec.path = path;  // whole: a longer path cut short would name another file
   rec.name = name.substr(0, 32);
   float volume = std::clamp(volumePercent / 100.0f, 0.0f, 1.0f);
