@@ -14,6 +14,7 @@
 #include "cif_writer.h"
 #include "fatal_trap.h"
 #include "lua_script.h"
+#include "platform/os/codepage.h"
 
 #include "temp_folder.h"
 
@@ -386,7 +387,9 @@ TEST_F(CifTest, AMalformedPictureEntryFailsWithAWarningAndLeaksNothing) {
     const size_t before = warnings.Warnings().size();
     EXPECT_FALSE(LoadArchivePicture(cif, name, "HOSTILE")) << name;
     ASSERT_EQ(warnings.Warnings().size(), before + 1) << name;
-    EXPECT_NE(warnings.Warnings().back().find(name), std::string::npos) << warnings.Warnings().back();
+    // Named as shown: its control bytes written out.
+    EXPECT_NE(warnings.Warnings().back().find(platform::PrintableText(name)), std::string::npos)
+        << warnings.Warnings().back();
   }
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/os/clock.h"
+#include "platform/os/codepage.h"
+#include "platform/os/files.h"
 #include "platform/os/message_box.h"
 
 namespace {
@@ -27,8 +29,8 @@ struct ReportingState {
   // them was reached.
   std::unordered_set<std::string> echoedWarnings;
   bool echoBoundReached = false;
-  // A fatal error's stderr line is written and not yet ended.
-  bool fatalLineOpen = false;
+  // A fatal error's stderr line while the title for it is asked for.
+  std::string pendingFatalLine;
 };
 
 // Warnings on stderr are each written once: a script that fails every frame
@@ -56,12 +58,11 @@ std::string WarningLogLine(const char* module, const char* message) {
   return line;
 }
 
-// "<kind> in <module>: <message>" on one line for stderr.
+// "<kind> in <module>: <message>" for stderr.
 std::string ReportLine(const char* kind, const char* module, const char* message) {
   std::string line = kind;
   if (module) line += std::string(" in ") + module;
-  line += std::string(": ") + (message ? message : "");
-  return platform::SingleLine(line);
+  return line + ": " + (message ? message : "");
 }
 
 // " (<where>)" after a line on stderr: the scene stack's title (the scene
@@ -69,7 +70,7 @@ std::string ReportLine(const char* kind, const char* module, const char* message
 std::string WhereSuffix() {
   if (!g_state.titleSource) return {};
   const std::string title = g_state.titleSource();
-  return title.empty() ? std::string() : " (" + platform::SingleLine(title) + ")";
+  return title.empty() ? std::string() : " (" + title + ")";
 }
 
 // A warning's line on stderr, once per text.
@@ -78,13 +79,12 @@ void EchoWarning(const char* module, const char* message) {
   if (g_state.echoedWarnings.count(line)) return;
   if (g_state.echoedWarnings.size() >= kMaxEchoedWarnings) {
     if (!g_state.echoBoundReached)
-      std::fprintf(stderr, "Too many different warnings: the rest are only in the debug log\n");
+      platform::PrintErrorLine("Too many different warnings: the rest are only in the debug log");
     g_state.echoBoundReached = true;
     return;
   }
   g_state.echoedWarnings.insert(line);
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  platform::PrintErrorLine(line);
 }
 
 }  // namespace
@@ -109,17 +109,21 @@ std::string Format(const char* format, ...) {
 void WriteDebugLog(std::string_view text) {
   if (!g_state.debugOutput || !g_state.log) return;
   platform::WallTime now = platform::WallClockUtc();
-  std::fprintf(g_state.log, "%05d %04d:%02d:%02d.%03d:  %.*s\n", static_cast<int>(g_state.lineCounter), now.hour,
-               now.minute, now.second, now.millisecond, static_cast<int>(text.size()), text.data());
+  // Names and texts from files may hold any byte; the reports' own line
+  // breaks stay.
+  const std::string printable = platform::PrintableText(text, "\r\n");
+  std::fprintf(g_state.log, "%05d %04d:%02d:%02d.%03d:  %s\n", static_cast<int>(g_state.lineCounter), now.hour,
+               now.minute, now.second, now.millisecond, printable.c_str());
   std::fflush(g_state.log);
   ++g_state.lineCounter;
 }
 
 void ReportError(const char* module, const char* message, bool fatal) {
   // A fatal report is the message box's text, lines and all; a warning's
-  // text is the error dialog's, whose line breaks are markup.
-  std::string text = ComposeReport(module, message, fatal ? "\r\n" : "<n>");
-  WriteDebugLog(fatal ? text : WarningLogLine(module, message));
+  // text is the error dialog's, whose line breaks are markup. Text from
+  // files reaches neither with its control bytes.
+  const std::string text = platform::PrintableText(ComposeReport(module, message, fatal ? "\r\n" : "<n>"), "\r\n");
+  WriteDebugLog(fatal ? text : platform::PrintableText(WarningLogLine(module, message)));
   if (!fatal) EchoWarning(module, message);
   if (!g_state.debugOutput) return;
   if (fatal) {
@@ -142,13 +146,13 @@ void FatalError(const char* module, const char* message) {
     // The stderr line comes first so that it is there even when the report
     // itself fails into another fatal error.
     if (!g_state.fatalHandler) {
-      std::fprintf(stderr, "%s", ReportLine("Fatal error", module, message).c_str());
-      std::fflush(stderr);
-      // The title may itself fail into a fatal error, which ends the line.
-      g_state.fatalLineOpen = true;
-      std::fprintf(stderr, "%s\n", WhereSuffix().c_str());
-      std::fflush(stderr);
-      g_state.fatalLineOpen = false;
+      const std::string line = ReportLine("Fatal error", module, message);
+      // The title may itself fail into a fatal error, which then prints the
+      // line without it.
+      g_state.pendingFatalLine = line;
+      const std::string where = WhereSuffix();
+      g_state.pendingFatalLine.clear();
+      platform::PrintErrorLine(line + where);
     }
     ReportError(module, message, true);
     if (g_state.fatalHandler) {
@@ -157,7 +161,7 @@ void FatalError(const char* module, const char* message) {
     }
   }
   // The process simply ends: no destructors, no settings or attic written.
-  if (g_state.fatalLineOpen) std::fputs("\n", stderr);
+  if (!g_state.pendingFatalLine.empty()) platform::PrintErrorLine(g_state.pendingFatalLine);
   if (g_state.log) std::fflush(g_state.log);
   ::_exit(1);
 }
@@ -173,7 +177,9 @@ bool DebugOutput() { return g_state.debugOutput; }
 
 bool OpenLog(const std::string& path) {
   CloseLog();
-  g_state.log = std::fopen(path.c_str(), "wb");
+  // The player's folder is the player's: a link planted as the log must not
+  // make the engine truncate what it points to.
+  g_state.log = platform::CreateFileForWriting(path);
   return g_state.log != nullptr;
 }
 

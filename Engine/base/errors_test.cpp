@@ -50,6 +50,34 @@ TEST_F(ErrorsTest, LogLineFormatAndCounter) {
             "00001 0007:05:09.042:  CSound::StopChannel() - stopping channel 3, x\n");
 }
 
+// A link planted where the log goes is replaced by the new log; the file it
+// pointed to keeps its bytes.
+TEST_F(ErrorsTest, TheLogReplacesALinkInsteadOfFollowingIt) {
+  ErrorReporting::SetDebugOutput(true);
+  const fs::path target = logPath + ".target";
+  for (const bool symbolic : {true, false}) {
+    platform::ReplaceFileAtomically(target.string(), "precious");
+    fs::remove(logPath);
+    if (symbolic) fs::create_symlink(target, logPath);
+    else fs::create_hard_link(target, logPath);
+    ASSERT_TRUE(ErrorReporting::OpenLog(logPath)) << symbolic;
+    WriteDebugLog("first");
+    EXPECT_EQ(Log(), "00000 0007:05:09.042:  first\n") << symbolic;
+    EXPECT_FALSE(fs::is_symlink(logPath)) << symbolic;
+    std::string kept;
+    ASSERT_TRUE(platform::ReadWholeFile(target.string(), kept));
+    EXPECT_EQ(kept, "precious") << symbolic;
+    ErrorReporting::ResetForTesting();
+    ErrorReporting::SetDebugOutput(true);
+  }
+  fs::remove(target);
+  // A folder in its place cannot become the log.
+  fs::remove(logPath);
+  fs::create_directory(logPath);
+  EXPECT_FALSE(ErrorReporting::OpenLog(logPath));
+  fs::remove(logPath);
+}
+
 TEST_F(ErrorsTest, NothingIsLoggedWithoutDebugOutput) {
   ASSERT_TRUE(ErrorReporting::OpenLog(logPath));
   WriteDebugLog("hidden");
@@ -126,6 +154,24 @@ TEST_F(ErrorsTest, FatalReportUsesLineBreaks) {
   EXPECT_EQ(Log(), "00000 0007:05:09.042:  Error: first\r\nModule: BootGameEngine\r\n\n");
 }
 
+// A name from a save or an archive may hold escape sequences: what reaches the
+// log, the game's error dialog and stderr has them written out, and the
+// reports' own line breaks stay.
+TEST_F(ErrorsTest, TextsFromFilesArePrintable) {
+  ErrorReporting::SetDebugOutput(true);
+  ErrorReporting::SetWarningPresenter(&Present);
+  ASSERT_TRUE(ErrorReporting::OpenLog(logPath));
+  const std::string hostile = "game '\x1B]0;owned\x07\x1B[2J'";
+  const std::string shown = "game '\\x1B]0;owned\\x07\\x1B[2J'";
+  ReportWarning("M", hostile.c_str());
+  EXPECT_EQ(g_shown, "Error: " + shown + "<n>Module: M<n>");
+  WriteDebugLog("line\r\nbreaks stay, a bell \x07 does not");
+  EXPECT_FATAL(FatalError("Boot", hostile.c_str()), "Boot", hostile);
+  EXPECT_EQ(Log(), "00000 0007:05:09.042:  Error: " + shown + "<n>Module: M<n>\n" +
+                       "00001 0007:05:09.042:  line\r\nbreaks stay, a bell \\x07 does not\n" +
+                       "00002 0007:05:09.042:  Error: " + shown + "\r\nModule: Boot\r\n\n");
+}
+
 [[noreturn]] void FailAgain() { FatalError("Nested", "second"); }
 std::string FailingTitle() { FailAgain(); }
 
@@ -143,6 +189,9 @@ TEST(ErrorsDeathTest, FatalErrorEndsWithNonZeroCodeAndOneLine) {
   ErrorReporting::SetTitleSource(&FailingTitle);
   EXPECT_EXIT(FatalError("Outer", "first"), ::testing::ExitedWithCode(1), "^Fatal error in Outer: first\n$");
   ErrorReporting::SetTitleSource(nullptr);
+  // The line on stderr is printable: no escape sequence reaches the terminal.
+  EXPECT_EXIT(FatalError("Load", "game '\x1B]0;owned\x07\x1B[2J'"), ::testing::ExitedWithCode(1),
+              "^Fatal error in Load: game '\\\\x1B]0;owned\\\\x07\\\\x1B\\[2J'\n$");
 }
 
 TEST(ErrorsHelpers, FormatRectAndFormat) {

@@ -1,7 +1,9 @@
 #include "save/load_save.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "base/engine_clock.h"
 #include "base/errors.h"
@@ -9,6 +11,7 @@
 #include "base/output_buffer.h"
 #include "platform/os/codepage.h"
 #include "platform/os/files.h"
+#include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "platform/os/user.h"
@@ -49,7 +52,7 @@ bool CLoadSave::WriteChangedAttic() {
   if (!attic_.IsDirty() || WriteAtticFile()) return true;
   // Nothing else will tell the player at exit.
   ReportWarning("CLoadSave::WriteAtticFile", lastError_);
-  std::fprintf(stderr, "%s\n", lastError_.c_str());
+  platform::PrintErrorLine(lastError_);
   atticFailureReported_ = true;
   return false;
 }
@@ -148,9 +151,25 @@ SaveHeader CLoadSave::FillSaveHeader(bool asAutosave) const {
   return header;
 }
 
-bool CLoadSave::WriteWholeFile(const std::string& path, const OutputBuffer& data) const {
+bool CLoadSave::WriteWholeFile(const std::string& path, const OutputBuffer& data, const char* what) {
   const std::string_view bytes(reinterpret_cast<const char*>(data.Data()), data.Length());
-  return host_.writeFile ? host_.writeFile(path, bytes) : platform::ReplaceFileAtomically(path, bytes);
+  platform::WriteFailure failure;
+  if (host_.writeFile ? host_.writeFile(path, bytes, failure) : platform::ReplaceFileAtomically(path, bytes, &failure))
+    return true;
+  // The log has always named a failed open; a write that ran out of space,
+  // say, is named as what it is.
+  if (failure.step == platform::WriteFailure::Step::Open)
+    WriteDebugLog(Format("Could not open file '%s' for writing: %s", path.c_str(), std::strerror(failure.error)));
+  else
+    WriteDebugLog(Format("Could not write file '%s': %s", path.c_str(), failure.Describe().c_str()));
+  return Fail(Format("%s: the file '%s' could not be written: %s", what, path.c_str(), failure.Describe().c_str()));
+}
+
+void CLoadSave::PrintWriteFailure() {
+  // An autosave that fails at every scene start is said once.
+  if (lastError_ == printedWriteFailure_) return;
+  printedWriteFailure_ = lastError_;
+  platform::PrintErrorLine(lastError_);
 }
 
 bool CLoadSave::SaveGame(const std::string& name, bool asAutosave) {
@@ -165,9 +184,9 @@ bool CLoadSave::SaveGame(const std::string& name, bool asAutosave) {
   WriteSaveFile(file, header, host_.gameFlow ? *host_.gameFlow : GAMEFLOW{}, gameStore_);
 
   const std::string path = ResolvedSavePath(name);
-  if (!WriteWholeFile(path, file)) {
-    WriteDebugLog(Format("Could not open file '%s' for writing", path.c_str()));
-    return Fail(Format("Could not save game: the file '%s' could not be written", path.c_str()));
+  if (!WriteWholeFile(path, file, "Could not save game")) {
+    PrintWriteFailure();
+    return false;
   }
   gameStore_.ClearDirtyMarks();
   header_ = std::move(header);
@@ -265,7 +284,7 @@ void CLoadSave::DoAutoSave() {
   if (flag != config_.savePromptFlagState) return;
   autosavePending_ = false;
   if (!SaveGame(config_.autoSaveName, true))
-    WriteDebugLog(Format("Could not save autosave %s", config_.autoSaveName.c_str()));
+    WriteDebugLog(Format("Could not save autosave %s: %s", config_.autoSaveName.c_str(), lastError_.c_str()));
 }
 
 void CLoadSave::ResetSaveName() {
@@ -411,18 +430,22 @@ void CLoadSave::LoadAtticFile() {
   if (!PathExists(path)) return;  // no attic yet
   std::string bytes;
   std::string problem = "the file cannot be read";
-  if (!platform::ReadWholeFile(path, bytes) || !attic_.ReadChunkList(bytes, problem))
-    FatalError("CLoadSave::LoadAtticFile", Format("Attic file is corrupted: %s: %s", path.c_str(), problem.c_str()));
+  if (platform::ReadWholeFile(path, bytes) && attic_.ReadChunkList(bytes, problem)) return;
+  // Still fatal, but only once: the damaged file is put aside, where the
+  // player can find it, so that the next start begins with an empty attic.
+  const std::string aside = path + kDamagedSuffix;
+  std::string where;
+  if (std::rename(path.c_str(), aside.c_str()) == 0) where = Format("it was moved to '%s'", aside.c_str());
+  else where = Format("it could not be moved to '%s': %s", aside.c_str(), std::strerror(errno));
+  FatalError("CLoadSave::LoadAtticFile",
+             Format("Attic file is corrupted: %s: %s; %s", path.c_str(), problem.c_str(), where.c_str()));
 }
 
 bool CLoadSave::WriteAtticFile() {
   OutputBuffer file("attic file");
   attic_.AppendChunkList(file);
   const std::string path = platform::ResolvePath(AtticPath());
-  if (!WriteWholeFile(path, file)) {
-    WriteDebugLog(Format("Could not open file '%s' for writing", path.c_str()));
-    return Fail(Format("Could not save attic: the file '%s' could not be written", path.c_str()));
-  }
+  if (!WriteWholeFile(path, file, "Could not save attic")) return false;
   attic_.ClearDirtyMarks();
   return true;
 }

@@ -51,6 +51,8 @@ class CLoadSave final : public UI::CanTakeAction {
   static constexpr size_t kMaxPathLength = 260;
   // Keys of saved pictures end with this.
   static constexpr char kPictureSuffix[] = "_SSPIC";
+  // Added to the name of a damaged attic file when it is put aside.
+  static constexpr char kDamagedSuffix[] = ".damaged";
 
   explicit CLoadSave(LoadSaveHost host);
   // Writes the attic file first when the attic store changed, then forgets
@@ -73,7 +75,9 @@ class CLoadSave final : public UI::CanTakeAction {
 
   // Writes the save file `name`. False, with LastError() set and the old file
   // untouched, when the name is invalid, another save is running (a savable
-  // that saves from its OnSave) or the file cannot be written. A manual save
+  // that saves from its OnSave) or the file cannot be written; a file that
+  // cannot be written is also said on stderr, once while the same failure
+  // repeats (an autosave at every scene start). A manual save
   // (not asAutosave) clears the unsaved changes and performs the held-back
   // action.
   bool SaveGame(const std::string& name, bool asAutosave);
@@ -153,7 +157,8 @@ class CLoadSave final : public UI::CanTakeAction {
   std::vector<std::string> GetSavedPictureNames() const;
 
   // A missing attic file leaves the attic store empty; one that cannot be
-  // read or is malformed is a fatal error naming the file.
+  // read or is malformed is a fatal error naming the file, after the file
+  // was renamed with kDamagedSuffix so that the next start works.
   void LoadAtticFile();
   bool WriteAtticFile();
   // At exit: writes the attic file when the attic store changed. A failure
@@ -200,7 +205,12 @@ class CLoadSave final : public UI::CanTakeAction {
   SaveHeader FillSaveHeader(bool asAutosave) const;
   std::string GameTitle() const;
   std::string ResolvedSavePath(std::string_view name) const;
-  bool WriteWholeFile(const std::string& path, const OutputBuffer& data) const;
+  // Writes a whole file through the host's writer. False with lastError_
+  // "<what>: the file '<path>' could not be written: <step and reason>", and
+  // a log line saying which step failed.
+  bool WriteWholeFile(const std::string& path, const OutputBuffer& data, const char* what);
+  // Prints lastError_ on stderr, unless it was the last one printed.
+  void PrintWriteFailure();
   bool Fail(std::string error);
   bool Send(UI::Action::Type type, const char* victim, double value = 0.0, const std::string& text = std::string());
   bool LoaderAction(const UI::ActionContext& context);
@@ -235,6 +245,7 @@ class CLoadSave final : public UI::CanTakeAction {
   Thumbnail freshThumbnail_;
   bool useSelectedThumbnail_ = true;
   std::string lastError_;
+  std::string printedWriteFailure_;
 
   std::map<uint64_t, Savable*> savablesById_;
   std::map<Savable*, uint64_t> idsBySavable_;

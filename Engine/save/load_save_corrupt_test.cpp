@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/errors.h"
 #include "load_save_fixture.h"
 
 namespace {
@@ -83,7 +84,27 @@ TEST_F(CorruptFileTest, BrokenSavesAreRefusedBeforeTheGameChanges) {
   EXPECT_EQ(m.GameStore().Keys(), (std::vector<std::string>{"A", "B"}));
 }
 
-TEST_F(CorruptFileTest, BrokenAtticsAreFatalAndNameTheFile) {
+// A save of another game names that game's title in its refusal: a title
+// made of escape sequences is written out in the log, not played on a
+// terminal that shows it.
+TEST_F(CorruptFileTest, AnotherGamesTitleReachesTheLogPrintable) {
+  title = "\x1B]0;owned\x07\x1B[2J";
+  ASSERT_TRUE(Make().SaveGame("Other", false));
+  title = "Demo Game";
+  CLoadSave& m = Make();
+  const std::string log = (folder / "Debug.LOG").string();
+  ErrorReporting::SetDebugOutput(true);
+  ASSERT_TRUE(ErrorReporting::OpenLog(log));
+  m.RequestLoad("Other");
+  m.ProcessPendingLoad();
+  ErrorReporting::CloseLog();
+  EXPECT_NE(m.LastError().find("belongs to the game"), std::string::npos) << m.LastError();
+  const std::string written = FileBytes(log);
+  EXPECT_NE(written.find("belongs to the game '\\x1B]0;owned\\x07\\x1B[2J'"), std::string::npos) << written;
+  EXPECT_EQ(written.find_first_of("\x1B\x07"), std::string::npos) << written;
+}
+
+TEST_F(CorruptFileTest, BrokenAtticsAreFatalAndPutAside) {
   const std::string good = Int(2) + Key("A") + Int(3) + "abc" + Key("B") + Int(0);
   struct Case {
     const char* what;
@@ -100,21 +121,35 @@ TEST_F(CorruptFileTest, BrokenAtticsAreFatalAndNameTheFile) {
       {"trailing bytes", good + std::string(1, '\0')},
   };
   const std::string attic = (folder / "Attic.att").string();
+  const std::string aside = attic + ".damaged";
   for (const Case& c : cases) {
     WriteBytes(attic, c.bytes);
-    EXPECT_FATAL(Make(), "CLoadSave::LoadAtticFile", "Attic file is corrupted: " + attic);
+    try {
+      Make();
+      ADD_FAILURE() << c.what << ": no fatal error";
+    } catch (const FatalErrorRaised& fatal) {
+      EXPECT_EQ(fatal.module, "CLoadSave::LoadAtticFile");
+      EXPECT_EQ(fatal.message.find("Attic file is corrupted: " + attic + ": "), 0u) << fatal.message;
+      EXPECT_NE(fatal.message.find("; it was moved to '" + aside + "'"), std::string::npos) << fatal.message;
+    }
     EXPECT_EQ(manager->AtticStore().Size(), 0u) << c.what;
     manager.reset();
-    EXPECT_EQ(FileBytes(attic), c.bytes) << c.what << ": never overwritten";
+    // Put aside whole, never overwritten, so that the next start works.
+    EXPECT_FALSE(std::filesystem::exists(attic)) << c.what;
+    EXPECT_EQ(FileBytes(aside), c.bytes) << c.what;
+    EXPECT_EQ(Make().AtticStore().Size(), 0u) << c.what;
+    manager.reset();
   }
-  std::filesystem::remove(attic);
+  std::filesystem::remove(aside);
   std::filesystem::create_directory(folder / "ATTIC.ATT");
   EXPECT_FATAL(Make(), "CLoadSave::LoadAtticFile", "the file cannot be read");
   manager.reset();
-  std::filesystem::remove(folder / "ATTIC.ATT");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "ATTIC.ATT.damaged"));
+  std::filesystem::remove(folder / "ATTIC.ATT.damaged");
 
   WriteBytes(attic, good);
   EXPECT_EQ(Make().AtticStore().Keys(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_FALSE(std::filesystem::exists(aside)) << "a good attic stays where it is";
   WriteBytes(attic, Int(0));
   EXPECT_EQ(Make().AtticStore().Size(), 0u);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/files.h"
 #include "qvui/actions/action_context.h"
 #include "save/captured_image.h"
 
@@ -64,7 +65,7 @@ struct LoadSaveHost {
   // After a manual save: perform the action the save-exit query held back.
   std::function<void()> proceedWithPendingAction;
 
-  // Writes a whole file so that a failure leaves the old one as it was.
-  // Empty: platform::ReplaceFileAtomically.
-  std::function<bool(const std::string& path, std::string_view data)> writeFile;
+  // Writes a whole file so that a failure leaves the old one as it was, and
+  // says why it failed. Empty: platform::ReplaceFileAtomically.
+  std::function<bool(const std::string& path, std::string_view data, platform::WriteFailure& failure)> writeFile;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "archive/cif.h"
+#include "base/errors.h"
 #include "load_save_fixture.h"
 #include "qvui/handlers/event_handler.h"
 
@@ -293,6 +294,38 @@ TEST_F(LoadSaveTest, AutosaveRules) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "proceed"), 0);
 }
 
+// An autosave that cannot be written (a read-only folder, a full disk) is
+// said on stderr with its reason, once however often it is tried, and in the
+// log each time.
+TEST_F(LoadSaveTest, AFailedAutosaveIsReportedOnceWithItsReason) {
+  failWrites = true;
+  CLoadSave& m = Make();
+  const std::string log = (folder / "Debug.LOG").string();
+  ErrorReporting::SetDebugOutput(true);
+  ASSERT_TRUE(ErrorReporting::OpenLog(log));
+  ::testing::internal::CaptureStderr();
+  for (int scene = 0; scene < 3; ++scene) {
+    m.NoteSceneStarted();
+    m.DoAutoSave();
+  }
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  ErrorReporting::CloseLog();
+  const std::string error = "Could not save game: the file '" + SavePath("Autosave") +
+                            "' could not be written: writing it failed: No space left on device";
+  EXPECT_EQ(printed, error + "\n");
+  const std::string written = FileBytes(log);
+  auto count = [&written](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = written.find(text); at != std::string::npos; at = written.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Could not write file '" + SavePath("Autosave") +
+                  "': writing it failed: No space left on device\n"),
+            3u)
+      << written;
+  EXPECT_EQ(count("Could not save autosave Autosave: " + error + "\n"), 3u) << written;
+}
+
 TEST_F(LoadSaveTest, PendingLoads) {
   CLoadSave& m = Make();
   std::vector<std::string> log;
@@ -532,10 +565,18 @@ TEST_F(LoadSaveTest, FailedWritesLeaveTheOldFilesWhole) {
     if (failure == kReadOnlyFolder)
       std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
 
+    // Each failure says which step failed and why.
+    const std::string reason = failure == kInjected         ? "writing it failed: No space left on device"
+                               : failure == kFullFileSystem ? "writing it failed: File too large"
+                                                            : "opening it for writing failed: Permission denied";
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(failing.SaveGame("slot", false));
-    EXPECT_NE(failing.LastError().find(SavePath("Slot")), std::string::npos) << failing.LastError();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failing.LastError(),
+              "Could not save game: the file '" + SavePath("Slot") + "' could not be written: " + reason);
+    EXPECT_EQ(printed, failing.LastError() + "\n");
     EXPECT_FALSE(failing.WriteAtticFile());
-    EXPECT_NE(failing.LastError().find("Could not save attic"), std::string::npos) << failing.LastError();
+    EXPECT_EQ(failing.LastError(), "Could not save attic: the file '" + atticPath + "' could not be written: " + reason);
     EXPECT_FALSE(failing.SaveGame("Autosave", true));
     EXPECT_TRUE(failing.HasUnsavedChanges());
     EXPECT_TRUE(failing.GameStore().IsDirty()) << "what was not written is still unsaved";

@@ -13,6 +13,7 @@
 #include "platform/os/clock.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
+#include "script/text_chunk.h"
 
 namespace Lua::Sandbox {
 
@@ -196,6 +197,9 @@ void OpenLibraries(lua_State* L) {
     lua_pushnil(L);
     lua_setglobal(L, name);
   }
+  // The one loader left to scripts takes source text only.
+  lua_pushcfunction(L, &TextOnlyLoadstring);
+  lua_setglobal(L, "loadstring");
 }
 
 void SeedRandomAndSetLocale(lua_State* L, const std::string& locale) {

@@ -9,6 +9,8 @@
 //     (f(t, i, t[i], j, t[j]) true puts i first); stable; t is left alone
 //   math.isnan(x): true for NaN and for either infinity
 //   os.time(): the millisecond tick; os.difftime(a, b): (a - b) / 1000
+//   loadstring(text [, name]): as Lua's, for source text only (a precompiled
+//     chunk answers nil and an error)
 // and no collectgarbage, dofile, load, loadfile, print, require, module,
 // setfenv or string.dump.
 

@@ -42,6 +42,32 @@ TEST_F(SandboxTest, ScriptsReachNoFileProcessOrModuleAccess) {
   }
 }
 
+// Lua 5.1 runs a precompiled chunk unchecked, a way out of the sandbox for
+// any bytes that reach loadstring (a string from a save, say).
+TEST_F(SandboxTest, LoadstringTakesSourceTextOnly) {
+  const std::string precompiled = PrecompiledChunk("escaped = true");
+  ASSERT_EQ(precompiled.substr(0, 4), "\x1BLua");
+  lua_pushlstring(L, precompiled.data(), precompiled.size());
+  lua_setglobal(L, "precompiled");
+  ASSERT_EQ(RunLua(L, R"(
+    f, refused = loadstring(precompiled)
+    g, named = loadstring(precompiled, '=saved')
+    h = loadstring('answer = 6 * 7', 'answer')
+    _, syntax = loadstring('x = = 1', '=bad')
+  )"), "");
+  EXPECT_EQ(Eval("f"), "nil");
+  EXPECT_NE(Eval("refused").find("precompiled chunks are not accepted, only source text"), std::string::npos)
+      << Eval("refused");
+  EXPECT_EQ(Eval("g"), "nil");
+  EXPECT_EQ(Eval("named"), "saved: precompiled chunks are not accepted, only source text");
+  EXPECT_EQ(Eval("escaped"), "nil");
+  // Source text loads as before, with the name given and the usual errors.
+  EXPECT_EQ(RunLua(L, "h()"), "");
+  EXPECT_EQ(Eval("answer"), "42");
+  EXPECT_EQ(Eval("syntax"), "bad:1: unexpected symbol near '='");
+  EXPECT_NE(Eval("loadstring()").find("bad argument #1 to 'loadstring'"), std::string::npos);
+}
+
 TEST_F(SandboxTest, StringCompare) {
   const struct {
     const char* expression;

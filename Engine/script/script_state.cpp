@@ -10,7 +10,6 @@
 
 #include "archive/cif.h"
 #include "base/errors.h"
-#include "base/mem_iterator.h"
 #include "base/names.h"
 #include "platform/os/files.h"
 #include "platform/os/message_box.h"
@@ -18,6 +17,7 @@
 #include "qvui/lua/lua_api.h"
 #include "qvui/lua/lua_errors.h"
 #include "script/sandbox.h"
+#include "script/text_chunk.h"
 
 namespace Lua::State {
 
@@ -72,14 +72,15 @@ std::string WhereLookedFor(const std::string& treeName, const std::string& fileN
   return where;
 }
 
-// Loads archive bytes as a chunk named by the file.
-int LoadFromArchive(lua_State* L, const std::string& bytes, const std::string& fileName) {
-  if (bytes.size() > UINT32_MAX) {
-    lua_pushliteral(L, "file too large");
+// Loads a loose script file as a chunk named "@path"; LUA_ERRFILE when it
+// cannot be read.
+int LoadLooseFile(lua_State* L, const std::string& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) {
+    lua_pushfstring(L, "cannot read %s", path.c_str());
     return LUA_ERRFILE;
   }
-  MemIterator reader(bytes.data(), static_cast<uint32_t>(bytes.size()), Format("Reader for %s", fileName.c_str()));
-  return lua_load(L, &MemIteratorLuaReader, &reader, fileName.c_str());
+  return LoadTextFile(L, bytes, path);
 }
 
 }  // namespace
@@ -121,7 +122,7 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
   }
   std::string lastPath;
   std::optional<int> status;
-  if (FindLooseFile(treeName, fileName, lastPath)) status = luaL_loadfile(L, lastPath.c_str());
+  if (FindLooseFile(treeName, fileName, lastPath)) status = LoadLooseFile(L, lastPath);
   if (!status) {
     std::optional<std::string> bytes;
     if (g_config.archive) bytes = g_config.archive->ExtractFile(treeName, fileName);
@@ -132,7 +133,8 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
       if (loadError) *loadError = message;
       return false;
     }
-    status = LoadFromArchive(L, *bytes, fileName);
+    // An archive chunk is named by the file name.
+    status = LoadTextChunk(L, *bytes, fileName.c_str());
   }
   if (*status == 0) return true;
 

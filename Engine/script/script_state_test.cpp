@@ -162,6 +162,34 @@ TEST_F(ScriptStateTest, SyntaxErrorsAreWarnings) {
       << warnings.Warnings()[1];
 }
 
+// Script files are source text: a precompiled chunk is refused wherever it
+// lies, also behind an executable's first line, which luaL_loadfile skips.
+TEST_F(ScriptStateTest, PrecompiledScriptFilesAreRefused) {
+  const std::string precompiled = PrecompiledChunk("escaped = true");
+  Write("Archive/loose.lua", precompiled);
+  Write("Archive/behind.lua", "#!/usr/bin/lua\n" + precompiled);
+  Write("Archive/shebang.lua", "#!/usr/bin/lua\nfound = 'text'\nerror('line ' .. 3)");
+  WriteTree({Packed("PACKED", precompiled)});
+  ScopedLuaState state(Lua::State::CreateAndInit(false, "Precompiled"));
+  for (const char* name : {"loose", "behind", "Packed"}) {
+    EXPECT_FALSE(Lua::State::RunFile("", state.L, name)) << name;
+    EXPECT_EQ(lua_gettop(state.L), 0) << name;
+  }
+  EXPECT_EQ(EvalLua(state.L, "escaped"), "nil");
+  ASSERT_EQ(warnings.Warnings().size(), 3u) << warnings.All();
+  for (const std::string& warning : warnings.Warnings())
+    EXPECT_NE(warning.find("precompiled chunks are not accepted"), std::string::npos) << warning;
+  EXPECT_NE(warnings.Warnings()[0].find("loose.lua: precompiled"), std::string::npos) << warnings.Warnings()[0];
+  EXPECT_NE(warnings.Warnings()[2].find("[string \"Packed\"]: precompiled"), std::string::npos)
+      << warnings.Warnings()[2];
+  // A text file behind such a line still loads, its lines counted as written.
+  ASSERT_TRUE(Lua::State::AddFile(state.L, "", "shebang"));
+  EXPECT_NE(lua_pcall(state.L, 0, 0, 0), 0);
+  EXPECT_NE(std::string(lua_tostring(state.L, -1)).find("shebang.lua:3: line 3"), std::string::npos)
+      << lua_tostring(state.L, -1);
+  EXPECT_EQ(EvalLua(state.L, "found"), "text");
+}
+
 TEST_F(ScriptStateTest, ScriptErrorsOfTheFirstRunAreFatal) {
   Write("Archive/fails.lua", "error('no good')");
   Write("Archive/fails_oddly.lua", "error({})");

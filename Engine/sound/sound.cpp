@@ -41,6 +41,8 @@ int32_t CSound::LinearToDirectSoundVolume(double volume) {
 }
 
 bool CSound::FindSoundFile(const std::string& name, std::string& path) const {
+  path.clear();
+  if (!IsPlainPathName(name)) return false;  // only files inside the sound folders
   std::string hd = platform::ResolvePath(settings_.hdDrive + settings_.hdSoundPath + name + ".bws");
   if (platform::IsRegularFile(hd)) {
     path = hd;
@@ -94,7 +96,9 @@ bool CSound::Load(const std::string& name, int channel, int32_t playOnce, int32_
     return true;
   }
   std::string path;
-  if (!FindSoundFile(name, path)) {
+  if (!IsPlainPathName(name)) {
+    ReportWarning(Format("Refused the sound '%s': a sound name cannot reach outside the sound folders", name.c_str()));
+  } else if (!FindSoundFile(name, path)) {
     const std::string hd = platform::ResolvePath(settings_.hdDrive + settings_.hdSoundPath);
     const std::string cd = platform::ResolvePath(settings_.cdDrive + settings_.cdSoundPath);
     std::string where = "'" + hd + "'";

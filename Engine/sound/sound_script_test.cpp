@@ -1,6 +1,10 @@
 #include "sound/sound_script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "script_case_test.h"
 #include "sound_fixture.h"
@@ -80,6 +84,11 @@ TEST_F(SoundScriptTest, StopOfAGroupLeavesOtherChannelsPlaying) {
 
 TEST_F(SoundScriptTest, DurationOfASound) {
   ExpectValues({{"Sound:Duration('hum')", "1"}, {"Sound:Duration('nothing')", "0"}, {"Sound:Duration('silence')", "0"}});
+  // A name that leads out of the sound folder finds nothing, though the file is there.
+  const std::string outside = "outside_" + std::to_string(::getpid());
+  helpers.WriteFile("../" + outside + ".bws", PcmBws(1, 8000, 8, std::string(8000, '\x80')));
+  EXPECT_EQ(Eval("Sound:Duration('../" + outside + "')"), "0");
+  std::filesystem::remove(helpers.PathOf("../" + outside + ".bws"));
   ExpectErrors({{"Sound:Duration(5)", "string expected"}});
 }
 

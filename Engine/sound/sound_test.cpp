@@ -173,6 +173,24 @@ TEST_F(SoundTest, AMissingSoundFileIsAWarning) {
   EXPECT_EQ(device.LastCode(), 1005);
 }
 
+// Sound names come from scripts and saves: like scene, movie and picture
+// names they name files inside the sound folders only.
+TEST_F(SoundTest, SoundNamesCannotReachOutsideTheSoundFolders) {
+  std::filesystem::create_directories(folder / "Sound" / "sub");
+  settings.hdSoundPath = (folder / "Sound").string() + "/";
+  WriteFile("Sound/sub/inner.bws", PcmBws(1, 8000, 8, std::string(800, '\x90')));
+  WarningLog warnings;
+  for (const char* name : {"../hum", "..\\hum", "sub/inner", "sub\\inner", "C:hum", "a..b", "hum\n"}) {
+    EXPECT_DOUBLE_EQ(sound.GetSoundDuration(name), 0.0) << name;
+    EXPECT_FALSE(sound.LoadAndPlay(name, 5, 2, 1, 100, nullptr)) << name;
+    ASSERT_FALSE(warnings.Warnings().empty()) << name;
+    EXPECT_NE(warnings.Warnings().back().find("a sound name cannot reach outside the sound folders"),
+              std::string::npos)
+        << warnings.All();
+    EXPECT_EQ(sound.Record(5).path, "") << name;
+  }
+}
+
 // What plays outside the channels (movie sound) follows a group through the
 // manager's hook: told each re-applied group, with its volume as kept.
 TEST(VolumeGroups, EachReappliedGroupIsToldWithItsKeptVolume) {

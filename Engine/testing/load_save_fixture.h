@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -106,7 +107,12 @@ class LoadSaveFixture : public ::testing::Test {
     host.showSaveName = [this](const std::string& name) { events.push_back("show " + name); };
     host.closeLoadDialog = [this] { events.push_back("close load dialog"); };
     host.proceedWithPendingAction = [this] { events.push_back("proceed"); };
-    if (failWrites) host.writeFile = [](const std::string&, std::string_view) { return false; };
+    // A writer that runs out of space, as /dev/full does.
+    if (failWrites)
+      host.writeFile = [](const std::string&, std::string_view, platform::WriteFailure& failure) {
+        failure = {platform::WriteFailure::Step::Write, ENOSPC};
+        return false;
+      };
     return host;
   }
 

@@ -20,6 +20,23 @@ struct ScopedLuaState {
   lua_State* L;
 };
 
+// `code` compiled to a precompiled chunk, as a stock Lua would write it.
+inline std::string PrecompiledChunk(const std::string& code) {
+  lua_State* L = luaL_newstate();
+  std::string bytes;
+  if (luaL_loadbuffer(L, code.data(), code.size(), "=precompiled") == 0) {
+    lua_dump(
+        L,
+        [](lua_State*, const void* data, size_t size, void* out) {
+          static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
+          return 0;
+        },
+        &bytes);
+  }
+  lua_close(L);
+  return bytes;
+}
+
 using UI::testing::EvalLua;
 using UI::testing::RunLua;
 

@@ -1,6 +1,6 @@
 // fuzz_make_seeds <demo folder> <seeds folder>: the seed corpus of every fuzz
 // target, made from the sample game's own files (its archive tree and
-// settings) and from a save, an attic and script data written by the engine
+// settings and scripts) and from a save, an attic and script data written by the engine
 // itself with the names of the sample game.
 #include <lua.hpp>
 
@@ -79,7 +79,10 @@ int main(int argc, char** argv) {
     std::string error;
     if (std::optional<std::string> loose = cifpack::LooseFileBytes(file, error)) Seed("cif_loose", name + ".CIF", *loose);
     std::string reason;
-    if (ParseXsheet(file.data, reason)) Seed("xsheet", name, file.data);
+    const bool sheet = ParseXsheet(file.data, reason).has_value();
+    if (sheet) Seed("xsheet", name, file.data);
+    // Every other entry that is no picture is a script.
+    else if (file.header.kind != Cif::kPictureKind) Seed("lua_chunk", name, file.data);
     if (file.header.kind == Cif::kPictureKind) {
       Seed("picture", name, file.data);
       Seed("ref_bitmap", name, std::string(1, static_cast<char>(file.header.flag)) + file.data);

@@ -94,4 +94,22 @@ std::string Utf8ToCp1252(std::string_view text, char unmappable) {
   return out;
 }
 
+std::string PrintableText(std::string_view text, std::string_view keep) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool control = b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0 && !kHigh[b - 0x80]);
+    if (!control || keep.find(c) != std::string_view::npos) {
+      out += c;
+      continue;
+    }
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0xF];
+  }
+  return out;
+}
+
 }  // namespace platform

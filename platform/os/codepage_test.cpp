@@ -35,4 +35,23 @@ TEST(Codepage, UnmappableAndMalformedInputIsDropped) {
   EXPECT_EQ(platform::Utf8ToCp1252("\xFF\xFE"), "");
 }
 
+// What a terminal would act on (escape sequences, bell, backspace, the C1
+// controls that unassigned bytes become) is written out; printable text of
+// code page 1252 stays.
+TEST(Codepage, PrintableTextEscapesControlBytes) {
+  struct Case {
+    std::string text;
+    std::string keep;
+    std::string printable;
+  } cases[] = {
+      {"\x1B]0;owned\x07\x1B[2J", "", "\\x1B]0;owned\\x07\\x1B[2J"},
+      {"a\rb\nc\td\x7F", "", "a\\x0Db\\x0Ac\\x09d\\x7F"},
+      {"a\r\nb\x08", "\r\n", "a\r\nb\\x08"},
+      {std::string("nul\0here", 8), "", "nul\\x00here"},
+      {"\x81\x8D\x8F\x90\x9D", "", "\\x81\\x8D\\x8F\\x90\\x9D"},
+      {"caf\xE9 \x80 \x93q\x94 \x9B \xFF", "", "caf\xE9 \x80 \x93q\x94 \x9B \xFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::PrintableText(c.text, c.keep), c.printable) << c.printable;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -18,6 +19,7 @@ bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;  // no progress and no reason given
     if (n <= 0) return false;
     data.remove_prefix(static_cast<size_t>(n));
   }
@@ -26,18 +28,51 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view data) {
+std::string WriteFailure::Describe() const {
+  const char* what = step == Step::Open    ? "opening it for writing failed"
+                     : step == Step::Write ? "writing it failed"
+                                           : "replacing the old file failed";
+  return std::string(what) + ": " + std::strerror(error);
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view data, WriteFailure* failure) {
+  auto fail = [failure](WriteFailure::Step step) {
+    if (failure) *failure = {step, errno};
+    return false;
+  };
   std::string temp = path + ".tmpXXXXXX";
   int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  if (fd < 0) return fail(WriteFailure::Step::Open);
   // Keep the permissions of the file being replaced, else the usual 0644.
   struct stat st;
   ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
+  // Data that did not reach the disk (no space, a quota) shows at the write,
+  // the flush or the close.
+  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  if (!ok) fail(WriteFailure::Step::Write);
+  if (::close(fd) != 0 && ok) ok = fail(WriteFailure::Step::Write);
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = fail(WriteFailure::Step::Replace);
+  if (!ok) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    errno = error;
+  }
   return ok;
+}
+
+FILE* CreateFileForWriting(const std::string& path) {
+  std::string temp = path + ".tmpXXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return nullptr;
+  ::fchmod(fd, 0644);
+  FILE* file = ::rename(temp.c_str(), path.c_str()) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!file) {
+    const int error = errno;
+    ::unlink(temp.c_str());  // gone already when renamed
+    ::close(fd);
+    errno = error;
+  }
+  return file;
 }
 
 std::string AtomicWriteTarget(std::string_view name) {

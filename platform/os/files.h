@@ -10,10 +10,26 @@
 
 namespace platform {
 
+// Which step of a whole-file write failed, and the system's reason (errno).
+struct WriteFailure {
+  enum class Step { Open, Write, Replace };
+  Step step = Step::Write;
+  int error = 0;
+  // "opening it for writing failed: Permission denied", "writing it failed:
+  // No space left on device", "replacing the old file failed: ...".
+  std::string Describe() const;
+};
+
 // Writes `data` to a temporary file beside `path`, flushes it to disk and
-// renames it over `path`. On failure the old file is untouched and the
-// temporary file is removed.
-bool ReplaceFileAtomically(const std::string& path, std::string_view data);
+// renames it over `path`. On failure the old file is untouched, the
+// temporary file is removed and `failure`, when given, says why.
+bool ReplaceFileAtomically(const std::string& path, std::string_view data, WriteFailure* failure = nullptr);
+
+// Creates `path` anew, empty, and opens it for writing: a fresh file renamed
+// into place, so that a symbolic or hard link planted under that name is
+// replaced, never followed (whatever it points to is left alone). Null, with
+// errno set, when the file cannot be made.
+FILE* CreateFileForWriting(const std::string& path);
 
 // The file a temporary of ReplaceFileAtomically was to replace, when `name`
 // is one ("<target>.tmp" and six letters or digits); empty otherwise.

@@ -131,18 +131,22 @@ std::string SingleLine(const std::string& text) {
   return out;
 }
 
+void PrintErrorLine(const std::string& text) {
+  std::fprintf(stderr, "%s\n", Cp1252ToUtf8(SingleLine(PrintableText(text, "\r\n"))).c_str());
+  std::fflush(stderr);
+}
+
 bool ShowMessageBoxOnDisplay(const std::string& title, const std::string& text, MessageBoxIcon icon) {
   if (!HasDisplay()) return false;
   Uint32 flags = icon == MessageBoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
                  : icon == MessageBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                                    : SDL_MESSAGEBOX_INFORMATION;
-  return ShowBoxInChild(flags, Cp1252ToUtf8(title), Cp1252ToUtf8(text));
+  return ShowBoxInChild(flags, Cp1252ToUtf8(PrintableText(title)), Cp1252ToUtf8(PrintableText(text, "\r\n")));
 }
 
 void ShowMessageBox(const std::string& title, const std::string& text, MessageBoxIcon icon) {
   // The line comes first, so that it is there whatever becomes of the box.
-  std::fprintf(stderr, "%s: %s\n", Cp1252ToUtf8(title).c_str(), SingleLine(Cp1252ToUtf8(text)).c_str());
-  std::fflush(stderr);
+  PrintErrorLine(title + ": " + text);
   ShowMessageBoxOnDisplay(title, text, icon);
 }
 

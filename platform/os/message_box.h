@@ -20,4 +20,9 @@ bool ShowMessageBoxOnDisplay(const std::string& title, const std::string& text, 
 // The text on one line, for stderr: line breaks become " | ".
 std::string SingleLine(const std::string& text);
 
+// Writes a code page 1252 text to stderr as one line of UTF-8, its control
+// bytes escaped (PrintableText) and its line breaks as SingleLine makes them;
+// flushed at once. Every line the program prints about trouble goes here.
+void PrintErrorLine(const std::string& text);
+
 }  // namespace platform

@@ -93,6 +93,7 @@ bool ProfileFile::Load(const std::string& path) {
   std::string text;
   if (!ReadWholeFile(path, text)) {
     lines_.clear();
+    index_.reset();
     return false;
   }
   SetText(text);
@@ -101,6 +102,7 @@ bool ProfileFile::Load(const std::string& path) {
 
 void ProfileFile::SetText(std::string_view text) {
   lines_.clear();
+  index_.reset();
   while (!text.empty()) {
     size_t nl = text.find('\n');
     Line line;
@@ -129,22 +131,32 @@ std::string ProfileFile::LineEnding() const {
   return "\n";
 }
 
-ProfileFile::Found ProfileFile::Find(std::string_view section, std::string_view key) const {
-  Found found;
+const ProfileFile::Index& ProfileFile::Indexed() const {
+  if (index_) return *index_;
+  Index& index = index_.emplace();
+  Section* current = nullptr;  // the section whose keys the lines give, if any
   for (size_t i = 0; i < lines_.size(); ++i) {
-    ParsedLine p = Parse(lines_[i].text, i == 0);
+    const ParsedLine p = Parse(lines_[i].text, i == 0);
+    ++linesParsed_;
     if (p.kind == LineKind::Section) {
-      if (found.header != npos) {
-        found.end = i;
-        return found;
-      }
-      if (EqualsIgnoringAsciiCase(p.name, section)) found.header = i;
-    } else if (p.kind == LineKind::Key && found.header != npos && found.key == npos &&
-               EqualsIgnoringAsciiCase(p.name, key)) {
-      found.key = i;
+      if (current) current->where.end = i;
+      auto [entry, first] = index.try_emplace(ToUpperAscii(p.name));
+      current = first ? &entry->second : nullptr;
+      if (current) current->where = Found{i, lines_.size(), npos};
+    } else if (p.kind == LineKind::Key && current) {
+      current->keys.try_emplace(ToUpperAscii(p.name), i);
     }
   }
-  found.end = lines_.size();
+  return index;
+}
+
+ProfileFile::Found ProfileFile::Find(std::string_view section, std::string_view key) const {
+  const Index& index = Indexed();
+  const auto inSection = index.find(ToUpperAscii(section));
+  if (inSection == index.end()) return Found{npos, lines_.size(), npos};
+  Found found = inSection->second.where;
+  const auto line = inSection->second.keys.find(ToUpperAscii(key));
+  if (line != inSection->second.keys.end()) found.key = line->second;
   return found;
 }
 
@@ -194,6 +206,7 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key, st
   }
   if (lines_[after].end.empty()) lines_[after].end = end;
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1), std::move(entry));
+  index_.reset();  // the lines after it moved
   return true;
 }
 

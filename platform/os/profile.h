@@ -6,10 +6,16 @@
 //
 // Writing edits the file's lines in place, so comments, unknown keys, order
 // and line endings stay as the file had them.
+//
+// The lines are read once into an index of sections and keys, kept until a
+// write adds a line: a lookup costs one search however long the file is or
+// however many keys it holds.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -43,6 +49,9 @@ class ProfileFile {
   // read-only or cannot be written; the old file is then untouched.
   bool Save() const;
 
+  // How many lines were parsed so far: the work that lookups cost.
+  size_t LinesParsed() const { return linesParsed_; }
+
  private:
   struct Line {
     std::string text;  // without its line ending
@@ -55,12 +64,22 @@ class ProfileFile {
   };
   static constexpr size_t npos = static_cast<size_t>(-1);
 
+  // The first section of each name (upper-cased) with the first line of
+  // each of its keys; later sections of the same name are not read.
+  struct Section {
+    Found where;
+    std::unordered_map<std::string, size_t> keys;
+  };
+  using Index = std::unordered_map<std::string, Section>;
+
   Found Find(std::string_view section, std::string_view key) const;
-  const std::string* FindValueLine(std::string_view section, std::string_view key) const;
+  const Index& Indexed() const;
   std::string LineEnding() const;
 
   std::string path_;
   std::vector<Line> lines_;
+  mutable std::optional<Index> index_;  // empty until asked for, and after a line is added
+  mutable size_t linesParsed_ = 0;
 };
 
 }  // namespace platform

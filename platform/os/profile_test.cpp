@@ -65,6 +65,47 @@ TEST(ProfileFileTest, ReadsStringsLikeTheWindowsProfileFunctions) {
     EXPECT_EQ(file.GetString(c.section, c.key, "default"), c.expected) << c.section << " / " << c.key;
 }
 
+// Lines before any section, a byte-order mark, a key that a write adds:
+// each lookup still finds what the first matching line says.
+TEST(ProfileFileTest, LookupsKeepTheirAnswersAcrossWrites) {
+  platform::ProfileFile file = FromText("\xEF\xBB\xBF[A]\nLoose=0\n[B]\nx=1\n[a]\ny=2\n[A]\nz=3\n");
+  const StringCase before[] = {{"A", "Loose", "0"}, {"b", "X", "1"}, {"A", "y", "-"}, {"A", "z", "-"}};
+  for (const StringCase& c : before) EXPECT_EQ(file.GetString(c.section, c.key, "-"), c.expected) << c.key;
+  ASSERT_TRUE(file.WriteString("A", "added", "4"));
+  ASSERT_TRUE(file.WriteString("B", "x", "5"));
+  ASSERT_TRUE(file.WriteString("C", "w", "6"));
+  const StringCase after[] = {{"A", "Loose", "0"}, {"A", "ADDED", "4"}, {"B", "x", "5"},
+                              {"c", "W", "6"},     {"A", "y", "-"},     {"B", "added", "-"}};
+  for (const StringCase& c : after) EXPECT_EQ(file.GetString(c.section, c.key, "-"), c.expected) << c.key;
+  EXPECT_EQ(file.Text(), "\xEF\xBB\xBF[A]\nLoose=0\nadded=4\n[B]\nx=5\n[a]\ny=2\n[A]\nz=3\n[C]\nw=6\n");
+}
+
+// A settings file of a million keys, or with a line of many megabytes, is
+// read once, not once for every key the engine asks for.
+TEST(ProfileFileTest, LookupsReadEachLineOnce) {
+  constexpr size_t kKeys = 200000;
+  std::string text = "[Velmira Data]\nLong=" + std::string(8 << 20, 'x') + "\n";
+  for (size_t i = 0; i < kKeys; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  platform::ProfileFile file = FromText(text);
+  const size_t lines = kKeys + 2;
+  for (int round = 0; round < 3; ++round) {
+    for (const char* key : {"Key0", "Key199999", "Missing", "AdapterNum", "LONG"})
+      EXPECT_NE(file.GetString("Velmira Data", key, "-"), "") << key;
+    EXPECT_EQ(file.GetInt("velmira data", "KEY123456", 0), 123456);
+    EXPECT_EQ(file.GetString("Other", "Key0", "-"), "-");
+  }
+  EXPECT_EQ(file.LinesParsed(), lines);
+  // A write that adds a line reads the lines once more; one that changes a
+  // value in place does not.
+  ASSERT_TRUE(file.WriteString("Velmira Data", "Key5", "five"));
+  EXPECT_EQ(file.GetString("Velmira Data", "Key5", "-"), "five");
+  EXPECT_EQ(file.LinesParsed(), lines);
+  ASSERT_TRUE(file.WriteString("Velmira Data", "Added", "1"));
+  EXPECT_EQ(file.GetString("Velmira Data", "Added", "-"), "1");
+  EXPECT_EQ(file.GetString("Velmira Data", "Key7", "-"), "7");
+  EXPECT_EQ(file.LinesParsed(), 2 * lines + 1);
+}
+
 struct IntCase {
   const char* value;
   uint32_t expectedUnsigned;
