@@ -181,6 +181,9 @@ ScriptOutcome ScriptWorld::Run(const std::string& lua, int frames) {
       g_now += kFrameMs;
       PrimaryGameLoop(app);
     }
+    // What the script left behind (streams, panels, the UI) meets a new
+    // game now, not the next script.
+    if (!g_fatal.raised) MakeAppLoadSaveHost(app).startNewGame();
   } catch (const FuzzFatal&) {
     // Recorded by RecordFatal.
   }

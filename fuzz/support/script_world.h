@@ -31,7 +31,8 @@ class ScriptWorld {
   ScriptWorld(const ScriptWorld&) = delete;
   ScriptWorld& operator=(const ScriptWorld&) = delete;
 
-  // Runs `lua` as the scene "FuzzScene" for `frames` frames of 1/30 second.
+  // Runs `lua` as the scene "FuzzScene" for `frames` frames of 1/30 second,
+  // then starts a new game over what it left.
   // A finding (a fatal error of the engine's own making) aborts.
   ScriptOutcome Run(const std::string& lua, int frames);
 
