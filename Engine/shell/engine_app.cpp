@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "platform/audio/file/file_output.h"
+#include "platform/audio/null/null_output.h"
 #include "platform/audio/sdl/sdl_output.h"
 #include "platform/os/codepage.h"
 #include "platform/os/files.h"
@@ -105,9 +106,11 @@ void CEngineApp::CreateManagers() {
   stack->SetViewport(viewport.get());
   mouse = std::make_unique<MouseState>();
   input = std::make_unique<InputState>(*this, *stack);
-  directSound = std::make_unique<CDirectSound>(soundRecording_.empty()
-                                                   ? platform::audio::CreateSdlOutput()
-                                                   : platform::audio::CreateFileOutput(soundRecording_));
+  std::unique_ptr<platform::audio::Output> output;
+  if (silentSound_) output = std::make_unique<platform::audio::NullOutput>();
+  else if (!soundRecording_.empty()) output = platform::audio::CreateFileOutput(soundRecording_);
+  else output = platform::audio::CreateSdlOutput();
+  directSound = std::make_unique<CDirectSound>(std::move(output));
   // Movie sound goes through the engine's sound device, at the effects volume.
   sound = std::make_unique<CSound>(*directSound, settings, [this](int group, float volume) {
     if (group == CSound::kEffects && movies) movies->SetGroupVolume(volume);

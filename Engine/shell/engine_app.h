@@ -100,6 +100,9 @@ class CEngineApp final : public InputHost {
   // Before InitInstance: the sound goes to a raw recording at `path`, kept
   // at the wall clock's pace, instead of to the SDL device.
   void RecordSoundTo(std::string path) { soundRecording_ = std::move(path); }
+  // Before CreateManagers: the sound goes to an output that never plays
+  // (a game run without a sound device, as the script fuzzer's).
+  void SilenceSound() { silentSound_ = true; }
 
   // InputHost: what the debug keys ask of the engine.
   bool IsRunning() const override;
@@ -164,6 +167,9 @@ class CEngineApp final : public InputHost {
   // Every manager in its order (start-up does this first; tests of the
   // frame step too).
   void CreateManagers();
+  // The global script objects every state sees (start-up does this after
+  // CreateManagers; so does a game run without a window).
+  void CreateGlobalScriptObjects();
 
   // The saved game to load after the boot; empty when none.
   std::string commandLineSaveName;
@@ -175,7 +181,6 @@ class CEngineApp final : public InputHost {
   std::unique_ptr<CMainFrame> mainFrame;
 
  private:
-  void CreateGlobalScriptObjects();
   void DeleteManagers();
   // Answers the requests of instances started since the last pass.
   void AnswerOtherInstances();
@@ -187,6 +192,7 @@ class CEngineApp final : public InputHost {
   bool failed_ = false;
   uint32_t frameLimit_ = 0;
   std::string soundRecording_;
+  bool silentSound_ = false;
   uint32_t runningFrames_ = 0;
   std::function<void(uint32_t)> frameObserver_;
 };
