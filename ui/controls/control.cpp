@@ -6,7 +6,6 @@
 
 #include "qvui/dialog/dialog.h"
 #include "qvui/lua/checked_call.h"
-#include "qvui/dialog/dialog_host.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
 #include "qvui/values/lua_rect.h"
@@ -15,11 +14,6 @@ namespace UI {
 
 namespace {
 constexpr const char* kOnEvent = "onEvent";
-
-DXResourceCache* ResourcesOf(const QVDialog* dialog) {
-  DialogHost* host = dialog ? dialog->Host() : nullptr;
-  return host ? host->Resources() : nullptr;
-}
 
 // The element of the table at index with the picture and source of `field`;
 // an element without a cache holds no picture.
@@ -113,7 +107,7 @@ bool Control::LoadCommon(lua_State* L, int index) {
   std::string image;
   platform::IntRect source;
   ReadOverlay(L, index, "overlay", image, source);
-  elements_.insert(elements_.begin(), LoadElement(ResourcesOf(dialog_), L, index, image, source));
+  elements_.insert(elements_.begin(), LoadElement(Resources(), L, index, image, source));
 
   lua_getfield(L, index, kOnEvent);
   if (lua_isfunction(L, -1)) {
@@ -137,7 +131,7 @@ void Control::LoadOverlay(lua_State* L, int index, const char* field) {
   std::string image;
   platform::IntRect source;
   ReadOverlay(L, index, field, image, source);
-  std::unique_ptr<DXResource> element = LoadElement(ResourcesOf(dialog_), L, index, image, source);
+  std::unique_ptr<DXResource> element = LoadElement(Resources(), L, index, image, source);
   element->imageColors = QVUIColorSet();
   element->fontColors = QVUIColorSet();
   elements_.push_back(std::move(element));

@@ -225,7 +225,8 @@ TEST(QVDialogTest, ALeftReleaseOnTheBareDialogSendsButtonClickedWithoutAControl)
       {"over a control that takes it", {115, 65}, true, true, true, 0},
       {"over a control that was not pressed", {115, 65}, true, false, false, 0},
       {"outside the dialog", {20, 20}, true, true, false, 0},
-      {"outside, the focus here but not taking it", {20, 20}, true, false, false, 0, true},
+      // The owner hears of it (a click away from the dialog); it goes on below.
+      {"outside, the focus here but not taking it", {20, 20}, true, false, false, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

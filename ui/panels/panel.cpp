@@ -602,10 +602,12 @@ void Panel::Render() const {
   const float elapsed = static_cast<float>(GetElapsedTime());
   renderer.BeginDialog(GetScrollOffset(), world, rect_, BackgroundColor());
   if (background_) background_->Render(world, elapsed);
-  ControlBase* focused = QVFocus::GetFocusedControl();
+  // The control holding the focus comes last, on top; a control embedded in
+  // another (a list box's scroll bar) is drawn by it, so its owner does.
+  ControlBase* focused = HasFocusedControl() ? &QVFocus::GetFocusedControl()->Outermost() : nullptr;
   for (const auto& [id, control] : owned_)
     if (control->GetVisible() && control.get() != focused) control->Render(world, elapsed);
-  if (focused && HasFocusedControl() && focused->GetVisible()) focused->Render(world, elapsed);
+  if (focused && focused->GetVisible()) focused->Render(world, elapsed);
   if (self.UpdateTooltip()) {
     const bool clipping = renderer.Clipping();
     renderer.SetClipping(false);

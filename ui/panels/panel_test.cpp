@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/recording/recording_device.h"
 #include "qvui/actions/rect_packing.h"
+#include "qvui/controls/list_box.h"
+#include "qvui/dialog/focus.h"
 #include "qvui/testing/fake_ui_clock.h"
+#include "qvui/testing/label_dialog.h"
 #include "qvui/testing/panel_fixture.h"
+#include "qvui/testing/recording_sprite_backend.h"
 
 namespace {
 
@@ -65,7 +70,9 @@ class PanelTest : public UI::testing::PanelFixture {
         {230, 160, {true, true, true}, {"A2 default 2 A2"}},
         {280, 160, {true, true, true}, {"B2 default 3 B2"}},
         {350, 300, {true, true, true}, {"Main buttonClicked -1 Main"}},  // the bare background
-        {50, 20, {false, false, false}, {}},                             // outside every panel
+        // Outside every panel, the focus left on B2: the panel hears of a
+        // click away from it, once, and lets it go on below.
+        {50, 20, {false, false, false}, {"Main buttonClicked -1 Main"}},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -559,6 +566,56 @@ TEST_F(LibraryKindsTest, BuildAPanelOfLabelsSliderScrollBarAndListBoxInRows) {
   // The tooltip answers "setValue" from the flags: the manager's switch.
   EXPECT_TRUE(manager.TakeAction(Action::SetValue, "MainTooltip", 1.0));
   EXPECT_TRUE(manager.TooltipsPrevented());
+}
+
+// Panels drawn through a recording device.
+class DrawnLibraryKindsTest : public LibraryKindsTest {
+ protected:
+  DrawnLibraryKindsTest() { manager.Init(sprite, &loader); }
+  // The pictures one frame of the panel draws.
+  std::vector<platform::gfx::recording::SpriteDrawn> Frame(const UI::Panel& panel) {
+    const size_t before = device.CallsOf<platform::gfx::recording::SpriteDrawn>().size();
+    panel.Render();
+    auto drawn = device.CallsOf<platform::gfx::recording::SpriteDrawn>();
+    drawn.erase(drawn.begin(), drawn.begin() + static_cast<std::ptrdiff_t>(before));
+    return drawn;
+  }
+
+  UI::testing::FakeUiClock clock;
+  platform::gfx::recording::RecordingDevice device;
+  UITesting::DeviceSpriteBackend sprite{device};
+  UI::testing::AnyPictureLoader loader{device};
+};
+
+TEST_F(DrawnLibraryKindsTest, AListBoxsScrollBarHoldingTheFocusIsDrawnOnceByItsList) {
+  // The list at (10, 40)-(230, 144) of a panel at (100, 50); its scroll bar's
+  // down arrow at (210, 132)-(228, 142), that is (310, 182) in the parent.
+  ASSERT_EQ(Run(R"(
+    main = Panel:Regular{}
+    main:AddBg{ name = 'Main', onScreen = Rect(100, 50, 400, 350) }
+    main:AddButton{ name = 'Go', onScreen = Rect(10, 10, 60, 30), overlay = { ovl = 'go', source = Rect(0, 0, 50, 20) } }
+    main:AddListBox{ name = 'List', onScreen = Rect(10, 40, 230, 144), overlay = { ovl = 'list', source = Rect(0, 0, 64, 32) },
+      selected = { overlay = { ovl = 'bar', source = Rect(0, 0, 200, 21) } },
+      scrollBar = { name = 'ListBar', onScreen = Rect(210, 42, 228, 142),
+                    overlay = { ovl = 'track', source = Rect(0, 0, 18, 80) },
+                    upArrow = { overlay = { ovl = 'up', source = Rect(0, 0, 18, 10) } },
+                    downArrow = { overlay = { ovl = 'down', source = Rect(0, 0, 18, 10) } },
+                    handle = { overlay = { ovl = 'thumb', source = Rect(0, 0, 18, 10) } } } })"),
+            "");
+  for (int i = 0; i < 12; ++i) manager.TakeAction(Action::AddText, "List", 0.0, "Row");
+  UI::Panel& main = *PanelOf("main");
+  auto& list = dynamic_cast<UI::ListBox&>(*main.FindControl(2));
+  const size_t unfocused = Frame(main).size();
+  ASSERT_GT(unfocused, 4u) << "the button, the list and its scroll bar's parts";
+
+  ASSERT_TRUE(Dispatch([](UI::EventHandler& h) { return h.OnLButtonDown({315, 186}, false); }));
+  ASSERT_TRUE(list.GetScrollBar().HasFocus()) << "a held arrow holds the focus";
+  EXPECT_EQ(Frame(main).size(), unfocused) << "the scroll bar is drawn once, by its list";
+
+  // Hiding the list takes the focus from its scroll bar.
+  EXPECT_TRUE(manager.TakeAction(Action::Hide, "List", 0.0));
+  EXPECT_FALSE(list.GetScrollBar().HasFocus());
+  EXPECT_EQ(UI::QVFocus::GetFocusedControl(), nullptr);
 }
 
 }  // namespace
