@@ -45,11 +45,8 @@ bool ReadOverlay(lua_State* L, int index, const char* field, std::string& image,
 }
 }  // namespace
 
-Control::~Control() { ReleaseScript(); }
-
-void Control::ReleaseScript() {
-  if (script_ && hasOnEvent_) Lua::ReleaseObjectTable(script_, this);
-  script_ = nullptr;
+void Control::ReleaseScript(lua_State* L) {
+  if (L && hasOnEvent_) Lua::ReleaseObjectTable(L, this);
   hasOnEvent_ = false;
 }
 
@@ -111,8 +108,8 @@ bool Control::LoadCommon(lua_State* L, int index) {
 
   lua_getfield(L, index, kOnEvent);
   if (lua_isfunction(L, -1)) {
+    // Kept in the registry, which every thread of the state shares.
     Lua::SetObjectField(L, kOnEvent, this);
-    script_ = L;
     hasOnEvent_ = true;
   } else {
     const bool absent = lua_isnil(L, -1);
@@ -137,9 +134,8 @@ void Control::LoadOverlay(lua_State* L, int index, const char* field) {
   elements_.push_back(std::move(element));
 }
 
-bool Control::CallOnEvent(Event::Type event, double value, const std::string& text) {
-  if (!hasOnEvent_ || !script_) return false;
-  lua_State* L = script_;
+bool Control::CallOnEvent(Event::Type event, double value, const std::string& text, lua_State* L) {
+  if (!hasOnEvent_ || !L) return false;
   const int top = lua_gettop(L);
   Lua::GetObjectField(L, kOnEvent, this);
   if (!lua_isfunction(L, -1)) {

@@ -76,6 +76,11 @@ bool ListBox::Load(lua_State* L, int index) {
   return true;
 }
 
+void ListBox::ReleaseScript(lua_State* L) {
+  scrollBar_.ReleaseScript(L);
+  Control::ReleaseScript(L);
+}
+
 bool ListBox::HandleAction(const ActionContext& context) {
   switch (context.GetType()) {
     case Action::Collapse:

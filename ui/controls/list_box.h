@@ -50,6 +50,8 @@ class ListBox : public Control {
   // "collapse", "addText" (first with a negative value, else last),
   // "setText" (row by value), "setValue" (select a row; -1 none).
   bool HandleAction(const ActionContext& context) override;
+  // Its scroll bar's "onEvent" too.
+  void ReleaseScript(lua_State* L) override;
 
   void Render(const platform::Matrix& world, float elapsed) override;
   // Enter and Space report a double click; the others move the selection.

@@ -48,9 +48,10 @@ Panel::Dispatch::~Dispatch() {
 }
 
 Panel::Panel(ManagerImpl& manager, DialogHost& host, std::shared_ptr<const PanelKinds> kinds, lua_State* L)
-    : QVDialog(host), layout_(*this), manager_(manager), state_(L), kinds_(std::move(kinds)) {
+    : QVDialog(host), layout_(*this), manager_(manager), state_(L ? manager.ScriptState(L) : nullptr),
+      kinds_(std::move(kinds)) {
   serial_ = LiveRegistry::Enter(this);
-  Anchor(L);
+  Anchor();
   if (kinds_->background) background_ = kinds_->background(*this);
 }
 
@@ -69,25 +70,26 @@ Panel::~Panel() {
 
 void Panel::ReleaseScripts() {
   // The controls first: the panel's table keeps the threads they run in.
-  for (auto& [id, control] : owned_) control->ReleaseScript();
-  for (auto& control : doomed_) control->ReleaseScript();
-  if (background_) background_->ReleaseScript();
-  if (tooltip_) tooltip_->ReleaseScript();
+  for (auto& [id, control] : owned_) control->ReleaseScript(state_);
+  for (auto& control : doomed_) control->ReleaseScript(state_);
+  if (background_) background_->ReleaseScript(state_);
+  if (tooltip_) tooltip_->ReleaseScript(state_);
   if (state_ && (hasCreateObject_ || anchored_)) Lua::ReleaseObjectTable(state_, this);
   hasCreateObject_ = false;
   anchored_ = false;
 }
 
-void Panel::Anchor(lua_State* L) {
-  if (!L || !state_) return;
-  // The main thread lives as long as the state; a coroutine's thread is
-  // kept in the panel's table so that it is not collected under the panel.
-  if (lua_pushthread(L) == 1) {
-    lua_pop(L, 1);
+void Panel::Anchor() {
+  if (!state_) return;
+  // The main thread lives as long as the state; a coroutine's thread (when
+  // the manager knows no other state for it) is kept in the panel's table
+  // so that it is not collected under the panel.
+  if (lua_pushthread(state_) == 1) {
+    lua_pop(state_, 1);
     return;
   }
-  lua_pushboolean(L, 1);
-  Lua::SetObjectValue(L, this);
+  lua_pushboolean(state_, 1);
+  Lua::SetObjectValue(state_, this);
   anchored_ = true;
 }
 
@@ -166,7 +168,6 @@ lua_State* Panel::PushCreateFunction() {
 
 void Panel::AddBackground(lua_State* L, int index) {
   Dispatch dispatch(*this);  // "load" may destroy the panel
-  Anchor(L);
   if (!owned_.empty()) throw std::runtime_error("Background static control must be added before any other control");
   if (!background_ || !background_->Load(L, index)) throw std::runtime_error("Background control failed to load");
   FireEvent(Event::LoadObject, background_.get(), background_->GetName(), false, 0.0);
@@ -195,7 +196,6 @@ void Panel::AddBackground(lua_State* L, int index) {
 void Panel::AddFromTable(PanelKinds::Maker maker, lua_State* L, int index) {
   if (name_.empty()) throw std::runtime_error("Must add background to panel before adding a control");
   Dispatch dispatch(*this);  // "load" may destroy the panel
-  Anchor(L);
   // Held from the load on: the control sizing itself must not lay the panel
   // out before it is in.
   struct Hold {
@@ -239,7 +239,7 @@ bool Panel::DestroyControl(const char* name) {
     RemoveControlRefs(control.get());
     if (hoverControl_ == control.get()) hoverControl_ = nullptr;
     // A callback of this control may be running: it goes when the dispatch returns.
-    control->ReleaseScript();
+    control->ReleaseScript(state_);
     if (dispatchDepth_ > 0) doomed_.push_back(std::move(control));
     control.reset();
     layout_.Relayout();
@@ -301,7 +301,7 @@ bool Panel::FireEvent(Event::Type event, Control* control, const std::string& te
   if (retired_ || !control) return false;
   Dispatch dispatch(*this);
   manager_.PushSender(control->GetName());
-  control->CallOnEvent(event, value, text);
+  control->CallOnEvent(event, value, text, state_);
   manager_.PopSender();
   if (retired_) return true;
   if (control != background_.get() && control != tooltip_.get() && !Owns(control)) return true;

@@ -618,4 +618,106 @@ TEST_F(DrawnLibraryKindsTest, AListBoxsScrollBarHoldingTheFocusIsDrawnOnceByItsL
   EXPECT_EQ(UI::QVFocus::GetFocusedControl(), nullptr);
 }
 
+// Two panels whose callbacks run code the test gives them: Main (at
+// (100, 50)) with the button Go at (110, 60)-(190, 80) and a list box whose
+// scroll bar has a callback of its own, and Other.
+constexpr const char* kTeardownPanels = R"(
+events = {}
+whenClicked, whenShown = '', ''
+local function log(name) return function(event) events[#events + 1] = name .. ' ' .. event end end
+main = Panel:Regular{}
+main:AddBg{ name = 'Main', onScreen = Rect(100, 50, 400, 350), onEvent = function(event)
+  log('Main')(event)
+  if event == 'show' then assert(loadstring(whenShown))() end
+end }
+main:AddButton{ name = 'Go', onScreen = Rect(10, 10, 90, 30), onEvent = function(event)
+  log('Go')(event)
+  if event == 'default' then assert(loadstring(whenClicked))() end
+end }
+main:AddListBox{ name = 'List', onScreen = Rect(10, 40, 150, 140), onEvent = log('List'),
+                 scrollBar = { name = 'ListBar', onScreen = Rect(130, 40, 150, 140), onEvent = log('ListBar') } }
+other = Panel:Regular{}
+other:AddBg{ name = 'Other', onScreen = Rect(500, 50, 600, 150) }
+other:AddButton{ name = 'OtherGo', onScreen = Rect(0, 0, 50, 20), onEvent = log('OtherGo') }
+)";
+
+TEST_F(LibraryKindsTest, ACallbackMayTearDownWhatIsDispatchingItOrSendToItsOwnPanel) {
+  struct Case {
+    const char* name;
+    const char* whenClicked;
+    const char* whenShown;
+    size_t panelsAfter;
+    Strings events;
+  };
+  const Case cases[] = {
+      {"its own panel", "Destroy('Main')", "", 1, {"Go default"}},
+      {"its own panel, then a collection", "Destroy('Main') collectgarbage() collectgarbage()", "", 1,
+       {"Go default"}},
+      {"itself", "Destroy('Go')", "", 2, {"Go default"}},
+      {"another control of its panel", "Destroy('List')", "", 2, {"Go default"}},
+      {"another panel", "Destroy('Other')", "", 1, {"Go default"}},
+      {"the whole UI", "ResetUI() collectgarbage()", "", 0, {"Go default"}},
+      {"its panel hidden", "Send('hide', 'Main')", "", 2, {"Go default", "Main hide", "Go hide", "List hide"}},
+      {"its panel moved", "Send('setLocation', 'Main', 0)", "", 2,
+       {"Go default", "Main setLocation", "Go setLocation", "List setLocation"}},
+      // Each show shows again, until the script's call depth runs out.
+      {"its panel shown from its own show", "Send('show', 'Main')", "Send('show', 'Main')", 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager.ResetUI();
+    ASSERT_EQ(Run(kTeardownPanels), "");
+    ASSERT_EQ(Run(std::string("whenClicked, whenShown = [[") + c.whenClicked + "]], [[" + c.whenShown + "]]"), "");
+    TakeEvents();
+    warnings().clear();
+    EXPECT_TRUE(Click(150, 70)[1]) << "the click is taken";
+    Strings events = WithoutLayout(TakeEvents());
+    if (c.events.empty()) {
+      EXPECT_GT(events.size(), 10u) << "the shows ran deep";
+      EXPECT_FALSE(warnings().empty()) << "and ended in a script error";
+    } else {
+      EXPECT_EQ(events, c.events);
+    }
+    EXPECT_EQ(manager.PanelCount(), c.panelsAfter);
+    // Whatever is left takes input and draws as before.
+    Move(150, 100);
+    Click(250, 100);
+    Dispatch([](UI::EventHandler& h) { return h.OnKeyDown('A', 0); });
+    for (const UI::EventHandler* handler : UI::HandlerSnapshot::FrontToBack())
+      if (handler) handler->Render();
+  }
+}
+
+TEST_F(LibraryKindsTest, APanelMadeInACoroutineCallsItsScriptsInTheStatesMainThreadOnceTheCoroutineIsGone) {
+  ASSERT_EQ(Run(R"(
+    events = {}
+    co = coroutine.create(function()
+      local p = Panel:Regular{}
+      p:AddBg{ name = 'CoPanel', onScreen = Rect(100, 50, 400, 350) }
+      p:AddListBox{ name = 'CoList', onScreen = Rect(10, 40, 150, 140),
+                    scrollBar = { name = 'CoBar', onScreen = Rect(130, 40, 150, 140), onEvent = function() end } }
+      p:AddButton{ name = 'CoGo', onScreen = Rect(10, 10, 90, 30), onEvent = function(event)
+        events[#events + 1] = (coroutine.running() and 'in a coroutine ' or 'in the main thread ') .. event
+        if event == 'default' then
+          Destroy('CoPanel')
+          collectgarbage()
+          collectgarbage()
+        end
+      end }
+      coroutine.yield()
+      error('the coroutine fails')
+    end)
+    assert(coroutine.resume(co))
+    assert(not coroutine.resume(co))
+    co = nil
+    collectgarbage()
+    collectgarbage())"),
+            "");
+  TakeEvents();
+  EXPECT_TRUE(Click(150, 70)[1]);
+  EXPECT_EQ(TakeEvents(), Strings{"in the main thread default"});
+  EXPECT_EQ(manager.PanelCount(), 0u);
+  EXPECT_EQ(Run("collectgarbage()"), "");
+}
+
 }  // namespace
