@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,6 +195,41 @@ TEST(QVDialogTest, HidingOrDisablingTheDialogForgetsThePointAndTheHotControlLeav
     EXPECT_FALSE(f.Id(1).IsMouseOver());
     EXPECT_EQ(f.dialog.LastPoint(), (platform::IntPoint{-1, -1}));
     EXPECT_FALSE(f.dialog.OnLButtonDown({115, 65}, kIdentity));
+  }
+}
+
+TEST(QVDialogTest, AHiddenOrDisabledControlUnderThePointerIsNeitherHotNorTakesTheMouse) {
+  struct Case {
+    const char* name;
+    bool hide;
+    Log whenTurnedOff;  // before the mouse moves again
+  };
+  for (const Case& c : {Case{"hidden: it leaves at once", true, {"1 leave"}}, Case{"disabled", false, {}}}) {
+    SCOPED_TRACE(c.name);
+    DialogFixture f({1});
+    f.Id(1).takesMouse = false;
+    f.dialog.OnMouseMove({115, 65}, kIdentity);
+    ASSERT_EQ(f.dialog.Hot(), &f.Id(1));
+    f.log.clear();
+    if (c.hide)
+      f.Id(1).SetVisible(false);
+    else
+      f.Id(1).SetEnabled(false);
+    EXPECT_EQ(f.log, c.whenTurnedOff);
+    // Moving on it: not offered the move, not hot; a release over it is a
+    // click on the bare dialog.
+    f.dialog.OnMouseMove({116, 66}, kIdentity);
+    EXPECT_EQ(f.dialog.Hot(), nullptr);
+    EXPECT_FALSE(f.Id(1).IsMouseOver());
+    EXPECT_EQ(f.dialog.GetControlAtPoint({16, 16}), nullptr);
+    int clicks = 0;
+    f.dialog.SetCallback([](QVDialog*, UI::Event::Type, int32_t id, UI::ControlBase*, void* n) {
+      if (id == 0) ++*static_cast<int*>(n);
+    }, &clicks);
+    f.dialog.OnLButtonUp({116, 66}, kIdentity);
+    EXPECT_EQ(clicks, 1);
+    for (const std::string& line : f.log) EXPECT_EQ(line.find("1 move"), std::string::npos) << line;
+    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "1 leave"), 1) << "it left once";
   }
 }
 
