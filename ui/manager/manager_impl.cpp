@@ -1,19 +1,16 @@
 #include "qvui/manager/manager_impl.h"
 
-#include <strings.h>
-
 #include <lua.hpp>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "qvui/internal/same_name.h"
 #include "qvui/lua/checked_call.h"
 
 namespace UI {
 
 namespace {
-
-bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b ? b : "") == 0; }
 
 // Holds a removed panel until no walk or dispatch runs any more.
 class PanelGrave final : public EventHandler {
@@ -127,7 +124,7 @@ ManagedPanel& ManagerImpl::AddPanel(std::unique_ptr<ManagedPanel> panel, lua_Sta
 
 ManagedPanel* ManagerImpl::FindPanel(const char* name) const {
   for (const auto& panel : panels_)
-    if (SameName(panel->Name(), name)) return panel.get();
+    if (internal::SameName(panel->Name(), name)) return panel.get();
   return nullptr;
 }
 
@@ -174,7 +171,7 @@ bool ManagerImpl::CreateObject(const char* name, const char* kind, const char* p
 bool ManagerImpl::DestroyObject(const char* name) {
   WalkGuard walk;
   for (size_t i = 0; i < panels_.size(); ++i) {
-    if (SameName(panels_[i]->Name(), name)) {
+    if (internal::SameName(panels_[i]->Name(), name)) {
       RemovePanel(i);
       return true;
     }

@@ -9,6 +9,11 @@
 // A scroll panel's content scrolls vertically in whole steps of scrollPixels,
 // driven by a named scroll bar and the mouse wheel.
 //
+// One file per role: panel.cpp (its life, its controls, drawing),
+// panel_load.cpp (its tables), panel_events.cpp (events and actions),
+// panel_input.cpp (input from the handler tree), panel_tooltip.cpp (the
+// tooltip) and scroll_panel.cpp.
+//
 // Callbacks run inside the panel's dispatch and may destroy the control that
 // fired, the panel itself, or other panels: a destroyed control is deleted
 // when the panel's outermost dispatch returns, a destroyed panel when no
