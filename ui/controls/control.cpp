@@ -71,6 +71,15 @@ bool Control::HandleAction(const ActionContext& context) {
   }
 }
 
+Control::InitialState Control::ReadInitialState(lua_State* L, int index) {
+  std::string word;
+  if (!Lua::GetStringField(L, "initialState", word, index)) return Normal;
+  if (strcasecmp(word.c_str(), "normal") == 0) return Normal;
+  if (strcasecmp(word.c_str(), "disabled") == 0) return Disabled;
+  if (strcasecmp(word.c_str(), "hidden") == 0) return Hidden;
+  throw std::runtime_error("Panel's initialState must be \"normal\", \"disabled\" or \"hidden\"");
+}
+
 void Control::LoadName(lua_State* L, int index) {
   std::string name;
   if (!Lua::GetStringField(L, "name", name, index)) throw std::runtime_error("Every control must have a name");
@@ -79,20 +88,9 @@ void Control::LoadName(lua_State* L, int index) {
 
 bool Control::LoadCommon(lua_State* L, int index) {
   if (index < 0) index = lua_gettop(L) + 1 + index;
-  std::string state;
-  if (Lua::GetStringField(L, "initialState", state, index)) {
-    if (strcasecmp(state.c_str(), "disabled") == 0) {
-      initialState_ = Disabled;
-      SetEnabled(false);
-    } else if (strcasecmp(state.c_str(), "hidden") == 0) {
-      initialState_ = Hidden;
-      SetVisible(false);
-    } else if (strcasecmp(state.c_str(), "normal") == 0) {
-      initialState_ = Normal;
-    } else {
-      throw std::runtime_error("Panel's initialState must be \"normal\", \"disabled\" or \"hidden\"");
-    }
-  }
+  initialState_ = ReadInitialState(L, index);
+  if (initialState_ == Disabled) SetEnabled(false);
+  if (initialState_ == Hidden) SetVisible(false);
   LoadName(L, index);
   Lua::GetRectField(L, "onScreen", onScreen_, index);
   std::string key;

@@ -38,6 +38,10 @@ class Control : public CanTakeAction, public ControlBase {
   bool LoadCommon(lua_State* L, int index);
   // "name", required.
   void LoadName(lua_State* L, int index);
+  // "initialState" of the table at `index`, a panel's or a control's:
+  // "normal", "disabled" or "hidden" in any case; Normal when absent.
+  // Another word is an error (std::runtime_error).
+  static InitialState ReadInitialState(lua_State* L, int index);
   // One more element from the table: the picture of the field (a table of
   // "ovl" and "source"; absent: none), default colours. Appended, so the
   // kinds' element positions never shift.

@@ -7,6 +7,7 @@
 
 #include "qvui/internal/same_name.h"
 #include "qvui/lua/checked_call.h"
+#include "qvui/lua/lua_glue.h"
 
 namespace UI {
 
@@ -148,6 +149,7 @@ bool ManagerImpl::CreateObject(const char* name, const char* kind, const char* p
   lua_State* L = panel->PushCreateFunction();
   if (!L) return false;
   WalkGuard walk;  // the script may destroy the panel
+  Lua::ThreadHold hold(L);  // and with it the panel's hold on its thread
   lua_pushstring(L, name ? name : "");
   lua_pushstring(L, kind ? kind : "");
   lua_pushstring(L, text ? text : "");

@@ -5,6 +5,7 @@
 
 #include "qvui/actions/rect_packing.h"
 #include "qvui/internal/same_name.h"
+#include "qvui/lua/lua_glue.h"
 #include "qvui/manager/manager_impl.h"
 
 namespace UI {
@@ -55,7 +56,11 @@ bool Panel::FireEvent(Event::Type event, Control* control, const std::string& te
   if (retired_ || !control) return false;
   Dispatch dispatch(*this);
   manager_.PushSender(control->GetName());
-  control->CallOnEvent(event, value, text, state_);
+  {
+    // The panel's own hold on its thread may go inside the call.
+    Lua::ThreadHold hold(state_);
+    control->CallOnEvent(event, value, text, state_);
+  }
   manager_.PopSender();
   if (retired_) return true;
   if (control != background_.get() && control != tooltip_.get() && !Owns(control)) return true;

@@ -2,8 +2,6 @@
 // and each control's, added as the script calls the panel's methods.
 #include "qvui/panels/panel.h"
 
-#include <strings.h>
-
 #include <stdexcept>
 
 #include "qvui/lua/lua_glue.h"
@@ -16,7 +14,6 @@ namespace UI {
 namespace {
 
 constexpr const char* kCreateObject = "createObject";
-constexpr const char* kStateError = "Panel's initialState must be \"normal\", \"disabled\" or \"hidden\"";
 
 // t[name] at index when it is a "QV.Color"; anything else leaves out alone.
 void ReadColour(lua_State* L, const char* name, uint32_t& out, int index) {
@@ -31,20 +28,10 @@ void ReadColour(lua_State* L, const char* name, uint32_t& out, int index) {
 
 bool Panel::Load(lua_State* L) {
   const int table = lua_gettop(L);
+  initialState_ = Control::ReadInitialState(L, table);
+  if (initialState_ == Control::Disabled) QVDialog::SetEnabled(false);
+  if (initialState_ == Control::Hidden) QVDialog::SetVisible(false);
   std::string word;
-  if (Lua::GetStringField(L, "initialState", word, table)) {
-    if (strcasecmp(word.c_str(), "normal") == 0) {
-      initialState_ = Control::Normal;
-    } else if (strcasecmp(word.c_str(), "disabled") == 0) {
-      initialState_ = Control::Disabled;
-      QVDialog::SetEnabled(false);
-    } else if (strcasecmp(word.c_str(), "hidden") == 0) {
-      initialState_ = Control::Hidden;
-      QVDialog::SetVisible(false);
-    } else {
-      throw std::runtime_error(kStateError);
-    }
-  }
   lua_getfield(L, table, "layout");
   if (lua_istable(L, -1)) {
     const int layout = lua_gettop(L);

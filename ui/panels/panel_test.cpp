@@ -689,35 +689,51 @@ TEST_F(LibraryKindsTest, ACallbackMayTearDownWhatIsDispatchingItOrSendToItsOwnPa
 }
 
 TEST_F(LibraryKindsTest, APanelMadeInACoroutineCallsItsScriptsInTheStatesMainThreadOnceTheCoroutineIsGone) {
-  ASSERT_EQ(Run(R"(
-    events = {}
-    co = coroutine.create(function()
-      local p = Panel:Regular{}
-      p:AddBg{ name = 'CoPanel', onScreen = Rect(100, 50, 400, 350) }
-      p:AddListBox{ name = 'CoList', onScreen = Rect(10, 40, 150, 140),
-                    scrollBar = { name = 'CoBar', onScreen = Rect(130, 40, 150, 140), onEvent = function() end } }
-      p:AddButton{ name = 'CoGo', onScreen = Rect(10, 10, 90, 30), onEvent = function(event)
-        events[#events + 1] = (coroutine.running() and 'in a coroutine ' or 'in the main thread ') .. event
-        if event == 'default' then
-          Destroy('CoPanel')
-          collectgarbage()
-          collectgarbage()
-        end
-      end }
-      coroutine.yield()
-      error('the coroutine fails')
-    end)
-    assert(coroutine.resume(co))
-    assert(not coroutine.resume(co))
-    co = nil
-    collectgarbage()
-    collectgarbage())"),
-            "");
-  TakeEvents();
-  EXPECT_TRUE(Click(150, 70)[1]);
-  EXPECT_EQ(TakeEvents(), Strings{"in the main thread default"});
-  EXPECT_EQ(manager.PanelCount(), 0u);
-  EXPECT_EQ(Run("collectgarbage()"), "");
+  struct Case {
+    const char* name;
+    bool mapped;  // the manager knows the state the coroutine belongs to
+    const char* event;
+  };
+  const Case cases[] = {
+      {"the state's own", true, "in the main thread default"},
+      // The library alone keeps the coroutine's thread for the panel.
+      {"no state known", false, "in a coroutine default"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager.ResetUI();
+    manager.home = c.mapped ? lua.L : nullptr;
+    ASSERT_EQ(Run(R"(
+      events = {}
+      co = coroutine.create(function()
+        local p = Panel:Regular{}
+        p:AddBg{ name = 'CoPanel', onScreen = Rect(100, 50, 400, 350) }
+        p:AddListBox{ name = 'CoList', onScreen = Rect(10, 40, 150, 140),
+                      scrollBar = { name = 'CoBar', onScreen = Rect(130, 40, 150, 140), onEvent = function() end } }
+        p:AddButton{ name = 'CoGo', onScreen = Rect(10, 10, 90, 30), onEvent = function(event)
+          events[#events + 1] = (coroutine.running() and 'in a coroutine ' or 'in the main thread ') .. event
+          if event == 'default' then
+            Destroy('CoPanel')
+            collectgarbage()
+            collectgarbage()
+          end
+        end }
+        coroutine.yield()
+        error('the coroutine fails')
+      end)
+      assert(coroutine.resume(co))
+      assert(not coroutine.resume(co))
+      co = nil
+      collectgarbage()
+      collectgarbage())"),
+              "");
+    TakeEvents();
+    EXPECT_TRUE(Click(150, 70)[1]);
+    EXPECT_EQ(TakeEvents(), Strings{c.event});
+    EXPECT_EQ(manager.PanelCount(), 0u);
+    EXPECT_EQ(Run("collectgarbage()"), "");
+  }
+  manager.home = lua.L;
 }
 
 }  // namespace
