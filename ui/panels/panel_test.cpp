@@ -714,8 +714,8 @@ TEST_F(LibraryKindsTest, APanelMadeInACoroutineCallsItsScriptsInTheStatesMainThr
           events[#events + 1] = (coroutine.running() and 'in a coroutine ' or 'in the main thread ') .. event
           if event == 'default' then
             Destroy('CoPanel')
-            collectgarbage()
-            collectgarbage()
+            -- Collected from another thread: this one is not the running one.
+            coroutine.wrap(function() collectgarbage() collectgarbage() end)()
           end
         end }
         coroutine.yield()
