@@ -4,6 +4,7 @@
 #include "platform/text/ttf/ttf_font_system.h"
 #include "render/letterbox.h"
 #include "render/surface.h"
+#include "scene/scripted_context.h"
 #include "shell/app_frame_source.h"
 #include "shell/engine_app.h"
 #include "shell/game_flow.h"
@@ -80,8 +81,12 @@ EngineUIHost MakeEngineUIHost(CEngineApp& app) {
 
 UIManagerHost MakeUIManagerHost(CEngineApp& app) {
   UIManagerHost host;
-  host.parentHandler = [&app](lua_State* L) -> UI::EventHandler* {
-    return app.stack ? app.stack->FindContext(L) : nullptr;
+  // Through the scene's own state: a panel made in a coroutine belongs to
+  // the scene that runs it.
+  host.parentHandler = [](lua_State* L) -> UI::EventHandler* { return Scene::ScriptedContext::Find(L); };
+  host.scriptState = [](lua_State* L) -> lua_State* {
+    Scene::ScriptedContext* context = Scene::ScriptedContext::Find(L);
+    return context ? context->GetScriptState() : nullptr;
   };
   host.mouseOverPanel = [&app] {
     if (app.cursor) app.cursor->ClearInViewport();

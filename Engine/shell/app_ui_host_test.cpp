@@ -7,6 +7,8 @@
 #include "fatal_trap.h"
 #include "lua_script.h"
 #include "platform/os/profile.h"
+#include "qvui/handlers/event_handler.h"
+#include "qvui/panels/panel.h"
 #include "qvui/panels/panel_kinds.h"
 #include "qvui/panels/panel_script.h"
 #include "qvui/testing/test_panel.h"
@@ -164,6 +166,35 @@ TEST_F(AppUIManager, AUIResetMakesTheWatchLinesAgainInTheNewWatchDialogAndShowsI
   EXPECT_TRUE(app.flags->GetFlag("DOOR_OPEN_FL")) << "and the dialog shown again";
   EXPECT_TRUE(app.uiManager->DestroyObject("Watch0"));
   EXPECT_FALSE(app.uiManager->DestroyObject("Watch0")) << "made once";
+  app.stack->Clear(true);
+}
+
+TEST_F(AppUIManager, APanelMadeInACoroutineHangsUnderItsSceneAndCallsBackInTheScenesOwnState) {
+  app.SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
+  app.SetScriptObject(ScriptObjectSlot::Panel,
+                      std::make_unique<UI::PanelHelper>(*app.uiManager, *app.dialogHost, UI::StandardPanelKinds()));
+  WriteScene("Font_SC", "FontsInit:Create{}");
+  // The coroutine that makes the panel ends; showing the panel later sets
+  // DOOR_OPEN_FL when its callback runs outside any coroutine.
+  WriteScene("UI_Main_SC", R"(
+    AR:Summary{ env = 'x' }
+    local maker = coroutine.create(function()
+      local dialog = Panel:Regular{ initialState = 'hidden' }
+      dialog:AddBg{ name = 'CoDialog', onScreen = Rect:New(0, 0, 200, 100), onEvent = function(event)
+        if event == 'show' then Flags.DOOR_OPEN_FL = coroutine.running() == nil end
+      end }
+    end)
+    assert(coroutine.resume(maker))
+    maker = nil
+  )");
+  app.uiManager->ResetUI("Ada", false);
+  const UI::Panel* made = nullptr;
+  for (UI::EventHandler* handler : UI::HandlerSnapshot::FrontToBack())
+    if (auto* panel = dynamic_cast<UI::Panel*>(handler); panel && panel->Name() == "CoDialog") made = panel;
+  ASSERT_NE(made, nullptr) << "in the handler tree";
+  EXPECT_NE(dynamic_cast<Scene::ScriptedContext*>(made->GetParent()), nullptr) << "under its scene";
+  EXPECT_TRUE(app.uiManager->TakeAction(Action::Show, "CoDialog", 0.0));
+  EXPECT_TRUE(app.flags->GetFlag("DOOR_OPEN_FL")) << "called back in the scene's main thread";
   app.stack->Clear(true);
 }
 

@@ -175,6 +175,11 @@ UI::EventHandler* UIManager::GetParentHandler(lua_State* L) {
   return host_.parentHandler ? host_.parentHandler(L) : nullptr;
 }
 
+lua_State* UIManager::ScriptState(lua_State* L) {
+  lua_State* home = host_.scriptState ? host_.scriptState(L) : nullptr;
+  return home ? home : L;
+}
+
 void UIManager::NotifyMouseOverPanel() { Call(host_.mouseOverPanel); }
 
 void UIManager::ReportScriptError(const std::string& message) { ReportWarning("UI Manager", message); }

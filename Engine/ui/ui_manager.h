@@ -20,9 +20,13 @@
 
 // What the UI manager asks of the rest of the engine. Empty members do nothing.
 struct UIManagerHost {
-  // The handler under which the panels a script state makes hang: its
-  // scene's context; null for a state without one.
+  // The handler under which the panels a script state (or one of its
+  // coroutines' threads) makes hang: its scene's context; null for a state
+  // without one.
   std::function<UI::EventHandler*(lua_State* L)> parentHandler;
+  // The state in which those panels call their scripts later: the scene's
+  // own, never a coroutine's thread, which may be gone by then; null: `L`.
+  std::function<lua_State*(lua_State* L)> scriptState;
   // The mouse is over a panel: the rest of the frame's events report it
   // outside the viewport.
   std::function<void()> mouseOverPanel;
@@ -109,6 +113,7 @@ class UIManager final : public DeviceObject, public Savable, public UI::ManagerI
 
   // UI::ManagerImpl.
   UI::EventHandler* GetParentHandler(lua_State* L) override;
+  lua_State* ScriptState(lua_State* L) override;
   Size GetDesignSize() const override { return {800, 600}; }
   void NotifyMouseOverPanel() override;
 

@@ -93,7 +93,7 @@ void Button::OnClick() {
 }
 
 void Button::Render(const platform::Matrix& world, float elapsed) {
-  DXRenderer* renderer = GetRenderer();
+  DXRenderer* renderer = Renderer();
   if (!renderer) return;
   platform::IntRect r = boundingRect_;
   QVUI_CONTROL_STATE state = GetRenderState();
@@ -108,16 +108,13 @@ void Button::Render(const platform::Matrix& world, float elapsed) {
     state = QVUI_STATE_MOUSEOVER;
   }
   const float rate = pressed_ ? kPressedRate : kRate;
-  // The face, its text, then the picture over it; the text is drawn once.
+  // The face and its text, then the picture over it and the text again in
+  // that element's colours: the picture never hides the text.
   for (size_t i = 0; i < elements_.size() && i < 2; ++i) {
     if (!elements_[i]) continue;
-    elements_[i]->imageColors.Fade(state, elapsed, rate);
-    elements_[i]->fontColors.Fade(state, elapsed, rate);
+    FadeElement(i, state, elapsed, rate);
     renderer->DrawSprite(r, world, *elements_[i]);
-    if (i == 0 && text_) {
-      text_->Fade(state, elapsed, rate);
-      renderer->DrawText(world, *text_, *elements_[0], r, shadow_);
-    }
+    if (text_) renderer->DrawText(world, *text_, *elements_[i], r, shadow_);
   }
 }
 

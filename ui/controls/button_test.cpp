@@ -147,10 +147,29 @@ TEST_F(ButtonTest, APressedButtonDrawsMovedInItsPressedColour) {
     EXPECT_EQ(drawn[before].color, c.face);
     EXPECT_FLOAT_EQ(drawn[before].position.x, static_cast<float>(c.x));
     EXPECT_FLOAT_EQ(drawn[before].position.y, static_cast<float>(c.y));
-    ASSERT_EQ(fonts.drawn.size(), 1u) << "the text is drawn once";
-    EXPECT_EQ(fonts.drawn[0].x, c.x);
-    EXPECT_EQ(fonts.drawn[0].y, c.y);
+    ASSERT_EQ(fonts.drawn.size(), 2u) << "the text, once with each element";
+    for (const auto& line : fonts.drawn) {
+      EXPECT_EQ(line.x, c.x);
+      EXPECT_EQ(line.y, c.y);
+    }
   }
+}
+
+TEST_F(ButtonTest, EachElementDrawsItsPictureThenTheTextSoThePictureOverTheButtonNeverHidesIt) {
+  auto& ok = Add<UI::Button>("{name = 'Ok', onScreen = R(10, 10, 74, 42), overlay = {ovl = 'face.png', source = "
+                             "R(0, 0, 64, 32)}, foregroundOverlay = {ovl = 'shine.png', source = R(0, 0, 64, 32)}, "
+                             "fontStates = {normal = C(0xFF336699)}}");
+  Send(ok, Action::SetText, 0, "Go");
+  // For each picture drawn: how many text lines were drawn before it.
+  std::vector<size_t> linesBeforePicture;
+  sprite.beforeDraw = [&] { linesBeforePicture.push_back(fonts.drawn.size()); };
+  fonts.drawn.clear();
+  Draw(ok, 10.0f);
+  sprite.beforeDraw = nullptr;
+  EXPECT_EQ(linesBeforePicture, (std::vector<size_t>{0, 1})) << "face, its text, the picture over it, the text";
+  ASSERT_EQ(fonts.drawn.size(), 2u);
+  EXPECT_EQ(fonts.drawn[0].color, 0xFF336699u) << "the face's text colour";
+  EXPECT_EQ(fonts.drawn[1].color, 0xFFFFFFFFu) << "the picture's own text colour (white, as loaded)";
 }
 
 }  // namespace

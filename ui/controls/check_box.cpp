@@ -79,7 +79,7 @@ void CheckBox::SetChecked(bool checked, bool byUser) {
 }
 
 void CheckBox::Render(const platform::Matrix& world, float elapsed) {
-  DXRenderer* renderer = GetRenderer();
+  DXRenderer* renderer = Renderer();
   if (!renderer || elements_.empty() || !elements_[0]) return;
   DXResource* mark = elements_.size() > 1 ? elements_[1].get() : nullptr;
   if (!markColourSet_ && mark) {

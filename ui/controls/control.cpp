@@ -6,7 +6,6 @@
 
 #include "qvui/dialog/dialog.h"
 #include "qvui/lua/checked_call.h"
-#include "qvui/dialog/dialog_host.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
 #include "qvui/values/lua_rect.h"
@@ -15,11 +14,6 @@ namespace UI {
 
 namespace {
 constexpr const char* kOnEvent = "onEvent";
-
-DXResourceCache* ResourcesOf(const QVDialog* dialog) {
-  DialogHost* host = dialog ? dialog->Host() : nullptr;
-  return host ? host->Resources() : nullptr;
-}
 
 // The element of the table at index with the picture and source of `field`;
 // an element without a cache holds no picture.
@@ -51,11 +45,8 @@ bool ReadOverlay(lua_State* L, int index, const char* field, std::string& image,
 }
 }  // namespace
 
-Control::~Control() { ReleaseScript(); }
-
-void Control::ReleaseScript() {
-  if (script_ && hasOnEvent_) Lua::ReleaseObjectTable(script_, this);
-  script_ = nullptr;
+void Control::ReleaseScript(lua_State* L) {
+  if (L && hasOnEvent_) Lua::ReleaseObjectTable(L, this);
   hasOnEvent_ = false;
 }
 
@@ -80,6 +71,15 @@ bool Control::HandleAction(const ActionContext& context) {
   }
 }
 
+Control::InitialState Control::ReadInitialState(lua_State* L, int index) {
+  std::string word;
+  if (!Lua::GetStringField(L, "initialState", word, index)) return Normal;
+  if (strcasecmp(word.c_str(), "normal") == 0) return Normal;
+  if (strcasecmp(word.c_str(), "disabled") == 0) return Disabled;
+  if (strcasecmp(word.c_str(), "hidden") == 0) return Hidden;
+  throw std::runtime_error("Panel's initialState must be \"normal\", \"disabled\" or \"hidden\"");
+}
+
 void Control::LoadName(lua_State* L, int index) {
   std::string name;
   if (!Lua::GetStringField(L, "name", name, index)) throw std::runtime_error("Every control must have a name");
@@ -88,20 +88,9 @@ void Control::LoadName(lua_State* L, int index) {
 
 bool Control::LoadCommon(lua_State* L, int index) {
   if (index < 0) index = lua_gettop(L) + 1 + index;
-  std::string state;
-  if (Lua::GetStringField(L, "initialState", state, index)) {
-    if (strcasecmp(state.c_str(), "disabled") == 0) {
-      initialState_ = Disabled;
-      SetEnabled(false);
-    } else if (strcasecmp(state.c_str(), "hidden") == 0) {
-      initialState_ = Hidden;
-      SetVisible(false);
-    } else if (strcasecmp(state.c_str(), "normal") == 0) {
-      initialState_ = Normal;
-    } else {
-      throw std::runtime_error("Panel's initialState must be \"normal\", \"disabled\" or \"hidden\"");
-    }
-  }
+  initialState_ = ReadInitialState(L, index);
+  if (initialState_ == Disabled) SetEnabled(false);
+  if (initialState_ == Hidden) SetVisible(false);
   LoadName(L, index);
   Lua::GetRectField(L, "onScreen", onScreen_, index);
   std::string key;
@@ -113,12 +102,12 @@ bool Control::LoadCommon(lua_State* L, int index) {
   std::string image;
   platform::IntRect source;
   ReadOverlay(L, index, "overlay", image, source);
-  elements_.insert(elements_.begin(), LoadElement(ResourcesOf(dialog_), L, index, image, source));
+  elements_.insert(elements_.begin(), LoadElement(Resources(), L, index, image, source));
 
   lua_getfield(L, index, kOnEvent);
   if (lua_isfunction(L, -1)) {
+    // Kept in the registry, which every thread of the state shares.
     Lua::SetObjectField(L, kOnEvent, this);
-    script_ = L;
     hasOnEvent_ = true;
   } else {
     const bool absent = lua_isnil(L, -1);
@@ -137,15 +126,14 @@ void Control::LoadOverlay(lua_State* L, int index, const char* field) {
   std::string image;
   platform::IntRect source;
   ReadOverlay(L, index, field, image, source);
-  std::unique_ptr<DXResource> element = LoadElement(ResourcesOf(dialog_), L, index, image, source);
+  std::unique_ptr<DXResource> element = LoadElement(Resources(), L, index, image, source);
   element->imageColors = QVUIColorSet();
   element->fontColors = QVUIColorSet();
   elements_.push_back(std::move(element));
 }
 
-bool Control::CallOnEvent(Event::Type event, double value, const std::string& text) {
-  if (!hasOnEvent_ || !script_) return false;
-  lua_State* L = script_;
+bool Control::CallOnEvent(Event::Type event, double value, const std::string& text, lua_State* L) {
+  if (!hasOnEvent_ || !L) return false;
   const int top = lua_gettop(L);
   Lua::GetObjectField(L, kOnEvent, this);
   if (!lua_isfunction(L, -1)) {

@@ -20,8 +20,6 @@ class Control : public CanTakeAction, public ControlBase {
   enum InitialState : int32_t { Normal = 0, Disabled = 1, Hidden = 2 };
 
   Control(QVDialog* dialog, int32_t typeCode) : ControlBase(dialog, typeCode) {}
-  // Drops the stored "onEvent": the script state must still be open.
-  ~Control() override;
 
   // The control's own actions when addressed to its name (any case).
   bool TakeAction(const ActionContext& context) override;
@@ -40,20 +38,26 @@ class Control : public CanTakeAction, public ControlBase {
   bool LoadCommon(lua_State* L, int index);
   // "name", required.
   void LoadName(lua_State* L, int index);
+  // "initialState" of the table at `index`, a panel's or a control's:
+  // "normal", "disabled" or "hidden" in any case; Normal when absent.
+  // Another word is an error (std::runtime_error).
+  static InitialState ReadInitialState(lua_State* L, int index);
   // One more element from the table: the picture of the field (a table of
   // "ovl" and "source"; absent: none), default colours. Appended, so the
   // kinds' element positions never shift.
   void LoadOverlay(lua_State* L, int index, const char* field);
-  // Calls "onEvent" (event name, value, text) in protected mode; the
-  // control's default event is named "default". An error is reported as a
-  // warning and the control carries on. The truth of the result.
-  bool CallOnEvent(Event::Type event, double value, const std::string& text);
+  // Calls "onEvent" (event name, value, text) in protected mode in `L`, the
+  // state its panel's script runs in; the control's default event is named
+  // "default". An error is reported as a warning and the control carries
+  // on. The truth of the result; false without a state.
+  bool CallOnEvent(Event::Type event, double value, const std::string& text, lua_State* L);
   // An action this control sends when `cause` fires.
   void AddAction(Event::Type cause, Action::Type type, const char* victim, const char* sender);
-  // Drops the stored "onEvent" now: the control calls no script afterwards.
-  // Its panel does this when it goes, as its script state may close before
-  // the control is deleted.
-  void ReleaseScript();
+  // Drops the stored "onEvent" (and those of the controls it embeds) from
+  // `L`, its panel's state: the control calls no script afterwards. The
+  // control keeps no state of its own (a coroutine's thread that loaded it
+  // may be gone when it is deleted): its panel does this before it goes.
+  virtual void ReleaseScript(lua_State* L);
 
   const std::string& GetName() const { return name_; }
   const platform::IntRect& OnScreen() const { return onScreen_; }
@@ -67,7 +71,6 @@ class Control : public CanTakeAction, public ControlBase {
   int32_t initialState_ = Normal;
   std::string tooltipText_;
   bool hasOnEvent_ = false;
-  lua_State* script_ = nullptr;  // where "onEvent" is kept
 };
 
 }  // namespace UI

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "qvui/dialog/dialog.h"
+#include "qvui/dialog/dialog_host.h"
 #include "qvui/dialog/focus.h"
+#include "qvui/render/renderer.h"
 #include "qvui/lua/lua_glue.h"
 
 namespace UI {
@@ -21,6 +23,13 @@ ControlBase::~ControlBase() {
   if (QVFocus::GetFocusedControl() == this) QVFocus::ClearFocusStatic();
 }
 
+DXResourceCache* ControlBase::Resources() const {
+  DialogHost* host = dialog_ ? dialog_->Host() : nullptr;
+  return host ? host->Resources() : nullptr;
+}
+
+DXRenderer* ControlBase::Renderer() const { return dynamic_cast<DXRenderer*>(Resources()); }
+
 void ControlBase::Refresh() {
   UpdateRects();
   if (dialog_) dialog_->UpdateMouseOver();
@@ -30,14 +39,26 @@ bool ControlBase::ContainsPoint(int32_t x, int32_t y) const {
   return x >= boundingRect_.left && x < boundingRect_.right && y >= boundingRect_.top && y < boundingRect_.bottom;
 }
 
+ControlBase& ControlBase::Outermost() {
+  ControlBase* outer = this;
+  while (outer->owner_) outer = outer->owner_;
+  return *outer;
+}
+
+bool ControlBase::HoldsFocus() const {
+  for (const ControlBase* c = QVFocus::GetFocusedControl(); c; c = c->owner_)
+    if (c == this) return true;
+  return false;
+}
+
 void ControlBase::SetEnabled(bool enabled) {
-  const bool wasFocused = hasFocus_;
+  const bool wasFocused = hasFocus_ || HoldsFocus();
   enabled_ = enabled;
   if (!enabled && wasFocused && dialog_) dialog_->ClearFocus();
 }
 
 void ControlBase::SetVisible(bool visible) {
-  const bool wasFocused = hasFocus_;
+  const bool wasFocused = hasFocus_ || HoldsFocus();
   visible_ = visible;
   if (!dialog_) return;
   if (!visible && wasFocused) dialog_->ClearFocus();

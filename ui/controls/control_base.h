@@ -17,6 +17,9 @@
 #include "qvui/render/color_set.h"
 #include "qvui/render/dx_resource.h"
 
+class DXRenderer;
+class DXResourceCache;
+
 namespace UI {
 
 class QVDialog;
@@ -56,7 +59,8 @@ class ControlBase {
   virtual void OnMouseEnter() { mouseOver_ = true; }
   virtual void OnMouseLeave() { mouseOver_ = false; }
   virtual bool ContainsPoint(int32_t x, int32_t y) const;
-  // Disabling or hiding a focused control clears the focus.
+  // Disabling or hiding a control that holds the focus (itself or through
+  // a control it embeds) clears the focus.
   virtual void SetEnabled(bool enabled);
   virtual bool GetEnabled() const { return enabled_; }
   virtual void SetVisible(bool visible);
@@ -75,6 +79,17 @@ class ControlBase {
   virtual const std::string& GetGroupName() const;
   virtual bool GetChecked() const { return false; }
   virtual void SetChecked(bool, bool /*fireEvents*/) {}
+
+  // The control that embeds this one and answers for it (a list box's own
+  // scroll bar): it loads, lays out, draws and feeds it, and the dialog's
+  // map does not hold it. Null for a control of the map.
+  ControlBase* Owner() const { return owner_; }
+  void SetOwner(ControlBase* owner) { owner_ = owner; }
+  // This control when it is one of the map's, else the one of the map that
+  // embeds it: what the dialog draws, cycles and hit-tests in its stead.
+  ControlBase& Outermost();
+  // Whether the process focus lies with this control or one it embeds.
+  bool HoldsFocus() const;
 
   // (x, y, x + width, y + height), computed now, without overflow.
   platform::IntRect GetBoundingRect() const;
@@ -118,12 +133,20 @@ class ControlBase {
   int32_t flashCount_ = 0;
   int32_t x_ = 0, y_ = 0, width_ = 0, height_ = 0;
   QVDialog* dialog_;
+  ControlBase* owner_ = nullptr;
   int32_t index_ = 0;
   int32_t id_ = 0;
   int32_t typeCode_;
   platform::IntRect boundingRect_;
   std::vector<std::unique_ptr<DXResource>> elements_;
   std::vector<ActionContext> storedActions_;
+
+ protected:
+  // The dialog host's resource cache, and the renderer, which in the program
+  // is that cache; null without them (tests without a device: the control
+  // then only keeps its state).
+  DXResourceCache* Resources() const;
+  DXRenderer* Renderer() const;
 };
 
 }  // namespace UI

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers the control kinds share: the renderer they draw with, points
-// in rectangles, and wide arithmetic brought back into the int range.
+// Small helpers the control kinds share: points in rectangles, tables made
+// where missing, and wide arithmetic brought back into the int range.
 
 #include <lua.hpp>
 
@@ -13,17 +13,6 @@
 #include "qvui/render/renderer.h"
 
 namespace UI {
-
-// The host's resource cache; null when there is none.
-inline DXResourceCache* CacheOf(const QVDialog* dialog) {
-  DialogHost* host = dialog ? dialog->Host() : nullptr;
-  return host ? host->Resources() : nullptr;
-}
-
-// The resource cache, which in the program is the UI renderer. Null when
-// there is none (tests without a device): the control then only updates its
-// state.
-inline DXRenderer* RendererOf(const QVDialog* dialog) { return dynamic_cast<DXRenderer*>(CacheOf(dialog)); }
 
 // Pushes the table t[field] of the table at `index`, made empty and stored
 // in t when missing. Anything else than a table raises "<field> field must

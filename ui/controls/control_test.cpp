@@ -275,7 +275,7 @@ TEST_F(ControlTest, OnEventGetsTheEventNameValueAndTextAndSurvivesAnError) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.call);
     const int top = lua_gettop(L);
-    EXPECT_EQ(control.CallOnEvent(s.event, s.value, s.text), s.result);
+    EXPECT_EQ(control.CallOnEvent(s.event, s.value, s.text, L), s.result);
     EXPECT_EQ(lua_gettop(L), top);
     EXPECT_EQ(Eval("calls[#calls]"), s.call);
   }
@@ -284,7 +284,10 @@ TEST_F(ControlTest, OnEventGetsTheEventNameValueAndTextAndSurvivesAnError) {
   EXPECT_EQ(warnings[0], "Error calling Control onEvent function: test:4: broken handler");
 
   TestControl silent(&dialog, nullptr);
-  EXPECT_FALSE(silent.CallOnEvent(Event::ButtonClicked, 1, ""));
+  EXPECT_FALSE(silent.CallOnEvent(Event::ButtonClicked, 1, "", L));
+  EXPECT_FALSE(control.CallOnEvent(Event::ButtonClicked, 1, "", nullptr)) << "no state, no call";
+  control.ReleaseScript(L);
+  EXPECT_FALSE(control.CallOnEvent(Event::ButtonClicked, 1, "", L)) << "released";
 }
 
 }  // namespace

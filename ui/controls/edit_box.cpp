@@ -41,12 +41,6 @@ constexpr std::array<bool, 256> kWordChars = MakeWordTable();
 
 int32_t ClampToInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
-// The renderer is the resource cache the dialog's host hands out.
-DXRenderer* RendererOf(const QVDialog* dialog) {
-  DialogHost* host = dialog ? dialog->Host() : nullptr;
-  return host ? dynamic_cast<DXRenderer*>(host->Resources()) : nullptr;
-}
-
 platform::IntRect ClipTo(const platform::IntRect& rect, const platform::IntRect& clip) {
   return {std::max(rect.left, clip.left), std::max(rect.top, clip.top), std::min(rect.right, clip.right),
           std::min(rect.bottom, clip.bottom)};
@@ -379,7 +373,7 @@ void EditBox::Render(const platform::Matrix& world, float elapsed) {
   if (elements_.empty() || !elements_[0]) return;
   DXResource& element = *elements_[0];
   element.imageColors.Fade(QVUI_STATE_NORMAL, elapsed, kImageFadeRate);
-  DXRenderer* renderer = RendererOf(dialog_);
+  DXRenderer* renderer = Renderer();
   if (!renderer) return;
   renderer->DrawSprite(boundingRect_, world, element);
   platform::text::Font* font = element.GetD3DXFont();

@@ -27,7 +27,7 @@ void WithTableField(lua_State* L, int index, const char* field, Load load) {
 }
 }  // namespace
 
-ListBox::ListBox(QVDialog* dialog) : Control(dialog, kListBox), scrollBar_(dialog) {}
+ListBox::ListBox(QVDialog* dialog) : Control(dialog, kListBox), scrollBar_(dialog) { scrollBar_.SetOwner(this); }
 
 ListBox::Item ListBox::MakeItem(const std::string& text) const {
   Item item;
@@ -74,6 +74,11 @@ bool ListBox::Load(lua_State* L, int index) {
   CountChanged();
   UpdateRects();
   return true;
+}
+
+void ListBox::ReleaseScript(lua_State* L) {
+  scrollBar_.ReleaseScript(L);
+  Control::ReleaseScript(L);
 }
 
 bool ListBox::HandleAction(const ActionContext& context) {
@@ -159,18 +164,6 @@ bool ListBox::HandleKeyboard(uint32_t message, uint32_t key, int64_t) {
   return SelectItem(SaturateToInt32(target));
 }
 
-void ListBox::SetEnabled(bool enabled) {
-  // The scroll bar is not among the dialog's controls: a focus it holds
-  // would outlast the list's.
-  if (!enabled && scrollBar_.HasFocus() && dialog_) dialog_->ClearFocus();
-  Control::SetEnabled(enabled);
-}
-
-void ListBox::SetVisible(bool visible) {
-  if (!visible && scrollBar_.HasFocus() && dialog_) dialog_->ClearFocus();
-  Control::SetVisible(visible);
-}
-
 void ListBox::UpdateRects() {
   ControlBase::UpdateRects();
   const platform::IntRect& b = boundingRect_;
@@ -181,7 +174,7 @@ void ListBox::UpdateRects() {
   if (elements_.size() >= 2 && HeightOf(elements_[1]->source) > 0) {
     rowHeight_ = SaturateToInt32(HeightOf(elements_[1]->source) - 1);
   } else if (!elements_.empty() && elements_[0]->font >= 0) {
-    if (const DXResourceCache* cache = CacheOf(dialog_)) rowHeight_ = cache->GetFontHeight(elements_[0]->font);
+    if (const DXResourceCache* cache = Resources()) rowHeight_ = cache->GetFontHeight(elements_[0]->font);
   }
   const int64_t height = std::max<int64_t>(0, HeightOf(textRect_));
   scrollBar_.SetPageSize(SaturateToInt32(rowHeight_ > 0 ? height / rowHeight_ : height));
@@ -196,7 +189,7 @@ void ListBox::Render(const platform::Matrix& world, float elapsed) {
     elements_[1]->imageColors.Fade(QVUI_STATE_PRESSED, elapsed, kFadeRate);
     elements_[1]->fontColors.Fade(QVUI_STATE_PRESSED, elapsed, kFadeRate);
   }
-  DXRenderer* renderer = RendererOf(dialog_);
+  DXRenderer* renderer = Renderer();
   if (renderer && !elements_.empty()) renderer->DrawSprite(boundingRect_, world, *elements_[0]);
   scrollBar_.Render(world, elapsed);
   if (rowHeight_ <= 0 || elements_.empty()) return;

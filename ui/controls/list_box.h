@@ -2,9 +2,10 @@
 // A vertical list of one-line texts with one selected row, a highlighted
 // row under the mouse, and its own vertical scroll bar, whose value is the
 // first visible row. The scroll bar belongs to the list's dialog but is not
-// among its controls: the list loads, lays out, draws and feeds it, and its
-// events reach the dialog's owner as events of the dialog itself
-// (identifier 0).
+// among its controls: the list is its owner (ControlBase::Owner), which
+// loads, lays out, draws and feeds it; the dialog draws, cycles and clears
+// the focus through the list. Its events reach the dialog's owner as events
+// of the dialog itself (identifier 0), which a panel leaves unanswered.
 //
 // Elements: 0 the list's picture, font and text colours (its own keys);
 // 1 the selection picture with the selected row's font ("selected" table).
@@ -49,6 +50,8 @@ class ListBox : public Control {
   // "collapse", "addText" (first with a negative value, else last),
   // "setText" (row by value), "setValue" (select a row; -1 none).
   bool HandleAction(const ActionContext& context) override;
+  // Its scroll bar's "onEvent" too.
+  void ReleaseScript(lua_State* L) override;
 
   void Render(const platform::Matrix& world, float elapsed) override;
   // Enter and Space report a double click; the others move the selection.
@@ -57,9 +60,6 @@ class ListBox : public Control {
   // double-clicked.
   bool HandleMouse(uint32_t message, int32_t x, int32_t y) override;
   bool HandleMouseWheel(int32_t delta) override;
-  // The scroll bar shows and hides, enables and disables with the list.
-  void SetEnabled(bool enabled) override;
-  void SetVisible(bool visible) override;
   void UpdateRects() override;
 
   const std::vector<Item>& Items() const { return items_; }

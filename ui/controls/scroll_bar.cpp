@@ -221,7 +221,7 @@ void ScrollBar::Render(const platform::Matrix& world, float elapsed) {
     state = QVUI_STATE_FOCUS;
   }
   for (auto& element : elements_) element->imageColors.Fade(state, elapsed, rate);
-  DXRenderer* renderer = RendererOf(dialog_);
+  DXRenderer* renderer = Renderer();
   if (!renderer) return;
   const platform::IntRect* rects[] = {&trackRect_, &upRect_, &downRect_, &handleRect_};
   for (size_t i = 0; i < elements_.size() && i < 4; ++i) renderer->DrawSprite(*rects[i], world, *elements_[i]);

@@ -187,7 +187,7 @@ void Slider::Render(const platform::Matrix& world, float elapsed) {
     state = QVUI_STATE_FOCUS;
   }
   for (auto& element : elements_) element->imageColors.Fade(state, elapsed, rate);
-  DXRenderer* renderer = RendererOf(dialog_);
+  DXRenderer* renderer = Renderer();
   if (!renderer || elements_.empty()) return;
   renderer->DrawSprite(boundingRect_, world, *elements_[0]);
   // Near the start the handle's left edge lies left of the track's: no fill

@@ -1,27 +1,17 @@
 #include "qvui/controls/static.h"
 
 #include "qvui/dialog/dialog.h"
-#include "qvui/dialog/dialog_host.h"
 #include "qvui/render/renderer.h"
 
 namespace UI {
 
 namespace {
 constexpr float kLabelRate = 0.7f;
-
-DXResourceCache* CacheOf(const QVDialog* dialog) {
-  DialogHost* host = dialog ? dialog->Host() : nullptr;
-  return host ? host->Resources() : nullptr;
-}
 }  // namespace
 
 Static::Static(QVDialog* dialog, int32_t typeCode) : Control(dialog, typeCode) {
-  if (DXResourceCache* cache = CacheOf(dialog)) text_ = std::make_unique<DXFont>(*cache);
+  if (DXResourceCache* cache = Resources()) text_ = std::make_unique<DXFont>(*cache);
 }
-
-DXResourceCache* Static::GetResources() const { return CacheOf(dialog_); }
-
-DXRenderer* Static::GetRenderer() const { return dynamic_cast<DXRenderer*>(CacheOf(dialog_)); }
 
 bool Static::HandleAction(const ActionContext& context) {
   switch (context.GetType()) {
@@ -97,7 +87,7 @@ void Static::DrawLabel(DXRenderer& renderer, const platform::Matrix& world, QVUI
 }
 
 void Static::Render(const platform::Matrix& world, float elapsed) {
-  DXRenderer* renderer = GetRenderer();
+  DXRenderer* renderer = Renderer();
   if (!renderer) return;
   DrawLabel(*renderer, world, enabled_ ? GetRenderState() : QVUI_STATE_DISABLED, elapsed);
 }

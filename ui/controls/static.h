@@ -48,10 +48,6 @@ class Static : public Control {
  protected:
   Static(QVDialog* dialog, int32_t typeCode);
 
-  // The dialog host's resource cache and the renderer it draws with; null
-  // without them.
-  DXResourceCache* GetResources() const;
-  DXRenderer* GetRenderer() const;
   // Sets (replace) or appends the text laid out in `box`.
   void LayOut(const char* text, bool replace, const platform::IntRect& box);
   // Fades element `index` (image and text colours) and the text block

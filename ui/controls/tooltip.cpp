@@ -15,7 +15,7 @@ constexpr int32_t kSingleLineLeftTop = 32;
 Tooltip::Tooltip(QVDialog* dialog, const std::string& panelName, bool& tooltipsPrevented)
     : Static(dialog, kStatic), prevented_(tooltipsPrevented) {
   name_ = panelName + "Tooltip";
-  auto element = std::make_unique<DXResource>(GetResources());
+  auto element = std::make_unique<DXResource>(Resources());
   element->format = kSingleLineLeftTop;
   if (DXResourceCache* cache = element->Cache()) {
     const FontEntry* font = cache->FindFontByName("UIFont");
@@ -49,7 +49,7 @@ platform::IntRect Tooltip::FrameRect() const {
 }
 
 void Tooltip::Render(const platform::Matrix& world, float elapsed) {
-  DXRenderer* renderer = GetRenderer();
+  DXRenderer* renderer = Renderer();
   if (!renderer || !text_ || text_->GetMaxWidth() == 0) return;
   const platform::IntRect frame = FrameRect();
   renderer->DrawRect(frame, world, kFill, false);

@@ -48,7 +48,7 @@ bool QVDialog::InitControl(ControlBase* control) {
 
 bool QVDialog::RemoveControlRefs(ControlBase* control) {
   if (!control) return false;
-  if (focus_->Focused() == control) focus_->ClearFocus();
+  if (control->HoldsFocus()) focus_->ClearFocus();
   if (hot_ == control) {
     hot_ = nullptr;
     control->OnMouseLeave();
@@ -115,7 +115,8 @@ bool QVDialog::HasFocusedControl() const {
 
 void QVDialog::CycleFocus(bool forward) {
   if (!HasFocusedControl() || controls_.empty()) return;
-  ControlBase* focused = focus_->Focused();
+  // An embedded control's place in the order is its owner's.
+  ControlBase* focused = &focus_->Focused()->Outermost();
   auto start = controls_.find(focused->GetId());
   if (start == controls_.end() || start->second != focused) return;
   auto it = start;
@@ -248,10 +249,10 @@ bool QVDialog::OnLButtonUp(const platform::IntPoint& point, const platform::Matr
     if (under && under->HandleMouse(Message::LButtonUp, local.x, local.y)) return true;
   }
   if (GetControlAtPoint(local)) return false;
-  // A release outside (the focus being here) is no click on the dialog.
-  if (!inside) return false;
+  // The bare dialog was clicked, or, the focus being here, somewhere outside
+  // it: the owner hears of both; only a click inside is the dialog's to keep.
   SendEvent(Event::ButtonClicked, nullptr, true);
-  return captureClicks_;
+  return captureClicks_ && inside;
 }
 
 bool QVDialog::OnMouseScroll(const platform::IntPoint& point, const platform::Matrix& world, int32_t delta) {

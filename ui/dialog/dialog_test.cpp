@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +198,41 @@ TEST(QVDialogTest, HidingOrDisablingTheDialogForgetsThePointAndTheHotControlLeav
   }
 }
 
+TEST(QVDialogTest, AHiddenOrDisabledControlUnderThePointerIsNeitherHotNorTakesTheMouse) {
+  struct Case {
+    const char* name;
+    bool hide;
+    Log whenTurnedOff;  // before the mouse moves again
+  };
+  for (const Case& c : {Case{"hidden: it leaves at once", true, {"1 leave"}}, Case{"disabled", false, {}}}) {
+    SCOPED_TRACE(c.name);
+    DialogFixture f({1});
+    f.Id(1).takesMouse = false;
+    f.dialog.OnMouseMove({115, 65}, kIdentity);
+    ASSERT_EQ(f.dialog.Hot(), &f.Id(1));
+    f.log.clear();
+    if (c.hide)
+      f.Id(1).SetVisible(false);
+    else
+      f.Id(1).SetEnabled(false);
+    EXPECT_EQ(f.log, c.whenTurnedOff);
+    // Moving on it: not offered the move, not hot; a release over it is a
+    // click on the bare dialog.
+    f.dialog.OnMouseMove({116, 66}, kIdentity);
+    EXPECT_EQ(f.dialog.Hot(), nullptr);
+    EXPECT_FALSE(f.Id(1).IsMouseOver());
+    EXPECT_EQ(f.dialog.GetControlAtPoint({16, 16}), nullptr);
+    int clicks = 0;
+    f.dialog.SetCallback([](QVDialog*, UI::Event::Type, int32_t id, UI::ControlBase*, void* n) {
+      if (id == 0) ++*static_cast<int*>(n);
+    }, &clicks);
+    f.dialog.OnLButtonUp({116, 66}, kIdentity);
+    EXPECT_EQ(clicks, 1);
+    for (const std::string& line : f.log) EXPECT_EQ(line.find("1 move"), std::string::npos) << line;
+    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "1 leave"), 1) << "it left once";
+  }
+}
+
 struct Clicked {
   int calls = 0;
   UI::Event::Type event = UI::Event::Default;
@@ -225,7 +261,8 @@ TEST(QVDialogTest, ALeftReleaseOnTheBareDialogSendsButtonClickedWithoutAControl)
       {"over a control that takes it", {115, 65}, true, true, true, 0},
       {"over a control that was not pressed", {115, 65}, true, false, false, 0},
       {"outside the dialog", {20, 20}, true, true, false, 0},
-      {"outside, the focus here but not taking it", {20, 20}, true, false, false, 0, true},
+      // The owner hears of it (a click away from the dialog); it goes on below.
+      {"outside, the focus here but not taking it", {20, 20}, true, false, false, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

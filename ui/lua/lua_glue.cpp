@@ -344,6 +344,19 @@ void SetObjectField(lua_State* L, const char* name, const void* object) {
   SetObjectValue(L, object);
 }
 
+ThreadHold::ThreadHold(lua_State* L) : L_(L) {
+  if (!L_) return;
+  if (lua_pushthread(L_) == 1) {
+    lua_pop(L_, 1);
+    return;
+  }
+  ref_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+}
+
+ThreadHold::~ThreadHold() {
+  if (ref_ != LUA_NOREF) luaL_unref(L_, LUA_REGISTRYINDEX, ref_);
+}
+
 TableIterator::TableIterator(lua_State* L, int index, bool removeTableAtEnd)
     : L_(L), index_(Absolute(L, index)), removeTableAtEnd_(removeTableAtEnd) {
   if (!lua_istable(L_, index_)) {

@@ -142,6 +142,22 @@ void GetObjectField(lua_State* L, const char* name, const void* object);
 // Stores the stack-top value under name; pops it.
 void SetObjectField(lua_State* L, const char* name, const void* object);
 
+// --- Threads -----------------------------------------------------------------
+// Keeps the thread L alive while C code calls into it: the call may drop the
+// last reference to it (the object that kept it let go, then a collection
+// ran). Nothing for a state's main thread, which lives as long as the state.
+class ThreadHold {
+ public:
+  explicit ThreadHold(lua_State* L);
+  ~ThreadHold();
+  ThreadHold(const ThreadHold&) = delete;
+  ThreadHold& operator=(const ThreadHold&) = delete;
+
+ private:
+  lua_State* L_;
+  int ref_ = LUA_NOREF;
+};
+
 // --- Table iteration --------------------------------------------------------
 //   for (Lua::TableIterator it(L, 2, false); !it.Done(); it.Next()) {
 //     key at -2, value at -1; leave the stack as found

@@ -1,19 +1,17 @@
 #include "qvui/manager/manager_impl.h"
 
-#include <strings.h>
-
 #include <lua.hpp>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "qvui/internal/same_name.h"
 #include "qvui/lua/checked_call.h"
+#include "qvui/lua/lua_glue.h"
 
 namespace UI {
 
 namespace {
-
-bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b ? b : "") == 0; }
 
 // Holds a removed panel until no walk or dispatch runs any more.
 class PanelGrave final : public EventHandler {
@@ -127,7 +125,7 @@ ManagedPanel& ManagerImpl::AddPanel(std::unique_ptr<ManagedPanel> panel, lua_Sta
 
 ManagedPanel* ManagerImpl::FindPanel(const char* name) const {
   for (const auto& panel : panels_)
-    if (SameName(panel->Name(), name)) return panel.get();
+    if (internal::SameName(panel->Name(), name)) return panel.get();
   return nullptr;
 }
 
@@ -151,6 +149,7 @@ bool ManagerImpl::CreateObject(const char* name, const char* kind, const char* p
   lua_State* L = panel->PushCreateFunction();
   if (!L) return false;
   WalkGuard walk;  // the script may destroy the panel
+  Lua::ThreadHold hold(L);  // and with it the panel's hold on its thread
   lua_pushstring(L, name ? name : "");
   lua_pushstring(L, kind ? kind : "");
   lua_pushstring(L, text ? text : "");
@@ -174,7 +173,7 @@ bool ManagerImpl::CreateObject(const char* name, const char* kind, const char* p
 bool ManagerImpl::DestroyObject(const char* name) {
   WalkGuard walk;
   for (size_t i = 0; i < panels_.size(); ++i) {
-    if (SameName(panels_[i]->Name(), name)) {
+    if (internal::SameName(panels_[i]->Name(), name)) {
       RemovePanel(i);
       return true;
     }

@@ -103,6 +103,10 @@ class ManagerImpl : public CanTakeAction {
   // --- Left to the engine ----------------------------------------------
   // The handler under which panels made by `L` are linked; null for none.
   virtual EventHandler* GetParentHandler(lua_State* L) = 0;
+  // The state in which the panels and controls made in `L` run their
+  // callbacks later: its scene's own state, which outlives any coroutine's
+  // thread. By default `L` itself (a panel then keeps that thread alive).
+  virtual lua_State* ScriptState(lua_State* L) { return L; }
   virtual Size GetDesignSize() const = 0;
   // A panel's mouse-move handling calls this while the mouse is inside it.
   virtual void NotifyMouseOverPanel() = 0;

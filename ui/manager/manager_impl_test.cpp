@@ -8,7 +8,10 @@
 #include <map>
 #include <utility>
 
+#include "platform/gfx/recording/recording_device.h"
 #include "platform/text/fixed/fixed_font.h"
+#include "qvui/testing/label_dialog.h"
+#include "qvui/testing/recording_sprite_backend.h"
 #include "qvui/testing/lua_state.h"
 #include "qvui/testing/test_panel.h"
 
@@ -210,6 +213,27 @@ TEST_F(UIManagerImpl, ResetUIDeletesEveryPanelAndTellsTheCursor) {
     EXPECT_TRUE(sent.HasContext());
     EXPECT_EQ(sent.GetText(), "");
   }
+}
+
+TEST_F(UIManagerImpl, ResetUIReleasesThePicturesAndFontFacesStillHeld) {
+  platform::gfx::recording::RecordingDevice device;
+  UITesting::DeviceSpriteBackend sprite{device};
+  UI::testing::AnyPictureLoader loader{device};
+  ASSERT_TRUE(manager.Init(sprite, &loader));
+  DXRenderer& renderer = manager.Renderer();
+  renderer.AddFont(1, "UIFont", "Sans", 16, 400, false);
+  // A use that no panel holds (a text of the engine's, say).
+  TextureEntry* held = renderer.AddTexture("held.png");
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(held->texture, nullptr);
+  ASSERT_NE(renderer.GetD3DXFont(1, false), nullptr);
+  manager.ResetUI();
+  EXPECT_EQ(held->texture, nullptr);
+  EXPECT_EQ(renderer.GetD3DXFont(1, false), nullptr);
+  EXPECT_EQ(renderer.GetD3DXFont(1, true), nullptr);
+  // Asked for again, the picture is there again.
+  EXPECT_NE(renderer.AddTexture("held.png")->texture, nullptr);
+  manager.OnDestroyDevice();
 }
 
 TEST_F(UIManagerImpl, SaveStateRecordsWhatDiffersFromTheLoadedState) {

@@ -9,6 +9,11 @@
 // A scroll panel's content scrolls vertically in whole steps of scrollPixels,
 // driven by a named scroll bar and the mouse wheel.
 //
+// One file per role: panel.cpp (its life, its controls, drawing),
+// panel_load.cpp (its tables), panel_events.cpp (events and actions),
+// panel_input.cpp (input from the handler tree), panel_tooltip.cpp (the
+// tooltip) and scroll_panel.cpp.
+//
 // Callbacks run inside the panel's dispatch and may destroy the control that
 // fired, the panel itself, or other panels: a destroyed control is deleted
 // when the panel's outermost dispatch returns, a destroyed panel when no
@@ -57,7 +62,8 @@ class Panel : public QVDialog, public EventHandler, public ManagedPanel {
   static constexpr double kTooltipShowDelay = 1.0;
   static constexpr double kTooltipHideDelay = 10.0;
 
-  // Every callback of the panel and its controls runs in `L`.
+  // Every callback of the panel and its controls runs in the manager's
+  // script state for `L` (ManagerImpl::ScriptState).
   Panel(ManagerImpl& manager, DialogHost& host, std::shared_ptr<const PanelKinds> kinds, lua_State* L);
   ~Panel() override;
 
@@ -182,8 +188,9 @@ class Panel : public QVDialog, public EventHandler, public ManagedPanel {
   // Each frame: shows, places or hides the tooltip; true when it is drawn.
   bool UpdateTooltip();
   void ReleaseScripts();
-  // Keeps the thread `L` alive while the panel may call scripts in it.
-  void Anchor(lua_State* L);
+  // Keeps the panel's state alive while the panel may call scripts in it,
+  // when it is a coroutine's thread.
+  void Anchor();
 
   std::unique_ptr<Control> tooltip_;
   std::unique_ptr<Control> background_;
@@ -201,7 +208,7 @@ class Panel : public QVDialog, public EventHandler, public ManagedPanel {
   platform::IntRect border_;
   uint32_t colour_ = 0;
   bool hasCreateObject_ = false;
-  bool anchored_ = false;  // the panel's table keeps a thread
+  bool anchored_ = false;  // the panel's table keeps its thread
   int32_t nextId_ = 1;
   bool leftClickLatch_ = false;
   bool leftClickResult_ = false;  // what the latched release answered first

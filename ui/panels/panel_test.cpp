@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/recording/recording_device.h"
 #include "qvui/actions/rect_packing.h"
+#include "qvui/controls/list_box.h"
+#include "qvui/dialog/focus.h"
 #include "qvui/testing/fake_ui_clock.h"
+#include "qvui/testing/label_dialog.h"
 #include "qvui/testing/panel_fixture.h"
+#include "qvui/testing/recording_sprite_backend.h"
 
 namespace {
 
@@ -65,7 +70,9 @@ class PanelTest : public UI::testing::PanelFixture {
         {230, 160, {true, true, true}, {"A2 default 2 A2"}},
         {280, 160, {true, true, true}, {"B2 default 3 B2"}},
         {350, 300, {true, true, true}, {"Main buttonClicked -1 Main"}},  // the bare background
-        {50, 20, {false, false, false}, {}},                             // outside every panel
+        // Outside every panel, the focus left on B2: the panel hears of a
+        // click away from it, once, and lets it go on below.
+        {50, 20, {false, false, false}, {"Main buttonClicked -1 Main"}},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -559,6 +566,174 @@ TEST_F(LibraryKindsTest, BuildAPanelOfLabelsSliderScrollBarAndListBoxInRows) {
   // The tooltip answers "setValue" from the flags: the manager's switch.
   EXPECT_TRUE(manager.TakeAction(Action::SetValue, "MainTooltip", 1.0));
   EXPECT_TRUE(manager.TooltipsPrevented());
+}
+
+// Panels drawn through a recording device.
+class DrawnLibraryKindsTest : public LibraryKindsTest {
+ protected:
+  DrawnLibraryKindsTest() { manager.Init(sprite, &loader); }
+  // The pictures one frame of the panel draws.
+  std::vector<platform::gfx::recording::SpriteDrawn> Frame(const UI::Panel& panel) {
+    const size_t before = device.CallsOf<platform::gfx::recording::SpriteDrawn>().size();
+    panel.Render();
+    auto drawn = device.CallsOf<platform::gfx::recording::SpriteDrawn>();
+    drawn.erase(drawn.begin(), drawn.begin() + static_cast<std::ptrdiff_t>(before));
+    return drawn;
+  }
+
+  UI::testing::FakeUiClock clock;
+  platform::gfx::recording::RecordingDevice device;
+  UITesting::DeviceSpriteBackend sprite{device};
+  UI::testing::AnyPictureLoader loader{device};
+};
+
+TEST_F(DrawnLibraryKindsTest, AListBoxsScrollBarHoldingTheFocusIsDrawnOnceByItsList) {
+  // The list at (10, 40)-(230, 144) of a panel at (100, 50); its scroll bar's
+  // down arrow at (210, 132)-(228, 142), that is (310, 182) in the parent.
+  ASSERT_EQ(Run(R"(
+    main = Panel:Regular{}
+    main:AddBg{ name = 'Main', onScreen = Rect(100, 50, 400, 350) }
+    main:AddButton{ name = 'Go', onScreen = Rect(10, 10, 60, 30), overlay = { ovl = 'go', source = Rect(0, 0, 50, 20) } }
+    main:AddListBox{ name = 'List', onScreen = Rect(10, 40, 230, 144), overlay = { ovl = 'list', source = Rect(0, 0, 64, 32) },
+      selected = { overlay = { ovl = 'bar', source = Rect(0, 0, 200, 21) } },
+      scrollBar = { name = 'ListBar', onScreen = Rect(210, 42, 228, 142),
+                    overlay = { ovl = 'track', source = Rect(0, 0, 18, 80) },
+                    upArrow = { overlay = { ovl = 'up', source = Rect(0, 0, 18, 10) } },
+                    downArrow = { overlay = { ovl = 'down', source = Rect(0, 0, 18, 10) } },
+                    handle = { overlay = { ovl = 'thumb', source = Rect(0, 0, 18, 10) } } } })"),
+            "");
+  for (int i = 0; i < 12; ++i) manager.TakeAction(Action::AddText, "List", 0.0, "Row");
+  UI::Panel& main = *PanelOf("main");
+  auto& list = dynamic_cast<UI::ListBox&>(*main.FindControl(2));
+  const size_t unfocused = Frame(main).size();
+  ASSERT_GT(unfocused, 4u) << "the button, the list and its scroll bar's parts";
+
+  ASSERT_TRUE(Dispatch([](UI::EventHandler& h) { return h.OnLButtonDown({315, 186}, false); }));
+  ASSERT_TRUE(list.GetScrollBar().HasFocus()) << "a held arrow holds the focus";
+  EXPECT_EQ(Frame(main).size(), unfocused) << "the scroll bar is drawn once, by its list";
+
+  // Hiding the list takes the focus from its scroll bar.
+  EXPECT_TRUE(manager.TakeAction(Action::Hide, "List", 0.0));
+  EXPECT_FALSE(list.GetScrollBar().HasFocus());
+  EXPECT_EQ(UI::QVFocus::GetFocusedControl(), nullptr);
+}
+
+// Two panels whose callbacks run code the test gives them: Main (at
+// (100, 50)) with the button Go at (110, 60)-(190, 80) and a list box whose
+// scroll bar has a callback of its own, and Other.
+constexpr const char* kTeardownPanels = R"(
+events = {}
+whenClicked, whenShown = '', ''
+local function log(name) return function(event) events[#events + 1] = name .. ' ' .. event end end
+main = Panel:Regular{}
+main:AddBg{ name = 'Main', onScreen = Rect(100, 50, 400, 350), onEvent = function(event)
+  log('Main')(event)
+  if event == 'show' then assert(loadstring(whenShown))() end
+end }
+main:AddButton{ name = 'Go', onScreen = Rect(10, 10, 90, 30), onEvent = function(event)
+  log('Go')(event)
+  if event == 'default' then assert(loadstring(whenClicked))() end
+end }
+main:AddListBox{ name = 'List', onScreen = Rect(10, 40, 150, 140), onEvent = log('List'),
+                 scrollBar = { name = 'ListBar', onScreen = Rect(130, 40, 150, 140), onEvent = log('ListBar') } }
+other = Panel:Regular{}
+other:AddBg{ name = 'Other', onScreen = Rect(500, 50, 600, 150) }
+other:AddButton{ name = 'OtherGo', onScreen = Rect(0, 0, 50, 20), onEvent = log('OtherGo') }
+)";
+
+TEST_F(LibraryKindsTest, ACallbackMayTearDownWhatIsDispatchingItOrSendToItsOwnPanel) {
+  struct Case {
+    const char* name;
+    const char* whenClicked;
+    const char* whenShown;
+    size_t panelsAfter;
+    Strings events;
+  };
+  const Case cases[] = {
+      {"its own panel", "Destroy('Main')", "", 1, {"Go default"}},
+      {"its own panel, then a collection", "Destroy('Main') collectgarbage() collectgarbage()", "", 1,
+       {"Go default"}},
+      {"itself", "Destroy('Go')", "", 2, {"Go default"}},
+      {"another control of its panel", "Destroy('List')", "", 2, {"Go default"}},
+      {"another panel", "Destroy('Other')", "", 1, {"Go default"}},
+      {"the whole UI", "ResetUI() collectgarbage()", "", 0, {"Go default"}},
+      {"its panel hidden", "Send('hide', 'Main')", "", 2, {"Go default", "Main hide", "Go hide", "List hide"}},
+      {"its panel moved", "Send('setLocation', 'Main', 0)", "", 2,
+       {"Go default", "Main setLocation", "Go setLocation", "List setLocation"}},
+      // Each show shows again, until the script's call depth runs out.
+      {"its panel shown from its own show", "Send('show', 'Main')", "Send('show', 'Main')", 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager.ResetUI();
+    ASSERT_EQ(Run(kTeardownPanels), "");
+    ASSERT_EQ(Run(std::string("whenClicked, whenShown = [[") + c.whenClicked + "]], [[" + c.whenShown + "]]"), "");
+    TakeEvents();
+    warnings().clear();
+    EXPECT_TRUE(Click(150, 70)[1]) << "the click is taken";
+    Strings events = WithoutLayout(TakeEvents());
+    if (c.events.empty()) {
+      EXPECT_GT(events.size(), 10u) << "the shows ran deep";
+      EXPECT_FALSE(warnings().empty()) << "and ended in a script error";
+    } else {
+      EXPECT_EQ(events, c.events);
+    }
+    EXPECT_EQ(manager.PanelCount(), c.panelsAfter);
+    // Whatever is left takes input and draws as before.
+    Move(150, 100);
+    Click(250, 100);
+    Dispatch([](UI::EventHandler& h) { return h.OnKeyDown('A', 0); });
+    for (const UI::EventHandler* handler : UI::HandlerSnapshot::FrontToBack())
+      if (handler) handler->Render();
+  }
+}
+
+TEST_F(LibraryKindsTest, APanelMadeInACoroutineCallsItsScriptsInTheStatesMainThreadOnceTheCoroutineIsGone) {
+  struct Case {
+    const char* name;
+    bool mapped;  // the manager knows the state the coroutine belongs to
+    const char* event;
+  };
+  const Case cases[] = {
+      {"the state's own", true, "in the main thread default"},
+      // The library alone keeps the coroutine's thread for the panel.
+      {"no state known", false, "in a coroutine default"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager.ResetUI();
+    manager.home = c.mapped ? lua.L : nullptr;
+    ASSERT_EQ(Run(R"(
+      events = {}
+      co = coroutine.create(function()
+        local p = Panel:Regular{}
+        p:AddBg{ name = 'CoPanel', onScreen = Rect(100, 50, 400, 350) }
+        p:AddListBox{ name = 'CoList', onScreen = Rect(10, 40, 150, 140),
+                      scrollBar = { name = 'CoBar', onScreen = Rect(130, 40, 150, 140), onEvent = function() end } }
+        p:AddButton{ name = 'CoGo', onScreen = Rect(10, 10, 90, 30), onEvent = function(event)
+          events[#events + 1] = (coroutine.running() and 'in a coroutine ' or 'in the main thread ') .. event
+          if event == 'default' then
+            Destroy('CoPanel')
+            -- Collected from another thread: this one is not the running one.
+            coroutine.wrap(function() collectgarbage() collectgarbage() end)()
+          end
+        end }
+        coroutine.yield()
+        error('the coroutine fails')
+      end)
+      assert(coroutine.resume(co))
+      assert(not coroutine.resume(co))
+      co = nil
+      collectgarbage()
+      collectgarbage())"),
+              "");
+    TakeEvents();
+    EXPECT_TRUE(Click(150, 70)[1]);
+    EXPECT_EQ(TakeEvents(), Strings{c.event});
+    EXPECT_EQ(manager.PanelCount(), 0u);
+    EXPECT_EQ(Run("collectgarbage()"), "");
+  }
+  manager.home = lua.L;
 }
 
 }  // namespace

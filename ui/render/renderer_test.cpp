@@ -207,6 +207,25 @@ TEST(DXResourceCacheTest, APictureAskedForAgainAfterReleaseAllIsLoadedAgainWhile
   EXPECT_EQ(f.loader.loads, loads + 1);
 }
 
+TEST(DXResourceCacheTest, AnElementGivenItsOwnPictureNameAgainLoadsThePictureAgain) {
+  Fixture f;
+  f.MakeDevice();
+  DXResource element(&f.renderer);
+  element.SetImage("ICON");
+  const int loads = f.loader.loads;
+  // The picture behind the name changed (a saved game's thumbnail, say).
+  f.loader.pictures["ICON"] = {32, 24};
+  element.SetImage("ICON");
+  EXPECT_EQ(f.loader.loads, loads + 1);
+  ASSERT_NE(element.texture, nullptr);
+  EXPECT_EQ(element.texture->info.width, 32);
+  EXPECT_EQ(element.texture->info.height, 24);
+  EXPECT_EQ(f.renderer.TextureUseCount("ICON"), 1u) << "still one use";
+  element.SetImage("");
+  EXPECT_EQ(f.loader.loads, loads + 1) << "an empty name changes nothing";
+  EXPECT_EQ(element.image, "ICON");
+}
+
 TEST(DXResourceCacheTest, ElementsKeepTheirTexturesThroughDeviceRecreation) {
   Fixture f;
   f.MakeDevice();

@@ -4,8 +4,11 @@
 // handler tree. The panels' kinds are the test kinds unless a test gives
 // others. The manager keeps every action that reaches it and answers
 // the tooltip's text requests as the engine would ("Tip:" and the key).
-// Scripts also get Rect(l, t, r, b), Point(x, y), Color(argb) and
-// Destroy(name) (the manager's DestroyObject).
+// Scripts also get Rect(l, t, r, b), Point(x, y), Color(argb),
+// Destroy(name) (the manager's DestroyObject), ResetUI() and
+// Send(type, victim[, value]) (an engine command through the manager). As
+// the engine's does, the manager runs the panels of the state's coroutines
+// in the state's main thread.
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -35,6 +38,7 @@ class PanelTestManager final : public UI::ManagerImpl {
   PanelTestManager() : ManagerImpl(std::make_unique<platform::text::fixed::FixedFontSystem>()) {}
   ~PanelTestManager() override { DeletePanels(); }
   UI::EventHandler* GetParentHandler(lua_State*) override { return &parent; }
+  lua_State* ScriptState(lua_State* L) override { return home ? home : L; }
   Size GetDesignSize() const override { return {800, 600}; }
   void NotifyMouseOverPanel() override { ++mouseOver; }
   bool TakeAction(const UI::ActionContext& context) override {
@@ -48,6 +52,7 @@ class PanelTestManager final : public UI::ManagerImpl {
   using ManagerImpl::TakeAction;
 
   NullHandler parent;
+  lua_State* home = nullptr;
   std::vector<UI::ActionContext> seen;
   int mouseOver = 0;
 };
@@ -56,6 +61,7 @@ class PanelFixture : public ::testing::Test {
  protected:
   explicit PanelFixture(UI::PanelKinds kinds = TestPanelKinds()) : helper(manager, host, std::move(kinds)) {
     host.resources = &manager.Renderer();
+    manager.home = lua.L;
     g_kindLog = &kindLog;
     Lua::SetReporters(nullptr, &Warning);
     warnings().clear();
@@ -63,6 +69,12 @@ class PanelFixture : public ::testing::Test {
     lua_pushlightuserdata(lua.L, &manager);
     lua_pushcclosure(lua.L, &Destroy, 1);
     lua_setglobal(lua.L, "Destroy");
+    lua_pushlightuserdata(lua.L, &manager);
+    lua_pushcclosure(lua.L, &ResetUI, 1);
+    lua_setglobal(lua.L, "ResetUI");
+    lua_pushlightuserdata(lua.L, &manager);
+    lua_pushcclosure(lua.L, &Send, 1);
+    lua_setglobal(lua.L, "Send");
     lua_register(lua.L, "Rect", &MakeRect);
     lua_register(lua.L, "Point", &MakePoint);
     lua_register(lua.L, "Color", &MakeColor);
@@ -166,6 +178,17 @@ class PanelFixture : public ::testing::Test {
   static int Destroy(lua_State* L) {
     auto* manager = static_cast<PanelTestManager*>(lua_touserdata(L, lua_upvalueindex(1)));
     lua_pushboolean(L, manager->DestroyObject(luaL_checkstring(L, 1)));
+    return 1;
+  }
+  static int ResetUI(lua_State* L) {
+    static_cast<PanelTestManager*>(lua_touserdata(L, lua_upvalueindex(1)))->ResetUI();
+    return 0;
+  }
+  static int Send(lua_State* L) {
+    auto* manager = static_cast<PanelTestManager*>(lua_touserdata(L, lua_upvalueindex(1)));
+    UI::Action::Type type{};
+    if (!UI::Action::Load(luaL_checkstring(L, 1), type)) return luaL_error(L, "no such action");
+    lua_pushboolean(L, manager->TakeAction(type, luaL_checkstring(L, 2), luaL_optnumber(L, 3, 0.0)));
     return 1;
   }
   static int MakeRect(lua_State* L) {

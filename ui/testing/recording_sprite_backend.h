@@ -2,6 +2,8 @@
 // The UI library's sprite over a device's own sprite, for tests (with the
 // recording device: what was drawn is in its calls).
 
+#include <functional>
+
 #include "platform/gfx/device.h"
 #include "qvui/render/sprite_backend.h"
 
@@ -19,6 +21,7 @@ class DeviceSpriteBackend final : public Render::SpriteBackend {
   const platform::Matrix& GetTransform() const override { return device_.GetSprite().Transform(); }
   bool Draw(const platform::gfx::Texture& texture, const platform::IntRect* source, const platform::Vec3& position,
             platform::gfx::Color color) override {
+    if (beforeDraw) beforeDraw();
     return device_.GetSprite().Draw(texture, source, position, color);
   }
   bool DrawPrimitives(platform::gfx::PrimitiveType type, std::span<const platform::gfx::ColoredVertex> vertices,
@@ -26,6 +29,10 @@ class DeviceSpriteBackend final : public Render::SpriteBackend {
     return device_.DrawPrimitives(type, vertices, primitiveCount);
   }
   platform::gfx::Device& GetDevice() override { return device_; }
+
+  // Called before each picture is drawn: a test notes what came before it
+  // (the text lines drawn so far, say).
+  std::function<void()> beforeDraw;
 
  private:
   platform::gfx::Device& device_;

@@ -99,6 +99,30 @@ TEST(DXFontTest, LaysOutMarkupIntoParts) {
   }
 }
 
+TEST(DXFontTest, AJTagReplacesTheWholeFormatSoAShortLineIsPlacedHorizontallyOnly) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int32_t format;
+    IntRect rect;
+  };
+  // The block centres vertically and wraps; "ab" is 16 of the 40 wide line.
+  const Case cases[] = {
+      {"no tag: the block's own format", "ab", kWrap | 4, {0, 0, 16, 16}},
+      {"r: right, no vertical alignment, no wrap", "<jr>ab", 2, {24, 0, 40, 16}},
+      {"c: centred", "<jC>ab", 1, {12, 0, 28, 16}},
+      {"any other word: left", "<jx>ab", 0, {0, 0, 16, 16}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    DXFont font = f.Block(41, kWrap | 4);
+    EXPECT_TRUE(font.SetText(c.text, true)) << c.name;
+    ASSERT_EQ(font.Parts().size(), 1u) << c.name;
+    EXPECT_EQ(int32_t{font.Parts()[0].element.format}, c.format) << c.name;
+    EXPECT_EQ(font.Parts()[0].rect, c.rect) << c.name;
+  }
+}
+
 TEST(DXFontTest, EndsOnEveryMalformedOrOversizedInput) {
   struct Case {
     const char* name;
@@ -245,6 +269,35 @@ TEST(DXFontTest, PlacesTheTextVerticallyAndUnderlinesInOneLineList) {
     EXPECT_EQ(lines[0].vertices[1].x, 21.0f);
     EXPECT_EQ(lines[0].vertices[3].y, static_cast<float>(c.top + 31)) << c.format;
     EXPECT_EQ(lines[0].vertices[0].color, kRed);
+  }
+}
+
+TEST(DXFontTest, AGivenElementPlacesTheTextByItsOwnVerticalAlignment) {
+  struct Case {
+    const char* name;
+    int32_t elementFormat;
+    bool useElement;
+    int32_t top;
+  };
+  // A top-aligned block of two lines (32 high) in a box 116 high.
+  const Case cases[] = {
+      {"the element's bottom", kWrap | 8, true, 84},
+      {"the element's centre", kWrap | 4, true, 42},
+      {"the element's top", kWrap, true, 0},
+      {"not used: the text's own top", kWrap | 8, false, 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    DXFont font = f.Block(200);
+    font.SetText("ab<n>cd", true);
+    DXResource element(&f.renderer);
+    element.font = 1;
+    element.format = c.elementFormat;
+    const IntRect at{0, 0, 200, 116};
+    EXPECT_TRUE(font.Render(f.renderer, {}, &element, &at, nullptr, 0, c.useElement)) << c.name;
+    ASSERT_EQ(f.fonts.drawn.size(), 2u) << c.name;
+    EXPECT_EQ(f.fonts.drawn[0].y, c.top) << c.name;
+    EXPECT_EQ(f.fonts.drawn[1].y, c.top + 16) << c.name;
   }
 }
 

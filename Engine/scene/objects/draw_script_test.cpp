@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "drawing_scene_fixture.h"
+#include "fatal_trap.h"
 #include "render/d3d9_sprite.h"
 
 namespace {
@@ -145,7 +147,6 @@ TEST_F(DrawTest, ArgumentErrors) {
   const Case cases[] = {
       {"Draw:OVL{}", "Reference to existing overlay AR must be provided (ar field is nil)"},
       {"Draw:OVL{ ar = timer }", "QV.Overlay expected"},
-      {"Draw:OVL{ ar = leaf, onScreen = Rect:New(0, 0, 11, 10) }", "not the same size"},
       {"Draw:Circle({ center = Point:New(1, 1) })", "Parameter is not a circle (table with center and radius fields)"},
       {"Draw:Circle({ radius = 4 }, red)", "Parameter is not a circle (table with center and radius fields)"},
       {"Draw:Circle(5, red)", "Parameter is not a circle"},
@@ -161,6 +162,28 @@ TEST_F(DrawTest, ArgumentErrors) {
     EXPECT_NE(error, "");
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
+}
+
+// The fatal errors raised while a test runs, which a script sees only as
+// errors of its own.
+std::vector<std::string> g_fatals;
+[[noreturn]] void NoteFatal(const std::string& module, const std::string& message) {
+  g_fatals.push_back(module + ": " + message);
+  throw FatalErrorRaised(module, message);
+}
+
+TEST_F(DrawTest, AnOverlayDrawnAtAPlacementOfAnotherSizeStopsTheProgram) {
+  g_fatals.clear();
+  ErrorReporting::SetFatalHandlerForTesting(&NoteFatal);
+  EXPECT_NE(Error("Draw:OVL{ ar = leaf, onScreen = Rect:New(0, 0, 11, 10) }"), "");
+  ASSERT_EQ(g_fatals.size(), 1u) << "a fatal error, not a script error";
+  EXPECT_EQ(g_fatals[0],
+            "Surface::Render: In surface LEAF, source and dest rectangles are not the same size\r\n"
+            "source: (0, 0, 10, 10) - 10x10\r\ndest: (0, 0, 11, 10) - 11x10");
+  // The same size in another place draws.
+  g_fatals.clear();
+  EXPECT_EQ(Error("Draw:OVL{ ar = leaf, onScreen = Rect:New(5, 5, 15, 15) }"), "");
+  EXPECT_TRUE(g_fatals.empty());
 }
 
 TEST_F(DrawTest, OutsideADrawnFrameNothingIsDrawnAndTheLogSaysSo) {
