@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "movie_fixture.h"
+#include "platform/video/movie_decoder.h"
 
 namespace {
 
@@ -60,6 +61,9 @@ TEST_F(MovieProcessorTest, AMovieThatCannotBeLoadedIsFatal) {
   EXPECT_FATAL(Load("absent"), "Movie Processor", "Could not load movie ABSENT:\r\nMissing file ABSENT.");
   std::ofstream(settings.hdVideoPath + "BROKEN.BIK") << "not a movie";
   EXPECT_FATAL(Load("broken"), "Movie Processor", "Could not load movie BROKEN:\r\n");
+  // Refused before its pictures are decoded.
+  MakeMovie("WIDE", MovieSpec{.frames = 2, .width = platform::kMaxMovieSide + 1, .height = 4});
+  EXPECT_FATAL(Load("wide"), "Movie Processor", "is 4097 x 4 pixels; a movie may be at most 4096 x 4096.");
 }
 
 TEST_F(MovieProcessorTest, UpdateAllAdvancesPlayingMoviesUnlessTheStackIsPaused) {

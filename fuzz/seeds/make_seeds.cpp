@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/cif.h"
@@ -18,6 +19,7 @@
 #include "cif_writer.h"
 #include "fuzz_support.h"
 #include "game_state.h"
+#include "platform/text/ttf/ttf_font_system.h"
 #include "players_state.h"
 #include "save/save_script.h"
 #include "scene/objects/xsheet_file.h"
@@ -168,11 +170,27 @@ int main(int argc, char** argv) {
     }
     lua_close(L);
   }
-  // Movies with and without a sound track.
-  for (const char* movie : {"GULLS", "WAVE_A"}) {
+  // Movies with and without a sound track, and the small ones' pictures.
+  for (const char* movie : {"GULLS", "WAVE_A", "WAVE_B"}) {
     const std::string bytes = ReadAll(demo / "Video" / (std::string(movie) + ".BIK"));
     if (bytes.empty()) Fail(std::string("no movie ") + movie);
-    Seed("movie_sound", movie, bytes);
+    if (std::string_view(movie) != "WAVE_B") Seed("movie_sound", movie, bytes);
+    Seed("movie_video", movie, bytes);
+  }
+  // The faces of the families the sample game's font script names (its
+  // "winName" fields), as the font system finds them.
+  {
+    const std::optional<std::string> script = archive.ExtractFile("CIFTREE", "FONT_SC");
+    if (!script) Fail("no font script in the archive");
+    platform::text::ttf::TtfFontSystem fonts;
+    constexpr std::string_view kField = "winName = \"";
+    for (size_t at = script->find(kField); at != std::string::npos; at = script->find(kField, at + 1)) {
+      const size_t start = at + kField.size();
+      const std::string family = script->substr(start, script->find('"', start) - start);
+      const std::vector<std::string> files = fonts.FaceFiles(family, 400);
+      if (files.empty()) Fail("no face for the font family " + family);
+      Seed("font", family, ReadAll(files.front()));
+    }
   }
   // Text as other programs put it on the desktop's clipboard (UTF-8).
   Seed("clipboard", "accents", "Caf\xC3\xA9 \xE2\x82\xAC" "5 \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\xA0ibenik");

@@ -99,6 +99,14 @@ class Font {
   int32_t height_;
 };
 
+// A face a font system found for a family but could not open (a damaged or
+// vanished file), passed over for the next best one.
+struct FaceFailure {
+  std::string face;  // the face's own name
+  std::string file;
+  std::string reason;
+};
+
 // Opens fonts by family name.
 class FontSystem {
  public:
@@ -106,13 +114,21 @@ class FontSystem {
 
   // The face of `family` `height` pixels high (cell height) in `weight` (400
   // normal, 700 bold; 600 and above is bold). Glyphs are drawn with textures
-  // of `device`; without one the font measures but does not draw. Null when
-  // no face can be had.
-  virtual std::unique_ptr<Font> Open(const std::string& family, int32_t height, int32_t weight,
-                                     gfx::Device* device) = 0;
+  // of `device`; without one the font measures but does not draw. A face
+  // that cannot be opened is passed over for the next best one, and added to
+  // `failures` when given. Null when no face can be had.
+  std::unique_ptr<Font> Open(const std::string& family, int32_t height, int32_t weight, gfx::Device* device,
+                             std::vector<FaceFailure>* failures = nullptr) {
+    return OpenFont(family, height, weight, device, failures);
+  }
   // Makes the faces of a font file known to this font system only. False
   // when the file holds no face.
   virtual bool AddFontFile(const std::string& path) = 0;
+
+ protected:
+  // Open's work; `failures` may be null.
+  virtual std::unique_ptr<Font> OpenFont(const std::string& family, int32_t height, int32_t weight,
+                                         gfx::Device* device, std::vector<FaceFailure>* failures) = 0;
 };
 
 }  // namespace platform::text

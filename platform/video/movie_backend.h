@@ -12,6 +12,11 @@
 
 namespace platform {
 
+// Larger movies are refused when opened, before anything is decoded or
+// allocated for their pictures: a frame of 4096 x 4096 already takes 64 MiB
+// converted, and the decoder keeps at least two.
+inline constexpr int32_t kMaxMovieSide = 4096;
+
 // See MovieDecoder for what each operation does.
 class MovieBackend {
  public:
@@ -39,6 +44,7 @@ class MovieSoundBackend {
   virtual bool SeekTo(int64_t frame) = 0;
   virtual int64_t Read(int16_t* out, int64_t frames) = 0;
   virtual const std::string& LastError() const = 0;
+  virtual size_t DecodedBytesHeld() const = 0;
 };
 
 // The library's entry point for sound: the movie's first sound track ready

@@ -39,7 +39,8 @@ class MovieDecoder {
  public:
   // Opens the movie at `path` (a file system path, no URL) and decodes its
   // first frame. Null with `error` set when the file is missing, unreadable,
-  // not a movie, has no video or its first frame cannot be decoded.
+  // not a movie, has no video, is larger than kMaxMovieSide on a side or its
+  // first frame cannot be decoded.
   // The first call loads the movie library (not before: a game that shows
   // no movie never loads FFmpeg); an error names it when it cannot be
   // loaded.

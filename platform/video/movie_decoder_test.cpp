@@ -341,6 +341,30 @@ TEST_F(MovieErrors, FilesThatAreNoMoviesGiveAnError) {
   }
 }
 
+TEST_F(MovieErrors, MoviesLargerThanTheLargestSideAreRefusedWhenOpened) {
+  const struct {
+    int32_t width, height;
+    bool opens;
+  } cases[] = {{platform::kMaxMovieSide + 1, 8, false},
+               {8, platform::kMaxMovieSide + 1, false},
+               {platform::kMaxMovieSide, 8, true}};
+  for (const auto& c : cases) {
+    const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+    SCOPED_TRACE(size);
+    const std::string path = (dir / "large.mov").string();
+    std::string error;
+    const MovieFormat format{c.width, c.height, {15, 1}, MovieCodec::Png, false, 1, 0};
+    ASSERT_TRUE(platform::WriteMovie(
+        path, format, 2, [&](int32_t, uint8_t* bgra) { std::memset(bgra, 0x40, size_t(c.width) * c.height * 4); },
+        error))
+        << error;
+    EXPECT_EQ(MovieDecoder::Open(path, error) != nullptr, c.opens) << error;
+    if (!c.opens) {
+      EXPECT_NE(error.find(size + " pixels; a movie may be at most 4096 x 4096"), std::string::npos) << error;
+    }
+  }
+}
+
 TEST_F(MovieErrors, TruncatedMovieDecodesWhatItHasAndReportsTheRest) {
   // Cut halfway through the frames, which follow the header's "movi" list.
   std::string good = GoodAvi();

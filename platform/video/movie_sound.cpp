@@ -25,4 +25,6 @@ int64_t MovieSound::Read(int16_t* out, int64_t frames) { return frames <= 0 ? 0 
 
 const std::string& MovieSound::LastError() const { return impl_->LastError(); }
 
+size_t MovieSound::DecodedBytesHeld() const { return impl_->DecodedBytesHeld(); }
+
 }  // namespace platform

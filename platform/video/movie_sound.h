@@ -7,6 +7,7 @@
 // Reading goes on from where the last read or seek left off. A damaged packet
 // is skipped; a track that cannot be decoded on ends there.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ class MovieSound {
   // ends the track.
   int64_t Read(int16_t* out, int64_t frames);
   const std::string& LastError() const;
+  // The bytes of decoded sound kept between reads; tests use it to check
+  // that a track's memory stays bounded whatever its packets hold.
+  size_t DecodedBytesHeld() const;
 
  private:
   explicit MovieSound(std::unique_ptr<MovieSoundBackend> backend);

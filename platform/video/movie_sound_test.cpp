@@ -29,8 +29,10 @@ class MovieSoundTest : public ::testing::Test {
   MovieSoundTest() { fs::create_directories(dir); }
   ~MovieSoundTest() override { fs::remove_all(dir); }
 
-  // A 15 fps movie of `seconds`, with the tone at `rate` in `channels` (0: no sound).
-  std::string Write(const std::string& name, int32_t seconds, int32_t rate, int32_t channels) {
+  // A 15 fps movie of `seconds`, with `wave` at `rate` in `channels` (0: no
+  // sound), `packetFrames` frames in each packet of the track.
+  std::string Write(const std::string& name, int32_t seconds, int32_t rate, int32_t channels,
+                    int32_t packetFrames = 0) {
     MovieFormat format;
     format.width = 16;
     format.height = 16;
@@ -39,10 +41,11 @@ class MovieSoundTest : public ::testing::Test {
     if (channels > 0) {
       format.soundRate = rate;
       format.soundChannels = channels;
-      format.sound = [=](int64_t first, int32_t count, int16_t* samples) {
+      format.soundPacketFrames = packetFrames;
+      format.sound = [=, wave = wave](int64_t first, int32_t count, int16_t* samples) {
         for (int32_t i = 0; i < count; ++i)
           for (int32_t c = 0; c < channels; ++c)
-            samples[i * channels + c] = int16_t(std::lrint(Tone(double(first + i) / rate) * (c == 0 ? 1 : -1) * 32767));
+            samples[i * channels + c] = int16_t(std::lrint(wave(double(first + i) / rate) * (c == 0 ? 1 : -1) * 32767));
       };
     }
     const std::string path = (dir / name).string();
@@ -73,6 +76,7 @@ class MovieSoundTest : public ::testing::Test {
   }
 
   fs::path dir = fs::temp_directory_path() / ("qv_movie_sound_" + std::to_string(::getpid()));
+  double (*wave)(double seconds) = &Tone;
 };
 
 TEST_F(MovieSoundTest, DecodesTheTrackAsStereoAtTheMixerRate) {
@@ -119,6 +123,38 @@ TEST_F(MovieSoundTest, SeekingStartsAtTheFrameAskedAndTheTrackEnds) {
   std::vector<int16_t> out(2000 * 2);
   EXPECT_EQ(sound->Read(out.data(), 2000), 100);
   EXPECT_EQ(sound->Read(out.data(), 2000), 0);
+}
+
+TEST_F(MovieSoundTest, TracksBelowOrAboveTheRatesOfSoundAreRefusedWithTheirRate) {
+  const struct {
+    int32_t rate;
+    bool opens;
+  } cases[] = {{1, false}, {2, false}, {999, false}, {1000, true}, {192000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    std::string error;
+    std::unique_ptr<MovieSound> sound = MovieSound::Open(Write("rate.mkv", 2, c.rate, 1), error);
+    EXPECT_EQ(sound != nullptr, c.opens) << error;
+    if (!c.opens) {
+      EXPECT_NE(error.find("claims " + std::to_string(c.rate) + " samples a second"), std::string::npos) << error;
+    }
+  }
+}
+
+// A slow track in long packets: each packet makes many seconds at the mixer's
+// rate, which come out a bounded piece at a time, in order and complete.
+TEST_F(MovieSoundTest, LongPacketsAreConvertedInBoundedPieces) {
+  wave = [](double seconds) { return 0.5 * std::sin(2 * kPi * 100 * seconds); };
+  constexpr int32_t kSeconds = 10;
+  std::unique_ptr<MovieSound> sound = Open(Write("slow.mkv", kSeconds, 1000, 1, kSeconds * 1000));
+  ASSERT_TRUE(sound);
+  const std::vector<int16_t> out = Read(*sound, (kSeconds - 1) * int64_t{MovieSound::kRate});
+  EXPECT_LE(sound->DecodedBytesHeld(), size_t{2} * MovieSound::kRate * MovieSound::kChannels * sizeof(int16_t));
+  double worst = 0;
+  // The resampler's start aside (a slow track's filter spans more output).
+  for (size_t i = 4096; i < out.size() / 2; ++i)
+    worst = std::max(worst, std::abs(out[i * 2] / 32767.0 - wave(double(i) / MovieSound::kRate)));
+  EXPECT_LE(worst, 0.02);
 }
 
 TEST_F(MovieSoundTest, AMovieWithoutSoundOpensNothingAndSaysNoError) {

@@ -32,6 +32,9 @@ struct MovieFormat {
   // `first` on, channels interleaved.
   int32_t soundRate = 44100;
   int32_t soundChannels = 1;
+  // Frames in each packet of the track (the last may hold fewer), 1 to 2^20;
+  // 0: each picture's sound beside it, in packets of up to 1024 frames.
+  int32_t soundPacketFrames = 0;
   std::function<void(int64_t first, int32_t count, int16_t* samples)> sound;
 };
 

@@ -32,10 +32,9 @@ std::optional<PackedFile> MakeEntry(const std::string& fileName, std::string dat
   PackedFile entry;
   entry.name = EntryName(fileName, error);
   if (entry.name.empty()) return std::nullopt;
-  const std::string type = PictureType(fileName);
-  if (!type.empty()) {
+  if (IsPictureName(fileName)) {
     PictureInfo picture;
-    if (!ReadPictureInfo(data, type, picture, error)) {
+    if (!ReadPictureInfo(data, picture, error)) {
       error = fileName + ": " + error;
       return std::nullopt;
     }

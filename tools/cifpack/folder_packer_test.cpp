@@ -34,6 +34,9 @@ std::string Picture(int width, int height, uint32_t format, bool bmp, const fs::
   return bytes;
 }
 
+// A file of the fuzz targets' hostile inputs.
+std::string Hostile(const char* name) { return ReadFile(fs::path(QV_SOURCE_DIR) / "fuzz" / "hostile" / name); }
+
 // An uncompressed 32-bit TGA (no magic: only its extension says what it is).
 std::string Tga(uint16_t width, uint16_t height) {
   std::string bytes(18, '\0');
@@ -144,6 +147,12 @@ TEST_F(FolderPackerTest, RefusesWhatTheEngineCouldNotFind) {
       {"not code page 1252", {{"\xE2\x86\x92.lua", "x"}}, "CIFTREE.DAT", "code page 1252"},
       {"code page 1252", {{"Caf\xC3\xA9.lua", "x"}}, "CIFTREE.DAT", nullptr},
       {"broken picture", {{"Broken.png", "not a picture"}}, "CIFTREE.DAT", "Broken.png: cannot decode"},
+      // Pictures that broke the image library's readers: the engine's decoder
+      // refuses them as the engine would.
+      {"68 bytes claiming 65535 x 65535", {{"Huge.png", Hostile("png-claims-65535-square.png")}}, "CIFTREE.DAT",
+       "Huge.png: cannot decode the picture: The picture's size 65535 x 65535 is out of range"},
+      {"GIF the image library frees wrongly", {{"Bad.gif", Hostile("gif-bad-free-picture.gif")}}, "CIFTREE.DAT",
+       "Bad.gif: cannot decode the picture"},
       {"tree name of 32", {}, std::string(32, 'T') + ".DAT", nullptr},
       {"tree name of 33", {}, std::string(33, 'T') + ".DAT", "1 to 32 characters"},
   };

@@ -14,11 +14,14 @@ struct PictureInfo {
   bool hasAlpha = false;  // an alpha channel or a transparent colour
 };
 
-// The decoder's type name ("PNG", "BMP", "JPG", "TGA", "GIF") for a picture
-// file's extension, ignoring case; empty for any other file.
-std::string PictureType(std::string_view fileName);
+// Whether the file's extension (in any case) names a picture: PNG, BMP, JPG,
+// JPEG, TGA or GIF.
+bool IsPictureName(std::string_view fileName);
 
-// Decodes the picture to measure it. False with `error` set when it does not decode.
-bool ReadPictureInfo(const std::string& data, const std::string& type, PictureInfo& info, std::string& error);
+// Decodes the picture to measure it, with the engine's own decoder and its
+// limits: what the engine would refuse is refused here, before anything is
+// allocated for a size it declares. False with `error` set when it does not
+// decode.
+bool ReadPictureInfo(std::string_view data, PictureInfo& info, std::string& error);
 
 }  // namespace cifpack

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/gfx/recording/recording_device.h"
 #include "platform/text/fixed/fixed_font.h"
 #include "qvui/testing/recording_sprite_backend.h"
+#include "qvui/lua/lua_errors.h"
 #include "qvui/text/dx_font.h"
 
 namespace {
@@ -141,6 +143,66 @@ TEST(DXResourceCacheTest, FindsFontsByNameInAnyCaseAndAnswersNothingForUnknownOn
   f.MakeDevice();
   EXPECT_NE(f.renderer.GetD3DXFont(3, false), nullptr);
   EXPECT_EQ(f.renderer.GetD3DXFont(5, false), nullptr);
+}
+
+std::vector<std::string> g_warnings;
+void KeepWarning(const char*, const char* message) { g_warnings.push_back(message); }
+
+// Faces are made again at every size change and device creation: each
+// trouble is said once, on stderr as well, and text goes on in the next
+// best face where there is one.
+TEST(DXResourceCacheTest, FacesThatCannotBeOpenedAreReportedOnceAndTheNextBestFaceIsUsed) {
+  const std::string brokenRegular =
+      "The font face \"Sans Regular\" (file Sans.ttf) cannot be opened: damaged. Fonts that ask for it use the next "
+      "best face instead.";
+  const std::string brokenBold =
+      "The font face \"Sans Bold\" (file Sans.ttf) cannot be opened: damaged. Fonts that ask for it use the next best "
+      "face instead.";
+  const std::string faceless = "No face of the font family \"Sans\" can be opened: text in its fonts is not drawn.";
+  struct Case {
+    const char* what;
+    std::set<std::string> missing;
+    std::vector<std::string> warnings;
+    const char* drawnIn;  // null: nothing drawn
+  };
+  const Case cases[] = {
+      {"a fallback face", {}, {brokenRegular, brokenBold}, "Fallback"},
+      {"no face at all", {"Fallback"}, {brokenRegular, faceless}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.fonts.brokenFamilies = {"Sans"};
+    f.fonts.missingFamilies = c.missing;
+    g_warnings.clear();
+    Lua::SetReporters(nullptr, &KeepWarning);
+    ::testing::internal::CaptureStderr();
+    f.MakeDevice();
+    f.renderer.AddFont(1, "Body", "Sans", 16, 400, true);
+    f.renderer.AddFont(2, "Caption", "sans", 12, 400, true);
+    f.renderer.SetFontSize(1.5f, "");
+    f.renderer.OnDestroyDevice();
+    f.MakeDevice();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    Lua::SetReporters(nullptr, nullptr);
+    EXPECT_EQ(g_warnings, c.warnings);
+    for (const std::string& warning : c.warnings) {
+      const size_t at = printed.find(warning);
+      EXPECT_NE(at, std::string::npos) << printed;
+      EXPECT_EQ(printed.find(warning, at + 1), std::string::npos) << "printed twice: " << printed;
+    }
+    platform::text::Font* body = f.renderer.GetD3DXFont(1, false);
+    ASSERT_EQ(body != nullptr, c.drawnIn != nullptr);
+    if (!body) continue;
+    DXResource element(&f.renderer);
+    element.font = 1;
+    f.fonts.drawn.clear();
+    f.renderer.BeginDialog(0, {}, {0, 0, 400, 300}, 0);
+    EXPECT_TRUE(f.renderer.DrawString({}, "Lamp", element, {10, 20, 200, 60}, false));
+    f.renderer.EndDialog();
+    ASSERT_EQ(f.fonts.drawn.size(), 1u);
+    EXPECT_EQ(f.fonts.drawn[0].family, c.drawnIn);
+  }
 }
 
 TEST(DXResourceCacheTest, TexturesAreSharedByNameAndSurviveADeviceLossWithTheirCounts) {

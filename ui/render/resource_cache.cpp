@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/os/text.h"
+#include "qvui/lua/lua_errors.h"
+
 namespace {
 
 // trunc(scale * height), kept inside an int (0 for what is not a number).
@@ -103,10 +106,28 @@ bool DXResourceCache::CreateFontFaces(FontEntry& entry) {
     return true;
   }
   platform::gfx::Device* device = sprite_ ? &sprite_->GetDevice() : nullptr;
-  entry.regular = fonts_.Open(entry.face, entry.height, entry.weight, device);
-  if (!entry.regular) return false;
-  entry.bold = fonts_.Open(entry.face, entry.height, entry.weight + 300, device);
+  std::vector<platform::text::FaceFailure> failures;
+  entry.regular = fonts_.Open(entry.face, entry.height, entry.weight, device, &failures);
+  if (entry.regular) entry.bold = fonts_.Open(entry.face, entry.height, entry.weight + 300, device, &failures);
+  ReportFontTrouble(entry, failures, !entry.regular || !entry.bold);
   return entry.bold != nullptr;
+}
+
+void DXResourceCache::ReportFontTrouble(const FontEntry& entry,
+                                        const std::vector<platform::text::FaceFailure>& failures, bool faceless) {
+  constexpr const char* kModule = "DXResourceCache::CreateFontFaces";
+  for (const platform::text::FaceFailure& failure : failures) {
+    if (!fontTroubleReported_.insert("face\n" + failure.face + "\n" + failure.file).second) continue;
+    const std::string message = "The font face \"" + failure.face + "\" (file " + failure.file +
+                                ") cannot be opened: " + failure.reason +
+                                ". Fonts that ask for it use the next best face instead.";
+    Lua::WarnOnStderrToo(kModule, message.c_str());
+  }
+  // Text is drawn (or not) by the family asked for, whatever font names it.
+  if (!faceless || !fontTroubleReported_.insert("family\n" + platform::ToUpperAscii(entry.face)).second) return;
+  const std::string message =
+      "No face of the font family \"" + entry.face + "\" can be opened: text in its fonts is not drawn.";
+  Lua::WarnOnStderrToo(kModule, message.c_str());
 }
 
 void DXResourceCache::LoadInto(TextureEntry& entry) {

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/text/font.h"
 #include "qvui/manager/colors_init_entry.h"
@@ -104,10 +106,15 @@ class DXResourceCache {
 
  private:
   bool CreateFontFaces(FontEntry& entry);
+  // Says, once each, which faces could not be opened and when a font has no
+  // face at all.
+  void ReportFontTrouble(const FontEntry& entry, const std::vector<platform::text::FaceFailure>& failures,
+                         bool faceless);
   void LoadInto(TextureEntry& entry);
 
   platform::text::FontSystem& fonts_;
   std::map<int32_t, FontEntry> fontEntries_;
+  std::set<std::string> fontTroubleReported_;
   std::map<int32_t, QVUIColorSet> colorSets_;
   NamedRegistry<TextureEntry> textures_;
   float fontScale_ = 1.0f;

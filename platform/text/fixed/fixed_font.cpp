@@ -28,10 +28,17 @@ class FixedFont final : public Font {
 
 }  // namespace
 
-std::unique_ptr<Font> FixedFontSystem::Open(const std::string& family, int32_t height, int32_t weight, gfx::Device*) {
-  if (height <= 0 || missingFamilies.contains(family)) return nullptr;
+std::unique_ptr<Font> FixedFontSystem::OpenFont(const std::string& family, int32_t height, int32_t weight,
+                                                 gfx::Device*, std::vector<FaceFailure>* failures) {
+  if (height <= 0) return nullptr;
+  std::string opens = family;
+  if (brokenFamilies.contains(family)) {
+    if (failures) failures->push_back({family + (weight >= 600 ? " Bold" : " Regular"), family + ".ttf", "damaged"});
+    opens = fallback;
+  }
+  if (missingFamilies.contains(opens)) return nullptr;
   ++opened;
-  return std::make_unique<FixedFont>(*this, family, height, weight);
+  return std::make_unique<FixedFont>(*this, opens, height, weight);
 }
 
 bool FixedFontSystem::AddFontFile(const std::string& path) {

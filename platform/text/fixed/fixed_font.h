@@ -25,8 +25,11 @@ class FixedFontSystem final : public FontSystem {
  public:
   // Every family opens except those named here.
   std::set<std::string> missingFamilies;
+  // Families whose own face fails to open (from the file "<family>.ttf"):
+  // the family `fallback` opens in their place, unless it is missing too.
+  std::set<std::string> brokenFamilies;
+  std::string fallback = "Fallback";
 
-  std::unique_ptr<Font> Open(const std::string& family, int32_t height, int32_t weight, gfx::Device* device) override;
   bool AddFontFile(const std::string& path) override;
 
   // Every line drawn by the fonts of this system, in order.
@@ -36,6 +39,10 @@ class FixedFontSystem final : public FontSystem {
   std::vector<std::string> files;
 
   static int32_t CharWidth(int32_t height, int32_t weight) { return height / 2 + (weight >= 600 ? 1 : 0); }
+
+ protected:
+  std::unique_ptr<Font> OpenFont(const std::string& family, int32_t height, int32_t weight, gfx::Device* device,
+                                 std::vector<FaceFailure>* failures) override;
 };
 
 }  // namespace platform::text::fixed

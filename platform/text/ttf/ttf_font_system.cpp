@@ -65,15 +65,33 @@ constexpr int kLargestPage = 2048;
 constexpr int kTabSpaces = 4;
 constexpr int kPadding = 1;
 
-struct FaceFile {
+// Faces past the best few that cannot be opened are not tried: a system
+// whose fonts are all broken gives up quickly.
+constexpr int kMostFacesTried = 8;
+
+std::string PatternString(FcPattern* pattern, const char* object) {
+  FcChar8* value = nullptr;
+  return FcPatternGetString(pattern, object, 0, &value) == FcResultMatch && value
+             ? reinterpret_cast<const char*>(value)
+             : std::string();
+}
+
+}  // namespace
+
+struct TtfFontSystem::FaceFile {
+  std::string name;  // family and style, in UTF-8
   std::string path;
   int index = 0;
   bool bold = false;  // the face itself is bold
 };
 
-bool FindFace(FcConfig* config, const std::string& family, int32_t weight, FaceFile& out) {
+namespace {
+
+// The faces fontconfig offers for the family and weight, best first.
+std::vector<TtfFontSystem::FaceFile> FindFaces(FcConfig* config, const std::string& family, int32_t weight) {
+  std::vector<TtfFontSystem::FaceFile> faces;
   FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return false;
+  if (!pattern) return faces;
   const std::string utf8 = Cp1252ToUtf8(family);
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
@@ -82,19 +100,24 @@ bool FindFace(FcConfig* config, const std::string& family, int32_t weight, FaceF
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
   FcPatternDestroy(pattern);
-  if (!match) return false;
-  FcChar8* file = nullptr;
-  int index = 0, gotWeight = FC_WEIGHT_REGULAR;
-  const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
-  if (found) {
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &gotWeight);
-    out = {reinterpret_cast<const char*>(file), index, gotWeight >= FC_WEIGHT_DEMIBOLD};
+  if (!sorted) return faces;
+  for (int i = 0; i < sorted->nfont && int(faces.size()) < kMostFacesTried; ++i) {
+    FcPattern* font = sorted->fonts[i];
+    TtfFontSystem::FaceFile face;
+    face.path = PatternString(font, FC_FILE);
+    if (face.path.empty()) continue;
+    int gotWeight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(font, FC_INDEX, 0, &face.index);
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &gotWeight);
+    face.bold = gotWeight >= FC_WEIGHT_DEMIBOLD;
+    face.name = PatternString(font, FC_FULLNAME);
+    if (face.name.empty()) face.name = PatternString(font, FC_FAMILY) + " " + PatternString(font, FC_STYLE);
+    faces.push_back(std::move(face));
   }
-  FcPatternDestroy(match);
-  return found;
+  FcFontSetDestroy(sorted);
+  return faces;
 }
 
 class TtfFont final : public Font {
@@ -251,14 +274,41 @@ class TtfFont final : public Font {
 TtfFontSystem::TtfFontSystem() : library_(std::make_shared<Library>()) {}
 TtfFontSystem::~TtfFontSystem() = default;
 
-std::unique_ptr<Font> TtfFontSystem::Open(const std::string& family, int32_t height, int32_t weight,
-                                          gfx::Device* device) {
+std::unique_ptr<Font> TtfFontSystem::OpenFont(const std::string& family, int32_t height, int32_t weight,
+                                              gfx::Device* device, std::vector<FaceFailure>* failures) {
   FcConfig* config = library_->Config();
   if (!library_->ttfReady || !config || height <= 0 || height > kTallestFont) return nullptr;
-  FaceFile face;
-  if (!FindFace(config, family, weight, face)) return nullptr;
+  for (const FaceFile& face : FindFaces(config, family, weight)) {
+    std::string error;
+    if (std::unique_ptr<Font> font = OpenFace(face, height, weight, device, error)) return font;
+    if (failures) failures->push_back({face.name, face.path, error});
+  }
+  return nullptr;
+}
+
+std::vector<std::string> TtfFontSystem::FaceFiles(const std::string& family, int32_t weight) {
+  std::vector<std::string> files;
+  if (FcConfig* config = library_->Config())
+    for (const FaceFile& face : FindFaces(config, family, weight)) files.push_back(face.path);
+  return files;
+}
+
+std::unique_ptr<Font> TtfFontSystem::OpenFile(const std::string& path, int32_t height, int32_t weight,
+                                              gfx::Device* device, std::string& error) {
+  if (!library_->ttfReady || height <= 0 || height > kTallestFont) {
+    error = "no font of that height";
+    return nullptr;
+  }
+  return OpenFace(FaceFile{path, path, 0, false}, height, weight, device, error);
+}
+
+std::unique_ptr<Font> TtfFontSystem::OpenFace(const FaceFile& face, int32_t height, int32_t weight,
+                                              gfx::Device* device, std::string& error) {
   TTF_Font* font = TTF_OpenFontIndex(face.path.c_str(), height, face.index);
-  if (!font) return nullptr;
+  if (!font) {
+    error = TTF_GetError();
+    return nullptr;
+  }
   // The point size whose cell (ascent + descent) is `height` pixels.
   int size = height;
   const int first = TTF_FontHeight(font);

@@ -1,8 +1,14 @@
 #include "platform/text/ttf/ttf_font_system.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -185,4 +191,93 @@ TEST(TtfFontSystemTest, DrawsThroughTheSdlBackendInsideWhatItMeasured) {
 }
 
 }  // namespace
+// A fontconfig configuration of the test's own: the fonts of one folder
+// (none, or copies of system fonts), named by FONTCONFIG_FILE while the font
+// systems made meanwhile load it.
+class OwnFontConfig {
+ public:
+  OwnFontConfig() {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(fonts);
+    const char* previous = std::getenv("FONTCONFIG_FILE");
+    if (previous) previous_ = previous;
+    const std::string file = (dir / "fonts.conf").string();
+    std::ofstream(file) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n  <dir>"
+                        << fonts.string() << "</dir>\n  <cachedir>" << (dir / "cache").string()
+                        << "</cachedir>\n</fontconfig>\n";
+    setenv("FONTCONFIG_FILE", file.c_str(), 1);
+  }
+  ~OwnFontConfig() {
+    if (previous_) setenv("FONTCONFIG_FILE", previous_->c_str(), 1);
+    else unsetenv("FONTCONFIG_FILE");
+    std::filesystem::remove_all(dir);
+  }
+
+  // A copy of a system font in the folder; its path.
+  std::string Add(const char* systemFile) {
+    const std::filesystem::path copy = fonts / std::filesystem::path(systemFile).filename();
+    std::filesystem::copy_file(systemFile, copy);
+    return copy.string();
+  }
+
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv_fontconfig_" + std::to_string(::getpid()));
+  const std::filesystem::path fonts = dir / "fonts";
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+constexpr char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char kSerif[] = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+
+TEST(TtfFontSystemTest, WithoutAnyFontNothingOpensAndNoFaceFailed) {
+  OwnFontConfig config;
+  TtfFontSystem system;
+  std::vector<FaceFailure> failures;
+  EXPECT_EQ(system.Open("DejaVu Sans", 16, 400, nullptr, &failures), nullptr);
+  EXPECT_TRUE(failures.empty());
+}
+
+// A face fontconfig indexed whose file was cut short since: it is passed
+// over, named with its file, for the next best face, if there is one.
+TEST(TtfFontSystemTest, AFaceThatCannotBeOpenedIsPassedOverForTheNextBest) {
+  for (bool withSerif : {false, true}) {
+    SCOPED_TRACE(withSerif ? "a second font" : "the only font");
+    OwnFontConfig config;
+    const std::string sans = config.Add(kSans);
+    if (withSerif) config.Add(kSerif);
+    TtfFontSystem system;
+    std::vector<FaceFailure> failures;
+    const auto before = system.Open("DejaVu Sans", 16, 400, nullptr, &failures);
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(failures.empty());
+    std::filesystem::resize_file(sans, 64);
+
+    const auto after = system.Open("DejaVu Sans", 16, 400, nullptr, &failures);
+    EXPECT_EQ(after != nullptr, withSerif);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].face, "DejaVu Sans");
+    EXPECT_EQ(failures[0].file, sans);
+    EXPECT_FALSE(failures[0].reason.empty());
+    // The serif face measures otherwise than the sans one did.
+    if (after) {
+      EXPECT_NE(after->LineWidth("Lantern keeper"), before->LineWidth("Lantern keeper"));
+    }
+  }
+}
+
+TEST(TtfFontSystemTest, AFontFileOpensByItsPathAndADamagedOneSaysWhy) {
+  TtfFontSystem system;
+  std::string error;
+  auto font = system.OpenFile(kSans, 16, 400, nullptr, error);
+  ASSERT_NE(font, nullptr) << error;
+  EXPECT_EQ(font->Height(), 16);
+  EXPECT_GT(font->LineWidth("abc"), 0);
+  OwnFontConfig scratch;
+  const std::string cut = scratch.Add(kSerif);
+  std::filesystem::resize_file(cut, 64);
+  EXPECT_EQ(system.OpenFile(cut, 16, 400, nullptr, error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
 }  // namespace platform::text::ttf

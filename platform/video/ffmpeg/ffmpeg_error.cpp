@@ -28,9 +28,9 @@ bool OpenLocalMovie(const std::string& path, AVFormatContext*& format, std::stri
     error = "Could not open movie " + path + ": " + FfmpegErrorText(result) + ".";
     return false;
   }
-  // Fills in what the headers leave out; a failure here shows up later.
-  avformat_find_stream_info(format, nullptr);
   return true;
 }
+
+void ProbeStreams(AVFormatContext* format) { avformat_find_stream_info(format, nullptr); }
 
 }  // namespace platform

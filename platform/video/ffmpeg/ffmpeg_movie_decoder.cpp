@@ -27,8 +27,14 @@ constexpr size_t kRingBytes = size_t(32) << 20;
 constexpr size_t kRingFramesMax = 16;
 // Compressed packets kept for replaying steps back; see `stored`.
 constexpr size_t kPacketStoreBytes = size_t(8) << 20;
-// Larger pictures are refused before anything is allocated for them.
-constexpr int kMaxSide = 8192;
+
+bool IsVideo(const AVStream* s) {
+  return s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+bool SizeAllowed(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxMovieSide && height <= kMaxMovieSide;
+}
 
 bool IsFullRangeFormat(int format) {
   switch (format) {
@@ -51,6 +57,7 @@ struct FfmpegDecoder final : public MovieBackend {
 
   ~FfmpegDecoder() override;
   bool Open(std::string& error);
+  std::string SizeError(int pictureWidth, int pictureHeight) const;
   bool OpenDecoder(std::string& error);
   bool CountFrames(std::string& error);
   bool SeekTo(int32_t number) override;
@@ -158,12 +165,20 @@ FfmpegDecoder::~FfmpegDecoder() {
 
 bool FfmpegDecoder::Open(std::string& error) {
   if (!OpenLocalMovie(path, format, error)) return false;
+  // A size the headers declare is refused before the probe decodes a picture of it.
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVCodecParameters* declared = format->streams[i]->codecpar;
+    if (IsVideo(format->streams[i]) && declared->width > 0 && declared->height > 0 &&
+        !SizeAllowed(declared->width, declared->height)) {
+      error = SizeError(declared->width, declared->height);
+      return false;
+    }
+  }
+  ProbeStreams(format);
 
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     AVStream* s = format->streams[i];
-    bool video = s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-                 !(s->disposition & AV_DISPOSITION_ATTACHED_PIC);
-    if (video && !stream)
+    if (IsVideo(s) && !stream)
       stream = s;
     else
       s->discard = AVDISCARD_ALL;  // sound is not played
@@ -174,9 +189,8 @@ bool FfmpegDecoder::Open(std::string& error) {
   }
   width = stream->codecpar->width;
   height = stream->codecpar->height;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-    error = "Movie " + path + " has an unusable picture size of " + std::to_string(width) + "x" +
-            std::to_string(height) + ".";
+  if (!SizeAllowed(width, height)) {
+    error = SizeError(width, height);
     return false;
   }
   AVRational guessed = av_guess_frame_rate(format, stream, nullptr);
@@ -198,6 +212,13 @@ bool FfmpegDecoder::Open(std::string& error) {
   const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(AVPixelFormat(lastConvertedFormat));
   hasAlpha = described && (described->flags & AV_PIX_FMT_FLAG_ALPHA);
   return true;
+}
+
+std::string FfmpegDecoder::SizeError(int pictureWidth, int pictureHeight) const {
+  const std::string size = std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight);
+  if (pictureWidth <= 0 || pictureHeight <= 0) return "Movie " + path + " has an unusable picture size of " + size + ".";
+  const std::string largest = std::to_string(kMaxMovieSide);
+  return "Movie " + path + " is " + size + " pixels; a movie may be at most " + largest + " x " + largest + ".";
 }
 
 bool FfmpegDecoder::OpenDecoder(std::string& error) {

@@ -23,6 +23,14 @@ namespace {
 
 constexpr int kMaxTrackChannels = 64;
 constexpr int kMaxTrackRate = 768000;
+// Slower tracks are refused: no recorded sound is that slow, and each of
+// their samples would become more than 44 frames at the mixer's rate, so a
+// few bytes of a file would make minutes of sound to resample and hold (a
+// track claiming 1 Hz turns every sample into a second).
+constexpr int kMinTrackRate = 1000;
+// At most this many frames (1.5 s, 256 KiB) are converted at once; what a
+// long input frame makes beyond it waits in the resampler for the next read.
+constexpr int kMaxChunkFrames = 1 << 16;
 // Damaged frames in a row after which the track counts as undecodable.
 constexpr int kMaxDamagedInARow = 64;
 
@@ -36,9 +44,12 @@ struct FfmpegSound final : public MovieSoundBackend {
   bool SeekTo(int64_t frame) override;
   int64_t Read(int16_t* out, int64_t frames) override;
   const std::string& LastError() const override { return lastError; }
+  size_t DecodedBytesHeld() const override { return chunk.capacity() * sizeof(int16_t); }
 
   More DecodeMore();
   More Convert(const AVFrame* input);
+  More ConvertHeldBack();
+  More ConvertInto(const uint8_t* const* input, int samples, int room, const AVFrame* placeBy);
   bool Resampler(const AVFrame* input);
   int64_t PositionOf(int64_t timestamp) const;
 
@@ -63,6 +74,7 @@ struct FfmpegSound final : public MovieSoundBackend {
   bool placed = false;  // the first chunk after a seek is placed by its timestamp
   int64_t next = 0;     // the frame Read hands out next
   bool inputEnded = false;
+  bool heldBack = false;  // the last conversion filled its chunk: the resampler may hold more
   bool flushed = false;
   bool ended = false;
   std::string lastError;
@@ -79,6 +91,7 @@ FfmpegSound::~FfmpegSound() {
 
 bool FfmpegSound::Open(std::string& error) {
   if (!OpenLocalMovie(path, format, error)) return false;
+  ProbeStreams(format);
   const AVStream* video = nullptr;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     AVStream* s = format->streams[i];
@@ -90,6 +103,12 @@ bool FfmpegSound::Open(std::string& error) {
       video = s;
   }
   if (!stream) return false;  // a silent movie: no error
+  const int rate = stream->codecpar->sample_rate;
+  if (rate != 0 && (rate < kMinTrackRate || rate > kMaxTrackRate)) {
+    error = "The sound of movie " + path + " claims " + std::to_string(rate) + " samples a second; a sound track has " +
+            std::to_string(kMinTrackRate) + " to " + std::to_string(kMaxTrackRate) + ".";
+    return false;
+  }
   if (stream->time_base.num <= 0 || stream->time_base.den <= 0) {
     error = "The sound of movie " + path + " has no time base.";
     return false;
@@ -145,6 +164,7 @@ bool FfmpegSound::SeekTo(int64_t target) {
   }
   avcodec_flush_buffers(codec);
   swr_free(&swr);  // drops what it held back
+  heldBack = false;
   chunkFrames = 0;
   chunkStart = target;
   placed = false;
@@ -188,6 +208,10 @@ int64_t FfmpegSound::Read(int16_t* out, int64_t frames) {
 }
 
 FfmpegSound::More FfmpegSound::DecodeMore() {
+  if (heldBack) {
+    More more = ConvertHeldBack();
+    if (more != More::End) return more;
+  }
   int damaged = 0;
   for (;;) {
     int result = avcodec_receive_frame(codec, frame);
@@ -236,7 +260,7 @@ bool FfmpegSound::Resampler(const AVFrame* input) {
       av_channel_layout_compare(&input->ch_layout, &source.layout) == 0)
     return true;
   swr_free(&swr);
-  if (input->sample_rate <= 0 || input->sample_rate > kMaxTrackRate || input->ch_layout.nb_channels <= 0 ||
+  if (input->sample_rate < kMinTrackRate || input->sample_rate > kMaxTrackRate || input->ch_layout.nb_channels <= 0 ||
       input->ch_layout.nb_channels > kMaxTrackChannels)
     return false;
   // A mono track plays at its full level on both sides, as the mixer plays
@@ -271,17 +295,32 @@ FfmpegSound::More FfmpegSound::Convert(const AVFrame* input) {
     return More::Failed;
   }
   if (room == 0) return More::End;
+  return ConvertInto(input ? input->extended_data : nullptr, input ? input->nb_samples : 0,
+                     std::min(room, kMaxChunkFrames), input);
+}
+
+FfmpegSound::More FfmpegSound::ConvertHeldBack() {
+  // No input, but not the end either (unless the track was flushed already):
+  // one pointer a channel, none of them read.
+  const uint8_t* const none[kMaxTrackChannels] = {};
+  return ConvertInto(flushed ? nullptr : none, 0, kMaxChunkFrames, nullptr);
+}
+
+// `input` null flushes the resampler (the end of the track).
+FfmpegSound::More FfmpegSound::ConvertInto(const uint8_t* const* input, int samples, int room,
+                                           const AVFrame* placeBy) {
   chunk.resize(size_t(room) * 2);
   uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(chunk.data())};
-  const int got = swr_convert(swr, planes, room, input ? const_cast<const uint8_t**>(input->extended_data) : nullptr,
-                              input ? input->nb_samples : 0);
+  const int got = swr_convert(swr, planes, room, const_cast<const uint8_t**>(input), samples);
   if (got < 0) {
+    heldBack = false;
     lastError = "The sound of movie " + path + " could not be converted.";
     return More::Failed;
   }
+  heldBack = got == room;
   const int64_t start = chunkStart + chunkFrames;
-  if (!placed && input) {
-    chunkStart = input->best_effort_timestamp != AV_NOPTS_VALUE ? PositionOf(input->best_effort_timestamp) : next;
+  if (!placed && placeBy) {
+    chunkStart = placeBy->best_effort_timestamp != AV_NOPTS_VALUE ? PositionOf(placeBy->best_effort_timestamp) : next;
     placed = true;
   } else {
     chunkStart = start;

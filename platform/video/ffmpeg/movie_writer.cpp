@@ -66,10 +66,12 @@ struct Writer {
     return result;
   }
 
-  // Sound frames up to (not including) frame `end` of the track.
-  int EncodeSoundUpTo(int64_t end, const MovieFormat& format) {
-    while (soundWritten < end) {
-      const int32_t count = int32_t(std::min<int64_t>(end - soundWritten, kSoundFrameSize));
+  // Sound frames up to (not including) frame `end` of the track; with a
+  // packet size asked for, whole packets only unless it is the `last` call.
+  int EncodeSoundUpTo(int64_t end, const MovieFormat& format, bool last) {
+    const int32_t packet = format.soundPacketFrames > 0 ? format.soundPacketFrames : kSoundFrameSize;
+    while (soundWritten < end && (format.soundPacketFrames == 0 || last || end - soundWritten >= packet)) {
+      const int32_t count = int32_t(std::min<int64_t>(end - soundWritten, packet));
       int result = av_frame_make_writable(soundFrame);
       if (result < 0) return result;
       soundFrame->nb_samples = count;
@@ -158,8 +160,9 @@ bool WriteMovie(const std::string& path, const MovieFormat& format, int32_t fram
   w.stream->avg_frame_rate = c->framerate;
 
   if (format.sound) {
-    if (format.soundRate <= 0 || format.soundRate > 192000 || format.soundChannels < 1 || format.soundChannels > 2)
-      return fail("bad sound rate or channels");
+    if (format.soundRate <= 0 || format.soundRate > 192000 || format.soundChannels < 1 || format.soundChannels > 2 ||
+        format.soundPacketFrames < 0 || format.soundPacketFrames > (1 << 20))
+      return fail("bad sound rate, channels or packet size");
     const AVCodec* soundEncoder = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
     if (!soundEncoder) return fail("no PCM encoder");
     w.soundStream = avformat_new_stream(w.output, nullptr);
@@ -178,7 +181,7 @@ bool WriteMovie(const std::string& path, const MovieFormat& format, int32_t fram
     w.soundStream->time_base = a->time_base;
     w.soundFrame->format = AV_SAMPLE_FMT_S16;
     w.soundFrame->sample_rate = format.soundRate;
-    w.soundFrame->nb_samples = Writer::kSoundFrameSize;
+    w.soundFrame->nb_samples = format.soundPacketFrames > 0 ? format.soundPacketFrames : Writer::kSoundFrameSize;
     result = av_channel_layout_copy(&w.soundFrame->ch_layout, &a->ch_layout);
     if (result >= 0) result = av_frame_get_buffer(w.soundFrame, 0);
     if (result < 0) return fail("out of memory", result);
@@ -213,7 +216,8 @@ bool WriteMovie(const std::string& path, const MovieFormat& format, int32_t fram
     result = w.Encode(w.frame);
     if (result < 0) return fail("encoding failed", result);
     // The sound of this picture's time goes beside it.
-    if (format.sound) result = w.EncodeSoundUpTo(SoundFramesBefore(number + 1, format), format);
+    if (format.sound)
+      result = w.EncodeSoundUpTo(SoundFramesBefore(number + 1, format), format, number + 1 == frameCount);
     if (result < 0) return fail("encoding the sound failed", result);
   }
   result = w.Encode(nullptr);
