@@ -33,11 +33,6 @@ void Warn(const char* module, const char* message) {
   else PrintReport("Warning", module, message);
 }
 
-void WarnOnStderrToo(const char* module, const char* message) {
-  if (g_warning) g_warning(module, message);
-  PrintReport("Warning", module, message);
-}
-
 void RaiseError(lua_State* L, const std::string& message) {
   luaL_where(L, 1);
   lua_pushlstring(L, message.data(), message.size());

@@ -28,9 +28,6 @@ void SetReporters(FatalReporter fatal, WarningReporter warning);
 [[noreturn]] void ReportFatal(const char* module, const char* message);
 // A warning; the program carries on.
 void Warn(const char* module, const char* message);
-// A warning the player must see even where the program keeps no log: the
-// reporter gets it, and it is a line on stderr as well.
-void WarnOnStderrToo(const char* module, const char* message);
 
 // Raises a script error with `message` verbatim (no format characters are
 // interpreted), prefixed by the caller's position like luaL_error.

@@ -149,8 +149,8 @@ std::vector<std::string> g_warnings;
 void KeepWarning(const char*, const char* message) { g_warnings.push_back(message); }
 
 // Faces are made again at every size change and device creation: each
-// trouble is said once, on stderr as well, and text goes on in the next
-// best face where there is one.
+// trouble is said once (the game's reporter puts every warning on stderr
+// too), and text goes on in the next best face where there is one.
 TEST(DXResourceCacheTest, FacesThatCannotBeOpenedAreReportedOnceAndTheNextBestFaceIsUsed) {
   const std::string brokenRegular =
       "The font face \"Sans Regular\" (file Sans.ttf) cannot be opened: damaged. Fonts that ask for it use the next "
@@ -176,21 +176,14 @@ TEST(DXResourceCacheTest, FacesThatCannotBeOpenedAreReportedOnceAndTheNextBestFa
     f.fonts.missingFamilies = c.missing;
     g_warnings.clear();
     Lua::SetReporters(nullptr, &KeepWarning);
-    ::testing::internal::CaptureStderr();
     f.MakeDevice();
     f.renderer.AddFont(1, "Body", "Sans", 16, 400, true);
     f.renderer.AddFont(2, "Caption", "sans", 12, 400, true);
     f.renderer.SetFontSize(1.5f, "");
     f.renderer.OnDestroyDevice();
     f.MakeDevice();
-    const std::string printed = ::testing::internal::GetCapturedStderr();
     Lua::SetReporters(nullptr, nullptr);
     EXPECT_EQ(g_warnings, c.warnings);
-    for (const std::string& warning : c.warnings) {
-      const size_t at = printed.find(warning);
-      EXPECT_NE(at, std::string::npos) << printed;
-      EXPECT_EQ(printed.find(warning, at + 1), std::string::npos) << "printed twice: " << printed;
-    }
     platform::text::Font* body = f.renderer.GetD3DXFont(1, false);
     ASSERT_EQ(body != nullptr, c.drawnIn != nullptr);
     if (!body) continue;

@@ -121,13 +121,13 @@ void DXResourceCache::ReportFontTrouble(const FontEntry& entry,
     const std::string message = "The font face \"" + failure.face + "\" (file " + failure.file +
                                 ") cannot be opened: " + failure.reason +
                                 ". Fonts that ask for it use the next best face instead.";
-    Lua::WarnOnStderrToo(kModule, message.c_str());
+    Lua::Warn(kModule, message.c_str());
   }
   // Text is drawn (or not) by the family asked for, whatever font names it.
   if (!faceless || !fontTroubleReported_.insert("family\n" + platform::ToUpperAscii(entry.face)).second) return;
   const std::string message =
       "No face of the font family \"" + entry.face + "\" can be opened: text in its fonts is not drawn.";
-  Lua::WarnOnStderrToo(kModule, message.c_str());
+  Lua::Warn(kModule, message.c_str());
 }
 
 void DXResourceCache::LoadInto(TextureEntry& entry) {
