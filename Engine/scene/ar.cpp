@@ -6,6 +6,7 @@
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
 #include "qvui/values/lua_point.h"
+#include "scene/scripted_context.h"
 #include "scene/values/cursor_index_value.h"
 #include "scene/values/key.h"
 #include "qvui/lua/checked_call.h"
@@ -48,7 +49,10 @@ void AR::SetScriptZ(double z) {
 // ---- life ---------------------------------------------------------------------
 
 void AR::Load(lua_State* L) {
-  L_ = L;
+  // Hooks run later, in the scene's own state: L may be a coroutine's thread,
+  // collected by then.
+  lua_State* sceneState = Scene::ScriptedContext::SceneStateOf(L);
+  L_ = sceneState ? sceneState : L;
   for (Lua::TableIterator it(L, 1, false); !it.Done(); it.Next()) {
     if (lua_type(L, -2) != LUA_TSTRING) continue;
     lua_pushvalue(L, -2);

@@ -111,6 +111,11 @@ ScriptedContext* ScriptedContext::Find(lua_State* L) {
   return dynamic_cast<ScriptedContext*>(context);
 }
 
+lua_State* ScriptedContext::SceneStateOf(lua_State* L) {
+  ScriptedContext* context = Find(L);
+  return context ? context->GetScriptState() : nullptr;
+}
+
 bool ScriptedContext::FileAddedBefore(lua_State* L, const std::string& upperName) {
   ScriptedContext* context = Find(L);
   return context && context->IsFileAdded(upperName);

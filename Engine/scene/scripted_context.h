@@ -48,6 +48,10 @@ class ScriptedContext final : public Context, public UI::CanTakeAction, public S
   // The scene context that owns the state (or the thread of a state); null
   // for states of no scene.
   static ScriptedContext* Find(lua_State* L);
+  // The scene's own state of L, a scene's state or one of its coroutines;
+  // null for states of no scene. What keeps a state to call into later keeps
+  // this one: a coroutine's thread may be collected meanwhile.
+  static lua_State* SceneStateOf(lua_State* L);
   // For the script host's loader: whether the scene that owns L has added
   // the file before (see IsFileAdded). False for states of no scene.
   static bool FileAddedBefore(lua_State* L, const std::string& upperName);

@@ -44,11 +44,7 @@ int RequiredTimeField(lua_State* L, const char* field) {
 
 CurPlayer::CurPlayer(PlayerManager& players, GAMEFLOW& flow, SceneState sceneState)
     : GlobalAPI(kName), players_(players), flow_(flow), sceneState_(std::move(sceneState)) {
-  if (!sceneState_)
-    sceneState_ = [](lua_State* L) -> lua_State* {
-      ::Scene::ScriptedContext* context = ::Scene::ScriptedContext::Find(L);
-      return context ? context->GetScriptState() : nullptr;
-    };
+  if (!sceneState_) sceneState_ = &::Scene::ScriptedContext::SceneStateOf;
 }
 
 void CurPlayer::PushMetatable(lua_State* L) {
