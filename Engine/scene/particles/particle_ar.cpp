@@ -11,6 +11,7 @@
 #include "render/surface.h"
 #include "qvui/lua/live_registry.h"
 #include "scene/particles/particle_stages.h"
+#include "scene/step_guard.h"
 #include "scene/values/matrix.h"
 
 namespace {
@@ -26,6 +27,9 @@ platform::Matrix PixelMatrix(const platform::IntRect& viewport) {
   m.m[3][1] = height / 2;
   return m;
 }
+
+// Names the object in refusals made while it steps.
+constexpr const char* kParticleObject = "particle object";
 
 struct StageUdata {
   ParticleStage* stage;
@@ -193,9 +197,12 @@ int ParticleAR::AddStage(lua_State* L) {
       luaL_argerror(L, 2, Format("Particle AR already has a stage by the name '%s'", name.c_str()).c_str());
     if (!self->emitter_) Lua::RaiseError(L, "Particle AR is not loaded");
     const std::string kind = Lua::ToString(L, lua_upvalueindex(1));
+    // A stage added from a script stage's callback would join the list the emitter walks.
+    RefuseWhileStepping(L, self->emitter_->IsStepping(), "ParticleAR:Add" + kind + "()", kParticleObject);
     if (!lua_istable(L, 3)) luaL_typerror(L, 3, "table");
     lua_settop(L, 3);
-    std::unique_ptr<ParticleStage> stage = Particle::MakeStage(kind, *self->emitter_);
+    // Script stages call back into the scene's own state, which outlives any coroutine L may be.
+    std::unique_ptr<ParticleStage> stage = Particle::MakeStage(kind, *self->emitter_, self->GetScriptState());
     stage->Load(L, true);
     ParticleStage* added = stage.get();
     self->emitter_->AddStage(std::move(stage));
@@ -210,7 +217,10 @@ int ParticleAR::FastForward(lua_State* L) {
     const double seconds = luaL_checknumber(L, 2);
     if (!(std::isfinite(seconds) && seconds >= 0))
       Lua::RaiseError(L, Format("ParticleAR:FastForward(): %g is not a number of seconds", seconds));
-    if (self->emitter_) self->emitter_->FastForward(seconds);
+    if (!self->emitter_) return;
+    // A script stage's callback would step the emitter inside its own step.
+    RefuseWhileStepping(L, self->emitter_->IsStepping(), "ParticleAR:FastForward()", kParticleObject);
+    self->emitter_->FastForward(seconds);
   });
   return 0;
 }

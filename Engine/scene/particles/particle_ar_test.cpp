@@ -15,6 +15,7 @@
 #include "render/surface.h"
 #include "render_fixture.h"
 #include "scene/ar_factory.h"
+#include "scene/values/vector.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -83,6 +84,7 @@ class ParticleARTest : public SceneFixture {
   D3D9 renderer;
   D3D9::SurfaceCache cache;
   RecordingDevice* device = nullptr;
+  Lua::VectorHelper vectors;
 };
 
 TEST_F(ParticleARTest, CreationNeedsAPictureAFrequencyAndALife) {
@@ -170,6 +172,116 @@ TEST_F(ParticleARTest, AStageHandleOutlivingItsObjectIsRefused) {
   Frame();
   const std::string error = Run("return slow.factor");
   EXPECT_NE(error.find("Particle stage is gone"), std::string::npos) << error;
+}
+
+// Script stage functions and what they report about the state they run in
+// ("scene" or "coroutine"); each particle is placed at x = 100 + its slot.
+constexpr const char* kStageFunctions = R"(
+inits, emits, others = 0, 0, 0
+function Where() return coroutine.running() and 'coroutine' or 'scene' end
+function Particle(i)
+  return Vector:New(100 + i, 0, 0), Vector:New(0, 0, 0), 0, 1, Color:New(255, 255, 255, 255), Rect:New(0, 0, 16, 8)
+end
+function Init(i) inits = inits + 1 initIn = Where() return Particle(i) end
+function Emit(i) emits = emits + 1 emitIn = Where() lastSlot = i return Particle(i) end
+function Other(i) others = others + 1 return Particle(i) end
+)";
+
+// A coroutine may be collected (every frame collects) long before a stage it
+// gave functions emits again: the functions run in the scene's own state.
+TEST_F(ParticleARTest, ScriptStagesGivenFunctionsFromACoroutineCallTheScenesOwnState) {
+  struct Case {
+    const char* name;
+    const char* before;     // run in the scene
+    const char* coroutine;  // run in a coroutine
+    bool initRuns;          // Init runs over the ring at once
+  } cases[] = {
+      {"object and stage made in the coroutine", "",
+       "p = AR:Particle{ ovl = 'spark', frequency = 30, life = 2 } p:AddScript('s', { Init = Init, Emit = Emit })",
+       true},
+      {"stage added", "p = AR:Particle{ ovl = 'spark', frequency = 30, life = 2 }",
+       "p:AddScript('s', { Init = Init, Emit = Emit })", true},
+      {"stage re-loaded", "p = AR:Particle{ ovl = 'spark', frequency = 30, life = 2 } p:AddScript('s', {})",
+       "p.s = { Init = Init, Emit = Emit }", false},
+      {"functions written", "p = AR:Particle{ ovl = 'spark', frequency = 30, life = 2 } p:AddScript('s', {})",
+       "p.s.Init = Init p.s.Emit = Emit", false},
+  };
+  Start(kStageFunctions);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Run(std::string("p = nil initIn, emitIn = nil, nil ") + c.before), "");
+    ASSERT_EQ(Run(std::string("co = coroutine.create(function() ") + c.coroutine +
+                  " end) local ok, err = coroutine.resume(co) assert(ok, err)"),
+              "");
+    EXPECT_EQ(Eval("initIn"), c.initRuns ? "scene" : "nil");
+    Frame();  // a new object's first frame is short of a step
+    // While the coroutine is still referenced, and once it is collected.
+    for (const char* drop : {"", "co = nil"}) {
+      ASSERT_EQ(Run(std::string("emitIn = nil ") + drop), "");
+      const std::string emitsBefore = Eval("emits");
+      Frame(0.1);
+      EXPECT_EQ(Eval("emitIn"), "scene") << drop;
+      EXPECT_NE(Eval("emits"), emitsBefore) << drop;
+      const int slot = std::stoi(Eval("lastSlot"));
+      EXPECT_EQ(Particles("p").GetEmitter()->Floats("pX")[slot], 100.0f + static_cast<float>(slot)) << drop;
+    }
+    ASSERT_EQ(Run("p.frequency = 0"), "");
+  }
+}
+
+// Calls a Script stage's function makes back into its own particle object:
+// those that would step the emitter again or add to the stages it walks are
+// script errors; the others take effect, and the ring stays whole.
+TEST_F(ParticleARTest, CallsBackIntoTheObjectFromAScriptStageAreRefusedOrSafe) {
+  struct Case {
+    const char* stage;  // the function that makes the call: "Init" (when added) or "Emit"
+    const char* call;
+    const char* fragment;  // of the error; empty: none
+    const char* check;     // true afterwards
+  } cases[] = {
+      {"Emit", "p:FastForward(1)", "ParticleAR:FastForward() cannot run while the particle object steps", "true"},
+      {"Emit", "p:AddDrag('slow', {})", "ParticleAR:AddDrag() cannot run while the particle object steps",
+       "p.slow == nil"},
+      {"Emit", "p:AddScript('more', { Emit = Other })",
+       "ParticleAR:AddScript() cannot run while the particle object steps", "others == 0"},
+      {"Emit", "p:Reset()", "Cannot reset AR", "true"},
+      {"Emit", "p:Restart()", "Cannot reset AR", "true"},
+      {"Emit", "p.s = { Emit = Other }", "", "others > 0"},
+      {"Emit", "p.s.Emit = nil", "", "emits == 1"},
+      {"Emit", "p.frequency = 0", "", "p.frequency == 0"},
+      {"Emit", "p.paused = true", "", "p.paused"},
+      // Dropped, the object goes at the start of the next frame, not inside its step.
+      {"Emit", "p = nil", "", "p == nil"},
+      {"Init", "p:FastForward(1)", "ParticleAR:FastForward() cannot run while the particle object steps", "true"},
+      {"Init", "p:AddDrag('slow', {})", "ParticleAR:AddDrag() cannot run while the particle object steps",
+       "p.slow == nil"},
+  };
+  Start(kStageFunctions + std::string(R"(
+    -- Makes the pending call once, from inside a stage function, and keeps its error.
+    function Reenter() if call then local c = call call = nil local ok, err = pcall(c) answer = ok and '' or err end end
+    function ReenteringInit(i) Reenter() return Init(i) end
+    function ReenteringEmit(i) Reenter() return Emit(i) end)"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stage) + ": " + c.call);
+    ASSERT_EQ(Run(std::string("emits, others, answer = 0, 0, nil\n"
+                              "p = AR:Particle{ ovl = 'spark', frequency = 30, life = 2, scriptOwns = true }\n"
+                              "call = function() ") +
+                  c.call + " end\np:AddScript('s', { " + c.stage + " = Reentering" + c.stage + " })"),
+              "");
+    Frame(0.1);
+    Frame(0.1);
+    const std::string answer = Eval("answer");
+    if (*c.fragment) EXPECT_NE(answer.find(c.fragment), std::string::npos) << answer;
+    else EXPECT_EQ(answer, "");
+    EXPECT_EQ(Eval(c.check), "true") << c.check;
+    if (Eval("p") == "nil") continue;
+    const ParticleEmitter& emitter = *Particles("p").GetEmitter();
+    int32_t batched = 0;
+    for (const auto& [time, n] : emitter.Batches()) batched += n;
+    EXPECT_EQ(batched, emitter.Count());
+    EXPECT_LE(emitter.Count(), emitter.Capacity());
+    ASSERT_EQ(Run("p.frequency = 0"), "");
+  }
 }
 
 TEST_F(ParticleARTest, DrawsThePictureThroughTheWorldTransformOrTheProjection) {

@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/names.h"
 #include "base/sfmt.h"
+#include "scene/step_guard.h"
 
 namespace Particle {
 
@@ -156,6 +157,7 @@ void ParticleEmitter::FastForward(double seconds) {
 }
 
 void ParticleEmitter::AddStage(std::unique_ptr<ParticleStage> stage) {
+  StepGuard guard(stepping_);
   stages_.push_back(std::move(stage));
   stages_.back()->InitAll(0, capacity_);
 }
@@ -172,6 +174,7 @@ void ParticleEmitter::Split(int32_t start, int32_t count, Range& r1, Range& r2) 
 
 void ParticleEmitter::Simulate(double seconds) {
   if (emissionClock_.GetRate() <= 0.0 && batches_.empty()) return;
+  StepGuard guard(stepping_);
   const int32_t f0 = stepClock_.GetFrame();
   stepClock_.Advance(seconds);
   const int32_t steps = stepClock_.GetFrame() - f0;
@@ -226,6 +229,7 @@ void ParticleEmitter::Integrate(const Range& r) {
 
 void ParticleEmitter::Emit(int32_t n) {
   if (n <= 0) return;
+  StepGuard guard(stepping_);
   while (count_ + n > capacity_ && capacity_ < maxCapacity_) Grow();
   if (count_ + n > capacity_) {
     if (!warnedFull_)

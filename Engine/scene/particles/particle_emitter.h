@@ -94,6 +94,9 @@ class ParticleEmitter {
 
   // Appends the stage and runs its InitAll over the whole ring.
   void AddStage(std::unique_ptr<ParticleStage> stage);
+  // While stages run (a step, an emission, a new stage's InitAll): script
+  // stages may call back, and must not step the emitter or add a stage then.
+  bool IsStepping() const { return stepping_; }
 
   // The arrays of a field, looked up without regard to case; null when no
   // field has that name (or it has another element size).
@@ -169,4 +172,5 @@ class ParticleEmitter {
   int32_t maxCapacity_;
   bool yDown_ = true;
   bool warnedFull_ = false;
+  bool stepping_ = false;
 };

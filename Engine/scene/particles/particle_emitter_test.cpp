@@ -52,6 +52,19 @@ class RecorderStage final : public ParticleStage {
   int32_t next = 0;
 };
 
+// Keeps whether the emitter said it was stepping at each of its calls.
+class SteppingProbe final : public ParticleStage {
+ public:
+  using ParticleStage::ParticleStage;
+  void Load(lua_State*, bool) override {}
+  int GetField(lua_State*, const char*) override { return 0; }
+  int SetField(lua_State*, const char*) override { return -1; }
+  void InitAll(int32_t, int32_t) override { seen.push_back(emitter_.IsStepping()); }
+  void OnEmit(int32_t, int32_t) override { seen.push_back(emitter_.IsStepping()); }
+  void Apply(int32_t, int32_t) override { seen.push_back(emitter_.IsStepping()); }
+  std::vector<bool> seen;
+};
+
 class EmitterTest : public ::testing::Test {
  protected:
   EmitterTest() { init_gen_rand(1234); }
@@ -65,7 +78,7 @@ class EmitterTest : public ::testing::Test {
   // A stage of `kind` loaded from the table the Lua expression gives.
   void AddStage(const char* kind, const std::string& table) {
     ASSERT_EQ(luaL_dostring(L, ("return " + table).c_str()), 0) << lua_tostring(L, -1);
-    std::unique_ptr<ParticleStage> stage = Particle::MakeStage(kind, emitter);
+    std::unique_ptr<ParticleStage> stage = Particle::MakeStage(kind, emitter, L);
     ASSERT_TRUE(stage) << kind;
     stage->Load(L, true);
     lua_settop(L, 0);
@@ -113,6 +126,24 @@ TEST_F(EmitterTest, ForceMovesAParticleOneThenThreeUnitsDownOverTwoSteps) {
   EXPECT_FLOAT_EQ(vY[slot], -2.0f);
   // The translation follows the position.
   EXPECT_FLOAT_EQ(emitter.Matrices("posMat")[slot].m[3][1], -3.0f);
+}
+
+// Script stages ask it before they let a call re-enter the emitter: an
+// emission inside a step leaves the step stepping for the steps after it.
+TEST_F(EmitterTest, StagesRunOnlyWhileTheEmitterSaysItSteps) {
+  auto made = std::make_unique<SteppingProbe>(emitter);
+  SteppingProbe& probe = *made;
+  emitter.AddStage(std::move(made));
+  emitter.SetRate(30);
+  EXPECT_FALSE(emitter.IsStepping());
+  emitter.Simulate(3 * kOneStep);
+  EXPECT_FALSE(emitter.IsStepping());
+  emitter.Emit(1);
+  EXPECT_FALSE(emitter.IsStepping());
+  // InitAll; three steps of two Apply ranges, each step ending with an
+  // emission of two OnEmit ranges; the emission made by hand.
+  ASSERT_EQ(probe.seen.size(), 1u + 3 * 4 + 2);
+  EXPECT_EQ(std::count(probe.seen.begin(), probe.seen.end(), false), 0);
 }
 
 TEST_F(EmitterTest, FieldsAreFoundWithoutRegardToCaseAndOnlyWithTheirElementSize) {

@@ -200,7 +200,8 @@ class SettingsStage : public ParticleStage {
 
  protected:
   virtual std::span<const Setting> Settings() const = 0;
-  virtual void LoadSettings(lua_State* L, int table) {
+  // `first` when the stage is being created.
+  virtual void LoadSettings(lua_State* L, int table, bool /*first*/) {
     StoreSettings(Settings(), ReadSettings(L, table, Settings()));
     Derive();
   }
@@ -215,7 +216,7 @@ class SetupStage : public SettingsStage {
   void Load(lua_State* L, bool first) final {
     const int table = lua_gettop(L);
     if (first) Lua::GetBoolField(L, "init", init_, table);
-    LoadSettings(L, table);
+    LoadSettings(L, table, first);
   }
   void InitAll(int32_t first, int32_t n) final {
     if (init_) Write(first, n);
@@ -347,7 +348,7 @@ class SourcesStage final : public SetupStage {
 
  private:
   std::span<const Setting> Settings() const override { return {}; }
-  void LoadSettings(lua_State* L, int table) override {
+  void LoadSettings(lua_State* L, int table, bool) override {
     std::vector<platform::IntRect> rects;
     for (int i = 1; Lua::GetIndexValue(L, table, i); ++i) {
       rects.push_back(Lua::CheckRectValue(L, lua_gettop(L)));
@@ -381,7 +382,7 @@ class SourcesStage final : public SetupStage {
 class StepStage : public SettingsStage {
  public:
   using SettingsStage::SettingsStage;
-  void Load(lua_State* L, bool) override { LoadSettings(L, lua_gettop(L)); }
+  void Load(lua_State* L, bool first) override { LoadSettings(L, lua_gettop(L), first); }
 };
 
 class DragStage final : public StepStage {
@@ -598,17 +599,19 @@ class PositionPerspectiveStage final : public SetupStage {
 
  private:
   std::span<const Setting> Settings() const override { return settings_; }
-  // The four numbers of the view are required at every load.
-  void LoadSettings(lua_State* L, int table) override {
+  // The four numbers of the view are required when the stage is made; a
+  // re-load keeps those it does not give, like every other setting.
+  void LoadSettings(lua_State* L, int table, bool first) override {
     const std::vector<ReadValue> values = ReadSettings(L, table, settings_);
-    for (const char* key : {"fovy", "aspectRatio", "zN", "zF"}) {
-      lua_getfield(L, table, key);
-      const bool number = lua_type(L, -1) == LUA_TNUMBER;
-      lua_pop(L, 1);
-      if (!number)
-        Lua::RaiseError(L, Format("Position perspective stage expects numeric fields %s, %s, %s, %s", "fovy",
-                                  "aspectRatio", "zN", "zF"));
-    }
+    if (first)
+      for (const char* key : {"fovy", "aspectRatio", "zN", "zF"}) {
+        lua_getfield(L, table, key);
+        const bool number = lua_type(L, -1) == LUA_TNUMBER;
+        lua_pop(L, 1);
+        if (!number)
+          Lua::RaiseError(L, Format("Position perspective stage expects numeric fields %s, %s, %s, %s", "fovy",
+                                    "aspectRatio", "zN", "zF"));
+      }
     StoreSettings(settings_, values);
     Derive();
   }
@@ -669,12 +672,14 @@ class PositionPerspectiveStage final : public SetupStage {
 // ends the program with the script's error.
 class ScriptStage final : public ParticleStage {
  public:
-  using ParticleStage::ParticleStage;
+  // The functions are called in `scriptState` (the scene's own state): the
+  // state a load or write comes from may be a coroutine's, collected by then.
+  ScriptStage(ParticleEmitter& emitter, lua_State* scriptState) : ParticleStage(emitter), L_(scriptState) {}
   // The functions stay in the script state's registry until it closes: the
-  // state may be gone before the stage is.
+  // state may be gone before the stage is. A registry is one for all the
+  // threads of a state, so L's references serve L_.
   void Load(lua_State* L, bool) override {
     const int table = lua_gettop(L);
-    L_ = L;
     for (int k = 0; k < 2; ++k) {
       Unref(refs_[k]);
       lua_getfield(L, table, kKeys[k]);
@@ -695,7 +700,6 @@ class ScriptStage final : public ParticleStage {
     for (int k = 0; k < 2; ++k)
       if (Is(name, kKeys[k])) {
         if (!lua_isfunction(L, -1) && !lua_isnil(L, -1)) Lua::RaiseError(L, Format("%s must be set to a function", name));
-        L_ = L;
         Unref(refs_[k]);
         if (lua_isfunction(L, -1)) {
           lua_pushvalue(L, -1);
@@ -705,8 +709,8 @@ class ScriptStage final : public ParticleStage {
       }
     return -1;
   }
-  void InitAll(int32_t first, int32_t n) override { Run(refs_[0], first, n); }
-  void OnEmit(int32_t first, int32_t n) override { Run(refs_[1], first, n); }
+  void InitAll(int32_t first, int32_t n) override { Run(0, first, n); }
+  void OnEmit(int32_t first, int32_t n) override { Run(1, first, n); }
 
  private:
   static constexpr const char* kKeys[2] = {"Init", "Emit"};
@@ -719,10 +723,12 @@ class ScriptStage final : public ParticleStage {
     if (ref != LUA_NOREF && L_) luaL_unref(L_, LUA_REGISTRYINDEX, ref);
     ref = LUA_NOREF;
   }
-  void Run(int ref, int32_t first, int32_t n) {
-    if (ref == LUA_NOREF || !L_) return;
+  // The function is looked up for every particle: one that a call replaced
+  // or cleared (through the stage's handle) holds from the next particle on.
+  void Run(int k, int32_t first, int32_t n) {
     for (int32_t i = first; i < first + n; ++i) {
-      Call call{this, ref, i};
+      if (refs_[k] == LUA_NOREF || !L_) return;
+      Call call{this, refs_[k], i};
       const int top = lua_gettop(L_);
       lua_pushcfunction(L_, &CallOne);
       lua_pushlightuserdata(L_, &call);
@@ -774,15 +780,22 @@ class ScriptStage final : public ParticleStage {
 };
 
 template <class Stage>
-std::unique_ptr<ParticleStage> Make(ParticleEmitter& emitter) {
+std::unique_ptr<ParticleStage> Make(ParticleEmitter& emitter, lua_State*) {
   return std::make_unique<Stage>(emitter);
 }
-std::unique_ptr<ParticleStage> MakeAngle(ParticleEmitter& emitter) { return std::make_unique<RangeStage>(emitter, kAngle); }
-std::unique_ptr<ParticleStage> MakeScale(ParticleEmitter& emitter) { return std::make_unique<RangeStage>(emitter, kScale); }
+std::unique_ptr<ParticleStage> MakeAngle(ParticleEmitter& emitter, lua_State*) {
+  return std::make_unique<RangeStage>(emitter, kAngle);
+}
+std::unique_ptr<ParticleStage> MakeScale(ParticleEmitter& emitter, lua_State*) {
+  return std::make_unique<RangeStage>(emitter, kScale);
+}
+std::unique_ptr<ParticleStage> MakeScript(ParticleEmitter& emitter, lua_State* scriptState) {
+  return std::make_unique<ScriptStage>(emitter, scriptState);
+}
 
 struct KindEntry {
   std::string_view name;
-  std::unique_ptr<ParticleStage> (*make)(ParticleEmitter&);
+  std::unique_ptr<ParticleStage> (*make)(ParticleEmitter&, lua_State*);
 };
 
 constexpr std::array<KindEntry, 15> kKinds{{
@@ -796,7 +809,7 @@ constexpr std::array<KindEntry, 15> kKinds{{
     {"PositionPerspective", &Make<PositionPerspectiveStage>},
     {"Revolve", &Make<RevolveStage>},
     {"Scale", &MakeScale},
-    {"Script", &Make<ScriptStage>},
+    {"Script", &MakeScript},
     {"Sources", &Make<SourcesStage>},
     {"Turbulence", &Make<TurbulenceStage>},
     {"Velocity", &Make<VelocityStage>},
@@ -813,9 +826,9 @@ const std::array<std::string_view, kKinds.size()> kNames = [] {
 
 std::span<const std::string_view> StageKinds() { return kNames; }
 
-std::unique_ptr<ParticleStage> MakeStage(std::string_view kind, ParticleEmitter& emitter) {
+std::unique_ptr<ParticleStage> MakeStage(std::string_view kind, ParticleEmitter& emitter, lua_State* scriptState) {
   for (const KindEntry& entry : kKinds)
-    if (entry.name == kind) return entry.make(emitter);
+    if (entry.name == kind) return entry.make(emitter, scriptState);
   return nullptr;
 }
 

@@ -18,7 +18,9 @@ namespace Particle {
 
 // The kinds, as their adders name them without "Add".
 std::span<const std::string_view> StageKinds();
-// A stage of `kind` with its defaults, not yet loaded; null for an unknown kind.
-std::unique_ptr<ParticleStage> MakeStage(std::string_view kind, ParticleEmitter& emitter);
+// A stage of `kind` with its defaults, not yet loaded; null for an unknown
+// kind. A Script stage calls its functions in `scriptState`, whatever state
+// (a coroutine's, say) it is loaded or written from: give the scene's own.
+std::unique_ptr<ParticleStage> MakeStage(std::string_view kind, ParticleEmitter& emitter, lua_State* scriptState);
 
 }  // namespace Particle

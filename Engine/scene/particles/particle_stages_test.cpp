@@ -33,7 +33,7 @@ class StageTest : public ValueScriptTest {
   // Adds a stage of `kind` from the table `settings` (Lua) and makes the
   // global `global` its handle. Empty: the error text.
   std::string Add(const char* kind, const std::string& settings, const char* global = "s") {
-    std::unique_ptr<ParticleStage> stage = Particle::MakeStage(kind, *emitter);
+    std::unique_ptr<ParticleStage> stage = Particle::MakeStage(kind, *emitter, L);
     if (!stage) return std::string("no kind ") + kind;
     ParticleStage* raw = stage.get();
     if (std::string error = Load(*raw, settings, true); !error.empty()) return error;
@@ -350,15 +350,18 @@ TEST_F(StageTest, LoadingAgainKeepsAbsentKeysAndDerivesAgain) {
       {"Velocity", "{ maxSpeed = 2 }", "{ direction = Vector:New(4, 0, 0) }", "",
        {{"s.direction.x", "1"}, {"s.direction.y", "0"}, {"s.maxSpeed", "2"}}},
       {"Script", "{ Init = print, Emit = type }", "{ Emit = print }", "", {{"s.Init", "nil"}, {"s.Emit == print", "true"}}},
-      {"PositionPerspective", "{ fovy = 1, aspectRatio = 1, zN = 1, zF = 2 }", "{ zF = 3 }",
-       "Position perspective stage expects numeric fields fovy, aspectRatio, zN, zF", {{"s.zF", "2"}}},
+      // The view's numbers are required when the stage is made only.
+      {"PositionPerspective", "{ fovy = 1, aspectRatio = 2, zN = 1, zF = 2 }", "{ zF = 3 }", "",
+       {{"s.fovy", "1"}, {"s.aspectRatio", "2"}, {"s.zN", "1"}, {"s.zF", "3"}}},
+      {"PositionPerspective", "{ fovy = 1, aspectRatio = 2, zN = 1, zF = 2 }", "{ min = Vector:New(0, 0, 0.5) }", "",
+       {{"s.min.z", "0.5"}, {"s.fovy", "1"}, {"s.zN", "1"}, {"s.zF", "2"}}},
       {"Sources", "{ Rect:New(0, 0, 2, 2) }", "{}", "A Sources stage needs at least one Rect", {}},
       // A table with a wrong value changes nothing, not even what it gives before it.
       {"Velocity", "{ minSpeed = 1 }", "{ minSpeed = 3, maxSpeed = 4, direction = 5 }", "QV.Vector",
        {{"s.minSpeed", "1"}, {"s.maxSpeed", "0"}}},
       {"Color", "{ min = 0.5 }", "{ min = 0.25, base = 'red' }", "QV.Color", {{"s.min", "0.5"}}},
       {"PositionPerspective", "{ fovy = 1, aspectRatio = 1, zN = 1, zF = 2, min = Vector:New(1, 1, 1) }",
-       "{ min = Vector:New(2, 2, 2) }", "expects numeric fields", {{"s.min.x", "1"}}},
+       "{ zF = 3, min = 5 }", "QV.Vector", {{"s.min.x", "1"}, {"s.zF", "2"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -508,8 +511,9 @@ TEST_F(StageTest, VelocityDerivesItsAnglesAgainAfterAWrite) {
 }
 
 // A box without depth puts every particle at its near corner, which the
-// box's x and y place: writing them moves the corner.
-TEST_F(StageTest, PositionPerspectiveDerivesItsBoxAgainAfterAWrite) {
+// box's x and y place: writing them moves the corner, and so does a re-load,
+// which keeps the view's numbers it does not give.
+TEST_F(StageTest, PositionPerspectiveDerivesItsBoxAgainAfterAWriteOrAReload) {
   ASSERT_EQ(Add("PositionPerspective", "{ fovy = math.pi / 2, aspectRatio = 1, zN = 1, zF = 3,"
                                        " min = Vector:New(0, 0, 0.5), max = Vector:New(0, 0, 0.5) }"),
             "");
@@ -519,6 +523,10 @@ TEST_F(StageTest, PositionPerspectiveDerivesItsBoxAgainAfterAWrite) {
   emitter->Emit(1);
   EXPECT_NEAR(emitter->Floats("pX")[1], 1.0f, 1e-5);
   EXPECT_NEAR(emitter->Floats("pY")[1], 0.5f, 1e-5);
+  ASSERT_EQ(Reload("{ min = Vector:New(1, 0.5, 0.5), max = Vector:New(1, 0.5, 0.5) }"), "");
+  emitter->Emit(1);
+  EXPECT_NEAR(emitter->Floats("pX")[2], 2.0f, 1e-5);
+  EXPECT_NEAR(emitter->Floats("pY")[2], 1.0f, 1e-5);
 }
 
 TEST_F(StageTest, SourcesPickTheirRectanglesTextureCoordinatesAndSize) {

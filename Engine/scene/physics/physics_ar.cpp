@@ -10,24 +10,13 @@
 #include "qvui/lua/lua_glue.h"
 #include "qvui/lua/live_registry.h"
 #include "scene/physics/physics_script.h"
+#include "scene/step_guard.h"
 #include "scene/values/matrix.h"
 #include "scene/values/vector.h"
 
 namespace {
 
 PhysicsCell* CellOf(uintptr_t userData) { return PhysicsCell::FromUserData(userData); }
-
-// Sets a flag for as long as it lives, even when a fatal error unwinds.
-class Raised {
- public:
-  explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Raised() { flag_ = false; }
-  Raised(const Raised&) = delete;
-  Raised& operator=(const Raised&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -57,7 +46,7 @@ void PhysicsAR::Goodbye(b2Joint* joint) { PhysicsCell::Free(CellOf(joint->GetUse
 
 void PhysicsAR::Step(double seconds) {
   if (stepping_ || !world_) return;
-  Raised stepping(stepping_);
+  StepGuard guard(stepping_);
   int32_t frame = stepClock_.GetFrame();
   stepClock_.Advance(seconds);
   const float dt = static_cast<float>(1.0 / stepClock_.GetRate());
@@ -266,7 +255,8 @@ int PhysicsAR::FastForward(lua_State* L) {
   const double seconds = luaL_checknumber(L, 2);
   if (!(std::isfinite(seconds) && seconds >= 0))
     Lua::RaiseError(L, Format("PhysicsAR:FastForward(): %g is not a number of seconds", seconds));
-  if (self->stepping_) Lua::RaiseError(L, "PhysicsAR:FastForward() cannot run while the physics object steps");
+  // A hook would step the world inside its own step.
+  RefuseWhileStepping(L, self->stepping_, "PhysicsAR:FastForward()", "physics object");
   self->Step(seconds);
   return 0;
 }

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "qvui/lua/live_registry.h"
 #include "scene/physics/physics_script.h"
 #include "scene/values/vector.h"
 #include "scene_fixture.h"
@@ -259,9 +262,6 @@ TEST_F(PhysicsTest, DefinitionsBox2DCannotTakeAreScriptErrorsAndMakeNothing) {
       {"ball:CreateShape{ vertices = { Vector:New(0, 0), Vector:New(1, 0), Vector:New(1, 0) } }", "coincide"},
       {"ball:CreateShape{ vertices = { Vector:New(0, 0), Vector:New(2, 2), Vector:New(2, 0), Vector:New(0, 2) } }",
        "convex"},
-      {"local v = {} for i = 1, 9 do local a = i * 2 * math.pi / 9 v[i] = Vector:New(math.cos(a), math.sin(a)) end"
-       " ball:CreateShape{ vertices = v }",
-       "at most 8 vertices"},
       {"ball:CreateShape{ box = {}, density = 1 }", "width and height must be above 0"},
       {"ball:CreateShape{ box = { width = 2, height = 0 }, density = 1 }", "width and height must be above 0"},
       {"ball:CreateShape{ radius = 0, density = 1 }", "radius must be above 0"},
@@ -340,6 +340,10 @@ TEST_F(PhysicsTest, ShapesReadBackAsDefined) {
     tri = body:CreateShape{ vertices = { Vector:New(0, 1), Vector:New(-1, 0), Vector:New(1, 0) } }
     cut = body:CreateShape{ vertices = { Vector:New(0, 0), Vector:New(1, 0), Vector:New(1, 1), Vector:New(0, 1),
                                          nil, Vector:New(5, 5) } }
+    -- Nine corners of a regular polygon: Box2D takes eight, so the first eight.
+    local corners = {}
+    for i = 1, 9 do local a = i * 2 * math.pi / 9 corners[i] = Vector:New(math.cos(a), math.sin(a)) end
+    nine = body:CreateShape{ vertices = corners }
     function Vs(s) local t = {} for i, v in ipairs(s.vertices) do t[i] = V(v) end return table.concat(t, ', ') end)");
   struct Case {
     const char* expression;
@@ -352,6 +356,8 @@ TEST_F(PhysicsTest, ShapesReadBackAsDefined) {
       {"V(both.position)", "1.00 2.00"},
       {"Vs(tri)", "0.00 1.00, -1.00 0.00, 1.00 0.00"},
       {"Vs(cut)", "0.00 0.00, 1.00 0.00, 1.00 1.00, 0.00 1.00"},
+      {"#nine.vertices", "8"},
+      {"V(nine.vertices[1]) .. ', ' .. V(nine.vertices[8])", "0.77 0.64, 0.77 -0.64"},
       {"both.body == body", "true"},
       {"both.body == ground", "false"},
       {"box == plain", "false"},
@@ -361,8 +367,10 @@ TEST_F(PhysicsTest, ShapesReadBackAsDefined) {
       {"select(2, pcall(function() box.friction = 1 end))", "PhysicsShape does not have assignable fields"},
   };
   for (const Case& c : cases) {
+    // The whole value, or an error's whole message after its position.
     const std::string value = Value(c.expression);
-    EXPECT_NE(value.find(c.expected), std::string::npos) << c.expression << "\n  gave: " << value;
+    EXPECT_TRUE(value == c.expected || value.ends_with(std::string(": ") + c.expected))
+        << c.expression << "\n  gave: " << value;
   }
 }
 
@@ -416,9 +424,106 @@ TEST_F(PhysicsTest, TheSceneEndingTakesEveryBodyShapeAndJointWithIt) {
     drag = world:CreateJoint{ target = ball.position, bodies = { ground, ball }, maxForce = 10 }
     ball:CreateShape{ box = { width = 1, height = 1 } })");
   ASSERT_EQ(Do("world:FastForward(0.1) held = ball"), "");
-  // The sanitizer build finds any cell or Box2D object left behind, or one
-  // freed twice.
+  // Each handle's cell, and the serial it was made with.
+  std::vector<std::pair<PhysicsCell*, uint64_t>> cells;
+  lua_State* L = State();
+  for (const char* name : {"ball", "ground"}) {
+    lua_getglobal(L, name);
+    cells.emplace_back(Lua::PhysicsBody::Check(L, -1), 0);
+    lua_pop(L, 1);
+  }
+  for (const char* name : {"skin", "groundShape"}) {
+    lua_getglobal(L, name);
+    cells.emplace_back(Lua::PhysicsShape::Check(L, -1), 0);
+    lua_pop(L, 1);
+  }
+  lua_getglobal(L, "drag");
+  cells.emplace_back(Lua::PhysicsJoint::CheckHandle(L, -1), 0);
+  lua_pop(L, 1);
+  for (auto& [cell, serial] : cells) {
+    ASSERT_NE(cell, nullptr);
+    serial = cell->serial;
+  }
+  // The sanitizer build also finds any cell or Box2D object left behind, or
+  // one freed twice.
   stack.reset();
+  for (const auto& [cell, serial] : cells) EXPECT_FALSE(LiveRegistry::IsLive(cell, serial)) << "a cell outlived its scene";
+}
+
+// A coroutine may be collected (every frame collects) long before the object
+// it made steps again: the hooks run in the scene's own state.
+TEST_F(PhysicsTest, TheHooksOfAnObjectMadeInACoroutineRunInTheScenesOwnState) {
+  Start(R"(
+    function Where() return coroutine.running() and 'coroutine' or 'scene' end
+    co = coroutine.create(function()
+      made = AR:Physics{ bounds = Vector:New(-50, 50, 50, -50), gravity = Vector:New(0, -10),
+                         OnStep = function(self) stepIn = Where() end,
+                         OnContact = function(self) contactIn = Where() end }
+      local floor = made:CreateBody{}
+      floor:CreateShape{ box = { width = 20, height = 1 } }
+      local ball = made:CreateBody{ position = Vector:New(0, 0.9) }
+      ball:CreateShape{ radius = 0.5, density = 1 }
+    end)
+    assert(coroutine.resume(co)))");
+  Frame();  // a new handler's first frame is short: 0.96 of a step
+  // While the coroutine is still referenced, and once it is collected.
+  for (const char* drop : {"", "co = nil"}) {
+    ASSERT_EQ(Do(std::string("stepIn, contactIn = nil, nil ") + drop), "");
+    Frame(0.1);
+    EXPECT_EQ(Value("stepIn"), "scene") << drop;
+    if (!*drop) {
+      EXPECT_EQ(Value("contactIn"), "scene");
+    }
+  }
+}
+
+// Calls a hook makes back into its own physics object: stepping again is a
+// script error, everything else takes effect, and the stepping goes on.
+TEST_F(PhysicsTest, CallsBackIntoTheObjectFromAHookAreRefusedOrSafe) {
+  struct Case {
+    const char* hook;
+    const char* call;
+    const char* fragment;  // of the error; empty: none
+    const char* check;     // true afterwards
+  } cases[] = {
+      {"OnStep", "world:FastForward(1)", "PhysicsAR:FastForward() cannot run while the physics object steps",
+       "steps == 6"},
+      {"OnContact", "world:FastForward(1)", "PhysicsAR:FastForward() cannot run while the physics object steps",
+       "steps == 6"},
+      {"OnContactResolved", "world:FastForward(1)",
+       "PhysicsAR:FastForward() cannot run while the physics object steps", "steps == 6"},
+      {"OnStep", "world:Reset()", "", "resets == 1 and steps == 6"},
+      {"OnContact", "world:Restart()", "", "resets == 1 and steps == 6"},
+      // The steps already due keep their length.
+      {"OnContact", "world.timeStep = 0.05", "", "math.abs(world.timeStep - 0.05) < 1e-9 and steps == 6"},
+      {"OnContact", "world:DestroyBody(ball)", "", "not pcall(function() return ball.position end)"},
+      {"OnStep", "world:DestroyBody(ground)", "", "steps == 6"},
+      {"OnContact", "world:CreateJoint{ target = ball.position, bodies = { nil, ball } }", "", "steps == 6"},
+      // Dropped, the object goes at the start of the next frame, not inside its step.
+      {"OnStep", "world = nil", "", "world == nil and steps == 6"},
+  };
+  Start(R"(
+    -- Makes the pending call once, from inside a hook, and keeps its error.
+    function Reenter() if call then local c = call call = nil local ok, err = pcall(c) answer = ok and '' or err end end)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hook) + ": " + c.call);
+    ASSERT_EQ(Do(std::string("steps, resets, answer = 0, 0, nil\n"
+                             "world = AR:Physics{ bounds = Vector:New(-50, 50, 50, -50), gravity = Vector:New(0, -10),"
+                             " scriptOwns = true }\n"
+                             "ground = world:CreateBody{} ground:CreateShape{ box = { width = 20, height = 1 } }\n"
+                             "ball = Ball(0.9)\n"
+                             "world.OnStep = function() steps = steps + 1 end\n"
+                             "world.OnReset = function() resets = resets + 1 end\n"
+                             "world.") +
+                 c.hook + " = function(self) if '" + c.hook + "' == 'OnStep' then steps = steps + 1 end Reenter() end\n" +
+                 "call = function() " + c.call + " end\n" + "world:FastForward(0.1)"),
+              "");
+    const std::string answer = Value("answer");
+    if (*c.fragment) EXPECT_NE(answer.find(c.fragment), std::string::npos) << answer;
+    else EXPECT_EQ(answer, "");
+    EXPECT_EQ(Value(c.check), "true") << c.check;
+    Frame();
+  }
 }
 
 }  // namespace

@@ -314,15 +314,14 @@ Physics::ShapeDef ReadShapeDef(lua_State* L, int index, bool& computeMass) {
   } else if (TableField(L, index, "vertices", kWhere)) {
     def.kind = Physics::ShapeDef::Kind::Polygon;
     const int vertices = lua_gettop(L);
-    // Up to the first missing item; more than Box2D takes is refused, not cut.
-    for (int i = 1; i <= b2_maxPolygonVertices + 1; ++i) {
+    // Up to the first missing item and at most as many as Box2D takes: the
+    // items after them are not read.
+    for (int i = 1; i <= b2_maxPolygonVertices; ++i) {
       lua_rawgeti(L, vertices, i);
       if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         break;
       }
-      if (i > b2_maxPolygonVertices)
-        RaiseError(L, Format("%s: a polygon has at most %d vertices", kWhere, b2_maxPolygonVertices));
       def.vertices.push_back(CheckVec2(L, lua_gettop(L)));
       lua_pop(L, 1);
     }
