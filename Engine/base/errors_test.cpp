@@ -167,7 +167,7 @@ TEST_F(ErrorsTest, TextsFromFilesArePrintable) {
   EXPECT_EQ(g_shown, "Error: " + shown + "<n>Module: M<n>");
   WriteDebugLog("line\r\nbreaks stay, a bell \x07 does not");
   EXPECT_FATAL(FatalError("Boot", hostile.c_str()), "Boot", hostile);
-  EXPECT_EQ(Log(), "00000 0007:05:09.042:  Error: " + shown + "<n>Module: M<n>\n" +
+  EXPECT_EQ(Log(), "00000 0007:05:09.042:  Error: " + shown + " - Module: M\n" +
                        "00001 0007:05:09.042:  line\r\nbreaks stay, a bell \\x07 does not\n" +
                        "00002 0007:05:09.042:  Error: " + shown + "\r\nModule: Boot\r\n\n");
 }

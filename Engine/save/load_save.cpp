@@ -50,9 +50,8 @@ CLoadSave::~CLoadSave() {
 bool CLoadSave::WriteChangedAttic() {
   if (atticFailureReported_) return false;
   if (!attic_.IsDirty() || WriteAtticFile()) return true;
-  // Nothing else will tell the player at exit.
+  // Nothing else will tell the player at exit; a warning reaches stderr too.
   ReportWarning("CLoadSave::WriteAtticFile", lastError_);
-  platform::PrintErrorLine(lastError_);
   atticFailureReported_ = true;
   return false;
 }

@@ -131,8 +131,8 @@ TEST_F(SaveDurability, AnAtticThatCannotBeWrittenAtExitFailsOnceOnStderr) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(first);
   EXPECT_FALSE(second) << "still not written";
-  EXPECT_EQ(err, "Could not save attic: the file '" + (folder / "Attic.att").string() +
-                     "' could not be written: writing it failed: No space left on device\n");
+  EXPECT_EQ(err, "Warning in CLoadSave::WriteAtticFile: Could not save attic: the file '" +
+                     (folder / "Attic.att").string() + "' could not be written: writing it failed: No space left on device\n");
   EXPECT_EQ(warnings.Warnings().size(), 1u) << warnings.All();
 }
 

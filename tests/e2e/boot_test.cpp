@@ -206,7 +206,7 @@ TEST_F(DemoGame, MissingTitleScriptIsFatal) {
                                 "ciftree (looked for 'Riru.lua' in '" +
                                 (game / "").string() + "'"))
       << error;
-  EXPECT_TRUE(error.ends_with("')\nFatal error in Riru: Engine requires the file to run\n")) << error;
+  EXPECT_TRUE(error.ends_with("in the archive)\nFatal error in Riru: Engine requires the file to run\n")) << error;
   EXPECT_FALSE(fs::exists(home / "data")) << "nothing is written before the title is known";
 }
 
