@@ -241,3 +241,9 @@ std::string ApplyRuntimeLocale(const std::string& name) {
   const char* current = std::setlocale(LC_ALL, nullptr);
   return current ? current : "C";
 }
+
+std::string DescribeHdAndCdFolders(const std::string& hdFolder, const std::string& cdFolder) {
+  const std::string hd = platform::ResolvePath(hdFolder);
+  const std::string cd = platform::ResolvePath(cdFolder);
+  return "'" + hd + "'" + (cd != hd ? " and '" + cd + "'" : std::string());
+}

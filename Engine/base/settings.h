@@ -125,6 +125,10 @@ std::string ReadIniPath(const Settings& settings, const platform::ProfileFile& f
 // between them, however many the two sides bring ('\' and '/' alike).
 std::string JoinIniPath(std::string_view idPath, std::string_view directory);
 
+// Where a file kept in a hard-disk folder and a CD folder was looked for, for
+// messages: "'<hd>'", or "'<hd>' and '<cd>'" when they differ.
+std::string DescribeHdAndCdFolders(const std::string& hdFolder, const std::string& cdFolder);
+
 // Reads the keys a window mode depends on (vertical sync, windowed-mode
 // position, stretch mode, adapter, forced size), makes `mode` the window mode
 // and answers the switch it asks for. The second form reads settings.iniPath

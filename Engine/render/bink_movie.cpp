@@ -42,10 +42,10 @@ std::unique_ptr<BinkMovie> BinkMovie::Open(const SurfaceContextPtr& surfaces, co
   g_lastError.clear();
   const std::string path = FindFile(settings, name);
   if (path.empty()) {
-    const std::string hd = platform::ResolvePath(settings.hdDrive + settings.hdVideoPath);
-    const std::string cd = platform::ResolvePath(settings.cdDrive + settings.cdVideoPath);
-    g_lastError = "Missing file " + name + ". (looked for " + name + ".BIK in '" + hd + "'" +
-                  (cd != hd ? " and '" + cd + "'" : std::string()) + ")";
+    g_lastError = "Missing file " + name + ". (looked for " + name + ".BIK in " +
+                  DescribeHdAndCdFolders(settings.hdDrive + settings.hdVideoPath,
+                                         settings.cdDrive + settings.cdVideoPath) +
+                  ")";
     return nullptr;
   }
   std::unique_ptr<BinkMovie> movie(new (std::nothrow) BinkMovie());

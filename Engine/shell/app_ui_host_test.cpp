@@ -49,6 +49,13 @@ class AppUIManager : public ::testing::Test {
   void WriteScene(const std::string& name, const std::string& text) {
     std::ofstream(scripts / (name + ".lua")) << text;
   }
+  // Scripts may make panels (Panel, Rect), and a UI reset finds a font script.
+  void GiveScriptsPanels() {
+    app.SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
+    app.SetScriptObject(ScriptObjectSlot::Panel,
+                        std::make_unique<UI::PanelHelper>(*app.uiManager, *app.dialogHost, UI::StandardPanelKinds()));
+    WriteScene("Font_SC", "FontsInit:Create{}");
+  }
   // What reached the panel, as "victim type value", then forgotten.
   std::vector<std::string> Reached() {
     std::vector<std::string> lines;
@@ -137,10 +144,7 @@ TEST_F(AppUIManager, AMessageFromOneSceneReachesAnotherScenesReceiver) {
 }
 
 TEST_F(AppUIManager, AUIResetMakesTheWatchLinesAgainInTheNewWatchDialogAndShowsItAgain) {
-  app.SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
-  app.SetScriptObject(ScriptObjectSlot::Panel,
-                      std::make_unique<UI::PanelHelper>(*app.uiManager, *app.dialogHost, UI::StandardPanelKinds()));
-  WriteScene("Font_SC", "FontsInit:Create{}");
+  GiveScriptsPanels();
   // The UI scene declares the watch dialog; showing it sets DOOR_OPEN_FL.
   WriteScene("UI_Main_SC", R"(
     AR:Summary{ env = 'x' }
@@ -170,10 +174,7 @@ TEST_F(AppUIManager, AUIResetMakesTheWatchLinesAgainInTheNewWatchDialogAndShowsI
 }
 
 TEST_F(AppUIManager, APanelMadeInACoroutineHangsUnderItsSceneAndCallsBackInTheScenesOwnState) {
-  app.SetScriptObject(ScriptObjectSlot::Rect, std::make_unique<Lua::RectHelper>());
-  app.SetScriptObject(ScriptObjectSlot::Panel,
-                      std::make_unique<UI::PanelHelper>(*app.uiManager, *app.dialogHost, UI::StandardPanelKinds()));
-  WriteScene("Font_SC", "FontsInit:Create{}");
+  GiveScriptsPanels();
   // The coroutine that makes the panel ends; showing the panel later sets
   // DOOR_OPEN_FL when its callback runs outside any coroutine.
   WriteScene("UI_Main_SC", R"(

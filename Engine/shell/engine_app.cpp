@@ -2,8 +2,6 @@
 
 #include <lua.hpp>
 
-#include <cstdio>
-
 #include "base/errors.h"
 #include "platform/audio/file/file_output.h"
 #include "platform/audio/null/null_output.h"
@@ -307,7 +305,7 @@ void CEngineApp::ReadCommandLine(const std::vector<std::string>& arguments) {
                                "' is not a saved game's file name (a save is named by its file, such as 'My Save.sav'); "
                                "starting a new game";
     WriteDebugLog(notice);
-    std::fprintf(stderr, "%s\n", platform::SingleLine(notice).c_str());
+    platform::PrintErrorLine(notice);
   }
 }
 

@@ -99,10 +99,8 @@ bool CSound::Load(const std::string& name, int channel, int32_t playOnce, int32_
   if (!IsPlainPathName(name)) {
     ReportWarning(Format("Refused the sound '%s': a sound name cannot reach outside the sound folders", name.c_str()));
   } else if (!FindSoundFile(name, path)) {
-    const std::string hd = platform::ResolvePath(settings_.hdDrive + settings_.hdSoundPath);
-    const std::string cd = platform::ResolvePath(settings_.cdDrive + settings_.cdSoundPath);
-    std::string where = "'" + hd + "'";
-    if (cd != hd) where += " and '" + cd + "'";
+    const std::string where = DescribeHdAndCdFolders(settings_.hdDrive + settings_.hdSoundPath,
+                                                     settings_.cdDrive + settings_.cdSoundPath);
     ReportWarning(Format("Missing sound file %s (looked for %s.bws in %s)", name.c_str(), name.c_str(), where.c_str()));
   }
   rec.path = path;  // whole: a longer path cut short would name another file
