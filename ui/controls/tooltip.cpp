@@ -45,7 +45,7 @@ bool Tooltip::HandleAction(const ActionContext& context) {
 platform::IntRect Tooltip::FrameRect() const {
   using internal::ClampToInt;
   return {ClampToInt(int64_t{boundingRect_.left} - 4), ClampToInt(int64_t{boundingRect_.top} - 1),
-          ClampToInt(int64_t{boundingRect_.right} + 2), ClampToInt(int64_t{boundingRect_.bottom} + 2)};
+          ClampToInt(int64_t{boundingRect_.right} + 4), ClampToInt(int64_t{boundingRect_.bottom} + 2)};
 }
 
 void Tooltip::Render(const platform::Matrix& world, float elapsed) {

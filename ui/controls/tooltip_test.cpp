@@ -65,6 +65,14 @@ TEST_F(TooltipTest, SetTextMakesTheTooltipExactlyAsLargeAsItsText) {
   }
 }
 
+TEST_F(TooltipTest, TheFrameLeavesRoomOnBothSidesOfTheText) {
+  UI::Tooltip tip(&dialog, "Options", prevented);
+  tip.SetLocation(100, 50);
+  Send(tip, Action::SetText, 0, "Open");  // 32 by 16
+  // As much room right of the last letter as left of the first.
+  EXPECT_EQ(tip.FrameRect(), (IntRect{96, 49, 136, 68}));
+}
+
 TEST_F(TooltipTest, AFarTooltipKeepsItsRectanglesInsideTheIntRange) {
   UI::Tooltip tip(&dialog, "Options", prevented);
   tip.SetLocation(INT32_MAX - 10, INT32_MAX - 5);
@@ -73,7 +81,7 @@ TEST_F(TooltipTest, AFarTooltipKeepsItsRectanglesInsideTheIntRange) {
   EXPECT_EQ(tip.FrameRect(), (IntRect{INT32_MAX - 14, INT32_MAX - 6, INT32_MAX, INT32_MAX}));
   tip.SetLocation(INT32_MIN, INT32_MIN);
   tip.UpdateRects();
-  EXPECT_EQ(tip.FrameRect(), (IntRect{INT32_MIN, INT32_MIN, INT32_MIN + 34, INT32_MIN + 18}));
+  EXPECT_EQ(tip.FrameRect(), (IntRect{INT32_MIN, INT32_MIN, INT32_MIN + 36, INT32_MIN + 18}));
   // Far outside the panel, at either end of the range: drawn nowhere (and
   // moving its rectangles into the panel overflows nothing).
   for (const int32_t far : {INT32_MIN, INT32_MAX - 10}) {

@@ -10,6 +10,7 @@
 #include "platform/gfx/recording/recording_device.h"
 #include "qvui/actions/rect_packing.h"
 #include "qvui/controls/list_box.h"
+#include "qvui/controls/tooltip.h"
 #include "qvui/dialog/focus.h"
 #include "qvui/testing/fake_ui_clock.h"
 #include "qvui/testing/label_dialog.h"
@@ -376,13 +377,14 @@ TEST_F(PanelTest, CreateObjectCallsTheStoredFunctionAndCanMoveTheNewControlFirst
 
 class PanelTooltipTest : public PanelTest {
  protected:
-  // Draws the panel `ms` after the last move; whether the tooltip was drawn.
-  bool DrawnAfter(uint32_t ms) {
+  // Draws the panel (the Lua global `panel`, named `name`) `ms` after the
+  // last move; whether its tooltip was drawn.
+  bool DrawnAfter(uint32_t ms, const char* panel = "main", const std::string& name = "Main") {
     clock_.Advance(ms - sinceMove_);
     sinceMove_ = ms;
     kindLog.clear();
-    Main().Render();
-    return std::find(kindLog.begin(), kindLog.end(), "draw MainTooltip") != kindLog.end();
+    PanelOf(panel)->Render();
+    return std::find(kindLog.begin(), kindLog.end(), "draw " + name + "Tooltip") != kindLog.end();
   }
   void MoveNow(int32_t x, int32_t y) {
     sinceMove_ = 0;
@@ -406,10 +408,43 @@ TEST_F(PanelTooltipTest, ShowsAfterTheDelayBesideTheMouseAndHidesLater) {
   for (const Case& c : cases) EXPECT_EQ(DrawnAfter(c.ms), c.drawn) << c.ms << " ms";
   EXPECT_EQ(Seen(Action::GetValue).back(), "Engine_Flags MainTooltip PreventTooltips_FL 0")
       << "each frame asks whether tooltips are prevented";
-  // "Tip:GO_TIP" is 70 by 12; the mouse at (150, 100): (170, 82) on screen.
-  EXPECT_EQ(tooltip.BoundingRect(), (platform::IntRect{70, 32, 140, 44}));
+  // "Tip:GO_TIP" is 70 by 12; the mouse at (150, 100): 20 right of it, and
+  // 4 below Go's bottom (60 on the panel), clear of the button's label.
+  EXPECT_EQ(tooltip.BoundingRect(), (platform::IntRect{70, 64, 140, 76}));
   EXPECT_EQ(Main().GetLayoutDialog().SuspendCount(), 0);
   EXPECT_EQ(TakeEvents(), Strings{}) << "the tooltip's text and showing lay nothing out";
+}
+
+TEST_F(PanelTooltipTest, TheTooltipFramesNeverCoverTheHoveredControl) {
+  // A panel at the foot of the 800 x 600 screen: below its button there is
+  // no room, and the tooltip goes above it.
+  ASSERT_EQ(Run(R"(
+    foot = Panel:Regular{}
+    foot:AddBg{ name = 'Foot', onScreen = Rect(100, 500, 400, 600) }
+    foot:AddButton{ name = 'Step', onScreen = Rect(10, 60, 90, 90), tooltipText = 'GO_TIP' })"),
+            "");
+  struct Case {
+    const char* what;
+    const char* panel;
+    const char* name;
+    int32_t mouseX, mouseY;
+    platform::IntRect control, tooltip;  // on the panel
+  } cases[] = {
+      {"room below", "main", "Main", 120, 95, {10, 40, 90, 60}, {40, 64, 110, 76}},
+      {"the screen ends below", "foot", "Foot", 150, 575, {10, 60, 90, 90}, {70, 44, 140, 56}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Move(350, 20);  // off every panel: nothing hot
+    MoveNow(c.mouseX, c.mouseY);
+    ASSERT_TRUE(DrawnAfter(1500, c.panel, c.name));
+    const UI::Tooltip& tip = static_cast<const UI::Tooltip&>(*PanelOf(c.panel)->GetTooltip());
+    EXPECT_EQ(tip.BoundingRect(), c.tooltip);
+    const platform::IntRect frame = tip.FrameRect();
+    const bool overlaps = frame.left < c.control.right && c.control.left < frame.right &&
+                          frame.top < c.control.bottom && c.control.top < frame.bottom;
+    EXPECT_FALSE(overlaps) << "the tooltip's frame over its control";
+  }
 }
 
 TEST_F(PanelTooltipTest, NoTooltipWhenPreventedWithoutTextOrOverALabel) {
@@ -433,7 +468,7 @@ TEST_F(PanelTooltipTest, NoTooltipWhenPreventedWithoutTextOrOverALabel) {
 
 TEST_F(PanelTooltipTest, TheMouseOverTheTooltipHidesIt) {
   ASSERT_EQ(Run("main:AddButton{ name = 'Low', onScreen = Rect(10, 250, 90, 290), tooltipText = 'T' }"), "");
-  MoveNow(150, 320);  // over Low: the tooltip goes right of and above the mouse
+  MoveNow(150, 320);  // over Low: the tooltip goes right of the mouse, below the button
   ASSERT_TRUE(DrawnAfter(1500));
   const platform::IntRect box = Main().GetTooltip()->BoundingRect();
   // Onto the tooltip itself, still over the same control.

@@ -34,7 +34,9 @@ class DXRenderer;
 class TextAR final : public AR {
  public:
   static constexpr const char* kMetatable = "QV.TextAR";
-  static constexpr int32_t kPadLeft = 4, kPadTop = 1, kPadRight = 2, kPadBottom = 2;
+  // The box's margins round the text: as wide on the right as on the left, so
+  // that no letter touches the frame.
+  static constexpr int32_t kPadLeft = 4, kPadTop = 1, kPadRight = 4, kPadBottom = 2;
   static constexpr uint32_t kDefaultBackground = 0xFF10353C, kDefaultFrame = 0xFFFFFFFF;
 
   using TextLookup = std::function<std::optional<std::string>(const std::string& key)>;

@@ -180,14 +180,15 @@ TEST_F(TextTest, RevealNextShowsOneVisibleCharacterAtATimeWithItsTags) {
 
 TEST_F(TextTest, TheBoxFramesTheLaidOutTextAndFollowsItsRectangle) {
   // "Hello " in the regular face (48 pixels), a quarter height on, "world" in
-  // bold (45): 97 pixels wide, one line of 16.
+  // bold (45): 97 pixels wide, one line of 16; the box 4 pixels wider on
+  // either side, so that no letter touches its frame.
   Start(R"(
     text = AR:Text{ onScreen = Rect:New(100, 50, 400, 300), text = "Hello <b>world", useAutotext = false,
                     useBackground = true, frame = Color:New(0xFF00FF00), font = { horzAlign = "left" } })");
   const uint32_t bg = TextAR::kDefaultBackground, frame = 0xFF00FF00;
-  const std::vector<Vertex> box{{96, 49, bg}, {199, 49, bg}, {96, 68, bg}, {199, 68, bg}};
+  const std::vector<Vertex> box{{96, 49, bg}, {201, 49, bg}, {96, 68, bg}, {201, 68, bg}};
   const std::vector<Vertex> outline{
-      {96, 49, frame}, {199, 49, frame}, {199, 68, frame}, {96, 68, frame}, {96, 49, frame}};
+      {96, 49, frame}, {201, 49, frame}, {201, 68, frame}, {96, 68, frame}, {96, 49, frame}};
   auto expectBox = [](const std::vector<PrimitivesDrawn>& drawn, const std::vector<Vertex>& fill,
                       const std::vector<Vertex>& lines) {
     ASSERT_EQ(drawn.size(), 2u);
@@ -222,10 +223,10 @@ TEST_F(TextTest, TheBoxGrowsWithEveryRevealedCharacter) {
     text = AR:Text{ onScreen = Rect:New(10, 10, 400, 300), text = "ab", useAutotext = false, revealAll = false,
                     useBackground = true, font = { horzAlign = "left" } })");
   const float empty = Text().BoxVertices()[1].x;
-  EXPECT_EQ(empty, 12.0f);  // no text: the margins alone
+  EXPECT_EQ(empty, 14.0f);  // no text: the margins alone
   for (float right : {18.0f, 26.0f}) {  // 8 pixels a letter
     ASSERT_EQ(Eval("text:RevealNext()"), "true");
-    EXPECT_EQ(Text().BoxVertices()[1].x, right + 2);
+    EXPECT_EQ(Text().BoxVertices()[1].x, right + 4) << "as far right of the text as the box starts left of it";
     EXPECT_EQ(Text().BoxVertices()[3].y, 10.0f + 16 + 2);
   }
 }
