@@ -97,8 +97,8 @@ TEST(DemoWorkshop, ShowsTheCandleTheSwingingDoorTheSheetsLayersAndTheCutScene) {
     uint32_t rgb;
   };
   // The door's middle, (30, 70) of its picture, turned about half a radian
-  // back about the hinge at (340, 300): a plank there, the wall where it
-  // would hang closed.
+  // back about the hinge at (340, 300): a plank there, the dark doorway of
+  // the room's picture where it would hang closed.
   const double angle = -0.5;
   const double doorX = 340 + 30 * std::cos(angle) - 70 * std::sin(angle);
   const double doorY = 300 + 30 * std::sin(angle) + 70 * std::cos(angle);
@@ -109,7 +109,7 @@ TEST(DemoWorkshop, ShowsTheCandleTheSwingingDoorTheSheetsLayersAndTheCutScene) {
       {"the night sea of the boat layer", 580, 280, 0x10263B},
       {"the gulls' evening sky", 45, 150, 0xC56F30},
       {"the door half open", doorX, doorY, 0x784824},
-      {"no door where it would hang closed", 345, 430, 0x000000},
+      {"no door where it would hang closed", 345, 430, 0x1A1412},
   };
   for (const Spot& spot : spots) {
     SCOPED_TRACE(spot.what);

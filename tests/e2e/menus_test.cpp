@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -352,6 +353,74 @@ TEST_F(DemoMenus, AtALargerFontScaleTheMenuTitleAndALongCaptionFit) {
   EXPECT_EQ(InkRows(caption, 304, 500, 404, 546), std::vector<int>{}) << "nothing of it up at the bars";
   WriteShot(menu, "menus_large_font_menu.png");
   WriteShot(caption, "menus_large_font_caption.png");
+}
+
+// Esc closes the game's menu; the options switch the game to full screen and
+// the text to its largest size, each through its control, and the
+// settings written at exit keep both. At that size the purse's count in the
+// inventory strip still leaves its coins' picture whole.
+TEST_F(DemoMenus, EscClosesTheMenuAndTheOptionsSetFullScreenAndTheTextSize) {
+  constexpr SDL_Point kMenuCorner{200, 140};                       // inside the menu, off its title and rows
+  constexpr SDL_Point kFullScreen{200, 400}, kLargerText{500, 432};  // the options' check box and radio button
+  Shot menuOpen, menuClosed, largeText;
+  SDL_Point purse{};
+  int windowMode = -1;
+  double fontScale = -1;
+  CEngineApp app;
+  ASSERT_TRUE(StartGame(app));
+  Steps play({
+      {"the gallery", InMain(app, "s0"), ClickAt(kMenuOpenX, kMenuOpenY)},
+      {"the menu shown", Frames(2), [&] {
+         menuOpen = PresentedShot();
+         PushKey(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+         PushKey(SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+       }},
+      {"Esc pressed", Frames(2), [&] {
+         menuClosed = PresentedShot();
+         ClickAt(kMenuOpenX, kMenuOpenY)();
+       }},
+      {"the menu again", Frames(2), ClickAt(kMenuX, MenuRow(3))},
+      {"the options", Frames(2), ClickAt(kFullScreen.x, kFullScreen.y)},
+      {"full screen", Frames(2), ClickAt(kLargerText.x, kLargerText.y)},
+      {"the largest text", Frames(2), [&] {
+         windowMode = app.settings.windowMode;
+         fontScale = app.uiManager->EngineHandler().FontScale();
+         ClickAt(kOptionsCloseX, kOptionsCloseY)();
+       }},
+      {"the options closed", Frames(3), [&] {
+         largeText = PresentedShot();
+         const std::deque<std::string>& backpack = app.players->Current()->GetInventory().Backpack();
+         const int index = int(std::find(backpack.begin(), backpack.end(), "COINS") - backpack.begin());
+         purse = {14 + index * 36, 506};  // the inventory strip's buttons: 32 wide, 4 apart
+         app.PostQuit();
+       }},
+  });
+  EXPECT_EQ(Play(app, play, 200), 0);
+  ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck();
+
+  ASSERT_FALSE(menuOpen.picture.IsEmpty());
+  ASSERT_FALSE(menuClosed.picture.IsEmpty());
+  EXPECT_TRUE(LooksLikePanel(menuOpen.At(kMenuCorner.x, kMenuCorner.y))) << std::hex << menuOpen.At(kMenuCorner.x, kMenuCorner.y);
+  EXPECT_FALSE(LooksLikePanel(menuClosed.At(kMenuCorner.x, kMenuCorner.y))) << "Esc closed the menu";
+  // Every opaque pixel of the purse's picture shows as drawn: no letter of
+  // the count lies over it.
+  const platform::image::Picture items = SourcePicture("Items.png");
+  ASSERT_FALSE(largeText.picture.IsEmpty());
+  int opaque = 0, covered = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const uint32_t source = PixelOf(items, 256 + x, y);
+      if (source >> 24 != 0xFF) continue;
+      ++opaque;
+      covered += !Near(largeText.At(purse.x + x, purse.y + y), source);
+    }
+  EXPECT_GT(opaque, 100);
+  EXPECT_LE(covered, opaque / 50) << "the count over the coins";
+  EXPECT_EQ(windowMode, 2) << "full screen";
+  EXPECT_DOUBLE_EQ(fontScale, 1.5);
+  const std::string settings = ReadFile(userFolder / "game.INI");
+  EXPECT_NE(settings.find("WindowMode=2"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("FontScale=1500"), std::string::npos) << settings;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The sample game's lamp puzzle played headless: the lens on the floor of s3
-// is picked up with a click, dragged by the mouse over the holder's wall and
-// down into it, where the scene notices it resting and sets its flag, and
+// is picked up with a click (or a press held while the mouse moves), carried
+// by the mouse over the holder's wall and down into it, where the scene notices it resting and sets its flag, and
 // the keeper goes back up to the lamp room. A click at the left edge goes
 // back without it; HOME brings a fallen lens back, B shows the bodies.
 #include <gtest/gtest.h>
@@ -49,6 +49,20 @@ TEST(PhysicsPuzzle, TheLensDraggedIntoItsHolderSetsTheFlag) {
        {"s3 ran on MainStream: the lens lies on the floor", "s3: the player picks up the lens",
         "s3: the lens drops into its holder", "s3: the lens rests in its holder; LENS_SET_FL true"},
        true},
+      // Pressed and carried with the button held: the same path sets it, the
+      // button let go once the lens lies in the holder.
+      {"carried with the button held",
+       std::string(kToTheLamp) + "10 down 200 420; " + kOverTheWall + "; 100 up 600 400",
+       {"s3 ran on MainStream: the lens lies on the floor", "s3: the player picks up the lens",
+        "s3: the lens drops into its holder", "s3: the lens rests in its holder; LENS_SET_FL true"},
+       true},
+      // Let go on the way, it falls where the button came up.
+      {"a held drag let go early",
+       std::string(kToTheLamp) + "10 down 200 420; 12 move 250 360; 14 move 300 320; 16 move 400 320; "
+                                 "18 up 400 320; 60 move 600 400",
+       {"s3 ran on MainStream: the lens lies on the floor", "s3: the player picks up the lens",
+        "s3: the player lets the lens fall"},
+       false},
       // A click beside the lens picks nothing up: the same path leaves it on the floor.
       {"a click beside it",
        std::string(kToTheLamp) + "10 click 260 420; " + kOverTheWall,

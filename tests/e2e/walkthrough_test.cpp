@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 using platform::image::Picture;
 
 // The README's pictures: three of the moments.
-const char* const kReadmeMoments[] = {"title_menu", "nest", "the_end"};
+const char* const kReadmeMoments[] = {"title_menu", "workshop", "nest", "the_end"};
 
 // Inside the menu's corner button (UI_Menus.lua), its picture's colour.
 constexpr int kMenuButtonX = 30, kMenuButtonY = 575;

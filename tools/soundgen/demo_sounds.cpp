@@ -149,6 +149,16 @@ std::vector<uint8_t> KeeperNest() {
   });
 }
 
+std::vector<uint8_t> KeeperNotYet() {
+  // Two hummed notes, the second a third lower, each swelling and fading.
+  return Unsigned8(int(kShoreRate * kKeeperNotYetSeconds), [](double t) {
+    const double half = kKeeperNotYetSeconds / 2, local = std::fmod(t, half) / half;
+    const double pitch = t < half ? 170 : 140;
+    const double envelope = std::sin(3.14159265358979 * local);
+    return 0.5 * envelope * (std::sin(kTau * pitch * t) + 0.3 * std::sin(kTau * 2 * pitch * t));
+  });
+}
+
 // ---- The keeper's chapter: thunder and the gallery line ----------------------
 
 std::vector<int16_t> Thunder() {

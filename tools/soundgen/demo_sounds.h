@@ -47,6 +47,10 @@ std::vector<uint8_t> Surf();
 std::vector<uint8_t> Whistle();
 std::vector<uint8_t> GullCry();
 std::vector<uint8_t> KeeperNest();
+// The keeper's answer to a task not done yet: a hummed "hm-mm" of two
+// falling notes, at kShoreRate too.
+constexpr double kKeeperNotYetSeconds = 0.7;
+std::vector<uint8_t> KeeperNotYet();
 
 // The keeper's chapter: thunder over the lamp room (16-bit mono, a crack
 // and a long rumble) and the keeper's line on the gallery (8-bit mono, a

@@ -27,7 +27,8 @@ TEST(ShoreSounds, FitTheirRangeAndStartAndEndWithoutAClick) {
   const Case cases[] = {{"Surf", &demo_sounds::Surf, demo_sounds::kSurfSeconds, true},
                         {"Whistle", &demo_sounds::Whistle, demo_sounds::kWhistleSeconds, false},
                         {"GullCry", &demo_sounds::GullCry, demo_sounds::kGullCrySeconds, false},
-                        {"KeeperNest", &demo_sounds::KeeperNest, demo_sounds::kKeeperNestSeconds, false}};
+                        {"KeeperNest", &demo_sounds::KeeperNest, demo_sounds::kKeeperNestSeconds, false},
+                        {"KeeperNotYet", &demo_sounds::KeeperNotYet, demo_sounds::kKeeperNotYetSeconds, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> samples = c.make();

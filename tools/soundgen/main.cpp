@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
   // The shore chapter's sounds.
   for (auto [name, samples] : {std::pair{"Surf.wav", demo_sounds::Surf()}, std::pair{"Whistle.wav", demo_sounds::Whistle()},
                                std::pair{"GullCry.wav", demo_sounds::GullCry()},
-                               std::pair{"KeeperNest.wav", demo_sounds::KeeperNest()}})
+                               std::pair{"KeeperNest.wav", demo_sounds::KeeperNest()},
+                               std::pair{"KeeperNotYet.wav", demo_sounds::KeeperNotYet()}})
     ok = ok && Write(folder + name, WriteWav(PcmSound{1, demo_sounds::kShoreRate, 8, std::string(samples.begin(), samples.end())}));
   // The keeper's chapter: the thunder over the lamp room and the keeper's line on the gallery.
   PcmSound thunder{1, demo_sounds::kThunderRate, 16, Bytes16(demo_sounds::Thunder())};

@@ -6,7 +6,9 @@ InventoryInit:Create{ ovl = "Items",
   Lantern = { srcRect = Rect:New(32, 0, 64, 32), isViewable = false, pickupFlag = "LAMP_LIT_FL" },
   Key = { srcRect = Rect:New(0, 0, 32, 32), isViewable = false },
   Letter = { srcRect = Rect:New(64, 0, 96, 32), isViewable = true, popUpScene = "LetterView" },
-  Coins = { srcRect = Rect:New(96, 0, 128, 32), isViewable = false, tableIndex = "COINS_VT", popUpScene = "Purse" },
+  -- The purse's button shows the coins small in its top left corner, clear of
+  -- their count in the bottom right at any text size.
+  Coins = { srcRect = Rect:New(256, 0, 288, 32), isViewable = false, tableIndex = "COINS_VT", popUpScene = "Purse" },
   Map = { srcRect = Rect:New(128, 0, 160, 32), isViewable = false, popUpScene = "MapView" },
   -- A flask of lamp oil from the store room and the matchbox the gull
   -- brings back: both carried in hand, to the lamp.

@@ -8,16 +8,24 @@ AR:Text{ onScreen = Rect:New(250, 128, 420, 162), text = "MAP_WHERE", fontNum = 
          useBackground = true, font = { horzAlign = "left" }, z = Z:Closer(3) }
 
 -- Each place: its mark on the map, its label beside it (with room for a
--- larger font) and the part of the label a click takes, the scene it runs.
+-- larger font) and the part of the label a click takes, the scene it runs,
+-- the scenes that lie there and where "You are here" goes when the keeper
+-- stands in one of them.
 local places = {
   { text = "MAP_GALLERY", scene = "s0", mark = Rect:New(420, 230, 460, 270), label = Rect:New(462, 234, 640, 268),
-    labelSpot = Rect:New(462, 234, 556, 268) },
+    labelSpot = Rect:New(462, 234, 556, 268), scenes = { s0 = true, s1 = true, s2 = true, s3 = true, s4 = true },
+    here = Rect:New(462, 272, 640, 306) },
   { text = "MAP_SHORE", scene = "s5", mark = Rect:New(284, 308, 350, 348), label = Rect:New(252, 272, 390, 306),
-    labelSpot = Rect:New(252, 272, 350, 306) },
+    labelSpot = Rect:New(252, 272, 350, 306), scenes = { s5 = true }, here = Rect:New(252, 350, 420, 384) },
 }
+local standing = Scene:GetStreamScene("MainStream")
 for _, place in ipairs(places) do
   AR:Text{ onScreen = place.label, text = place.text, fontNum = 1, fontColor = 1, useBackground = true,
            font = { horzAlign = "left" }, z = Z:Closer(3) }
+  if place.scenes[standing] then
+    AR:Text{ onScreen = place.here, text = "MAP_HERE", fontNum = 1, fontColor = 1, useBackground = true,
+             font = { horzAlign = "left" }, z = Z:Closer(3), bg = Color:New(0xFF8C2020) }
+  end
   for _, area in ipairs({ place.mark, place.labelSpot }) do
     AR:NavLogic{
       onScreen = area, cursor = Cursor.look.Hot, z = Z:Closer(4),

@@ -12,6 +12,7 @@ AutotextInit:Create{
   SAVE_TITLE = "Save the game",
   SAVE_NAME = "Name:",
   SAVE_OK = "Save",
+  GAME_SAVED = "Saved as \"%s\".",
   LOAD_TITLE = "Load a game",
   LOAD_OK = "Load",
   CANCEL = "Cancel",
@@ -30,5 +31,10 @@ AutotextInit:Create{
   OPTIONS_VOICE = "Voices",
   OPTIONS_EFFECTS = "Effects",
   OPTIONS_MUSIC = "Music",
+  OPTIONS_FULL_SCREEN = "Full screen",
+  OPTIONS_TEXT_SIZE = "Text size",
+  OPTIONS_TEXT_NORMAL = "Normal",
+  OPTIONS_TEXT_LARGE = "Large",
+  OPTIONS_TEXT_LARGER = "Larger",
   CLOSE = "Close",
 }

@@ -4,6 +4,8 @@ AutotextInit:Create{
   -- The player's panels (UI_Player).
   UI_JOURNAL = "Journal",
   UI_TASKS = "Tasks",
+  UI_TASKS_HOW = "Done one? Click its box: a tick if it is done.",
+  TASK_NOT_YET = "Not done yet.",
   UI_CLOSE = "Close",
   LAMP_ROOM_SAVE = "Lamp Room",
   KEEPER_NOTES = "Keeper's notes",
@@ -31,11 +33,29 @@ AutotextInit:Create{
   LAMP_NEEDS_OIL = "The lens is back. Now the lamp needs oil.",
   LAMP_NEEDS_FLAME = "Full of oil. It needs a flame.",
   LAMP_LIT = "The lamp blazes out over the sea!",
-  LENS_HINT = "Pick up the lens and drop it into its holder. Left edge: back.",
+  LENS_HINT = "Click the lens to pick it up (or hold the button), carry it over the holder and let it drop in. "
+              .. "Left edge: back.",
   LENS_SET = "The lens sits on its stand again.",
   KEY_TAKEN = "The store room's key.",
   STORE_LOCKED = "The store room is locked.",
   MATCHES_TAKEN = "My matches! The gull brought them back.",
+  GALLERY_HINT = "The door in the tower leads down to the lamp room.",
+  COIN_FOUND = "A coin by the candle: %d in the purse now.",
+}
+
+-- The names of the hot spots, shown beside the pointer (HotSpots).
+AutotextInit:Create{
+  SPOT_TOWER = "The tower door: down to the lamp room",
+  SPOT_MATCHES = "My matchbox",
+  SPOT_LAMP = "The lamp",
+  SPOT_LETTER = "A letter",
+  SPOT_DOWN_TO_WORKSHOP = "Down the stairs to the workshop",
+  SPOT_OUT_TO_GALLERY = "Out to the gallery",
+  SPOT_KEY = "A key on its hook",
+  SPOT_STORE_DOOR = "The store room's door",
+  SPOT_COIN = "A coin",
+  SPOT_PLAY_OTHER = "The gulls: play the gull (or the keeper again)",
+  SPOT_UP_TO_LAMP_ROOM = "Up the stairs to the lamp room",
 }
 
 -- The lamp panel and the error dialog of the UI (UI_Main_SC).
@@ -44,8 +64,5 @@ AutotextInit:Create{
   FILL_LAMP_TIP = "Pour a flask of oil into the lamp",
   OIL_BEFORE = "Flasks in the lamp: ",
   OIL_AFTER = "",
-  LOW = "Low", HIGH = "High", CLEAR = "Clear", AMBER = "Amber",
-  FLAME_TIP = "How high the flame burns",
-  LENS_TIP = "The glass in front of the flame",
   CLOSE = "Close",
 }

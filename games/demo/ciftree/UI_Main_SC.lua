@@ -24,13 +24,12 @@ Log:Write("UI_Main_SC built the panel " .. bar.title)
 -- ---- The lamp panel ---------------------------------------------------------
 -- Above the bar, shown by the lamp room (s1) while it is in view: a button
 -- that asks the lamp room to fill the lamp with the keeper's flask of oil
--- (the room says in a caption when there is none); the oil in the lamp,
--- watched from the variable table; two radio groups for the flame and the
--- lens.
+-- (the room says in a caption when there is none), and the oil in the lamp,
+-- watched from the variable table.
 local ink = { normal = Color:New(0xFFE8DCC0), disabled = Color:New(0xFF807868),
               mouseOver = Color:New(0xFFFFF4D8), pressed = Color:New(0xFFC8B890) }
 local lamp = Panel:Regular{ initialState = "hidden", color = Color:New(0xA0102030) }
-lamp:AddBg{ name = "LampPanel", onScreen = Rect:New(600, 428, 792, 540) }
+lamp:AddBg{ name = "LampPanel", onScreen = Rect:New(600, 428, 792, 492) }
 lamp:AddButton{
   name = "FillLamp", onScreen = Rect:New(8, 8, 184, 32), text = "FILL_LAMP", tooltipText = "FILL_LAMP_TIP",
   overlay = { ovl = "UISheet", source = Rect:New(0, 0, 176, 24) }, pressedOffset = Point:New(1, 1),
@@ -52,22 +51,6 @@ lamp:AddVarStatic{
     if event == "load" then Message:Send("setText", "Engine_Index", 0, "OIL_VT", false) end
   end,
 }
-local function radio(name, group, left, top, checked)
-  lamp:AddRadioButton{
-    name = name, groupName = group, onScreen = Rect:New(left, top, left + 84, top + 18), text = string.upper(name),
-    tooltipText = string.upper(group) .. "_TIP", font = { name = "Body" }, fontStates = ink,
-    overlay = { ovl = "UISheet", source = Rect:New(32, 24, 48, 40) },
-    radioOverlay = { ovl = "UISheet", source = Rect:New(48, 24, 64, 40) },
-    onEvent = function(event)
-      if event == "load" and checked then Message:Send("setValue", name, 1) end  -- checked, without events
-      if event == "default" then Log:Write("LampPanel: " .. group .. " " .. name) end
-    end,
-  }
-end
-radio("Low", "Flame", 8, 62, true)
-radio("High", "Flame", 96, 62)
-radio("Clear", "Lens", 8, 86, true)
-radio("Amber", "Lens", 96, 86)
 
 -- ---- Captions ---------------------------------------------------------------
 -- The engine sends each closed caption to the label "CCText" and shows or

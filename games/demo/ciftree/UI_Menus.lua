@@ -154,12 +154,29 @@ end
 -- Both dialogs show a save's picture at its own size, 256 x 153 (the 800 x
 -- 480 view at 0.32), right of their lists.
 
+-- Saving says so: once the engine has written the save, a caption names it.
+-- A name that is taken asks first (the overwrite question); its "yes" says
+-- it then.
+local typedName = ""
+local function SaySaved()
+  if typedName ~= "" and Save:CheckSaveExists(typedName, false) then
+    Autotext:ShowCC(string.format(Autotext.GAME_SAVED, typedName), false)
+    Log:Write("UI_Menus: saved as " .. typedName)
+  end
+end
+local function SaveTyped()
+  local asksFirst = typedName ~= "" and Save:CheckSaveExists(typedName, false)
+  Message:Send("setValue", "Engine_Saver")
+  if not asksFirst then SaySaved() end
+end
+
 local save = Dialog("SaveDialog", Rect:New(150, 110, 650, 470))
 Entry(save, "SaveName", Rect:New(90, 50, 480, 78), function(event, value, text)
   if event == "default" then
+    typedName = text
     Message:Send("setText", "Engine_Saver", 0, text, false)  -- put back when it cannot be saved under
   elseif event == "editboxString" then
-    Message:Send("setValue", "Engine_Saver")
+    SaveTyped()
   end
 end)
 Label(save, "SaveTitle", Rect:New(20, 10, 480, 0), "SAVE_TITLE", "Title")
@@ -167,12 +184,13 @@ Label(save, "SaveNameLabel", Rect:New(20, 54, 90, 0), "SAVE_NAME")
 List(save, "SaveList", 94, 300, function(event, value, text)
   -- A save picked from the list: its name to save over.
   if event == "default" and text ~= "" then
+    typedName = text
     Message:Send("setText", "SaveName", 1, text, false)
     Message:Send("setText", "Engine_Saver", 0, text, false)
   end
 end)
 save:AddStatic{ name = "SaveScreenshot", onScreen = Rect:New(224, 94, 480, 247) }
-Button(save, "SaveOk", Rect:New(256, 310, 360, 340), "SAVE_OK", function() Message:Send("setValue", "Engine_Saver") end)
+Button(save, "SaveOk", Rect:New(256, 310, 360, 340), "SAVE_OK", SaveTyped)
 Button(save, "SaveCancel", Rect:New(376, 310, 480, 340), "CANCEL", function() Message:Send("hide", "Engine_Saver") end)
 
 -- ---- The load dialog --------------------------------------------------------------------------
@@ -193,6 +211,7 @@ Button(load, "LoadCancel", Rect:New(376, 310, 480, 340), "CANCEL", function() Me
 
 -- ---- The questions: two or three answers under a line --------------------------------------
 
+-- Each answer sends its action; `after`, when given, runs once it is taken.
 local function Question(name, key, answers)
   local panel = Dialog(name, Rect:New(220, 220, 580, 360))
   Label(panel, name .. "Text", Rect:New(20, 16, 340, 0), key)
@@ -201,6 +220,7 @@ local function Question(name, key, answers)
     local left = 20 + (i - 1) * width
     Button(panel, answer.name, Rect:New(left + 4, 90, left + width - 4, 120), answer.text, function()
       Message:Send(answer.action, answer.to)
+      if answer.after then answer.after() end
     end)
   end
 end
@@ -214,11 +234,11 @@ Question("ExitQueryDialog", "EXIT_QUERY", {
   { name = "ExitQueryStay", text = "EXIT_QUERY_STAY", action = "disable", to = "Engine_ExitQuery" },
 })
 Question("SaveOverwriteDialog", "OVERWRITE_QUERY", {
-  { name = "OverwriteYes", text = "YES", action = "enable", to = "Engine_SaveOverwrite" },
+  { name = "OverwriteYes", text = "YES", action = "enable", to = "Engine_SaveOverwrite", after = SaySaved },
   { name = "OverwriteNo", text = "NO", action = "disable", to = "Engine_SaveOverwrite" },
 })
 
--- ---- The options panel: difficulty, the keeper's name, the volumes ------------------------
+-- ---- The options panel: difficulty, the keeper's name, the volumes, full screen, text size -----
 
 local options = Dialog("Options", Rect:New(170, 90, 630, 510), BackToTitle)
 -- The keeper's name first, so that it has the focus when shown: typing
@@ -264,6 +284,48 @@ end
 Volume(0, "VoiceVolume", "OPTIONS_VOICE", "Engine_VoiceVolume")
 Volume(1, "EffectsVolume", "OPTIONS_EFFECTS", "Engine_FXVolume")
 Volume(2, "MusicVolume", "OPTIONS_MUSIC", "Engine_MusicVolume")
+
+-- Full screen or a window: the check box asks "Engine_GameWindow" whether the
+-- game fills the screen (mode 2) when shown, and switches it when clicked
+-- (the window's mode is 1).
+options:AddCheckBox{
+  name = "FullScreen", onScreen = Rect:New(20, 300, 300, 320), text = "OPTIONS_FULL_SCREEN", fontStates = Ink(),
+  font = { name = "Body", horzAlign = "left" },
+  overlay = { ovl = "Items", source = Rect:New(160, 0, 176, 16) },
+  checkOverlay = { ovl = "Items", source = Rect:New(176, 0, 192, 16) },
+  onEvent = function(event, value)
+    if event == "show" then
+      Message:Send("getValue", "Engine_GameWindow", 2)
+    elseif event == "checkboxChecked" or event == "checkboxUnchecked" then
+      Message:Send("setValue", "Engine_GameWindow", value == 1 and 2 or 1)
+      Log:Write("Options: full screen " .. (value == 1 and "on" or "off"))
+    end
+  end,
+}
+
+-- The size of every text, in percent of the normal size: each radio button
+-- asks "Engine_Font" when shown whether the text has its size, and sets it
+-- when chosen.
+Label(options, "TextSizeLabel", Rect:New(20, 334, 130, 0), "OPTIONS_TEXT_SIZE")
+for i, size in ipairs({ { "TextNormal", "OPTIONS_TEXT_NORMAL", 100 }, { "TextLarge", "OPTIONS_TEXT_LARGE", 125 },
+                        { "TextLarger", "OPTIONS_TEXT_LARGER", 150 } }) do
+  local name, key, percent = size[1], size[2], size[3]
+  local left = 130 + (i - 1) * 92
+  options:AddRadioButton{
+    name = name, groupName = "TextSize", onScreen = Rect:New(left, 332, left + 88, 352), text = key,
+    fontStates = Ink(), font = { name = "Body", horzAlign = "left" },
+    overlay = { ovl = "UISheet", source = Rect:New(32, 24, 48, 40) },
+    radioOverlay = { ovl = "UISheet", source = Rect:New(48, 24, 64, 40) },
+    onEvent = function(event)
+      if event == "show" then
+        Message:Send("getValue", "Engine_Font", percent)
+      elseif event == "default" then
+        Message:Send("setValue", "Engine_Font", percent)
+        Log:Write("Options: text size " .. percent)
+      end
+    end,
+  }
+end
 Button(options, "OptionsClose", Rect:New(336, 370, 440, 400), "CLOSE", function() Message:Send("hide", "Options") end)
 
 Log:Write("UI_Menus built the menu, the dialogs and the options")

@@ -126,7 +126,10 @@ for _, name in ipairs(journalPages) do
 end
 
 -- The task list: one check box per task, one under the other. Ticking one
--- asks the task's completion function; an unfinished task's mark goes again.
+-- asks the task's completion function; an unfinished task's mark goes
+-- again, the player's "no" sound plays and the keeper's manager scene
+-- (ManagerMain_SC) says in a caption that it is not done yet. The line at
+-- the bottom tells the player so.
 local tasks = Panel:Regular{ initialState = "hidden", color = Color:New(0xE0181410), z = 5 }
 local taskRows = 0
 tasks.createObject = function(task, kind, text)
@@ -139,6 +142,7 @@ tasks.createObject = function(task, kind, text)
     overlay = { ovl = "Items", source = Rect:New(160, 0, 176, 16) },
     checkOverlay = { ovl = "Items", source = Rect:New(176, 0, 192, 16) },
     onEvent = function(event, value)
+      if event == "checkboxChecked" then Message:Send("getValue", "ManagerMain_SC", 0, task, false) end
       if event == "checkboxChecked" or event == "checkboxUnchecked" then
         Message:Send("setValue", "Engine_Tasklist", value)
       end
@@ -149,6 +153,8 @@ end
 tasks:AddBg{ name = "TasklistDialog", onScreen = Rect:New(200, 100, 600, 400) }
 tasks:AddStatic{ name = "TasksTitle", onScreen = Rect:New(16, 12, 300, 0), text = "UI_TASKS",
                  font = { name = "Body", horzAlign = "left" } }
+tasks:AddStatic{ name = "TasksHow", onScreen = Rect:New(16, 236, 384, 0), text = "UI_TASKS_HOW",
+                 font = { name = "Body", horzAlign = "left", wrap = true } }
 tasks:AddButton{
   name = "CloseTasks", onScreen = Rect:New(304, 12, 384, 40), text = "UI_CLOSE", font = { name = "Body" },
   onEvent = function(event)

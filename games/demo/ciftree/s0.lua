@@ -1,10 +1,16 @@
 -- The gallery round the top of the tower: the first scene of a new game. A
 -- storm is coming at dusk, a ship's light shows on the horizon and the lamp
 -- above is dark. The tower door leads down into the lamp room.
-AR:Summary{
+gallery = AR:Summary{
   env = "lighthouse",
   bg = "Gallery",  -- the sea all round, one view per frame
 }
+
+-- Hot spots that name themselves under the pointer; a click on a node strip
+-- turns one view.
+Scene:Include("HotSpots")
+Scene:Include("Panorama")
+OneViewAtATime(gallery)
 
 -- The lighthouse as a picture in the middle of the view, at its own size:
 -- the sea turns all round it.
@@ -47,12 +53,19 @@ if not Flags.LAMP_LIT_FL and not Load:Data("GALLERY") then
   Save:Data("Gallery", { dusk = true })
   Message:Send("addText", "ManagerMain_SC", 0, "TASK_LIGHT_LAMP", false)
   Player:AddJournalEntry("PAGE_LOG", "ENTRY_LAMP_DARK")
+  -- Once the keeper has spoken, the way on, unless the player has found it.
+  AR:Timer{ duration = 4, OnDone = function(self)
+    Autotext:ShowCC("GALLERY_HINT")
+    Log:Write("s0: the way on, said")
+  end }
 end
 
--- The tower door, as the picture shows it: down to the lamp room.
-tower = AR:NavLogic{
-  onScreen = Rect:New(442, 260, 468, 370),
-  cursor = Cursor.look.Hot,
+-- The tower in the picture, from its lamp to its foot (the rock it stands
+-- on is not the way in): down to the lamp room.
+tower = NamedSpot{
+  name = "SPOT_TOWER",
+  onScreen = Rect:New(436, 230, 476, 385),
+  cursor = Cursor.go.Hot,
   scene = "s1",
   flags = { MET_THE_KEEPER_FL = true },
   OnDone = function(self) Log:Write("s0: climbing to the lamp room") end,
@@ -63,7 +76,7 @@ tower = AR:NavLogic{
 Scene:Include("ItemToTake")
 if Flags.MATCHES_DROPPED_FL then
   matchbox = TakeableItem{
-    item = Inventory.Matches, flag = "MATCHES_TAKEN_FL",
+    item = Inventory.Matches, flag = "MATCHES_TAKEN_FL", name = "SPOT_MATCHES",
     source = Rect:New(224, 0, 256, 32), at = Rect:New(600, 392, 632, 424), z = Z:Closer(1.5),
     taken = function()
       Player:AddJournalEntry("PAGE_LOG", "ENTRY_MATCHES_TAKEN")

@@ -13,10 +13,16 @@ room = AR:Overlay{ ovl = "LampRoom", source = Rect:New(0, 60, 800, 540), onScree
 glow = AR:Overlay{ ovl = "LampGlow", source = Rect:New(0, 0, 240, 240), onScreen = Rect:New(280, 60, 520, 300),
                    modColor = Color:New(Flags.LAMP_LIT_FL and 0xFFFFFFFF or 0x00FFFFFF) }
 
--- The UI's lamp panel, while the lamp room is in view. Its fill button tells
--- the room (message "enable"), which pours in the keeper's flask of oil, or
--- says in a caption why it cannot: the message is taken either way.
+-- Hot spots that name themselves under the pointer.
+Scene:Include("HotSpots")
+
+-- The UI's lamp panel, while the lamp room is in view: shown now, hidden
+-- when the room goes, whichever way the keeper leaves (a door, the map, a
+-- loaded game). Its fill button tells the room (message "enable"), which
+-- pours in the keeper's flask of oil, or says in a caption why it cannot:
+-- the message is taken either way.
 Message:Send("show", "LampPanel")
+AR:Override{ OnDie = function(self) Message:Send("hide", "LampPanel") end }
 Scene.ReceiveMessage = function(message)
   if message.action ~= "enable" then return false end
   if Flags.LAMP_FILLED_FL then
@@ -86,9 +92,8 @@ if lamp then
   Log:Write("s1 found the lamp room visited " .. lamp.visits .. " time(s); "
             .. "ManagerStream runs " .. Scene:GetStreamScene("ManagerStream") .. "; loading " .. tostring(Game.loadName))
 else
-  -- The first visit: the keeper's name and the nights kept, then a save.
+  -- The first visit: the nights kept, then a save.
   VarTable.nights_vt = VarTable.nights_vt + 1
-  StrTable.Keeper_Name_ST = "Ada"
   Player:AddJournalEntry("PAGE_LOG", "ENTRY_LAMP_ROOM")
   Save:Data("Lamp", { visits = 1 })
   Save:Game("LAMP_ROOM_SAVE")  -- the autotext of the key: "Lamp Room"
@@ -102,7 +107,6 @@ Log:Write("s1: " .. Player.name .. " carries the map: " .. tostring(Player:HasIn
 -- The lamp itself. Without its lens a click goes to the lens on the floor
 -- (s3); with the lens set and the lamp filled, the matches held on the
 -- cursor light it, and after a moment the ship sails past (s7).
-local function LeaveTheRoom() Message:Send("hide", "LampPanel") end
 local function Light()
   Cursor.currentInv = nil
   Player:RemoveInventoryItem(Inventory.Matches)
@@ -114,19 +118,18 @@ local function Light()
   AR:Timer{
     duration = 3,
     OnDone = function(self)
-      LeaveTheRoom()
       Scene:ChangeScene("MainStream", "s7")
     end,
   }
 end
-lampSpot = AR:NavLogic{
+lampSpot = NamedSpot{
+  name = "SPOT_LAMP",
   onScreen = Rect:New(350, 140, 450, 240),
   cursor = Cursor.look.Hot,
   OnDone = function(self)
     self:Reset()
     if Flags.LAMP_LIT_FL then return end
     if not Flags.LENS_SET_FL then
-      LeaveTheRoom()
       Scene:ChangeScene("MainStream", "s3")
     elseif not Flags.LAMP_FILLED_FL then
       Autotext:ShowCC("LAMP_NEEDS_OIL")
@@ -145,7 +148,7 @@ lampCaption = Autotext:ShowCC(Flags.LAMP_LIT_FL and "LAMP_LIT" or "LAMP_ROOM_CAP
 desk = AR:Overlay{ ovl = "Table", source = Rect:New(0, 0, 200, 100), onScreen = Rect:New(540, 320, 740, 420) }
 Scene:Include("ItemToTake")
 letter = TakeableItem{
-  item = Inventory.Letter, flag = "LETTER_TAKEN_FL",
+  item = Inventory.Letter, flag = "LETTER_TAKEN_FL", name = "SPOT_LETTER",
   source = Rect:New(64, 0, 96, 32), at = Rect:New(600, 300, 632, 332),
   taken = function() Log:Write("s1: the keeper takes the letter") end,
 }
@@ -163,10 +166,9 @@ telegram = AR:Text{
 }
 
 -- Down the stairs to the workshop, or out through the door to the gallery.
-AR:NavLogic{ onScreen = Rect:New(300, 440, 500, 480), cursor = Cursor.turn.Hot, scene = "s2",
-             OnDone = function(self) LeaveTheRoom() end }
-AR:NavLogic{ onScreen = Rect:New(0, 60, 40, 420), cursor = Cursor.left.Hot, scene = "s0",
-             OnDone = function(self) LeaveTheRoom() end }
+NamedSpot{ name = "SPOT_DOWN_TO_WORKSHOP", onScreen = Rect:New(300, 440, 500, 480), cursor = Cursor.go.Hot,
+           scene = "s2" }
+NamedSpot{ name = "SPOT_OUT_TO_GALLERY", onScreen = Rect:New(0, 60, 40, 420), cursor = Cursor.go.Hot, scene = "s0" }
 
 if Message:Send("show", "ManagerMain_SC", 1, "the lamp room", false) then
   Log:Write("s1: the keeper took the news")

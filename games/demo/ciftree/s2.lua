@@ -5,6 +5,14 @@
 -- (s4) opens with it. The stairs lead back up to the lamp room.
 AR:Summary{ env = "lighthouse" }
 
+-- The room itself: stone walls, the window, the hearth and the floor,
+-- behind everything else.
+room = AR:Overlay{ ovl = "Workshop", source = Rect:New(0, 0, 800, 480), onScreen = Rect:New(0, 0, 800, 480),
+                   z = Z:Farther(0.5) }
+
+-- Hot spots that name themselves under the pointer.
+Scene:Include("HotSpots")
+
 -- Four frames of one picture, side by side, eight a second without end.
 candle = AR:AnimOverlay{
   ovl = "Candle",
@@ -73,7 +81,7 @@ end
 AR:Overlay{ ovl = "Sparks", source = Rect:New(8, 0, 16, 8), onScreen = Rect:New(584, 178, 592, 186) }  -- the hook
 Scene:Include("ItemToTake")
 key = TakeableItem{
-  item = Inventory.Key, flag = "KEY_TAKEN_FL",
+  item = Inventory.Key, flag = "KEY_TAKEN_FL", name = "SPOT_KEY",
   source = Rect:New(0, 0, 32, 32), at = Rect:New(572, 180, 604, 212),
   taken = function()
     Message:Send("addText", "ManagerMain_SC", 0, "TASK_OPEN_STORE", false)
@@ -91,8 +99,10 @@ local function ShowStoreOpen()
   storeDoor.onScreen = Rect:New(660, 150, 670, 290)
 end
 if Flags.STORE_OPEN_FL then ShowStoreOpen() end
-storeLock = AR:NavLogic{
+storeLock = NamedSpot{
+  name = "SPOT_STORE_DOOR",
   onScreen = Rect:New(660, 150, 720, 290),
+  cursor = Cursor.go.Hot,
   OnDone = function(self)
     self:Reset()
     if Flags.STORE_OPEN_FL then
@@ -113,13 +123,17 @@ storeLock = AR:NavLogic{
 -- A coin by the candle, for the purse (the inventory's Coins counts them).
 if not Flags.COIN_FOUND_FL then
   coin = AR:Overlay{ ovl = "Items", source = Rect:New(96, 0, 128, 32), onScreen = Rect:New(160, 412, 192, 444) }
-  coinSpot = AR:NavLogic{
+  coinSpot = NamedSpot{
+    name = "SPOT_COIN",
     onScreen = Rect:New(160, 412, 192, 444),
+    cursor = Cursor.look.Hot,
+    active = function(self) return not Flags.COIN_FOUND_FL end,
     OnDone = function(self)
       Flags.COIN_FOUND_FL = true
       VarTable.COINS_VT = VarTable.COINS_VT + 1
       coin.onScreen = Rect:New(0, 0, 0, 0)
       coin.source = Rect:New(0, 0, 0, 0)
+      Autotext:ShowCC(string.format(Autotext.COIN_FOUND, VarTable.COINS_VT), false)
       Log:Write("s2: a coin by the candle; " .. VarTable.COINS_VT .. " in the purse")
     end,
   }
@@ -127,8 +141,11 @@ end
 
 -- Once the keeper has called the gull from the shore, a click on the gulls
 -- plays the other character: the gull, or the keeper again.
-gullSwitch = AR:NavLogic{
+gullSwitch = NamedSpot{
+  name = "SPOT_PLAY_OTHER",
   onScreen = Rect:New(40, 40, 200, 160),
+  cursor = Cursor.look.Hot,
+  active = function(self) return Flags.GULL_CALLED_FL end,
   OnDone = function(self)
     self:Reset()
     if not Flags.GULL_CALLED_FL then return end
@@ -138,7 +155,7 @@ gullSwitch = AR:NavLogic{
 }
 
 -- Up the stairs to the lamp room.
-AR:NavLogic{ onScreen = Rect:New(300, 440, 500, 480), cursor = Cursor.turn.Hot, scene = "s1" }
+NamedSpot{ name = "SPOT_UP_TO_LAMP_ROOM", onScreen = Rect:New(300, 440, 500, 480), cursor = Cursor.go.Hot, scene = "s1" }
 
 -- The window: two movie layers driven by a sheet, played again at its end.
 waves = AR:Xsheet{ xsheet = "Waves", OnPause = function(self) self:Reset() end }

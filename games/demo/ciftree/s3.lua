@@ -1,8 +1,8 @@
 -- The lamp's lens has rolled off its stand onto the floor. The player
--- picks it up with a click and drags it with the mouse into its holder, the
--- cup on the right; once it rests there the scene sets LENS_SET_FL, and the
--- keeper goes back to the lamp room. A click at the left edge goes back
--- without it.
+-- picks it up (a click, or a press held while the mouse carries it) and
+-- brings it over its holder, the cup on the right, where it drops in; once
+-- it rests there the scene sets LENS_SET_FL, and the keeper goes back to the
+-- lamp room. A click at the left edge goes back without it.
 --
 -- The physics world is 20 x 12 metres over the 800 x 480 view, y upwards.
 AR:Summary{ env = "lighthouse" }
@@ -12,9 +12,13 @@ local kScale = 40  -- pixels per metre
 local function ToScreen(v) return math.floor(v.x * kScale + 0.5), math.floor(480 - v.y * kScale + 0.5) end
 local function ToWorld(p) return Vector:New(p.x / kScale, (480 - p.y) / kScale) end
 
--- Patches of the lighthouse picture stand in for the lens and the holder.
-local lensView = AR:Overlay{ ovl = "Lighthouse", source = Rect:New(0, 0, 40, 40), onScreen = Rect:New(0, 0, 40, 40) }
-AR:Overlay{ ovl = "Lighthouse", source = Rect:New(100, 100, 220, 180), onScreen = Rect:New(540, 360, 660, 440) }
+-- The lamp room, dimmed behind the puzzle; the lens (a glass in its brass
+-- ring) and its holder (a cup whose walls and floor are the bodies' own)
+-- from one picture.
+AR:Overlay{ ovl = "LampRoom", source = Rect:New(0, 60, 800, 540), onScreen = Rect:New(0, 0, 800, 480),
+            z = Z:Farther(0.5), modColor = Color:New(0xFF505050) }
+local lensView = AR:Overlay{ ovl = "Lens", source = Rect:New(0, 0, 40, 40), onScreen = Rect:New(0, 0, 40, 40) }
+AR:Overlay{ ovl = "Lens", source = Rect:New(40, 0, 160, 80), onScreen = Rect:New(540, 360, 660, 440) }
 
 local drag = nil   -- the mouse joint while the lens is held
 local set = false
@@ -61,25 +65,38 @@ inside = holder:CreateShape{ box = { width = 2.5, height = 1.5, center = Vector:
 lens = physics:CreateBody{ position = Vector:New(5, 1.5), angularDampening = 2 }
 lensShape = lens:CreateShape{ radius = 0.5, density = 1, friction = 0.4 }
 
--- A click on the lens picks it up; it then follows the mouse until it drops
--- into the holder, or until the next click lets it fall. With empty hands, a
+-- A press on the lens picks it up; it then follows the mouse until it
+-- drops into the holder. Picked up with a click (pressed and let go in one
+-- place) it stays in hand until the next click lets it fall; carried with
+-- the button held, it falls where the button is let go. With empty hands, a
 -- click at the left edge goes back up to the lamp room.
 local kBack = 40  -- the left edge's width
-AR:NavLogic{
-  onScreen = Rect:New(0, 0, 800, 480),
-  OnDone = function(self)
-    if not drag and Cursor.activePoint.x >= 0 and Cursor.activePoint.x < kBack then
+local kHeldDrag = 8  -- pixels between press and release that make a held drag
+local pressedAt = nil
+local pickedByThisPress = false
+local function LetFall()
+  physics:DestroyJoint(drag)
+  drag = nil
+  Log:Write("s3: the player lets the lens fall")
+end
+AR:Override{
+  OnLeftDown = function(self, point)
+    pressedAt, pickedByThisPress = point, false
+    if drag then return end
+    if point.x >= 0 and point.x < kBack then
       Scene:ChangeScene("MainStream", "s1")
-    elseif drag then
-      physics:DestroyJoint(drag)
-      drag = nil
-      Log:Write("s3: the player lets the lens fall")
-    elseif not set and (ToWorld(Cursor.activePoint) - lens.position).len <= 0.6 then
-      drag = physics:CreateJoint{ target = ToWorld(Cursor.activePoint), bodies = { nil, lens },
-                                  maxForce = 200, dampening = 1 }
+    elseif not set and (ToWorld(point) - lens.position).len <= 0.6 then
+      drag = physics:CreateJoint{ target = ToWorld(point), bodies = { nil, lens }, maxForce = 200, dampening = 1 }
+      pickedByThisPress = true
       Log:Write("s3: the player picks up the lens")
     end
-    self:Reset()
+  end,
+  OnLeftUp = function(self, point)
+    if drag and pressedAt then
+      local moved = math.abs(point.x - pressedAt.x) + math.abs(point.y - pressedAt.y)
+      if not pickedByThisPress or moved > kHeldDrag then LetFall() end
+    end
+    pressedAt = nil
   end,
 }
 

@@ -2,6 +2,9 @@
 -- with the old keeper's logbook, and the doorway back to the workshop.
 AR:Summary{ env = "lighthouse" }
 
+-- Hot spots that name themselves under the pointer.
+Scene:Include("HotSpots")
+
 room = AR:Overlay{ ovl = "StoreRoom", source = Rect:New(0, 0, 800, 480), onScreen = Rect:New(0, 0, 800, 480),
                    z = Z:Farther(0.5) }
 
@@ -25,7 +28,8 @@ closeBook = AR:NavLogic{
 local function NotReading() return not reading end
 
 -- The cask: one flask of oil, once.
-cask = AR:NavLogic{
+cask = NamedSpot{
+  name = "SPOT_CASK",
   onScreen = Rect:New(252, 238, 408, 418), cursor = Cursor.look.Hot, active = NotReading,
   OnDone = function(self)
     if Flags.OIL_TAKEN_FL then
@@ -41,7 +45,8 @@ cask = AR:NavLogic{
 }
 
 -- The logbook on the shelf.
-book = AR:NavLogic{
+book = NamedSpot{
+  name = "SPOT_LOGBOOK",
   onScreen = Rect:New(560, 160, 670, 200), cursor = Cursor.look.Hot, active = NotReading,
   OnDone = function(self)
     reading = true
@@ -52,9 +57,9 @@ book = AR:NavLogic{
 }
 
 -- Back to the workshop: through the doorway, or turning round.
-doorway = AR:NavLogic{ onScreen = Rect:New(60, 120, 180, 380), cursor = Cursor.left.Hot, scene = "s2",
-                       active = NotReading }
-turnBack = AR:NavLogic{ onScreen = Rect:New(300, 440, 500, 480), cursor = Cursor.turn.Hot, scene = "s2",
-                        active = NotReading }
+doorway = NamedSpot{ name = "SPOT_BACK_TO_WORKSHOP", onScreen = Rect:New(60, 120, 180, 380),
+                     cursor = Cursor.go.Hot, scene = "s2", active = NotReading }
+turnBack = NamedSpot{ name = "SPOT_BACK_TO_WORKSHOP", onScreen = Rect:New(300, 440, 500, 480),
+                      cursor = Cursor.go.Hot, scene = "s2", active = NotReading }
 
 Log:Write("s4 ran: oil taken " .. tostring(Flags.OIL_TAKEN_FL))

@@ -4,6 +4,12 @@
 -- keeper calls a gull to the nest; the gull is played from there (s6).
 shore = AR:Summary{ env = "lighthouse", bg = "Shore", wrap = true }
 
+-- Hot spots that name themselves under the pointer; a click on a node strip
+-- turns one view.
+Scene:Include("HotSpots")
+Scene:Include("Panorama")
+OneViewAtATime(shore)
+
 -- The surf, all the time the shore is shown.
 surf = AR:Sound{ channel = SoundChannel.AMBIENT2, sounds = "Surf", loop = true, volume = 0.7, useCC = false }
 
@@ -40,7 +46,8 @@ line = AR:Sound{
     whistle.active = true
   end,
 }
-nest = AR:NavLogic{
+nest = NamedSpot{
+  name = "SPOT_NEST",
   onScreen = Rect:New(520, 70, 640, 130), cursor = Cursor.look.Hot,
   active = function(self) return shore.frame == kNestView end,
   OnDone = function(self)
@@ -55,10 +62,20 @@ nest = AR:NavLogic{
 }
 
 -- Back up the tower to the gallery.
-door = AR:NavLogic{
-  onScreen = Rect:New(370, 250, 430, 350), cursor = Cursor.look.Hot, scene = "s0",
+door = NamedSpot{
+  name = "SPOT_UP_THE_TOWER",
+  onScreen = Rect:New(370, 250, 430, 350), cursor = Cursor.go.Hot, scene = "s0",
   active = function(self) return shore.frame == kTowerView end,
 }
 
 welcome = Autotext:ShowCC("SHORE_WELCOME")
+-- Still not called after a while: where the nest is, and what the old
+-- keeper's logbook said about gulls.
+if not Flags.GULL_CALLED_FL then
+  AR:Timer{ duration = 15, OnDone = function(self)
+    if calling or Flags.GULL_CALLED_FL then return end
+    Autotext:ShowCC("SHORE_HINT")
+    Log:Write("s5: where the nest is, said")
+  end }
+end
 Log:Write("s5 ran: the gull called " .. tostring(Flags.GULL_CALLED_FL))

@@ -5,6 +5,9 @@
 -- the keeper the player again. Other gulls circle over the sea below.
 AR:Summary{ env = "lighthouse" }
 
+-- Hot spots that name themselves under the pointer.
+Scene:Include("HotSpots")
+
 nestView = AR:Overlay{ ovl = "Nest", source = Rect:New(0, 0, 800, 480), onScreen = Rect:New(0, 0, 800, 480),
                        z = Z:Farther(0.5) }
 
@@ -72,7 +75,8 @@ end
 -- The keeper's matchbox among the shiny things, until the gull takes it.
 box = AR:Overlay{ ovl = "Items", source = Rect:New(224, 0, 256, 32), onScreen = Rect:New(496, 318, 528, 350),
                   active = function(self) return not Flags.MATCHES_FOUND_FL end }
-boxSpot = AR:NavLogic{
+boxSpot = NamedSpot{
+  name = "SPOT_GULL_MATCHBOX",
   onScreen = Rect:New(496, 318, 528, 350), cursor = Cursor.look.Hot,
   active = function(self) return not Flags.MATCHES_FOUND_FL end,
   OnDone = function(self)
@@ -91,8 +95,9 @@ flyLabel = AR:Text{
   onScreen = Rect:New(16, 24, 280, 60), text = "NEST_FLY", fontNum = 1, fontColor = 1,
   useBackground = true, font = { horzAlign = "left" },
 }
-fly = AR:NavLogic{
-  onScreen = Rect:New(16, 24, 224, 300), cursor = Cursor.left.Hot,
+fly = NamedSpot{
+  name = "SPOT_FLY",
+  onScreen = Rect:New(16, 24, 224, 300), cursor = Cursor.go.Hot,
   OnDone = function(self)
     if not Player:HasInventoryItem(Inventory.Matches) then
       Autotext:ShowCC("GULL_NEEDS_MATCHES")

@@ -6,5 +6,5 @@ PlayerInit:Create{
   switchAwayScene = "",
   autotextFile = "KeeperTexts",
   taskYesSounds = "silence",
-  taskNoSounds = { "silence" },
+  taskNoSounds = { "KeeperNotYet" },
 }

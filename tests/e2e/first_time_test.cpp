@@ -1,0 +1,155 @@
+// The sample game's first step and the shore played in this process as a
+// first-time player plays them: the pointer wanders over the gallery and
+// finds the tower by its name and its "go" cursor, the game says the way on
+// if the player waits; an unfinished task answers a click on its box; on the
+// shore a click on the left strip turns one view and the view stays while
+// the pointer rests there, the nest names itself, and a player who waits is
+// told where the nest is.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "played_fixture.h"
+#include "played_steps.h"
+#include "scene/stack.h"
+#include "shell/engine_app.h"
+#include "shore.h"
+#include "sound/sound.h"
+#include "state/autotext.h"
+#include "state/cursor.h"
+#include "state/engine_flags.h"
+#include "state/player.h"
+
+namespace {
+
+using played::ClickAt;
+using played::Flag;
+using played::InMain;
+using played::MoveTo;
+
+// The gallery: the sea beside the lighthouse's picture, the tower in it.
+constexpr SDL_Point kSea{640, 400}, kTower{455, 320};
+// Inside the tower's name box, below the pointer on the tower (moved left
+// so that the longest name fits in the view).
+constexpr int kNameLeft = 320, kNameTop = 346, kNameRight = 600, kNameBottom = 364;
+// The task list (UI_Player.lua): its button, its first box, its close button.
+constexpr SDL_Point kOpenTasks{541, 522}, kFirstTask{226, 164}, kCloseTasks{544, 126};
+// The map's mark of the shore; the shore's left strip; its nest in view 1.
+constexpr SDL_Point kShoreMark{317, 328}, kLeftStrip{20, 240}, kAway{400, 300};
+constexpr SDL_Point kNest{(moviegen::kNestLeft + moviegen::kNestRight) / 2,
+                          (moviegen::kNestTop + moviegen::kNestBottom) / 2};
+// The task list answers on the player's reply channel.
+constexpr int kReplyChannel = 29;
+
+// The inventory strip "InvDialog": buttons of 32 pixels from (14, 506), 4
+// apart, in the backpack's order.
+SDL_Point ItemButton(Player& player, const std::string& item) {
+  const std::deque<std::string>& backpack = player.GetInventory().Backpack();
+  const auto found = std::find(backpack.begin(), backpack.end(), item);
+  return {14 + int(found - backpack.begin()) * 36 + 16, 506 + 16};
+}
+
+// The name box's dark fill.
+bool BoxFill(uint32_t pixel) { return played::Near(pixel & 0xFFFFFF, 0x10353C); }
+
+class FirstTimePlayer : public played::GameTest {
+ protected:
+  // Holds once the game's debug log has the line `text`.
+  std::function<bool()> LogSays(std::string text) {
+    return [this, text = std::move(text)] { return Log().find(text) != std::string::npos; };
+  }
+};
+
+TEST_F(FirstTimePlayer, FindsTheWayOnByHoverAndHintsAndTurnsTheShoreOneViewAtATime) {
+  CEngineApp app;
+  ASSERT_TRUE(played::StartGame(app));
+  Stack& stack = *app.stack;
+  Player& keeper = app.players->GetPlayer("Keeper");
+  played::Shot overSea, overTower;
+  Lua::CursorIndex cursorOverTower;
+  bool taskTicked = true, replyPlayed = false;
+  int restFrames = 0;
+  std::vector<int32_t> viewsWhileResting;
+  std::map<std::string, std::optional<std::string>> shoreWords;
+
+  played::Steps play({
+      {"the gallery", [&] { return InMain(app, "s0")() && !keeper.Tasks().empty(); }, MoveTo(kSea)},
+      {"the sea under the pointer", played::Frames(3), [&] {
+         overSea = played::PresentedShot();
+         played::MoveMouse(kTower.x, kTower.y);
+       }},
+      {"the tower names itself", LogSays("HotSpots: the pointer on SPOT_TOWER"), [] {}},
+      {"its name drawn", played::Frames(2), [&] {
+         overTower = played::PresentedShot();
+         cursorOverTower = app.cursor->SceneCursor();
+         ClickAt(kOpenTasks)();
+       }},
+      // The one task so far is not done: its box stays empty and the keeper
+      // says so.
+      {"the task list", played::Frames(2), ClickAt(kFirstTask)},
+      {"the task not done", LogSays("ManagerMain_SC: TASK_LIGHT_LAMP is not done yet"), [&] {
+         taskTicked = keeper.Tasks().front().done;
+         replyPlayed = app.sound->IsChannelPlaying(kReplyChannel);
+         ClickAt(kCloseTasks)();
+       }},
+      // A player who waits is told the way on.
+      {"the way on, said", LogSays("s0: the way on, said"), ClickAt(kTower)},
+      {"the lamp room", InMain(app, "s1"), [&] { ClickAt(ItemButton(keeper, "MAP"))(); }},
+      {"the map open", [&] { return stack.FindStream("INVSTR_Map") != nullptr; }, ClickAt(kShoreMark)},
+      {"the shore", InMain(app, "s5"), ClickAt(kLeftStrip)},
+      // The pointer rests on the strip after the click: two seconds, four
+      // times the wait after which a resting pointer turns the view.
+      {"resting on the strip", [&] {
+         viewsWhileResting.push_back(stack.GetStreamFrame(Stack::kMainStream));
+         return ++restFrames > 40;
+       }, MoveTo(kAway)},
+      {"the nest under the pointer", played::Frames(2), MoveTo(kNest)},
+      {"the nest names itself", LogSays("HotSpots: the pointer on SPOT_NEST"), [] {}},
+      {"where the nest is, said", LogSays("s5: where the nest is, said"), ClickAt(kNest)},
+      {"the gull called", Flag(app, "GULL_CALLED_FL"), [&] {
+         for (const char* key : {"SHORE_WELCOME", "SHORE_HINT"}) shoreWords[key] = app.autotext->Lookup(key);
+         app.PostQuit();
+       }},
+  });
+  EXPECT_EQ(played::Play(app, play, 1200), 0);
+  ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck() << "\n" << Log();
+
+  // Over the tower the pointer says "go", and the tower's name is drawn in
+  // its box beside the pointer, where the sea showed before.
+  EXPECT_EQ(cursorOverTower.name, "GO");
+  EXPECT_TRUE(cursorOverTower.hot);
+  ASSERT_FALSE(overSea.picture.IsEmpty());
+  ASSERT_FALSE(overTower.picture.IsEmpty());
+  const int fillBefore = played::CountPixels(overSea, kNameLeft, kNameTop, kNameRight, kNameBottom, BoxFill);
+  const int fillAfter = played::CountPixels(overTower, kNameLeft, kNameTop, kNameRight, kNameBottom, BoxFill);
+  EXPECT_GT(fillAfter, fillBefore + 1000) << "the name box";
+  EXPECT_GT(played::CountPixels(overTower, kNameLeft, kNameTop, kNameRight, kNameBottom, played::Bright), 100)
+      << "the name's letters";
+
+  EXPECT_FALSE(taskTicked) << "an unfinished task stays unticked";
+  EXPECT_TRUE(replyPlayed) << "the keeper's answer plays";
+
+  // The click turned one view, and the resting pointer turned no further.
+  ASSERT_FALSE(viewsWhileResting.empty());
+  EXPECT_EQ(viewsWhileResting.back(), 1);
+  EXPECT_EQ(std::count(viewsWhileResting.begin(), viewsWhileResting.end(), 0) +
+                std::count(viewsWhileResting.begin(), viewsWhileResting.end(), 1),
+            std::ptrdiff_t(viewsWhileResting.size()))
+      << "only the view the click turned to";
+
+  // The shore's words lead to the nest: the cliff, to the left.
+  ASSERT_EQ(shoreWords.size(), 2u);
+  for (const auto& [key, text] : shoreWords) {
+    ASSERT_TRUE(text) << key;
+    EXPECT_NE(text->find("left"), std::string::npos) << *text;
+    EXPECT_NE(text->find("cliff"), std::string::npos) << *text;
+  }
+}
+
+}  // namespace
