@@ -106,7 +106,7 @@ TEST(DemoWorkshop, ShowsTheCandleTheSwingingDoorTheSheetsLayersAndTheCutScene) {
       {"the candle's wax", 136, 430, 0xECE2C4},
       {"the wall around the candle", 123, 383, 0x281E1C},
       {"the sea of the waves layer", 600, 360, 0x2F7FB8},
-      {"the night sea of the boat layer", 580, 280, 0x10263B},
+      {"the dark water behind the boat, in the waves' colour", 580, 304, 0x1C3A5E},
       {"the gulls' evening sky", 45, 150, 0xC56F30},
       {"the door half open", doorX, doorY, 0x784824},
       {"no door where it would hang closed", 345, 430, 0x1A1412},

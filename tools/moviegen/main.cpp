@@ -71,15 +71,19 @@ void DrawWave(int32_t frame, int32_t width, int32_t height, uint8_t* bgra) {
     }
 }
 
-// A boat that bobs up and down on a dark sea.
+// A boat that bobs up and down on the sea, in the waves' own colours (the
+// dark of their troughs above its keel, their light water below), so that
+// the layer over the waves shows the boat, not a square of its own.
 void DrawBoat(int32_t frame, int32_t width, int32_t height, uint8_t* bgra) {
   const int32_t bob = int32_t(4 * std::sin(frame * 2 * 3.14159265 / 12));
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
-      const bool hull = y >= height / 2 + bob && y < height / 2 + 10 + bob && x >= 12 && x < width - 12;
+      const int32_t keel = height / 2 + 10 + bob;
+      const bool hull = y >= height / 2 + bob && y < keel && x >= 12 && x < width - 12;
       const bool sail = x >= width / 2 - 2 && x < width / 2 + 14 && y >= height / 2 - 22 + bob && y < height / 2 + bob &&
                         (x - width / 2) < (y - (height / 2 - 22 + bob));
-      Fill(bgra, width, x, y, hull ? 0xFF6B3E1Fu : sail ? 0xFFF2E9D0u : 0xFF10263Bu);
+      const uint32_t sea = y < keel ? 0xFF1C3A5Eu : 0xFF2F7FB8u;
+      Fill(bgra, width, x, y, hull ? 0xFF6B3E1Fu : sail ? 0xFFF2E9D0u : sea);
     }
 }
 
