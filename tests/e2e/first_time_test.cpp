@@ -101,7 +101,8 @@ TEST_F(FirstTimePlayer, FindsTheWayOnByHoverAndHintsAndTurnsTheShoreOneViewAtATi
       // A player who waits is told the way on.
       {"the way on, said", LogSays("s0: the way on, said"), ClickAt(kTower)},
       {"the lamp room", InMain(app, "s1"), [&] { ClickAt(ItemButton(keeper, "MAP"))(); }},
-      {"the map open", [&] { return stack.FindStream("INVSTR_Map") != nullptr; }, ClickAt(kShoreMark)},
+      // The map marks where the keeper stands: the lighthouse.
+      {"the map open", LogSays("MapView: the keeper is at MAP_GALLERY"), ClickAt(kShoreMark)},
       {"the shore", InMain(app, "s5"), ClickAt(kLeftStrip)},
       // The pointer rests on the strip after the click: two seconds, four
       // times the wait after which a resting pointer turns the view.

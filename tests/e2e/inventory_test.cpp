@@ -89,6 +89,9 @@ struct ItemPixel {
   int x, y;
   uint32_t rgb;
 };
+// Where the held key is carried in the workshop: the wall, off every hot spot.
+constexpr SDL_Point kHeldAt{500, 100};
+
 constexpr ItemPixel kItemPixels[] = {{"KEY", 20, 16, 0xE0B030}, {"LETTER", 8, 22, 0xF4F0E4}, {"MAP", 8, 15, 0x4070A0}};
 
 void ExpectItemButtons(const Shot& shot, const Backpack& backpack) {
@@ -108,7 +111,7 @@ bool Green(uint32_t pixel) {
 }
 
 TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesASave) {
-  Shot inventoryShot, letterShot, journalShot, tasksShot, rebuiltShot;
+  Shot inventoryShot, letterShot, journalShot, tasksShot, rebuiltShot, heldShot;
   {
     CEngineApp app;
     ASSERT_TRUE(played::StartGame(app));
@@ -148,7 +151,12 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
            inventoryShot = played::PresentedShot();
            clickItem("KEY")();
          }},
-        {"the key on the cursor", [&] { return app.cursor->ItemCursor().name == "KEY"; }, [] { HandClick(690, 220); }},
+        {"the key on the cursor", [&] { return app.cursor->ItemCursor().name == "KEY"; },
+         [] { played::MoveMouse(kHeldAt.x, kHeldAt.y); }},
+        {"the key carried to the wall", played::Frames(2), [&] {
+           heldShot = played::PresentedShot();
+           HandClick(690, 220);
+         }},
         {"the store room open", Flag(app, "STORE_OPEN_FL"), [&] {
            EXPECT_EQ(app.cursor->ItemCursor().name, "") << "the key went back into the backpack";
            HandClick(176, 428);  // the coin by the candle
@@ -210,6 +218,22 @@ TEST_F(DemoInventory, TheKeyOpensTheStoreRoomTheLetterIsReadAndAllOfItSurvivesAS
   played::WriteShot(tasksShot, "demo_tasks.png");
 
   ExpectItemButtons(inventoryShot, {"KEY", "LETTER", "MAP", "COINS"});
+  // The held key is the pointer: its own picture from "Items", its middle on
+  // the mouse.
+  {
+    const platform::image::Picture items = played::SourcePicture("Items.png");
+    ASSERT_FALSE(heldShot.picture.IsEmpty());
+    int opaque = 0, shown = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const uint32_t source = played::PixelOf(items, x, y);
+        if (source >> 24 != 0xFF) continue;
+        ++opaque;
+        shown += Near(heldShot.At(kHeldAt.x - 16 + x, kHeldAt.y - 16 + y), source);
+      }
+    EXPECT_GT(opaque, 50);
+    EXPECT_GE(shown, opaque * 9 / 10) << "the key's picture at the pointer";
+  }
   ExpectItemButtons(rebuiltShot, kBackpack);
   // The UI made again for each player draws its pictures again: the menu
   // button's face in the corner, not the bare panel under it.

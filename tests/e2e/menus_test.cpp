@@ -135,7 +135,8 @@ TEST_F(DemoMenus, SaveUnderATypedNameQuitThroughTheQuestionAndLoadItAgain) {
   ASSERT_TRUE(fs::exists(userFolder / "Evening.sav"));
   const std::string firstLog = Log();
   for (const char* line : {"UI_Menus built the menu, the dialogs and the options", "Options: the keeper is called Bea",
-                           "Options: Engine_VoiceVolume 25", "Options: the keeper is called Cy"})
+                           "Options: Engine_VoiceVolume 25", "UI_Menus: saved as Evening",  // said in a caption
+                           "Options: the keeper is called Cy"})
     EXPECT_NE(firstLog.find(line), std::string::npos) << line << "\nlog:\n" << firstLog;
   EXPECT_EQ(firstLog.find("Error calling Control onEvent"), std::string::npos) << firstLog;
 

@@ -23,6 +23,7 @@ for _, place in ipairs(places) do
   AR:Text{ onScreen = place.label, text = place.text, fontNum = 1, fontColor = 1, useBackground = true,
            font = { horzAlign = "left" }, z = Z:Closer(3) }
   if place.scenes[standing] then
+    Log:Write("MapView: the keeper is at " .. place.text)
     AR:Text{ onScreen = place.here, text = "MAP_HERE", fontNum = 1, fontColor = 1, useBackground = true,
              font = { horzAlign = "left" }, z = Z:Closer(3), bg = Color:New(0xFF8C2020) }
   end
