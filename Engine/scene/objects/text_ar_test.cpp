@@ -47,6 +47,7 @@ class TextTest : public SceneFixture {
     Scene::ContextHost host = MakeHost();
     host.textRenderer = [this] { return &renderer; };
     stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(host), &loadSave);
+    DeclareEnvironments();
   }
   ~TextTest() override { stack.reset(); }
 
