@@ -134,7 +134,8 @@ TEST_F(ErrorsTest, ScriptMistakesAreWarningsOnceAndOnlyWithDebugOutput) {
             "Warning in Scene Loader: AR:Timer at s1.lua:4 reads no key \"lable\" (s12 (MainStream))\n");
   EXPECT_EQ(g_shown, "Error: AR:Timer at s1.lua:4 reads no key \"lable\"<n>Module: Scene Loader<n>s12 (MainStream)");
   EXPECT_EQ(Log(),
-            "00000 0007:05:09.042:  Error: AR:Timer at s1.lua:4 reads no key \"lable\" - Module: AR - s12 (MainStream)\n"
+            "00000 0007:05:09.042:  Error: AR:Timer at s1.lua:4 reads no key \"lable\" - Module: AR - s12 "
+            "(MainStream)\n"
             "00001 0007:05:09.042:  Error: AR:Timer at s1.lua:4 reads no key \"lable\" - Module: Scene Loader - s12 "
             "(MainStream)\n");
   ErrorReporting::SetTitleSource(nullptr);

@@ -37,7 +37,8 @@ TEST_F(CreationKeysTest, KeysNothingReadsAreNamedOnceWithTheLineThatMadeTheObjec
       // An override keeps whatever its hooks read.
       {"AR:Override{ anything = 1, OnLeftClick = function() end }", ""},
       // The same line making many objects says it once.
-      {"for i = 1, 3 do AR:Timer{ duration = i, lable = i } end", "reads no key \"lable\": it is kept only as a script field"},
+      {"for i = 1, 3 do AR:Timer{ duration = i, lable = i } end",
+       "reads no key \"lable\": it is kept only as a script field"},
   };
   std::vector<std::string> lines;
   for (const auto& c : cases) lines.push_back(c.line);

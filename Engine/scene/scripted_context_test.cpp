@@ -402,7 +402,8 @@ TEST_F(ScriptedContextTest, AnUndeclaredMainStreamEnvironmentIsNamedWithItsSumma
   Frame();
   const std::string stderrText = ::testing::internal::GetCapturedStderr();
   const std::string mistake = "Environment \"lighthous\" at ";
-  const std::string where = "s2.lua:2 is not declared in EnvInit: no environment scene runs and saved games name no place";
+  const std::string where =
+      "s2.lua:2 is not declared in EnvInit: no environment scene runs and saved games name no place";
   ASSERT_EQ(warnings.Warnings().size(), 1u) << warnings.All();
   EXPECT_NE(warnings.Warnings()[0].find(mistake), std::string::npos) << warnings.Warnings()[0];
   EXPECT_NE(warnings.Warnings()[0].find(where), std::string::npos) << warnings.Warnings()[0];

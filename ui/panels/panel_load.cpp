@@ -136,11 +136,12 @@ void Panel::ReportIfOutside(const Control& control, const std::string& place) co
   const bool inside = r.left >= 0 && r.top >= 0 && r.right <= rect_.Width() &&
                       (layout_.Scrolling() || r.bottom <= rect_.Height());
   if (inside) return;
-  manager_.ReportPanelMistake("Control \"" + control.GetName() + "\"" + (place.empty() ? "" : " (" + place + ")") + " at (" +
-                              std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
-                              ", " + std::to_string(r.bottom) + ") sticks out of panel \"" + name_ + "\" (" +
-                              std::to_string(rect_.Width()) + " x " + std::to_string(rect_.Height()) +
-                              "): it is not drawn");
+  const std::string where = place.empty() ? "" : " (" + place + ")";
+  const std::string at = "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
+                         ", " + std::to_string(r.bottom) + ")";
+  const std::string size = "(" + std::to_string(rect_.Width()) + " x " + std::to_string(rect_.Height()) + ")";
+  manager_.ReportPanelMistake("Control \"" + control.GetName() + "\"" + where + " at " + at +
+                              " sticks out of panel \"" + name_ + "\" " + size + ": it is not drawn");
 }
 
 }  // namespace UI

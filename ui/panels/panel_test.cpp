@@ -138,8 +138,8 @@ list:AddButton{ name = 'Beside', onScreen = Rect(50, 0, 120, 20) })",
             (Strings{"Control \"Wide\" (UI_Box.lua:4) at (150, 10, 201, 30)" + box,
                      "Control \"Low\" (UI_Box.lua:5) at (10, 90, 30, 101)" + box,
                      "Control \"Left\" (UI_Box.lua:6) at (-1, 10, 30, 30)" + box,
-                     "Control \"Beside\" (UI_Box.lua:10) at (50, 0, 120, 20) sticks out of panel \"List\" (100 x 50): it "
-                     "is not drawn"}));
+                     "Control \"Beside\" (UI_Box.lua:10) at (50, 0, 120, 20) sticks out of panel \"List\" (100 x 50): "
+                     "it is not drawn"}));
 }
 
 TEST_F(PanelTest, InputThroughTheHandlerTreeFiresEachEventOnce) { ExpectEachClickFiresOnce(); }

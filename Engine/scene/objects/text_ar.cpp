@@ -103,11 +103,11 @@ void TextAR::ReportUndeclaredStyle(lua_State* L, int32_t fontNum, int32_t fontCo
   const std::string object = "AR:Text" + (place.empty() ? "" : " at " + place);
   if (!fontDeclared)
     ReportScriptMistake("AR", Format("%s uses font %d (fontNum), which FontsInit does not declare: it shows no text",
-                                           object.c_str(), fontNum));
+                                     object.c_str(), fontNum));
   if (!colorDeclared)
-    ReportScriptMistake("AR", Format("%s uses colour set %d (fontColor), which ColorsInit does not declare: it "
-                                           "shows no text",
-                                           object.c_str(), fontColor));
+    ReportScriptMistake("AR", Format("%s uses colour set %d (fontColor), which ColorsInit does not declare: it shows "
+                                     "no text",
+                                     object.c_str(), fontColor));
 }
 
 void TextAR::SetText(const std::string& s) {

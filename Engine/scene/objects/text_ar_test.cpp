@@ -272,10 +272,10 @@ TEST_F(TextTest, AnUndeclaredFontOrColourSetIsNamedWithTheScriptLine) {
       {"fontNum = 9", "uses font 9 (fontNum), which FontsInit does not declare: it shows no text"},
       {"fontColor = 2", "uses colour set 2 (fontColor), which ColorsInit does not declare: it shows no text"},
   };
+  const std::string text = "AR:Text{ onScreen = Rect:New(0, 0, 400, 100), text = 'x', useAutotext = false, ";
   std::string body;
-  for (const auto& c : cases)
-    body += std::string("AR:Text{ onScreen = Rect:New(0, 0, 400, 100), text = 'x', useAutotext = false, ") + c.style + " }\n";
-  Start(body + "for i = 1, 2 do AR:Text{ onScreen = Rect:New(0, 0, 400, 100), text = 'x', useAutotext = false, fontNum = 9 } end");
+  for (const auto& c : cases) body += text + c.style + " }\n";
+  Start(body + "for i = 1, 2 do " + text + "fontNum = 9 } end");
 
   std::vector<std::string> expected;
   for (size_t i = 0; i < std::size(cases); ++i)
