@@ -29,6 +29,8 @@ struct ReportingState {
   // them was reached.
   std::unordered_set<std::string> echoedWarnings;
   bool echoBoundReached = false;
+  // The script mistakes reported already (module and message).
+  std::unordered_set<std::string> reportedMistakes;
   // A fatal error's stderr line while the title for it is asked for.
   std::string pendingFatalLine;
 };
@@ -138,6 +140,14 @@ void ReportWarning(const char* module, const char* message) {
   // With one text only, that text is the message and no module is named.
   if (!message) ReportError(nullptr, module, false);
   else ReportError(module, message, false);
+}
+
+void ReportScriptMistake(const std::string& module, const std::string& message) {
+  if (!g_state.debugOutput) return;
+  // Bounded like the lines on stderr: a script may make endless new texts.
+  if (g_state.reportedMistakes.size() >= kMaxEchoedWarnings) return;
+  if (!g_state.reportedMistakes.insert(module + '\n' + message).second) return;
+  ReportWarning(module, message);
 }
 
 void FatalError(const char* module, const char* message) {

@@ -27,6 +27,11 @@ inline void ReportWarning(const std::string& module, const std::string& message)
 }
 // A warning with only a message and no module.
 inline void ReportWarning(const std::string& message) { ReportWarning(message.c_str(), nullptr); }
+// A mistake in a game's scripts that the engine gets over and only the
+// game's maker needs to hear of (a key no object reads, a font never
+// declared): with "DebugOutput" on, a warning, each text once a run, however
+// often the script makes it again.
+void ReportScriptMistake(const std::string& module, const std::string& message);
 
 [[noreturn]] void FatalError(const char* module, const char* message);
 [[noreturn]] inline void FatalError(const std::string& module, const std::string& message) {

@@ -118,6 +118,30 @@ TEST_F(ErrorsTest, WarningsReachStderrOncePerText) {
   ErrorReporting::SetTitleSource(nullptr);
 }
 
+// A script's mistake is said only with "DebugOutput", and once however often
+// the script makes it: in the log, the error dialog and on stderr.
+TEST_F(ErrorsTest, ScriptMistakesAreWarningsOnceAndOnlyWithDebugOutput) {
+  ErrorReporting::SetTitleSource(&Title);
+  ErrorReporting::SetWarningPresenter(&Present);
+  ::testing::internal::CaptureStderr();
+  ReportScriptMistake("AR", "quiet");
+  ErrorReporting::SetDebugOutput(true);
+  ASSERT_TRUE(ErrorReporting::OpenLog(logPath));
+  for (int frame = 0; frame < 3; ++frame) ReportScriptMistake("AR", "AR:Timer at s1.lua:4 reads no key \"lable\"");
+  ReportScriptMistake("Scene Loader", "AR:Timer at s1.lua:4 reads no key \"lable\"");  // another module: said too
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Warning in AR: AR:Timer at s1.lua:4 reads no key \"lable\" (s12 (MainStream))\n"
+            "Warning in Scene Loader: AR:Timer at s1.lua:4 reads no key \"lable\" (s12 (MainStream))\n");
+  EXPECT_EQ(g_shown, "Error: AR:Timer at s1.lua:4 reads no key \"lable\"<n>Module: Scene Loader<n>s12 (MainStream)");
+  EXPECT_EQ(Log(),
+            "00000 0007:05:09.042:  Error: AR:Timer at s1.lua:4 reads no key \"lable\" - Module: AR - s12 "
+            "(MainStream)\n"
+            "00001 0007:05:09.042:  Error: AR:Timer at s1.lua:4 reads no key \"lable\" - Module: Scene Loader - s12 "
+            "(MainStream)\n");
+  ErrorReporting::SetTitleSource(nullptr);
+  ErrorReporting::SetWarningPresenter(nullptr);
+}
+
 TEST_F(ErrorsTest, WarningsOnStderrAreBounded) {
   ::testing::internal::CaptureStderr();
   for (int i = 0; i < 1005; ++i) ReportWarning("M", std::to_string(i).c_str());

@@ -11,7 +11,7 @@ CMovieProcessor::CMovieProcessor(const Settings& settings, SurfaceContextPtr sur
 CMovieProcessor::~CMovieProcessor() { DeleteAll(); }
 
 BinkMovie* CMovieProcessor::LoadMovie(const std::string& name, const platform::IntRect* source,
-                                      const platform::IntRect* onScreen) {
+                                      const platform::IntRect* onScreen, const std::string& askedBy) {
   const std::string key = MakeUpperCopy(name);
   if (BinkMovie* shared = movies_.AddRef(key)) {
     shared->Start(source, onScreen, 1, BinkMovie::kFirstFrame, BinkMovie::kLastFrame);
@@ -20,7 +20,8 @@ BinkMovie* CMovieProcessor::LoadMovie(const std::string& name, const platform::I
   std::unique_ptr<BinkMovie> movie = BinkMovie::Open(surfaces_, settings_, key, source, onScreen);
   if (!movie)
     FatalError("Movie Processor",
-               Format("Could not load movie %s:\r\n%s", key.c_str(), BinkMovie::GetLastError().c_str()));
+               Format("Could not load movie %s:\r\n%s", key.c_str(), BinkMovie::GetLastError().c_str()) +
+                   (askedBy.empty() ? "" : "\r\nAsked for by " + askedBy));
   BinkMovie* opened = movie.get();
   if (sound_.mixer) opened->AttachSound(sound_);
   movies_.Insert(movie);

@@ -24,8 +24,10 @@ class CMovieProcessor {
 
   // The movie of `name` with one more use: a loaded one is restarted with
   // the rectangles given, any other opened. A movie that cannot be opened is
-  // fatal.
-  BinkMovie* LoadMovie(const std::string& name, const platform::IntRect* source, const platform::IntRect* onScreen);
+  // fatal; the report ends with `askedBy`, who wanted it ("scene s1 at
+  // s1.lua:6"), when that is given.
+  BinkMovie* LoadMovie(const std::string& name, const platform::IntRect* source, const platform::IntRect* onScreen,
+                       const std::string& askedBy = {});
   // The loaded movie of `name`, left as it is; null when it is not loaded.
   const BinkMovie* Find(const std::string& name) const;
   // Gives back one use; the movie is deleted with its last. Null does nothing.

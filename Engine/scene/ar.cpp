@@ -6,6 +6,7 @@
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
 #include "qvui/values/lua_point.h"
+#include "scene/creation_keys.h"
 #include "scene/scripted_context.h"
 #include "scene/values/cursor_index_value.h"
 #include "scene/values/key.h"
@@ -48,7 +49,7 @@ void AR::SetScriptZ(double z) {
 
 // ---- life ---------------------------------------------------------------------
 
-void AR::Load(lua_State* L) {
+void AR::Load(lua_State* L, const std::string& creator) {
   // Hooks run later in the scene's own state: the creator may run in a
   // coroutine, whose thread is collected once the script lets it go.
   lua_State* sceneState = Scene::ScriptedContext::SceneStateOf(L);
@@ -59,6 +60,8 @@ void AR::Load(lua_State* L) {
     lua_pushvalue(L, -2);
     Lua::SetObjectValue(L, this);
   }
+  const bool watched = !KeepsEveryCreationKey();
+  if (watched) CreationKeys::Watch(L);
 
   lua_getfield(L, 1, "z");
   if (lua_isnumber(L, -1)) SetScriptZ(lua_tonumber(L, -1));
@@ -73,8 +76,20 @@ void AR::Load(lua_State* L) {
   lua_pop(L, 1);
 
   EngLoad(L);
+  if (watched) ReportUnreadKeys(L, creator);
   loaded_ = true;
   lua_settop(L, 0);
+}
+
+void AR::ReportUnreadKeys(lua_State* L, const std::string& creator) const {
+  if (!ErrorReporting::DebugOutput()) return;
+  const std::string place = Lua::CallerPlace(L);
+  const std::string object = "AR:" + creator + (place.empty() ? "" : " at " + place);
+  for (const CreationKeys::UnreadKey& unread : CreationKeys::Unread(L)) {
+    const std::string why = unread.meant.empty() ? "it is kept only as a script field"
+                                                  : "it reads \"" + unread.meant + "\"";
+    ReportScriptMistake("AR", Format("%s reads no key \"%s\": %s", object.c_str(), unread.key.c_str(), why.c_str()));
+  }
 }
 
 void AR::Update() {

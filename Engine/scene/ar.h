@@ -73,8 +73,9 @@ class AR : public UI::EventHandler, public Savable {
   // string-keyed entries into the script table, "z", "scriptOwns", "active",
   // then the kind's keys. Bad values are script errors. Clears the stack.
   // The object's hooks run in the scene's own state, also when `L` is a
-  // coroutine's thread.
-  void Load(lua_State* L);
+  // coroutine's thread. A key that nothing read is a script mistake, named
+  // with `creator` ("NavLogic" for AR:NavLogic) and the script's line.
+  void Load(lua_State* L, const std::string& creator);
   // Pushes a new handle.
   void PushUserdata(lua_State* L);
   // The per-frame step.
@@ -167,6 +168,9 @@ class AR : public UI::EventHandler, public Savable {
   virtual void EngDie() {}
   // Adds the kind's script methods to the handle metatable on the stack top.
   virtual void AddMethods(lua_State*) {}
+  // Whether every key of a creation table is the kind's, read or not (an
+  // override keeps any value for its own hooks): then none is named unread.
+  virtual bool KeepsEveryCreationKey() const { return false; }
 
  private:
   // What a handle userdata holds.
@@ -194,6 +198,8 @@ class AR : public UI::EventHandler, public Savable {
   static int RestartMethod(lua_State* L);
   static int CleanMethod(lua_State* L);
   void PushMetatable(lua_State* L);
+  // With "DebugOutput": the keys of the watched creation table that nothing read.
+  void ReportUnreadKeys(lua_State* L, const std::string& creator) const;
   // Raises CheckKind's errors.
   static void RaiseNotOfKind(lua_State* L, int index, const char* kindMetatable);
   // Enters the object in the registry of live objects with a new serial.

@@ -43,6 +43,9 @@ class Context : public UI::EventHandler {
   virtual void RunFrame() = 0;
   // The environment name of the scene's Summary; empty without one.
   virtual std::string GetSceneName() const = 0;
+  // Where the scene's script named its environment ("s1.lua:6"); empty when
+  // unknown.
+  virtual std::string GetSceneNamePlace() const { return {}; }
   // The Summary's background file; empty without one.
   virtual std::string GetBackgroundFile() const = 0;
   // Whether the Summary asks for frame numbers in titles.

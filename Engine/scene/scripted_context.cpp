@@ -116,6 +116,14 @@ lua_State* ScriptedContext::SceneStateOf(lua_State* L) {
   return context ? context->GetScriptState() : nullptr;
 }
 
+std::string ScriptedContext::DescribeCaller(lua_State* L) {
+  const ScriptedContext* context = Find(L);
+  const std::string scene = context ? "scene " + context->GetScriptName() : std::string();
+  const std::string place = Lua::CallerPlace(L);
+  if (scene.empty() || place.empty()) return scene + place;
+  return scene + " at " + place;
+}
+
 bool ScriptedContext::FileAddedBefore(lua_State* L, const std::string& upperName) {
   ScriptedContext* context = Find(L);
   return context && context->IsFileAdded(upperName);
@@ -194,6 +202,10 @@ void ScriptedContext::ShowWatches() {
 // ---- the Summary's names ------------------------------------------------------------------
 
 std::string ScriptedContext::GetSceneName() const { return summary_ ? summary_->Environment() : std::string(); }
+
+std::string ScriptedContext::GetSceneNamePlace() const {
+  return summary_ ? summary_->EnvironmentPlace() : std::string();
+}
 
 std::string ScriptedContext::GetBackgroundFile() const {
   return summary_ ? summary_->Background() : std::string();

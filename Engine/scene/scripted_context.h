@@ -53,6 +53,10 @@ class ScriptedContext final : public Context, public UI::CanTakeAction, public S
   // state, which lives as long as the scene, where a coroutine's thread may
   // be collected. Null for states of no scene.
   static lua_State* SceneStateOf(lua_State* L);
+  // Who is running in `L`, for reports: "scene s1 at s1.lua:6" (the scene
+  // that owns the state and the script line running), either part alone
+  // when the other is unknown, empty when both are.
+  static std::string DescribeCaller(lua_State* L);
   // For the script host's loader: whether the scene that owns L has added
   // the file before (see IsFileAdded). False for states of no scene.
   static bool FileAddedBefore(lua_State* L, const std::string& upperName);
@@ -62,6 +66,7 @@ class ScriptedContext final : public Context, public UI::CanTakeAction, public S
   bool Deactivate() override;
   void RunFrame() override;
   std::string GetSceneName() const override;
+  std::string GetSceneNamePlace() const override;
   std::string GetBackgroundFile() const override;
   bool HasFrameNumber() const override;
   std::map<std::string, std::string> GetManagerText() override;

@@ -384,3 +384,30 @@ TEST_F(ScriptedContextTest, PanelsBelowASceneGoWhileItsStateIsStillOpen) {
 }
 
 }  // namespace
+
+// A main-stream scene whose environment EnvInit does not declare runs with no
+// environment scene and titles saves with no place: the line of its Summary
+// is named. Other streams' environments are not looked up, so not checked.
+TEST_F(ScriptedContextTest, AnUndeclaredMainStreamEnvironmentIsNamedWithItsSummarysLine) {
+  stack->LoadSceneInfo({{"LIGHTHOUSE", {"The Lighthouse", ""}}});
+  WriteScene("s1", "-- the tower\nAR:Summary{ env = 'lighthouse' }");
+  WriteScene("s2", "-- the tower, misspelt\nAR:Summary{ env = 'lighthous' }");
+  WriteScene("ui", "AR:Summary{ env = 'keeper' }");
+  ::testing::internal::CaptureStderr();
+  Begin("MainStream", "s1");
+  Begin("UIStream", "ui");
+  EXPECT_TRUE(warnings.Warnings().empty()) << warnings.All();
+
+  stack->ChangeScene("MainStream", std::make_unique<SceneRequest>("s2", 0));
+  Frame();
+  const std::string stderrText = ::testing::internal::GetCapturedStderr();
+  const std::string mistake = "Environment \"lighthous\" at ";
+  const std::string where =
+      "s2.lua:2 is not declared in EnvInit: no environment scene runs and saved games name no place";
+  ASSERT_EQ(warnings.Warnings().size(), 1u) << warnings.All();
+  EXPECT_NE(warnings.Warnings()[0].find(mistake), std::string::npos) << warnings.Warnings()[0];
+  EXPECT_NE(warnings.Warnings()[0].find(where), std::string::npos) << warnings.Warnings()[0];
+  EXPECT_NE(stderrText.find("Warning in Scene Loader: " + mistake), std::string::npos) << stderrText;
+  EXPECT_NE(stderrText.find(where + " (s2:MainStream)\n"), std::string::npos) << stderrText;
+  EXPECT_NE(DebugLog().find(where + " - Module: Scene Loader - s2:MainStream\n"), std::string::npos) << DebugLog();
+}

@@ -349,12 +349,22 @@ void Stack::CheckSceneStart(Stream& stream, Scene::Context& context) {
 
 void Stack::UpdateEnvStream(const std::string&, const std::string& newEnvironment) {
   const SceneInfo* info = FindSceneInfo(newEnvironment);
+  if (!info && !newEnvironment.empty()) ReportUndeclaredEnvironment(newEnvironment);
   if (!info || info->environmentScene.empty())
     EndStream(kEnvStream);
   else if (FindStream(kEnvStream))
     ChangeScene(kEnvStream, std::make_unique<SceneRequest>(info->environmentScene, 0));
   else
     BeginStream(kEnvStream, "", info->environmentScene, 0, StreamOptions::AllOff());
+}
+
+void Stack::ReportUndeclaredEnvironment(const std::string& environment) const {
+  const Stream* main = FindStream(kMainStream);
+  const Scene::Context* context = main ? main->GetCurrentContext() : nullptr;
+  const std::string place = context ? context->GetSceneNamePlace() : std::string();
+  const std::string named = "Environment \"" + environment + "\"" + (place.empty() ? "" : " at " + place);
+  ReportScriptMistake("Scene Loader", named + " is not declared in EnvInit: no environment scene runs and saved games "
+                                              "name no place");
 }
 
 void Stack::DetachStream(Stream& stream) {

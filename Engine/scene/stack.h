@@ -155,6 +155,8 @@ class Stack final : public UI::EventHandler, public Savable {
   void CheckSceneStart(Stream& stream, Scene::Context& context);
   // The environment stream follows the main stream's environment.
   void UpdateEnvStream(const std::string& oldEnvironment, const std::string& newEnvironment);
+  // The main stream's scene named an environment "EnvInit" does not declare.
+  void ReportUndeclaredEnvironment(const std::string& environment) const;
   // The stream leaves its parent's children (restartParent restarts the
   // parent's scene) and the current player is told.
   void DetachStream(Stream& stream);

@@ -17,6 +17,7 @@
 #include "render/movie_processor.h"
 #include "render/surface.h"
 #include "scene/context_host.h"
+#include "scene/scripted_context.h"
 #include "scene/summary_shared.h"
 #include "scene/values/built_in_cursors.h"
 #include "scene/values/matrix.h"
@@ -227,6 +228,7 @@ int SummaryAR::EngSetField(lua_State* L, const char* key) {
 
 void SummaryAR::EngLoad(lua_State* L) {
   if (!Lua::GetStringField(L, "env", environment_, 1)) Lua::RaiseError(L, "No environment specified");
+  environmentPlace_ = Lua::CallerPlace(L);
   Lua::GetStringField(L, "bg", background_, 1);
   Lua::GetBoolField(L, "facade", facade_, 1);
   Lua::GetBoolField(L, "wrap", wrap_, 1);
@@ -239,7 +241,7 @@ void SummaryAR::EngLoad(lua_State* L) {
 
   CMovieProcessor* movies = host_.movieProcessor ? host_.movieProcessor() : nullptr;
   if (background_.empty() || !movies) return;
-  movie_ = movies->LoadMovie(background_, nullptr, nullptr);
+  movie_ = movies->LoadMovie(background_, nullptr, nullptr, Scene::ScriptedContext::DescribeCaller(L));
   const platform::IntRect source = movie_->GetSourceRect();
   movie_->SetRects(nullptr, &source);
   hasViews_ = movie_->GetRangeLength() > 1;

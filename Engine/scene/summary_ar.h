@@ -48,6 +48,8 @@ class SummaryAR final : public AR {
 
   // "env" and "bg" as the creation table gave them.
   const std::string& Environment() const { return environment_; }
+  // Where the script named the environment ("s1.lua:6"); empty when unknown.
+  const std::string& EnvironmentPlace() const { return environmentPlace_; }
   const std::string& Background() const { return background_; }
   // Whether the background has more than one view.
   bool HasViews() const { return hasViews_; }
@@ -90,6 +92,7 @@ class SummaryAR final : public AR {
 
   const Scene::ContextHost& host_;
   std::string environment_;
+  std::string environmentPlace_;
   std::string background_;
   BinkMovie* movie_ = nullptr;
   bool hasViews_ = false;

@@ -184,6 +184,11 @@ TEST_F(SummaryTest, AMissingMovieIsFatal) {
   // unwinds through the scene body, which reports it.
   EXPECT_FATAL(Start("bg = 'ghost'"), "Lua call",
                "Movie Processor: Could not load movie GHOST:\r\nMissing file GHOST.");
+  // The report ends with the scene and the line of its Summary.
+  ASSERT_FALSE(trap.Raised().empty());
+  const std::string& message = trap.Raised().front().message;
+  EXPECT_NE(message.find("\r\nAsked for by scene scene_1 at "), std::string::npos) << message;
+  EXPECT_TRUE(message.ends_with("/scene_1.lua:1")) << message;
 }
 
 TEST_F(SummaryTest, AMovieUsedByTwoSummariesIsFatalAtTheSecondsFirstStep) {

@@ -56,7 +56,11 @@ class SceneFixture : public ::testing::Test {
     config.fileAddedBefore = &Scene::ScriptedContext::FileAddedBefore;
     Lua::State::SetConfig(config);
     stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(MakeHost()), &loadSave);
+    DeclareEnvironments();
   }
+  // The environments most scenes here name, declared as a game's EnvInit
+  // would, without a display name or an environment scene.
+  void DeclareEnvironments() { stack->LoadSceneInfo({{"X", {}}, {"Y", {}}}); }
   ~SceneFixture() override {
     stack.reset();
     Lua::State::SetConfig({});

@@ -183,3 +183,5 @@ lua_State* UIManager::ScriptState(lua_State* L) {
 void UIManager::NotifyMouseOverPanel() { Call(host_.mouseOverPanel); }
 
 void UIManager::ReportScriptError(const std::string& message) { ReportWarning("UI Manager", message); }
+
+void UIManager::ReportPanelMistake(const std::string& message) { ReportScriptMistake("UI Manager", message); }

@@ -116,6 +116,8 @@ class UIManager final : public DeviceObject, public Savable, public UI::ManagerI
   lua_State* ScriptState(lua_State* L) override;
   Size GetDesignSize() const override { return {800, 600}; }
   void NotifyMouseOverPanel() override;
+  // With "DebugOutput": a warning, once for each text.
+  void ReportPanelMistake(const std::string& message) override;
 
  protected:
   void ReportScriptError(const std::string& message) override;

@@ -103,6 +103,27 @@ TEST_F(EngineUIManager, ARefusedActionIsReportedOnlyWithDebugOutput) {
   EXPECT_TRUE(quiet.Warnings().empty());
 }
 
+// A panel's mistake (a control past its edge) is for the game's maker: said
+// once with "DebugOutput", on stderr too, and not at all without it.
+TEST_F(EngineUIManager, APanelMistakeIsAWarningOnceAndOnlyWithDebugOutput) {
+  const std::string mistake = "Control \"Quit\" (UI_Menus.lua:12) at (0, 0, 90, 30) sticks out of panel \"Menu\"";
+  {
+    WarningLog warnings;  // turns "DebugOutput" on
+    ::testing::internal::CaptureStderr();
+    manager->ReportPanelMistake(mistake);
+    manager->ReportPanelMistake(mistake);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Warning in UI Manager: " + mistake + "\n");
+    ASSERT_EQ(warnings.Warnings().size(), 1u) << warnings.All();
+    EXPECT_NE(warnings.All().find(mistake), std::string::npos);
+  }
+  WarningLog quiet;
+  ErrorReporting::SetDebugOutput(false);
+  ::testing::internal::CaptureStderr();
+  manager->ReportPanelMistake(mistake + " again");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(quiet.Warnings().empty());
+}
+
 // A receiver that answers each action with one to another: two scenes whose
 // "ReceiveMessage" send to each other.
 struct Echo final : UI::CanTakeAction {

@@ -50,7 +50,7 @@ TEST(TextObjects, TheLampRoomShowsTheTelegramInItsFramedBox) {
   // first); one second in, it keeps a picture of the viewport in a save.
   std::ofstream(game / "Ciftree" / "s1.lua")
       << ReadFile(fs::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / "s1.lua") << R"(
-AR:Text{ onScreen = Rect:New(0, 0, 1, 1), text = "", active = function(self)
+AR:Text{ onScreen = Rect:New(0, 0, 1, 1), text = "", fontNum = 1, fontColor = 1, active = function(self)
   if not pictured and Scene.time > 1 then
     pictured = true
     Save:Screenshot(Rect:New(0, 0, 800, 480))

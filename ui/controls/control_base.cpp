@@ -5,6 +5,7 @@
 #include "qvui/dialog/dialog.h"
 #include "qvui/dialog/dialog_host.h"
 #include "qvui/dialog/focus.h"
+#include "qvui/internal/int_range.h"
 #include "qvui/render/renderer.h"
 #include "qvui/lua/lua_glue.h"
 
@@ -13,8 +14,7 @@ namespace UI {
 namespace {
 // x + size clamped to the int range: a far rectangle stays a rectangle.
 int32_t FarEdge(int32_t from, int32_t size) {
-  const int64_t edge = int64_t{from} + size;
-  return static_cast<int32_t>(std::clamp<int64_t>(edge, INT32_MIN, INT32_MAX));
+  return internal::ClampToInt(int64_t{from} + size);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the control kinds share: points in rectangles, tables made
-// where missing, and wide arithmetic brought back into the int range.
+// where missing, and wide arithmetic (brought back into the int range by
+// internal::ClampToInt).
 
 #include <lua.hpp>
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/os/rect.h"
+#include "qvui/internal/int_range.h"
 #include "qvui/dialog/dialog.h"
 #include "qvui/dialog/dialog_host.h"
 #include "qvui/render/renderer.h"
@@ -23,8 +25,6 @@ void PushTableField(lua_State* L, int index, const char* field);
 inline bool InRect(const platform::IntRect& r, int32_t x, int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
-
-inline int32_t SaturateToInt32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 inline int64_t HeightOf(const platform::IntRect& r) { return int64_t{r.bottom} - r.top; }
 inline int64_t WidthOf(const platform::IntRect& r) { return int64_t{r.right} - r.left; }

@@ -12,6 +12,7 @@
 #include "qvui/dialog/dialog_host.h"
 #include "qvui/dialog/focus.h"
 #include "qvui/dialog/ui_time.h"
+#include "qvui/internal/int_range.h"
 #include "qvui/lua/lua_glue.h"
 #include "qvui/render/renderer.h"
 #include "qvui/values/lua_color.h"
@@ -39,7 +40,7 @@ constexpr std::array<bool, 256> MakeWordTable() {
 }
 constexpr std::array<bool, 256> kWordChars = MakeWordTable();
 
-int32_t ClampToInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+using internal::ClampToInt;
 
 platform::IntRect ClipTo(const platform::IntRect& rect, const platform::IntRect& clip) {
   return {std::max(rect.left, clip.left), std::max(rect.top, clip.top), std::min(rect.right, clip.right),

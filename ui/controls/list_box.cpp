@@ -8,6 +8,8 @@
 
 namespace UI {
 
+using internal::ClampToInt;
+
 namespace {
 constexpr float kFadeRate = 0.7f;
 
@@ -36,7 +38,7 @@ ListBox::Item ListBox::MakeItem(const std::string& text) const {
   return item;
 }
 
-void ListBox::CountChanged() { scrollBar_.SetRange(0, SaturateToInt32(static_cast<int64_t>(items_.size()))); }
+void ListBox::CountChanged() { scrollBar_.SetRange(0, ClampToInt(static_cast<int64_t>(items_.size()))); }
 
 bool ListBox::SelectItem(int32_t index) {
   if (index == selected_ || index < 0 || static_cast<size_t>(index) >= items_.size()) return false;
@@ -161,23 +163,23 @@ bool ListBox::HandleKeyboard(uint32_t message, uint32_t key, int64_t) {
     case platform::vk::kDown: target = int64_t{selected_} + 1; break;
     default: return false;
   }
-  return SelectItem(SaturateToInt32(target));
+  return SelectItem(ClampToInt(target));
 }
 
 void ListBox::UpdateRects() {
   ControlBase::UpdateRects();
   const platform::IntRect& b = boundingRect_;
-  selectionRect_ = {SaturateToInt32(int64_t{b.left} + border_), SaturateToInt32(int64_t{b.top} + border_),
-                    SaturateToInt32(int64_t{b.right} - border_), SaturateToInt32(int64_t{b.bottom} - border_)};
-  textRect_ = {SaturateToInt32(int64_t{selectionRect_.left} + margin_), selectionRect_.top,
-               SaturateToInt32(int64_t{selectionRect_.right} - margin_), selectionRect_.bottom};
+  selectionRect_ = {ClampToInt(int64_t{b.left} + border_), ClampToInt(int64_t{b.top} + border_),
+                    ClampToInt(int64_t{b.right} - border_), ClampToInt(int64_t{b.bottom} - border_)};
+  textRect_ = {ClampToInt(int64_t{selectionRect_.left} + margin_), selectionRect_.top,
+               ClampToInt(int64_t{selectionRect_.right} - margin_), selectionRect_.bottom};
   if (elements_.size() >= 2 && HeightOf(elements_[1]->source) > 0) {
-    rowHeight_ = SaturateToInt32(HeightOf(elements_[1]->source) - 1);
+    rowHeight_ = ClampToInt(HeightOf(elements_[1]->source) - 1);
   } else if (!elements_.empty() && elements_[0]->font >= 0) {
     if (const DXResourceCache* cache = Resources()) rowHeight_ = cache->GetFontHeight(elements_[0]->font);
   }
   const int64_t height = std::max<int64_t>(0, HeightOf(textRect_));
-  scrollBar_.SetPageSize(SaturateToInt32(rowHeight_ > 0 ? height / rowHeight_ : height));
+  scrollBar_.SetPageSize(ClampToInt(rowHeight_ > 0 ? height / rowHeight_ : height));
   // With nothing selected the list stays where it was scrolled.
   if (selected_ >= 0) scrollBar_.ShowItem(selected_);
   scrollBar_.UpdateRects();
@@ -203,7 +205,7 @@ void ListBox::Render(const platform::Matrix& world, float elapsed) {
     Item& item = items_[i];
     if (static_cast<int32_t>(i) == selected_ && elements_.size() >= 2) {
       if (renderer) {
-        renderer->DrawSprite({selectionRect_.left, row.top, selectionRect_.right, SaturateToInt32(bottom + 1)}, world,
+        renderer->DrawSprite({selectionRect_.left, row.top, selectionRect_.right, ClampToInt(bottom + 1)}, world,
                              *elements_[1]);
         renderer->DrawString(world, item.text, *elements_[1], row, false);
       }

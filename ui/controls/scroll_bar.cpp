@@ -9,6 +9,8 @@
 
 namespace UI {
 
+using internal::ClampToInt;
+
 namespace {
 constexpr const char* kParts[] = {"upArrow", "downArrow", "handle"};
 
@@ -38,12 +40,12 @@ void ScrollBar::SetValue(int32_t value, bool) {
 void ScrollBar::SetRange(int32_t min, int32_t max) {
   if (max == contentSize_ && min == min_) return;
   contentSize_ = max;
-  Slider::SetRange(min, SaturateToInt32(std::max<int64_t>(int64_t{max} - pageSize_, min)));
+  Slider::SetRange(min, ClampToInt(std::max<int64_t>(int64_t{max} - pageSize_, min)));
 }
 
 void ScrollBar::SetPageSize(int32_t pageSize) {
   pageSize_ = pageSize;
-  Slider::SetRange(min_, SaturateToInt32(std::max<int64_t>(int64_t{contentSize_} - pageSize, min_)));
+  Slider::SetRange(min_, ClampToInt(std::max<int64_t>(int64_t{contentSize_} - pageSize, min_)));
   UpdateRects();
 }
 
@@ -51,7 +53,7 @@ void ScrollBar::ShowItem(int32_t index) {
   if (index < value_)
     SetValue(index, false);
   else if (int64_t{index} >= int64_t{value_} + pageSize_)
-    SetValue(SaturateToInt32(int64_t{index} - pageSize_ + 1), false);
+    SetValue(ClampToInt(int64_t{index} - pageSize_ + 1), false);
 }
 
 bool ScrollBar::CanScroll() const { return enabled_ && pageSize_ < contentSize_; }
@@ -63,7 +65,7 @@ int32_t ScrollBar::ThumbLength() const {
   int64_t length = track;
   if (content > 0)
     length = static_cast<int64_t>(static_cast<double>(track) * pageSize_ / static_cast<double>(content) + 0.5);
-  return SaturateToInt32(std::min<int64_t>(std::max<int64_t>(length, 8), track));
+  return ClampToInt(std::min<int64_t>(std::max<int64_t>(length, 8), track));
 }
 
 int32_t ScrollBar::PixelToValue(int32_t pixel) const {
@@ -77,16 +79,16 @@ void ScrollBar::UpdateRects() {
   ControlBase::UpdateRects();
   if (elements_.size() < 3) return;
   const platform::IntRect& b = boundingRect_;
-  upRect_ = {b.left, b.top, b.right, SaturateToInt32(int64_t{b.top} + HeightOf(elements_[1]->source))};
-  downRect_ = {b.left, SaturateToInt32(int64_t{b.bottom} - HeightOf(elements_[2]->source)), b.right, b.bottom};
+  upRect_ = {b.left, b.top, b.right, ClampToInt(int64_t{b.top} + HeightOf(elements_[1]->source))};
+  downRect_ = {b.left, ClampToInt(int64_t{b.bottom} - HeightOf(elements_[2]->source)), b.right, b.bottom};
   trackRect_ = {upRect_.left, upRect_.bottom, downRect_.right, downRect_.top};
-  if (pageSize_ == 0) pageSize_ = SaturateToInt32(int64_t{max_} - min_);
+  if (pageSize_ == 0) pageSize_ = ClampToInt(int64_t{max_} - min_);
   if (min_ < max_) {
     const int64_t thumb = ThumbLength();
     const double f = static_cast<double>(int64_t{value_} - min_) / static_cast<double>(int64_t{max_} - min_);
     const int64_t top =
         trackRect_.top + static_cast<int64_t>(f * static_cast<double>(HeightOf(trackRect_) - thumb) + 0.5);
-    handleRect_ = {upRect_.left, SaturateToInt32(top), upRect_.right, SaturateToInt32(top + thumb)};
+    handleRect_ = {upRect_.left, ClampToInt(top), upRect_.right, ClampToInt(top + thumb)};
   } else {
     handleRect_ = {};
   }

@@ -11,7 +11,11 @@
 
 namespace UI {
 
-int32_t Slider::Clamp(int64_t v) const { return SaturateToInt32(std::max<int64_t>(min_, std::min<int64_t>(v, max_))); }
+using internal::ClampToInt;
+
+int32_t Slider::Clamp(int64_t v) const {
+  return ClampToInt(std::max<int64_t>(min_, std::min<int64_t>(v, max_)));
+}
 
 void Slider::SetValue(int32_t value, bool byUser) {
   const int32_t old = value_;
@@ -42,7 +46,7 @@ int64_t Slider::Scale(int32_t value, int64_t length) const {
 
 int64_t Slider::TrackLength() const { return horizontal_ ? WidthOf(trackRect_) : HeightOf(trackRect_); }
 
-int32_t Slider::ValueToPixel(int32_t value) const { return SaturateToInt32(Scale(value, TrackLength())); }
+int32_t Slider::ValueToPixel(int32_t value) const { return ClampToInt(Scale(value, TrackLength())); }
 
 int32_t Slider::ValueAt(double f) const {
   f = std::isnan(f) ? 0.0 : std::clamp(f, 0.0, 1.0);
@@ -98,11 +102,12 @@ void Slider::UpdateRects() {
   if (elements_.size() >= 2) {
     const int64_t width = WidthOf(elements_[1]->source);
     const int64_t left = int64_t{boundingRect_.left} - width / 2 + ValueToPixel(value_);
-    handleRect_ = {SaturateToInt32(left), boundingRect_.top, SaturateToInt32(left + width), boundingRect_.bottom};
+    handleRect_ = {ClampToInt(left), boundingRect_.top, ClampToInt(left + width),
+                   boundingRect_.bottom};
   }
   if (elements_.size() >= 3) {
     platform::IntRect& fill = elements_[2]->source;
-    fill.right = SaturateToInt32(int64_t{fill.left} + handleRect_.left - boundingRect_.left);
+    fill.right = ClampToInt(int64_t{fill.left} + handleRect_.left - boundingRect_.left);
   }
 }
 
@@ -111,7 +116,7 @@ bool Slider::ContainsPoint(int32_t x, int32_t y) const {
 }
 
 int32_t Slider::AxisOffset(int32_t x, int32_t y) const {
-  return SaturateToInt32(horizontal_ ? int64_t{x} - boundingRect_.left : int64_t{y} - boundingRect_.top);
+  return ClampToInt(horizontal_ ? int64_t{x} - boundingRect_.left : int64_t{y} - boundingRect_.top);
 }
 
 bool Slider::SliderMouse(uint32_t message, int32_t x, int32_t y) {

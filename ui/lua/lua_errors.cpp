@@ -67,4 +67,13 @@ bool GetCallerInfo(lua_State* L, lua_Debug& record) {
   return false;
 }
 
+std::string CallerPlace(lua_State* L) {
+  lua_Debug record;
+  for (int level = 1; lua_getstack(L, level, &record); ++level) {
+    if (!lua_getinfo(L, "Sl", &record)) break;
+    if (record.currentline > 0) return std::string(record.short_src) + ":" + std::to_string(record.currentline);
+  }
+  return {};
+}
+
 }  // namespace Lua

@@ -66,4 +66,10 @@ std::string ErrorText(lua_State* L);
 // short source empty, and false.
 bool GetCallerInfo(lua_State* L, lua_Debug& record);
 
+// Where the script function nearest up the call stack stands, "s1.lua:12":
+// what a native function called from a script reports its mistakes with.
+// Native callers in between (pcall) are passed over; empty when no script
+// function is running.
+std::string CallerPlace(lua_State* L);
+
 }  // namespace Lua

@@ -126,6 +126,31 @@ TEST_F(LuaErrorsTest, CallerInfo) {
   EXPECT_EQ(g_warnings[0].message, "Could not get Lua stack");
 }
 
+// A native function names the script line that called it, also through
+// pcall, whose own frame has no line; outside any script there is none.
+TEST_F(LuaErrorsTest, CallerPlaceIsTheNearestScriptLine) {
+  Global("where", [](lua_State* L) {
+    lua_pushstring(L, Lua::CallerPlace(L).c_str());
+    return 1;
+  });
+  const std::string code =
+      "direct = where()\n"
+      "local function nested() local place = where() return place end\n"
+      "inner = nested()\n"
+      "\n"
+      "_, protected = pcall(where)\n";
+  ASSERT_EQ(luaL_loadbuffer(L, code.data(), code.size(), "@Ciftree/s1.lua"), 0);
+  ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0);
+  for (const auto& [global, place] : {std::pair{"direct", "Ciftree/s1.lua:1"}, std::pair{"inner", "Ciftree/s1.lua:2"},
+                                      std::pair{"protected", "Ciftree/s1.lua:5"}}) {
+    lua_getglobal(L, global);
+    EXPECT_STREQ(lua_tostring(L, -1), place) << global;
+    lua_pop(L, 1);
+  }
+  EXPECT_EQ(Lua::CallerPlace(L), "");
+  EXPECT_TRUE(g_warnings.empty());
+}
+
 TEST(LuaErrorsDefaultTest, WithoutReportersFatalErrorsEndTheProcess) {
   Lua::SetReporters(nullptr, nullptr);
   EXPECT_EXIT(Lua::ReportFatal("Module", "the message"), ::testing::ExitedWithCode(1),

@@ -110,6 +110,10 @@ class ManagerImpl : public CanTakeAction {
   virtual Size GetDesignSize() const = 0;
   // A panel's mouse-move handling calls this while the mouse is inside it.
   virtual void NotifyMouseOverPanel() = 0;
+  // A mistake in a panel's tables that the library gets over and a game's
+  // maker should hear of (a control past its panel's edge, not drawn). The
+  // library keeps no log: by default it goes nowhere.
+  virtual void ReportPanelMistake(const std::string& /*message*/) {}
 
  protected:
   // Records the state of every saved panel's controls and then its own;

@@ -5,14 +5,11 @@
 #include <algorithm>
 
 #include "qvui/dialog/dialog.h"
+#include "qvui/internal/int_range.h"
 
 namespace UI {
 
-namespace {
-
-int32_t Clamp32(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
-}  // namespace
+using internal::ClampToInt;
 
 int32_t Layout::KindFromName(const std::string& name) {
   static constexpr struct {
@@ -40,7 +37,7 @@ void Layout::Arrange() {
         y = bottom + offset.y;
         x = border.left;
       }
-      control->SetLocation(Clamp32(x), Clamp32(y));
+      control->SetLocation(ClampToInt(x), ClampToInt(y));
       control->UpdateRects();
       bottom = std::max(bottom, y + height);
       x += int64_t{width} + offset.x;
@@ -49,13 +46,13 @@ void Layout::Arrange() {
         y = bottom + offset.y;
         x = rowEnd;
       }
-      control->SetLocation(Clamp32(x - width), Clamp32(y));
+      control->SetLocation(ClampToInt(x - width), ClampToInt(y));
       control->UpdateRects();
       bottom = std::max(bottom, y + height);
       x -= int64_t{width} + offset.x;
     }
   }
-  rowBottom = Clamp32(bottom);
+  rowBottom = ClampToInt(bottom);
 }
 
 void HeightCarrier::SetValue(int64_t value) { value_ = static_cast<int32_t>(std::clamp<int64_t>(value, kMin, kMax)); }

@@ -184,6 +184,10 @@ class Panel : public QVDialog, public EventHandler, public ManagedPanel {
  private:
   static void Callback(QVDialog* dialog, Event::Type event, int32_t controlId, ControlBase* control, void* userData);
   bool Owns(const Control* control) const;
+  // The renderer draws a control only when it lies wholly inside the panel:
+  // one that sticks out is reported to the manager, naming `place`, where
+  // the script added it.
+  void ReportIfOutside(const Control& control, const std::string& place) const;
   // The hot control changed: its tooltip text is asked for, or the tooltip hides.
   void TrackTooltip();
   void RequestTooltipText(const Control& control);

@@ -4,7 +4,9 @@
 
 #include <stdexcept>
 
+#include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
+#include "qvui/manager/manager_impl.h"
 #include "qvui/values/lua_color.h"
 #include "qvui/values/lua_point.h"
 #include "qvui/values/lua_rect.h"
@@ -109,18 +111,37 @@ void Panel::AddBackground(lua_State* L, int index) {
 void Panel::AddFromTable(PanelKinds::Maker maker, lua_State* L, int index) {
   if (name_.empty()) throw std::runtime_error("Must add background to panel before adding a control");
   Dispatch dispatch(*this);  // "load" may destroy the panel
-  // Held from the load on: the control sizing itself must not lay the panel
-  // out before it is in.
-  struct Hold {
-    LayoutDialog& layout;
-    bool added = false;
-    ~Hold() { layout.Resume(added); }
-  } hold{layout_};
-  layout_.Suspend();
-  std::unique_ptr<Control> control = maker ? maker(*this) : nullptr;
-  if (!control || !control->Load(L, index)) throw std::runtime_error("Control failed to load");
-  AddControl(std::move(control));
-  hold.added = true;
+  const int32_t id = nextId_;  // the control's, once added
+  {
+    // Held from the load on: the control sizing itself must not lay the
+    // panel out before it is in.
+    struct Hold {
+      LayoutDialog& layout;
+      bool added = false;
+      ~Hold() { layout.Resume(added); }
+    } hold{layout_};
+    layout_.Suspend();
+    std::unique_ptr<Control> control = maker ? maker(*this) : nullptr;
+    if (!control || !control->Load(L, index)) throw std::runtime_error("Control failed to load");
+    AddControl(std::move(control));
+    hold.added = true;
+  }
+  // Where the layout put it; its "load" may have destroyed it or the panel.
+  if (const Control* added = retired_ ? nullptr : FindControl(id)) ReportIfOutside(*added, Lua::CallerPlace(L));
+}
+
+void Panel::ReportIfOutside(const Control& control, const std::string& place) const {
+  const platform::IntRect r = control.GetBoundingRect();
+  // A scroll panel's content goes on below its bottom edge.
+  const bool inside = r.left >= 0 && r.top >= 0 && r.right <= rect_.Width() &&
+                      (layout_.Scrolling() || r.bottom <= rect_.Height());
+  if (inside) return;
+  const std::string where = place.empty() ? "" : " (" + place + ")";
+  const std::string at = "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
+                         ", " + std::to_string(r.bottom) + ")";
+  const std::string size = "(" + std::to_string(rect_.Width()) + " x " + std::to_string(rect_.Height()) + ")";
+  manager_.ReportPanelMistake("Control \"" + control.GetName() + "\"" + where + " at " + at +
+                              " sticks out of panel \"" + name_ + "\" " + size + ": it is not drawn");
 }
 
 }  // namespace UI

@@ -118,6 +118,31 @@ TEST_F(PanelTest, EachAddedControlLaysThePanelOutOnce) {
   EXPECT_EQ(TakeEvents(), Strings{"Main dialogLayoutChanged 0 Main"});
 }
 
+// Only a control wholly inside its panel is drawn: one past an edge is named
+// to the manager with the line that added it. A scroll panel's content goes
+// on below its bottom edge.
+TEST_F(PanelTest, AControlPastItsPanelsEdgeIsNamedWithTheLineThatAddedIt) {
+  ASSERT_EQ(Run(R"(box = Panel:Regular{}
+box:AddBg{ name = 'Box', onScreen = Rect(100, 50, 300, 150) }
+box:AddButton{ name = 'Inside', onScreen = Rect(0, 0, 200, 100) }
+box:AddButton{ name = 'Wide', onScreen = Rect(150, 10, 201, 30) }
+box:AddButton{ name = 'Low', onScreen = Rect(10, 90, 30, 101) }
+box:AddButton{ name = 'Left', onScreen = Rect(-1, 10, 30, 30) }
+list = Panel:Scroll{ scrollBarName = 'Bar', scrollPixels = 10 }
+list:AddBg{ name = 'List', onScreen = Rect(0, 0, 100, 50) }
+list:AddButton{ name = 'Below', onScreen = Rect(0, 60, 100, 90) }
+list:AddButton{ name = 'Beside', onScreen = Rect(50, 0, 120, 20) })",
+                "UI_Box.lua"),
+            "");
+  const std::string box = " sticks out of panel \"Box\" (200 x 100): it is not drawn";
+  EXPECT_EQ(manager.panelMistakes,
+            (Strings{"Control \"Wide\" (UI_Box.lua:4) at (150, 10, 201, 30)" + box,
+                     "Control \"Low\" (UI_Box.lua:5) at (10, 90, 30, 101)" + box,
+                     "Control \"Left\" (UI_Box.lua:6) at (-1, 10, 30, 30)" + box,
+                     "Control \"Beside\" (UI_Box.lua:10) at (50, 0, 120, 20) sticks out of panel \"List\" (100 x 50): "
+                     "it is not drawn"}));
+}
+
 TEST_F(PanelTest, InputThroughTheHandlerTreeFiresEachEventOnce) { ExpectEachClickFiresOnce(); }
 
 TEST_F(PanelTest, AReleaseThatFiredButWasNotTakenActsOnce) {

@@ -41,6 +41,7 @@ class PanelTestManager final : public UI::ManagerImpl {
   lua_State* ScriptState(lua_State* L) override { return home ? home : L; }
   Size GetDesignSize() const override { return {800, 600}; }
   void NotifyMouseOverPanel() override { ++mouseOver; }
+  void ReportPanelMistake(const std::string& message) override { panelMistakes.push_back(message); }
   bool TakeAction(const UI::ActionContext& context) override {
     seen.push_back(context);
     if (context.GetType() == UI::Action::GetText && std::string(context.GetVictim()) == "Engine_Autotext")
@@ -54,6 +55,7 @@ class PanelTestManager final : public UI::ManagerImpl {
   NullHandler parent;
   lua_State* home = nullptr;
   std::vector<UI::ActionContext> seen;
+  std::vector<std::string> panelMistakes;
   int mouseOver = 0;
 };
 

@@ -142,7 +142,7 @@ int AR::Create(lua_State* L) {
   // A scene making many objects keeps the sound streams fed meanwhile.
   if (self->context_.GetHost().pollSound) self->context_.GetHost().pollSound();
   try {
-    CatchExcept(L, [&] { object->Load(L); });
+    CatchExcept(L, [&] { object->Load(L, kind.creator); });
   } catch (...) {
     // The half-made object goes (its destructor unlinks it); so do the
     // entries its loading copied.

@@ -11,6 +11,7 @@
 #include "render/bink_movie.h"
 #include "render/movie_processor.h"
 #include "scene/objects/loop_field.h"
+#include "scene/scripted_context.h"
 #include "scene/values/matrix.h"
 
 MovieAR::MovieAR(UI::EventHandler& context, CMovieProcessor* movies, std::function<double()> effectsVolume)
@@ -51,7 +52,7 @@ void MovieAR::EngLoad(lua_State* L) {
   // A movie that is shown already is checked before loading restarts it with
   // these rectangles: refused, they must not stay with its other object.
   if (const BinkMovie* shown = movies_->Find(name_)) CheckSizes(L, shown->SourceFor(source), onScreen);
-  movie_ = movies_->LoadMovie(name_, &source, &onScreen);
+  movie_ = movies_->LoadMovie(name_, &source, &onScreen, Scene::ScriptedContext::DescribeCaller(L));
   CheckSizes(L, movie_->GetSourceRect(), onScreen);
   movie_->SetVisible(visible_);
   SetVolume(volume_);

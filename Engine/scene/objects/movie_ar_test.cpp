@@ -247,4 +247,19 @@ TEST_F(MovieTest, CreationAndFieldErrors) {
   EXPECT_EQ(Field("m.source.right .. ' ' .. m.onScreen.right"), "32 32");
 }
 
+// The fatal report of a movie that cannot be loaded ends with who asked for
+// it: the scene and its script's line, or the xsheet that names the movie.
+TEST_F(MovieTest, AMovieThatCannotBeLoadedNamesTheSceneAndLineThatAskedForIt) {
+  EXPECT_FATAL(Start("calls = nil\nAR:Movie{ movie = 'ghost', onScreen = Rect:New(0, 0, 32, 16) }"), "Lua call",
+               "Could not load movie GHOST");
+  ASSERT_FALSE(trap.Raised().empty());
+  const FatalErrorRaised& fatal = trap.Raised().front();
+  EXPECT_EQ(fatal.module, "Movie Processor");
+  const std::string message = fatal.message;
+  EXPECT_EQ(message.rfind("Could not load movie GHOST:\r\nMissing file GHOST.", 0), 0u) << message;
+  const size_t askedBy = message.find("\r\nAsked for by scene s1 at ");
+  ASSERT_NE(askedBy, std::string::npos) << message;
+  EXPECT_TRUE(message.ends_with("/s1.lua:4")) << message << " (line 1 is the Summary, 2 the fixture's)";
+}
+
 }  // namespace

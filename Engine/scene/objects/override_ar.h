@@ -50,6 +50,8 @@ class OverrideAR final : public AR, public UI::CanTakeAction {
   void EngOnActivation() override;
   void EngOnDeactivation() override;
   bool EngReset(lua_State*) override { return true; }
+  // Its hooks read any value the script gives it; the load walks every key.
+  bool KeepsEveryCreationKey() const override { return true; }
 
  private:
   static OverrideAR& CheckSelf(lua_State* L);

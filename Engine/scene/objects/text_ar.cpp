@@ -71,6 +71,7 @@ void TextAR::EngLoad(lua_State* L) {
     if (!lua_isnil(L, -1)) *value = Lua::CheckInteger(L, lua_gettop(L));
     lua_pop(L, 1);
   }
+  ReportUndeclaredStyle(L, fontNum, fontColor);
   lua_getfield(L, 1, "bold");
   if (!lua_isnil(L, -1)) bold = Lua::CheckBool(L, lua_gettop(L));
   lua_pop(L, 1);
@@ -91,6 +92,22 @@ void TextAR::EngLoad(lua_State* L) {
   font_->SetFormat(fontNum, fontColor, onScreen_, bold, alignment);
   SetText(text);
   Layout();
+}
+
+void TextAR::ReportUndeclaredStyle(lua_State* L, int32_t fontNum, int32_t fontColor) const {
+  // Text in a font or colour set nobody declared is not drawn at all.
+  const bool fontDeclared = renderer_->GetFont(fontNum) != nullptr;
+  const bool colorDeclared = renderer_->GetColorSet(fontColor) != nullptr;
+  if (fontDeclared && colorDeclared) return;
+  const std::string place = Lua::CallerPlace(L);
+  const std::string object = "AR:Text" + (place.empty() ? "" : " at " + place);
+  if (!fontDeclared)
+    ReportScriptMistake("AR", Format("%s uses font %d (fontNum), which FontsInit does not declare: it shows no text",
+                                     object.c_str(), fontNum));
+  if (!colorDeclared)
+    ReportScriptMistake("AR", Format("%s uses colour set %d (fontColor), which ColorsInit does not declare: it shows "
+                                     "no text",
+                                     object.c_str(), fontColor));
 }
 
 void TextAR::SetText(const std::string& s) {

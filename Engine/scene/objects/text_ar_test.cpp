@@ -47,6 +47,7 @@ class TextTest : public SceneFixture {
     Scene::ContextHost host = MakeHost();
     host.textRenderer = [this] { return &renderer; };
     stack = std::make_unique<Stack>(std::make_unique<Scene::ScriptedContextFactory>(host), &loadSave);
+    DeclareEnvironments();
   }
   ~TextTest() override { stack.reset(); }
 
@@ -258,6 +259,35 @@ TEST_F(TextTest, TextsComeFromAutotextKeys) {
   EXPECT_EQ(Eval("plain.text"), "TITLE");
   ASSERT_EQ(Run("plain.text = 'TITLE'"), "");
   EXPECT_EQ(Eval("plain.text"), "The <b>Lantern");
+}
+
+// A font or colour set that was never declared shows nothing: the line that
+// asked for it is named, once, and the object is made as before.
+TEST_F(TextTest, AnUndeclaredFontOrColourSetIsNamedWithTheScriptLine) {
+  const struct {
+    const char* style;
+    const char* mistake;  // after "s1.lua:<line> "; empty: none
+  } cases[] = {
+      {"", ""},  // font 4 and colour set 4, both declared
+      {"fontNum = 5", ""},
+      {"fontNum = 9", "uses font 9 (fontNum), which FontsInit does not declare: it shows no text"},
+      {"fontColor = 2", "uses colour set 2 (fontColor), which ColorsInit does not declare: it shows no text"},
+  };
+  const std::string text = "AR:Text{ onScreen = Rect:New(0, 0, 400, 100), text = 'x', useAutotext = false, ";
+  std::string body;
+  for (const auto& c : cases) body += text + c.style + " }\n";
+  Start(body + "for i = 1, 2 do " + text + "fontNum = 9 } end");
+
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    if (*cases[i].mistake) expected.push_back("s1.lua:" + std::to_string(i + 2) + " " + cases[i].mistake);
+  expected.push_back("s1.lua:" + std::to_string(std::size(cases) + 2) + " " + cases[2].mistake);  // once for the loop
+  ASSERT_EQ(warnings.Warnings().size(), expected.size()) << warnings.All();
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NE(warnings.Warnings()[i].find("AR:Text at "), std::string::npos) << warnings.Warnings()[i];
+    EXPECT_NE(warnings.Warnings()[i].find(expected[i]), std::string::npos) << warnings.Warnings()[i];
+    EXPECT_NE(DebugLog().find(expected[i] + " - Module: AR - s1:MainStream\n"), std::string::npos) << DebugLog();
+  }
 }
 
 TEST_F(TextTest, CreationAndFieldErrorsNameWhatIsWrong) {

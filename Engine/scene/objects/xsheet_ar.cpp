@@ -10,6 +10,7 @@
 #include "qvui/lua/lua_glue.h"
 #include "render/bink_movie.h"
 #include "render/movie_processor.h"
+#include "scene/scripted_context.h"
 #include "script/script_state.h"
 
 namespace {
@@ -33,6 +34,7 @@ void XsheetAR::EngLoad(lua_State* L) {
   lua_getfield(L, 1, "xsheet");
   if (lua_type(L, -1) != LUA_TSTRING) Lua::RaiseError(L, Format("Field %s must be a string", "xsheet"));
   requested_ = Lua::ToString(L, -1);
+  requestedBy_ = Scene::ScriptedContext::DescribeCaller(L);
   lua_pop(L, 1);
   LoadSheet();
 }
@@ -63,10 +65,11 @@ void XsheetAR::LoadSheet() {
 
   clock_.SetRate(sheet->rate);
   clock_.Reset(std::max(sheet->frameCount - 1, 0));
+  const std::string askedBy = "the xsheet " + requested_ + (requestedBy_.empty() ? "" : " of " + requestedBy_);
   for (int i = 0; i < sheet->layerCount; ++i) {
     const platform::IntRect& onScreen = sheet->rects[size_t(i)];
     const platform::IntRect source{0, 0, onScreen.Width(), onScreen.Height()};
-    layers_[size_t(i)] = movies_->LoadMovie(sheet->names[size_t(i)], &source, &onScreen);
+    layers_[size_t(i)] = movies_->LoadMovie(sheet->names[size_t(i)], &source, &onScreen, askedBy);
     if (effectsVolume_) layers_[size_t(i)]->SetGroupVolume(effectsVolume_());
   }
   sheet_ = std::move(sheet);
@@ -123,6 +126,7 @@ int XsheetAR::EngSetField(lua_State* L, const char* key) {
   const std::string_view name = key;
   if (name == "xsheet") {
     requested_ = Lua::CheckString(L, 3);
+    requestedBy_ = Scene::ScriptedContext::DescribeCaller(L);
     if (!ranOnce_) LoadSheet();
   } else if (name == "paused") {
     SetPaused(Lua::CheckBool(L, 3));

@@ -61,6 +61,8 @@ class XsheetAR final : public AR {
   std::optional<Xsheet> sheet_;
   std::array<BinkMovie*, Xsheet::kMaxLayers> layers_{};
   std::string requested_;
+  // Who asked for the xsheet, for the report of a movie it cannot load.
+  std::string requestedBy_;
   std::string loaded_;
   bool ranOnce_ = false;
 };
