@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <future>
 #include <system_error>
 #include <vector>
 
 #include "platform/gfx/device.h"
 #include "platform/os/codepage.h"
+#include "platform/os/files.h"
 
 namespace platform::text::ttf {
 
@@ -36,6 +38,7 @@ struct TtfFontSystem::Library {
     if (loading.valid()) config = loading.get();
     return config;
   }
+
 
  private:
   // Where no thread can be started, at once.
@@ -64,6 +67,36 @@ constexpr int32_t kTallestFont = 512;
 constexpr int kLargestPage = 2048;
 constexpr int kTabSpaces = 4;
 constexpr int kPadding = 1;
+
+// Larger font files are refused (the largest faces in common use take a
+// few tens of MB).
+constexpr int64_t kLargestFontFile = int64_t{64} << 20;
+
+// The whole font file at `path`. Null with `error` set when it cannot be
+// read or is too large.
+std::shared_ptr<const std::string> ReadFontFile(const std::string& path, std::string& error) {
+  FILE* f = IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
+  if (!f) {
+    error = "the font file cannot be opened";
+    return nullptr;
+  }
+  const int64_t size = BytesLeftInFile(f);
+  auto bytes = std::make_shared<std::string>();
+  const char* trouble = nullptr;
+  if (size > kLargestFontFile) {
+    trouble = "the font file is larger than 64 MB";
+  } else if (size > 0) {
+    bytes->resize(static_cast<size_t>(size));
+    bytes->resize(std::fread(bytes->data(), 1, bytes->size(), f));
+    if (std::ferror(f)) trouble = "the font file cannot be read";
+  }
+  std::fclose(f);
+  if (trouble) {
+    error = trouble;
+    return nullptr;
+  }
+  return bytes;
+}
 
 // Faces past the best few that cannot be opened are not tried: a system
 // whose fonts are all broken gives up quickly.
@@ -122,8 +155,9 @@ std::vector<TtfFontSystem::FaceFile> FindFaces(FcConfig* config, const std::stri
 
 class TtfFont final : public Font {
  public:
-  TtfFont(std::shared_ptr<TtfFontSystem::Library> library, TTF_Font* font, int32_t height, gfx::Device* device)
-      : Font(height), library_(std::move(library)), font_(font), device_(device) {}
+  TtfFont(std::shared_ptr<TtfFontSystem::Library> library, std::shared_ptr<const std::string> file, TTF_Font* font,
+          int32_t height, gfx::Device* device)
+      : Font(height), library_(std::move(library)), file_(std::move(file)), font_(font), device_(device) {}
   ~TtfFont() override { TTF_CloseFont(font_); }
 
   int32_t Advance(unsigned char c) const override { return Measured(c).advance; }
@@ -203,6 +237,16 @@ class TtfFont final : public Font {
   // Renders the glyph white on transparent into the atlas.
   void Render(Glyph& glyph) {
     glyph.rendered = true;
+    // A glyph too large for an atlas page is not rendered at all: a damaged
+    // face can claim glyphs thousands of pixels wide, whose rendering alone
+    // takes seconds and hundreds of MB. The metrics are the rendering's size.
+    int minx, maxx, miny, maxy, advance;
+    if (TTF_GlyphMetrics32(font_, glyph.codepoint, &minx, &maxx, &miny, &maxy, &advance) != 0 ||
+        int64_t{std::max(maxx, advance)} - std::min(minx, 0) + kPadding > PageSide() ||
+        int64_t{maxy} - std::min(miny, 0) + kPadding > PageSide()) {
+      glyph.failed = true;
+      return;
+    }
     SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font_, glyph.codepoint, SDL_Color{255, 255, 255, 255});
     if (!rendered) return;  // nothing to draw (an empty glyph)
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -232,11 +276,7 @@ class TtfFont final : public Font {
   // on a new page. The page's index, or -1.
   int Place(int w, int h, IntRect& place) {
     if (!device_ || w <= 0 || h <= 0) return -1;
-    if (pageSide_ == 0) {
-      const gfx::Size max = device_->MaxTextureSize();
-      pageSide_ = std::min({std::max(256, 1 << CeilLog2(Height() * 8)), kLargestPage, max.width, max.height});
-    }
-    if (w + kPadding > pageSide_ || h + kPadding > pageSide_) return -1;
+    if (w + kPadding > PageSide() || h + kPadding > pageSide_) return -1;
     if (!pages_.empty() && shelfX_ + w + kPadding > pageSide_) {
       shelfY_ += shelfHeight_;
       shelfX_ = 0;
@@ -254,6 +294,16 @@ class TtfFont final : public Font {
     return static_cast<int>(pages_.size()) - 1;
   }
 
+  // The side of the atlas pages: room for a few glyphs of the font, within
+  // what the device takes. 0 without a device.
+  int PageSide() {
+    if (pageSide_ == 0 && device_) {
+      const gfx::Size max = device_->MaxTextureSize();
+      pageSide_ = std::min({std::max(256, 1 << CeilLog2(Height() * 8)), kLargestPage, max.width, max.height});
+    }
+    return pageSide_;
+  }
+
   static int CeilLog2(int v) {
     int bits = 0;
     while ((1 << bits) < v) ++bits;
@@ -261,6 +311,8 @@ class TtfFont final : public Font {
   }
 
   std::shared_ptr<TtfFontSystem::Library> library_;
+  // The face reads its glyphs from these bytes for as long as it lives.
+  std::shared_ptr<const std::string> file_;
   TTF_Font* font_;
   gfx::Device* device_;
   mutable std::array<Glyph, 256> glyphs_;
@@ -304,7 +356,14 @@ std::unique_ptr<Font> TtfFontSystem::OpenFile(const std::string& path, int32_t h
 
 std::unique_ptr<Font> TtfFontSystem::OpenFace(const FaceFile& face, int32_t height, int32_t weight,
                                               gfx::Device* device, std::string& error) {
-  TTF_Font* font = TTF_OpenFontIndex(face.path.c_str(), height, face.index);
+  // From memory: a glyph loaded from the file would be read with a read of
+  // its own each time (a damaged glyph table can make every glyph span most
+  // of the file), and a file rewritten or cut while its fonts live would
+  // change glyphs not yet drawn.
+  std::shared_ptr<const std::string> file = ReadFontFile(face.path, error);
+  if (!file) return nullptr;
+  SDL_RWops* bytes = SDL_RWFromConstMem(file->data(), static_cast<int>(file->size()));
+  TTF_Font* font = bytes ? TTF_OpenFontIndexRW(bytes, 1, height, face.index) : nullptr;
   if (!font) {
     error = TTF_GetError();
     return nullptr;
@@ -318,7 +377,7 @@ std::unique_ptr<Font> TtfFontSystem::OpenFace(const FaceFile& face, int32_t heig
   }
   while (TTF_FontHeight(font) > height && size > 1) TTF_SetFontSize(font, --size);
   if (weight >= 600 && !face.bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-  return std::make_unique<TtfFont>(library_, font, height, device);
+  return std::make_unique<TtfFont>(library_, std::move(file), font, height, device);
 }
 
 bool TtfFontSystem::AddFontFile(const std::string& path) {

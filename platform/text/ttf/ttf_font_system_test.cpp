@@ -281,3 +281,29 @@ TEST(TtfFontSystemTest, AFontFileOpensByItsPathAndADamagedOneSaysWhy) {
 }
 
 }  // namespace platform::text::ttf
+
+namespace platform::text::ttf {
+namespace {
+
+// A font keeps the bytes its face was opened from: the file cut or rewritten
+// afterwards changes none of the glyphs it has not drawn yet.
+TEST(TtfFontSystemTest, AFontFileCutAfterItOpenedChangesNoGlyphOfItsFonts) {
+  std::string printable;
+  for (int c = 32; c < 256; ++c) printable += char(c);
+  TtfFontSystem system;
+  std::string error;
+  const auto original = system.OpenFile(kSerif, 16, 400, nullptr, error);
+  ASSERT_NE(original, nullptr) << error;
+
+  OwnFontConfig scratch;
+  const std::string copy = scratch.Add(kSerif);
+  const auto first = system.OpenFile(copy, 16, 400, nullptr, error);
+  ASSERT_NE(first, nullptr) << error;
+  std::filesystem::resize_file(copy, 64);
+
+  EXPECT_EQ(first->LineWidth(printable), original->LineWidth(printable));
+  EXPECT_EQ(system.OpenFile(copy, 16, 400, nullptr, error), nullptr);
+}
+
+}  // namespace
+}  // namespace platform::text::ttf
