@@ -189,6 +189,9 @@ bool CLoadSave::SaveGame(const std::string& name, bool asAutosave) {
   }
   gameStore_.ClearDirtyMarks();
   header_ = std::move(header);
+  pictureDue_ = PictureDue{name, path,
+                           std::string(reinterpret_cast<const char*>(file.Data()) + SaveHeader::kBlockSize,
+                                       file.Length() - SaveHeader::kBlockSize)};
   if (!asAutosave) {
     unsavedChanges_ = false;
     if (host_.proceedWithPendingAction) host_.proceedWithPendingAction();
@@ -284,6 +287,24 @@ void CLoadSave::DoAutoSave() {
   autosavePending_ = false;
   if (!SaveGame(config_.autoSaveName, true))
     WriteDebugLog(Format("Could not save autosave %s: %s", config_.autoSaveName.c_str(), lastError_.c_str()));
+  pictureDue_.reset();  // made after the frame was drawn: its picture is this frame's
+}
+
+void CLoadSave::RetakePictureOfLastSave() {
+  if (!pictureDue_) return;
+  const PictureDue due = std::move(*pictureDue_);
+  pictureDue_.reset();
+  if (!host_.captureViewport) return;
+  const std::optional<CapturedImage> capture = host_.captureViewport();
+  if (!capture) return;
+  SaveHeader header = header_;
+  header.thumbnail = Thumbnail::FromCapture(*capture);
+  OutputBuffer file("save file " + due.name);
+  header.Write(file);
+  file.AppendBytes(due.afterHeader.data(), static_cast<uint32_t>(due.afterHeader.size()));
+  // The file keeps the picture it has when it cannot be written again.
+  if (!WriteWholeFile(due.path, file, "Could not retake the picture of the saved game")) return;
+  header_ = std::move(header);
 }
 
 void CLoadSave::ResetSaveName() {

@@ -98,6 +98,11 @@ class CLoadSave final : public UI::CanTakeAction {
   // End of every running frame: the autosave, when a scene started, saving
   // is allowed and enabled, and the save-prompt flag has its configured state.
   void DoAutoSave();
+  // End of every running frame, once it is drawn and before the autosave: a
+  // save written while the frame was built (a scene's script saving as the
+  // scene starts, say) pictured the frame before, which may be another
+  // scene; its file takes this frame's picture instead.
+  void RetakePictureOfLastSave();
   // ---- the dialogs ------------------------------------------------------------
   // The five receivers (victims compared without case): what the dialogs'
   // controls send. False for another victim or a type the receiver does not
@@ -227,6 +232,14 @@ class CLoadSave final : public UI::CanTakeAction {
   SavableChunkStore gameStore_;
   SavableChunkStore attic_;
   SaveHeader header_;
+  // The last save written, until its picture is retaken: its file and the
+  // bytes after its header block.
+  struct PictureDue {
+    std::string name;
+    std::string path;
+    std::string afterHeader;
+  };
+  std::optional<PictureDue> pictureDue_;
 
   bool autoSaveEnabled_ = true;
   bool loading_ = false;

@@ -114,6 +114,7 @@ void CEngineApp::CreateManagers() {
     if (group == CSound::kEffects && movies) movies->SetGroupVolume(volume);
   });
   movies->SetSoundDevice({&directSound->Mixer(), CDirectSound::kFirstMovieVoice, CDirectSound::kMovieVoices});
+  loopingSounds = std::make_unique<LoopingSounds>(loadSave.get(), *sound);
   cif = std::make_unique<Cif>();
   cif->SetChunkSource(&loadSave->GameStore());  // the archive tree "LOADSAVE"
   // The cursor works with the input state and the archive, so it comes after
@@ -151,6 +152,7 @@ void CEngineApp::DeleteManagers() {
   captions.reset();
   autotext.reset();
   cif.reset();
+  loopingSounds.reset();
   sound.reset();
   if (movies) movies->SetSoundDevice({});  // their voices are the device's
   directSound.reset();
@@ -266,19 +268,28 @@ bool CEngineApp::CreateGameWindow() {
 
 void CEngineApp::SetWindowed(bool windowed) {
   bool hasWindow = mainFrame && mainFrame->HasWindow();
-  if (hasWindow && settings.windowed) settings.windowedRect = GetClientScreenRect();
+  if (hasWindow && settings.windowed) settings.windowedRect = GetWindowPlacement();
   settings.windowed = windowed;
   if (!hasWindow) return;
   d3d9->OnLostDevice();
   CreateGameWindow();
   d3d9->OnResetDevice(settings.windowed);
   FollowWindowSize();
+  FollowPointer();
 }
 
 void CEngineApp::FollowWindowSize() {
   if (!mainFrame || !mainFrame->HasWindow()) return;
   const platform::IntRect client = mainFrame->Window().ClientRect();
   d3d9->FollowWindowSize({client.Width(), client.Height()});
+}
+
+void CEngineApp::FollowPointer() {
+  if (!mainFrame || !mainFrame->HasWindow() || !mouse) return;
+  // Put where it is, the pointer is also where the desktop layer last saw
+  // it: a move it reports later from its own record is then the right one.
+  if (std::optional<platform::IntPoint> pointer = mainFrame->Window().PointerInClient())
+    mouse->SetCursorPosition(*pointer);
 }
 
 void CEngineApp::ApplyWindowMode(int32_t mode) {
@@ -309,9 +320,9 @@ void CEngineApp::ReadCommandLine(const std::vector<std::string>& arguments) {
   }
 }
 
-platform::IntRect CEngineApp::GetClientScreenRect() const {
+platform::IntRect CEngineApp::GetWindowPlacement() const {
   if (!mainFrame || !mainFrame->HasWindow()) return {};
-  return mainFrame->Window().ClientRectOnScreen();
+  return mainFrame->Window().PlacementOnScreen();
 }
 
 bool CEngineApp::CanRunFrame() const {
@@ -352,7 +363,7 @@ int CEngineApp::Run() {
 
 int CEngineApp::ExitInstance() {
   if (secondInstance) return 0;
-  if (mainFrame && mainFrame->HasWindow() && settings.windowed) settings.windowedRect = GetClientScreenRect();
+  if (mainFrame && mainFrame->HasWindow() && settings.windowed) settings.windowedRect = GetWindowPlacement();
   if (stack) CleanUpEngine(*this);
   for (auto& object : scriptObjects) object.reset();
   if (mouse) mouse->SetDevice(nullptr);

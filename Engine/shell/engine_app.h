@@ -29,6 +29,7 @@
 #include "scene/summary_shared.h"
 #include "shell/app_dialog_host.h"
 #include "sound/direct_sound.h"
+#include "sound/looping_sounds.h"
 #include "sound/sound.h"
 #include "state/autotext.h"
 #include "state/console_controller.h"
@@ -84,11 +85,17 @@ class CEngineApp final : public InputHost {
   // The frame takes the size the window really has, asked of the platform
   // (after a switch, and whenever the desktop changes it).
   void FollowWindowSize();
+  // The mouse state takes the pointer's place in the client area, which a
+  // switch or the desktop moved under a pointer that stayed still (no move
+  // message tells it).
+  void FollowPointer();
   // Reads the video keys for `mode` and switches to what it asks for.
   void ApplyWindowMode(int32_t mode);
   void ReadCommandLine(const std::vector<std::string>& arguments);
-  // The client area on the desktop; empty without a window.
-  platform::IntRect GetClientScreenRect() const;
+  // Where the window is, as the windowed-mode rectangle keeps it (the
+  // client area's size at the frame's corner, platform::Window); empty
+  // without a window.
+  platform::IntRect GetWindowPlacement() const;
 
   // Ends the loop after the current pass, through the normal exit.
   void PostQuit() { quitRequested_ = true; }
@@ -145,6 +152,7 @@ class CEngineApp final : public InputHost {
   std::unique_ptr<CCursor> cursor;
   std::unique_ptr<InputState> input;
   std::unique_ptr<CSound> sound;
+  std::unique_ptr<LoopingSounds> loopingSounds;  // kept in each save
   std::unique_ptr<CDirectSound> directSound;
   std::unique_ptr<Cif> cif;
   std::unique_ptr<CAutotext> autotext;

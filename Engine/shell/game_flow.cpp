@@ -135,6 +135,7 @@ void UpdateMainState(CEngineApp& app) {
   }
   AppFrameSource frame(app);
   app.d3d9->RenderFrame(frame);
+  app.loadSave->RetakePictureOfLastSave();
   app.loadSave->DoAutoSave();
   app.cheatDialog->SaveCheatGameIfDue();
 }

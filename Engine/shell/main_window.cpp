@@ -50,7 +50,10 @@ void CMainFrame::Handle(const platform::WindowMessage& message) {
     case MessageKind::Minimized: OnFocusLost(); return;
     case MessageKind::Close: OnClose(); return;
     case MessageKind::Quit: app_.PostQuit(); return;
-    case MessageKind::SizeChanged: app_.FollowWindowSize(); return;
+    case MessageKind::SizeChanged:
+      app_.FollowWindowSize();
+      app_.FollowPointer();
+      return;
     case MessageKind::RenderTargetsReset:
     case MessageKind::RenderDeviceReset: return;  // the renderer's own
     default: RouteWindowInput(message, *app_.mouse, *app_.input); return;

@@ -1,18 +1,23 @@
 #pragma once
 // A running game's saved state, as far as the save readers reach it: the
-// save/load manager over a folder of its own, the three tables and a scene
-// stack over fake scenes. The seed maker writes its saves from the same.
+// save/load manager over a folder of its own, the three tables, a scene
+// stack over fake scenes and the looping sounds over a silent device. The seed maker writes its saves from the same.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/game_flow_record.h"
+#include "base/settings.h"
 #include "fake_scene_context.h"
 #include "fuzz_support.h"
+#include "platform/audio/null/null_output.h"
 #include "platform/os/files.h"
 #include "save/load_save.h"
 #include "scene/stack.h"
+#include "sound/direct_sound.h"
+#include "sound/looping_sounds.h"
+#include "sound/sound.h"
 #include "state/engine_flags.h"
 #include "state/str_table.h"
 #include "state/var_table.h"
@@ -44,7 +49,7 @@ class GameState {
   CLoadSave& Manager() { return manager_; }
 
   // The savables in the order they were made, for checking a chunk store.
-  std::vector<const Savable*> Savables() const { return {&vars, &strs, &flags, stack.get()}; }
+  std::vector<const Savable*> Savables() const { return {&vars, &strs, &flags, stack.get(), &loops}; }
 
  private:
   LoadSaveHost Host() {
@@ -63,12 +68,16 @@ class GameState {
   std::string folder_;
   GAMEFLOW flow_;
   CLoadSave manager_;
+  Settings settings_;  // no sound folders: every sound is missing
+  CDirectSound device_{std::make_unique<platform::audio::NullOutput>()};
+  CSound sound_{device_, settings_};
 
  public:
   CVarTable vars{&manager_};
   CStrTable strs{&manager_};
   EngineFlags flags{&manager_};
   std::unique_ptr<Stack> stack;
+  LoopingSounds loops{&manager_, sound_};
 };
 
 }  // namespace fuzz

@@ -1,5 +1,6 @@
 // One chunk of a save, its kind chosen by the first byte: the variable,
-// string and flag tables, the scene stack, or a saved picture. A chunk that
+// string and flag tables, the scene stack, a saved picture, or the looping
+// sounds. A chunk that
 // passes its savable's check must load without a fatal error of the readers.
 #include "archive/archive_picture.h"
 #include "archive/cif.h"
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Setup();
   if (size < 1) return 0;
   const char* const kKeys[] = {CVarTable::kChunkName, CStrTable::kChunkName, EngineFlags::kChunkName,
-                               Stack::kChunkName, "PICTURE_SSPIC"};
+                               Stack::kChunkName, "PICTURE_SSPIC", LoopingSounds::kChunkName};
   const size_t kind = data[0] % std::size(kKeys);
   fuzz::GameState game((fuzz::Scratch() / "chunks").string());
   auto chunk = std::make_unique<OutputBuffer>(kKeys[kind]);
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       LoadArchivePicture(archive, kKeys[kind], "LOADSAVE");
       return 0;
     }
-    const Savable* savables[] = {&game.vars, &game.strs, &game.flags, game.stack.get()};
+    const Savable* savables[] = {&game.vars, &game.strs, &game.flags, game.stack.get(), nullptr, &game.loops};
     std::string problem;
     if (!savables[kind]->CheckChunk(store, problem)) return 0;
     try {

@@ -39,6 +39,10 @@ std::optional<Placement> DisplayPlacement(int display) {
 
 std::unique_ptr<Window> Window::Create(std::string_view title, bool fullScreen, const IntRect& windowedRect,
                                        std::string* error, bool openGl) {
+  // The close button and the desktop's close keys only ask (a Close
+  // message): SDL would also post a quit when its last window is asked to
+  // close, and a quit ends the program without the save question.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;
@@ -107,6 +111,24 @@ IntRect Window::ClientRectOnScreen() const {
   SDL_GetWindowPosition(window_, &x, &y);
   SDL_GetWindowSize(window_, &width, &height);
   return {x, y, x + width, y + height};
+}
+
+IntRect Window::PlacementOnScreen() const {
+  IntRect rect = ClientRectOnScreen();
+  int top = 0, left = 0;
+  // Only a desktop with a window manager frames the window.
+  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) return rect;
+  return {rect.left - left, rect.top - top, rect.right - left, rect.bottom - top};
+}
+
+std::optional<IntPoint> Window::PointerInClient() const {
+  // SDL knows the pointer is over the window from the desktop's own events;
+  // a driver without a desktop never says so.
+  if (SDL_GetMouseFocus() != window_) return std::nullopt;
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  const IntRect client = ClientRectOnScreen();
+  return IntPoint{x - client.left, y - client.top};
 }
 
 IntRect Window::ClientRect() const {

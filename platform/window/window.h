@@ -6,10 +6,12 @@
 // client area (the engine draws its own).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/os/point.h"
 #include "platform/os/rect.h"
 #include "platform/window/mouse_device.h"
 #include "platform/window/window_message.h"
@@ -26,9 +28,11 @@ class Window final : public MouseDevice {
 
   // Starts the video system, creates and shows the window and gives it the
   // focus; the first messages taken report that focus (some drivers never
-  // send one). `title` is code page 1252. `windowedRect` is the client area
-  // on the desktop in windowed mode; an empty one means the default size,
-  // centred. `openGl` makes it ready for an OpenGL renderer where the video
+  // send one). `title` is code page 1252. `windowedRect` is where the window
+  // goes on the desktop in windowed mode, as PlacementOnScreen gives it: the
+  // client area's size, and the corner of the frame a window manager puts
+  // around it (the client area's corner without one); an empty one means the
+  // default size, centred. `openGl` makes it ready for an OpenGL renderer where the video
   // driver has OpenGL (elsewhere it is made without). Null, with `error` set
   // when given, when it cannot be made.
   static std::unique_ptr<Window> Create(std::string_view title, bool fullScreen, const IntRect& windowedRect,
@@ -45,6 +49,14 @@ class Window final : public MouseDevice {
   // The client area: on the desktop, and in its own pixels (0, 0, width, height).
   IntRect ClientRectOnScreen() const;
   IntRect ClientRect() const;
+  // Where the window is, in the terms Create and SetFullScreen take: the
+  // client area moved up and left by the frame's borders. Given back, it
+  // puts the client area where it is now (a window manager places a window
+  // by its frame's corner).
+  IntRect PlacementOnScreen() const;
+  // Where the desktop's pointer is, in client pixels, while it is over this
+  // window; nothing when it is elsewhere or the desktop does not say.
+  std::optional<IntPoint> PointerInClient() const;
   // (0, 0, width, height) of the desktop's display mode on the window's display.
   IntRect DisplayRect() const;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -115,25 +116,41 @@ TEST_F(DemoGame, OnlyALeftClickOnTheTowerLeavesTheGallery) {
   EXPECT_EQ(text.find("** LOADING SCENE s1"), std::string::npos) << text;
 }
 
+// The thumbnail of the save file `file` (256 x 153 as the load dialog shows
+// it); empty when the file has no whole header.
+Thumbnail ReadThumbnail(const fs::path& file) {
+  const std::string saved = ReadFile(file);
+  if (saved.size() < SaveHeader::kBlockSize) return {};
+  SaveHeader header;
+  MemIterator in(saved.data(), SaveHeader::kBlockSize, "Autosave");
+  header.Read(in);
+  return header.thumbnail;
+}
+
+// What a thumbnail shows at view point (x, y): the 800 x 480 viewport at
+// 0.32, rows bottom-up, blue green red.
+uint32_t ThumbnailPixel(const Thumbnail& thumb, double x, double y) {
+  const size_t row = size_t(thumb.height - 1 - int(y * 0.32));
+  const uint8_t* pixel = &thumb.pixels[(row * size_t(thumb.width) + size_t(x * 0.32)) * 3];
+  return 0xFF000000u | uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
+}
+
+::testing::AssertionResult NearColour(uint32_t pixel, uint32_t expected) {
+  for (int channel = 0; channel < 3; ++channel)
+    if (std::abs(int(pixel >> (8 * channel) & 0xFF) - int(expected >> (8 * channel) & 0xFF)) > 24)
+      return ::testing::AssertionFailure() << std::hex << pixel << " for " << expected;
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseInTheMiddleOfTheGallery) {
   // Nobody climbs the tower: s0 stays, and the autosave of its first frame pictures it.
   GameProcess run(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}});
   ASSERT_TRUE(run.WaitForExit(kTimeout));
   EXPECT_TRUE(EndedCleanly(run));
-  const std::string saved = ReadFile(userFolder / "Autosave.sav");
-  ASSERT_GE(saved.size(), SaveHeader::kBlockSize) << ReadFile(log);
-  SaveHeader header;
-  MemIterator in(saved.data(), SaveHeader::kBlockSize, "Autosave");
-  header.Read(in);
-  const Thumbnail& thumb = header.thumbnail;
-  ASSERT_EQ(thumb.width, 256);
+  const Thumbnail thumb = ReadThumbnail(userFolder / "Autosave.sav");
+  ASSERT_EQ(thumb.width, 256) << ReadFile(log);
   ASSERT_EQ(thumb.height, 153) << "the size the load dialog shows";
-  // The thumbnail shows the 800 x 480 viewport at 0.32; rows bottom-up, blue green red.
-  auto shown = [&](double x, double y) {
-    const size_t row = size_t(thumb.height - 1 - int(y * 0.32));
-    const uint8_t* pixel = &thumb.pixels[(row * size_t(thumb.width) + size_t(x * 0.32)) * 3];
-    return 0xFF000000u | uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
-  };
+  auto shown = [&](double x, double y) { return ThumbnailPixel(thumb, x, y); };
 
   // The 320 x 240 picture at its own size, at (240, 180).
   platform::image::Picture picture;
@@ -143,12 +160,37 @@ TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseInTheMiddleOfTheGallery) {
   for (auto [x, y] : {std::pair{30, 10}, {215, 90}, {215, 110}, {215, 70}, {180, 200}, {300, 20}, {5, 5}, {312, 232}}) {
     SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
     const uint32_t expected = picture.pixels[size_t(y) * 320 + size_t(x)];
-    const uint32_t pixel = shown(240 + x + 0.5, 180 + y + 0.5);
-    for (int channel = 0; channel < 3; ++channel)
-      EXPECT_NEAR(int(pixel >> (8 * channel) & 0xFF), int(expected >> (8 * channel) & 0xFF), 24) << "channel " << channel;
+    EXPECT_TRUE(NearColour(shown(240 + x + 0.5, 180 + y + 0.5), expected));
   }
   // All round it the gallery's panorama, its sky's hue coding the first view.
   EXPECT_EQ(moviegen::ReadPanoramaView(8, 800, 480, [&](int32_t x, int32_t y) { return shown(x + 0.5, y + 0.5); }), 0);
+}
+
+TEST_F(DemoGame, TheSavesMadeOnEnteringAScenePictureThatScene) {
+  // The tower climbed after the first frame: the lamp room starts; the
+  // engine's autosave of its start and the save its script makes as it
+  // starts ("Lamp Room") show the lamp room, not the gallery left.
+  GameProcess run(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "4"}, {"QV_INPUT", kClickOnTheTower}});
+  ASSERT_TRUE(run.WaitForExit(kTimeout));
+  EXPECT_TRUE(EndedCleanly(run));
+  ASSERT_TRUE(InOrder(ReadFile(log), {"** LOADING SCENE s1", "Quitting after 4 running frames"}));
+
+  // The room's 800 x 600 picture, its middle 480 rows in the view: walls,
+  // floor and corners, where nothing of the scene's own is drawn over it.
+  platform::image::Picture room;
+  ASSERT_TRUE(platform::image::DecodePicture(
+      ReadFile(fs::path(QV_SOURCE_DIR) / "games" / "demo" / "ciftree" / "LampRoom.png"), room));
+  ASSERT_EQ(room.width, 800);
+  for (const char* save : {"Autosave.sav", "Lamp Room.sav"}) {
+    SCOPED_TRACE(save);
+    const Thumbnail thumb = ReadThumbnail(userFolder / save);
+    ASSERT_EQ(thumb.width, 256) << ReadFile(log);
+    ASSERT_EQ(thumb.height, 153);
+    for (auto [x, y] : {std::pair{10, 10}, {270, 190}, {420, 380}, {790, 470}, {60, 400}, {700, 100}}) {
+      SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+      EXPECT_TRUE(NearColour(ThumbnailPixel(thumb, x + 0.5, y + 0.5), room.pixels[size_t(y + 60) * 800 + size_t(x)]));
+    }
+  }
 }
 
 TEST_F(DemoGame, TerminationRequestEndsCleanlyAndWritesTheSettingsBack) {

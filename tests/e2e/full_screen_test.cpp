@@ -5,12 +5,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "game_process.h"
 #include "played_fixture.h"
 #include "scoped_variable.h"
@@ -107,57 +104,35 @@ struct Outcome {
   std::string besideSeen, towerSeen;  // the main stream's scene after each click
 };
 
-// Plays the game at `folder` in a child of this process, which ends without
-// the exit's clean-up: the system's OpenGL libraries, loaded and dropped with
-// the X video driver, keep allocations that a leak check would count. The
-// child writes what it saw into a pipe.
+// Plays the game at `folder` in a child of this process (child_run.h).
 Outcome PlayInChild(const fs::path& folder, const Moves& moves, SDL_Point beside, SDL_Point tower) {
-  int pipe[2];
-  if (::pipe(pipe) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe[0]);
-    Outcome seen;
-    {
-      CEngineApp app;
-      if (played::StartGame(app, {}, folder)) {
-        SDL_Window* window = app.mainFrame->Window().SdlWindow();
-        app.ObserveRunningFrames([&](uint32_t frame) {
-          if (auto move = moves.find(frame); move != moves.end()) move->second(window);
-          if (frame == kLook) seen.area = WindowArea(window);
-          if (frame == kBesideClick) Click(beside);
-          if (frame == kBesideSeen) seen.besideSeen = app.MainStreamScene();
-          if (frame == kTowerClick) Click(tower);
-          if (frame == kTowerSeen) seen.towerSeen = app.MainStreamScene();
-        });
-        app.QuitAfterRunningFrames(kTowerSeen);
-        seen.exitCode = app.Run();
-      }
-    }
-    const Area area = seen.area.value_or(Area{-1, -1, -1, -1});
-    const std::string text = std::to_string(seen.exitCode) + " " + std::to_string(area.x) + " " +
-                             std::to_string(area.y) + " " + std::to_string(area.width) + " " +
-                             std::to_string(area.height) + " " + seen.besideSeen + "- " + seen.towerSeen + "-";
-    [[maybe_unused]] ssize_t written = ::write(pipe[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(pipe[1]);
-  // A child that hangs is ended after the tests' timeout.
-  std::string text;
-  char buffer[256];
-  const int timeoutMs = static_cast<int>(std::chrono::milliseconds(kTimeout).count());
-  for (pollfd ready{pipe[0], POLLIN, 0}; ::poll(&ready, 1, timeoutMs) > 0;) {
-    const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    text.append(buffer, size_t(got));
-  }
-  ::close(pipe[0]);
-  if (child > 0) {
-    ::kill(child, SIGKILL);  // nothing when it has ended
-    ::waitpid(child, nullptr, 0);
-  }
+  const std::optional<std::string> text = RunInChild(
+      [&] {
+        Outcome seen;
+        {
+          CEngineApp app;
+          if (played::StartGame(app, {}, folder)) {
+            SDL_Window* window = app.mainFrame->Window().SdlWindow();
+            app.ObserveRunningFrames([&](uint32_t frame) {
+              if (auto move = moves.find(frame); move != moves.end()) move->second(window);
+              if (frame == kLook) seen.area = WindowArea(window);
+              if (frame == kBesideClick) Click(beside);
+              if (frame == kBesideSeen) seen.besideSeen = app.MainStreamScene();
+              if (frame == kTowerClick) Click(tower);
+              if (frame == kTowerSeen) seen.towerSeen = app.MainStreamScene();
+            });
+            app.QuitAfterRunningFrames(kTowerSeen);
+            seen.exitCode = app.Run();
+          }
+        }
+        const Area area = seen.area.value_or(Area{-1, -1, -1, -1});
+        return std::to_string(seen.exitCode) + " " + std::to_string(area.x) + " " + std::to_string(area.y) + " " +
+               std::to_string(area.width) + " " + std::to_string(area.height) + " " + seen.besideSeen + "- " +
+               seen.towerSeen + "-";
+      },
+      kTimeout);
   Outcome outcome;
-  std::istringstream in(text);
+  std::istringstream in(text.value_or(""));
   Area area;
   in >> outcome.exitCode >> area.x >> area.y >> area.width >> area.height >> outcome.besideSeen >> outcome.towerSeen;
   if (area.width >= 0) outcome.area = area;
@@ -214,6 +189,86 @@ TEST(FullScreenWithoutWindowManager, ClicksAtWindowPixelsHitWhatThePictureShows)
     EXPECT_EQ(outcome.besideSeen, "s0-") << "a click beside the tower climbs nothing";
     EXPECT_EQ(outcome.towerSeen, "s1-") << "a click on the drawn tower climbs to the lamp room";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Where the desktop's pointer is in the game's window, in client pixels.
+std::optional<SDL_Point> PointerInWindow(SDL_Window* window) {
+  auto [display, x11] = XWindowOf(window);
+  ::Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned buttons = 0;
+  if (!display || !XQueryPointer(display, x11, &root, &child, &rootX, &rootY, &x, &y, &buttons)) return std::nullopt;
+  return SDL_Point{x, y};
+}
+
+// The desktop's pointer put at a point of the screen, as a hand moves it.
+void PutPointer(SDL_Window* window, SDL_Point screen) {
+  auto [display, x11] = XWindowOf(window);
+  if (!display) return;
+  XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, screen.x, screen.y);
+  XFlush(display);
+}
+
+TEST(FullScreenWithoutWindowManager, TheCursorStaysOnThePointerAcrossEachSwitch) {
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+  ScopedVariable driver("SDL_VIDEODRIVER", "x11");
+  ScopedVariable displayName("DISPLAY", display.Name());
+  TempFolder home{"qv_switch_pointer"};
+  ScopedVariable homeVariable("HOME", home.Path().string());
+  ScopedVariable dataVariable("XDG_DATA_HOME", (home / "data").string());
+  const fs::path game = home / "game";
+  fs::copy(kDemo, game, fs::copy_options::recursive);
+  ASSERT_TRUE(WriteGameSettings(game, game, {{"WindowMode=1", "WindowMode=2"}}));
+
+  // Started full screen, the pointer is put on the screen and left there;
+  // F6 makes the window 800 x 600 at (100, 100), F8 full screen again. After
+  // each, the engine's mouse point is where the pointer now is in the window.
+  constexpr uint32_t kPut = 2, kWindowed = 4, kLookWindowed = 10, kFull = 11, kLookFull = 17;
+  const std::optional<std::string> answer = RunInChild(
+      [&] {
+        std::ostringstream seen;
+        CEngineApp app;
+        if (!played::StartGame(app, {}, game)) return std::string("no start");
+        SDL_Window* window = app.mainFrame->Window().SdlWindow();
+        auto look = [&] {
+          const std::optional<SDL_Point> pointer = PointerInWindow(window);
+          const platform::IntPoint engine = app.mouse->Point();
+          seen << (pointer ? pointer->x : -1) << " " << (pointer ? pointer->y : -1) << " " << engine.x << " "
+               << engine.y << " ";
+        };
+        app.ObserveRunningFrames([&](uint32_t frame) {
+          if (frame == kPut) PutPointer(window, {700, 500});
+          if (frame == kWindowed) {
+            PushDebugModeKeys();
+            PushFunctionKey(SDLK_F6, SDL_SCANCODE_F6);
+          }
+          if (frame == kFull) PushFunctionKey(SDLK_F8, SDL_SCANCODE_F8);
+          if (frame == kLookWindowed || frame == kLookFull) look();
+        });
+        app.QuitAfterRunningFrames(kLookFull);
+        app.Run();
+        return seen.str();
+      },
+      kTimeout);
+  ASSERT_TRUE(answer) << "the game hung or crashed";
+  std::istringstream in(*answer);
+  SDL_Point pointerWindowed{}, engineWindowed{}, pointerFull{}, engineFull{};
+  in >> pointerWindowed.x >> pointerWindowed.y >> engineWindowed.x >> engineWindowed.y >> pointerFull.x >>
+      pointerFull.y >> engineFull.x >> engineFull.y;
+  ASSERT_TRUE(in) << *answer;
+  EXPECT_EQ(pointerWindowed.x, 600) << "the window is at (100, 100): " << *answer;
+  EXPECT_EQ(pointerWindowed.y, 400) << *answer;
+  EXPECT_EQ(engineWindowed.x, pointerWindowed.x) << "the cursor stayed where the pointer was on the full screen";
+  EXPECT_EQ(engineWindowed.y, pointerWindowed.y);
+  EXPECT_EQ(pointerFull.x, 700) << *answer;
+  EXPECT_EQ(pointerFull.y, 500) << *answer;
+  EXPECT_EQ(engineFull.x, pointerFull.x) << "the cursor stayed where the pointer was in the window";
+  EXPECT_EQ(engineFull.y, pointerFull.y);
 }
 
 }  // namespace

@@ -77,8 +77,9 @@ class DemoSound : public ::testing::Test {
 
   // The game run to its end with `environment`; killed, with the exit code
   // -1, when it does not end within the timeout.
-  std::unique_ptr<GameProcess> Run(const std::map<std::string, std::string>& environment) {
-    auto game = std::make_unique<GameProcess>(kDemo / "game", home.Path(), environment);
+  std::unique_ptr<GameProcess> Run(const std::map<std::string, std::string>& environment,
+                                   const std::vector<std::string>& arguments = {}) {
+    auto game = std::make_unique<GameProcess>(kDemo / "game", home.Path(), environment, arguments);
     EXPECT_TRUE(game->WaitForExit(kTimeout)) << "the game did not end";
     return game;
   }
@@ -181,6 +182,43 @@ TEST_F(DemoSound, RecordedRunHoldsTheAmbienceAndTheEffectAtTheirTimesAndLevels) 
   }
   const double measuredKnock = std::sqrt((total - windPart) / knockFrames);
   EXPECT_NEAR(measuredKnock, knockRms, 0.15 * knockRms);
+}
+
+// A save made in the lamp room, where the gallery's wind loops on, loads
+// with the wind: the load stops every scene sound and starts the saved
+// scenes again, and the lamp room starts no wind of its own.
+TEST_F(DemoSound, ASavedGameLoadsWithTheAmbienceThatLoopedWhenItWasSaved) {
+  // The first visit to the lamp room saves the game as "Lamp Room".
+  const auto first = Run({{"QV_MAX_FRAMES", "6"}, {"QV_INPUT", "1 click 455 320"}});
+  ASSERT_EQ(first->ExitCode(), 0) << first->Stderr();
+  ASSERT_TRUE(fs::exists(home / "data" / kTitle / "Lamp Room.sav")) << DemoLog(home.Path());
+
+  const auto game = Run({{"QV_SOUND_RECORDING", recording.string()}, {"QV_MAX_FRAMES", "360"}}, {"Lamp Room.sav"});
+  ASSERT_EQ(game->ExitCode(), 0) << game->Stderr();
+  const std::string log = DemoLog(home.Path());
+  ASSERT_TRUE(InOrder(log, {"Attempting to load game 'Lamp Room'", "s1: the knock lasts", "Quitting after 360 running frames"}));
+
+  const std::vector<int16_t> played = Samples(recording);
+  size_t start = 0;  // the first sound after the loop of silence: the knock of the lamp room's door
+  while (start < played.size() && played[start] == 0) ++start;
+  start /= 2;
+  const size_t frames = played.size() / 2;
+  // 360 frames at 60 a second: six seconds from the load.
+  ASSERT_GT(frames, start + size_t{kRate} * 4);
+
+  // After the knock and the keeper's greeting (and before the storm's
+  // thunder, eight seconds in) only the wind can be heard: each window at
+  // the wind's level, which its loudest and softest parts stay well within.
+  const std::vector<int16_t> wind = demo_sounds::SeaWind();
+  double sum = 0;
+  for (int16_t sample : wind) sum += double(sample) * sample;
+  const double windLevel = std::sqrt(sum / double(wind.size())) * Heard(0.8, 0.8);
+  const size_t from = start + static_cast<size_t>((demo_sounds::kKnockSeconds + demo_sounds::kVoiceSeconds + 0.8) * kRate);
+  int windows = 0, windy = 0;
+  for (size_t w = from; w + kWindow <= frames - kRate / 5; w += kWindow, ++windows)
+    windy += Rms(played, w, w + kWindow) > 0.5 * windLevel;
+  ASSERT_GT(windows, 20);
+  EXPECT_EQ(windy, windows) << "windows at the wind's level after the load";
 }
 
 // The strength of frequency `hz` in frames [begin, end) of the left side.

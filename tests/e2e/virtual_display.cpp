@@ -14,6 +14,26 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+bool Titled(Display* display, Window window, const std::string& title) {
+  XTextProperty name{};
+  if (!XGetWMName(display, window, &name) || !name.value) return false;
+  const bool same = std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title;
+  XFree(name.value);
+  return same;
+}
+
+// The window titled `title` in the tree under `parent`; 0 when there is none.
+Window FindTitled(Display* display, Window parent, const std::string& title) {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i)
+    found = Titled(display, children[i], title) ? children[i] : FindTitled(display, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+
 // Read until Xvfb writes its display number and a line break.
 std::string ReadLine(int fd, Clock::time_point deadline) {
   std::string line;
@@ -76,15 +96,23 @@ bool VirtualDisplay::HasWindow(const std::string& title) {
   bool found = false;
   for (unsigned i = 0; i < count && !found; ++i) {
     XWindowAttributes attributes;
-    XTextProperty name{};
     if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-    if (XGetWMName(display_, children[i], &name) && name.value) {
-      found = std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title;
-      XFree(name.value);
-    }
+    found = Titled(display_, children[i], title);
   }
   if (children) XFree(children);
   return found;
+}
+
+std::optional<std::pair<int, int>> VirtualDisplay::ClientOrigin(const std::string& title) {
+  const Window root = DefaultRootWindow(display_);
+  const Window window = FindTitled(display_, root, title);
+  XWindowAttributes attributes;
+  if (!window || !XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
+    return std::nullopt;
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display_, window, root, 0, 0, &x, &y, &child)) return std::nullopt;
+  return std::pair{x, y};
 }
 
 bool VirtualDisplay::WaitForEvents(Clock::time_point deadline) {

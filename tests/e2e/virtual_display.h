@@ -5,7 +5,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 
 struct _XDisplay;
 
@@ -26,6 +28,10 @@ class VirtualDisplay {
   bool WaitForMappedWindow(const std::string& title, std::chrono::milliseconds timeout);
   // Waits until no window titled `title` exists any more; false after `timeout`.
   bool WaitForNoWindow(const std::string& title, std::chrono::milliseconds timeout);
+  // Where on the screen the client area of the viewable window titled
+  // `title` begins, at any depth (a window manager puts it in a frame of its
+  // own); nothing when there is none.
+  std::optional<std::pair<int, int>> ClientOrigin(const std::string& title);
 
  private:
   bool HasWindow(const std::string& title);
