@@ -113,9 +113,15 @@ struct ScriptWorld::Game {
   CEngineApp app;
 };
 
+// A picture drawn from a source and onto a rectangle of different sizes
+// ("source and dest rectangles are not the same size") is the documented end
+// of a script that gives an object such rectangles, which the dictionary's
+// rectangles do at every turn: it is not told from one the engine's state
+// made, and counts as the script's. The engine's own cases (a refused
+// creation changing a picture or movie another object shows) are pinned by
+// the scene objects' tests.
 bool IsEngineStateFatal(const std::string& module, const std::string& message) {
   static const char* const kEngineFaults[] = {
-      "source and dest rectangles are not the same size",
       "Invalid GAMEFLOW.MinGameState",
   };
   for (const char* fault : kEngineFaults)
