@@ -170,6 +170,8 @@ void ScriptWorld::Boot() {
   app.gameFlow.focus = GAMEFLOW::FOCUS_RECEIVED;
   app.gameFlow.lastState = GAMEFLOW::BOOT_GAME;
   app.gameFlow.MinGameState = GAMEFLOW::MAIN;
+  // The first script's new game; each script starts the next one's.
+  MakeAppLoadSaveHost(app).startNewGame();
 }
 
 ScriptOutcome ScriptWorld::Run(const std::string& lua, int frames) {
@@ -178,8 +180,10 @@ ScriptOutcome ScriptWorld::Run(const std::string& lua, int frames) {
     if (!game_) Boot();
     g_instructions = 0;
     CEngineApp& app = game_->app;
-    // A new game each time, as the player's "new game" starts it.
-    MakeAppLoadSaveHost(app).startNewGame();
+    // The device's record of calls is for tests to read: left to grow, it
+    // would fill the memory over a long run.
+    if (auto* device = dynamic_cast<platform::gfx::recording::RecordingDevice*>(app.d3d9->Device()))
+      device->ClearCalls();
     std::ofstream(GameFolder() / "Ciftree" / "FuzzScene.lua", std::ios::binary | std::ios::trunc) << lua;
     app.stack->ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("FuzzScene", 0));
     g_instructions = 0;
@@ -188,7 +192,8 @@ ScriptOutcome ScriptWorld::Run(const std::string& lua, int frames) {
       PrimaryGameLoop(app);
     }
     // What the script left behind (streams, panels, the UI) meets a new
-    // game now, not the next script.
+    // game now, as the player's "new game" starts it, and the next script
+    // begins in that game.
     if (!g_fatal.raised) MakeAppLoadSaveHost(app).startNewGame();
   } catch (const FuzzFatal&) {
     // Recorded by RecordFatal.

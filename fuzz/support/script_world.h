@@ -3,8 +3,9 @@
 // the application's managers and global script objects, its boot scripts,
 // players and UI scene, the renderer on the recording device and the sound
 // on an output that never plays, with the engine clock moved by hand. Each
-// script starts a new game and runs as the main stream's scene for a number
-// of frames.
+// script runs as the main stream's scene of a new game for a number of
+// frames, then starts a new game over what it left, which the next script
+// runs in: one new game per script.
 //
 // A fatal error is an end the engine chose; the world is then given up and
 // booted anew for the next script. The fatal errors that come from the
