@@ -174,6 +174,15 @@ void ScriptWorld::Boot() {
   MakeAppLoadSaveHost(app).startNewGame();
 }
 
+void ScriptWorld::Start() {
+  if (game_) return;
+  try {
+    Boot();
+  } catch (const FuzzFatal& fatal) {
+    Finding(std::string("the sample game did not boot: ") + fatal.what());
+  }
+}
+
 ScriptOutcome ScriptWorld::Run(const std::string& lua, int frames) {
   ScriptOutcome outcome;
   try {

@@ -32,6 +32,10 @@ class ScriptWorld {
   ScriptWorld(const ScriptWorld&) = delete;
   ScriptWorld& operator=(const ScriptWorld&) = delete;
 
+  // Boots the game now, when it is not running, instead of with the next
+  // script: its one-time costs then fall outside any script's time.
+  void Start();
+
   // Runs `lua` as the scene "FuzzScene" for `frames` frames of 1/30 second,
   // then starts a new game over what it left.
   // A finding (a fatal error of the engine's own making) aborts.
