@@ -113,9 +113,15 @@ struct ScriptWorld::Game {
   CEngineApp app;
 };
 
+// A picture drawn from a source and onto a rectangle of different sizes
+// ("source and dest rectangles are not the same size") is the documented end
+// of a script that gives an object such rectangles, which the dictionary's
+// rectangles do at every turn: it is not told from one the engine's state
+// made, and counts as the script's. The engine's own cases (a refused
+// creation changing a picture or movie another object shows) are pinned by
+// the scene objects' tests.
 bool IsEngineStateFatal(const std::string& module, const std::string& message) {
   static const char* const kEngineFaults[] = {
-      "source and dest rectangles are not the same size",
       "Invalid GAMEFLOW.MinGameState",
   };
   for (const char* fault : kEngineFaults)
@@ -164,6 +170,17 @@ void ScriptWorld::Boot() {
   app.gameFlow.focus = GAMEFLOW::FOCUS_RECEIVED;
   app.gameFlow.lastState = GAMEFLOW::BOOT_GAME;
   app.gameFlow.MinGameState = GAMEFLOW::MAIN;
+  // The first script's new game; each script starts the next one's.
+  MakeAppLoadSaveHost(app).startNewGame();
+}
+
+void ScriptWorld::Start() {
+  if (game_) return;
+  try {
+    Boot();
+  } catch (const FuzzFatal& fatal) {
+    Finding(std::string("the sample game did not boot: ") + fatal.what());
+  }
 }
 
 ScriptOutcome ScriptWorld::Run(const std::string& lua, int frames) {
@@ -172,8 +189,10 @@ ScriptOutcome ScriptWorld::Run(const std::string& lua, int frames) {
     if (!game_) Boot();
     g_instructions = 0;
     CEngineApp& app = game_->app;
-    // A new game each time, as the player's "new game" starts it.
-    MakeAppLoadSaveHost(app).startNewGame();
+    // The device's record of calls is for tests to read: left to grow, it
+    // would fill the memory over a long run.
+    if (auto* device = dynamic_cast<platform::gfx::recording::RecordingDevice*>(app.d3d9->Device()))
+      device->ClearCalls();
     std::ofstream(GameFolder() / "Ciftree" / "FuzzScene.lua", std::ios::binary | std::ios::trunc) << lua;
     app.stack->ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("FuzzScene", 0));
     g_instructions = 0;
@@ -182,7 +201,8 @@ ScriptOutcome ScriptWorld::Run(const std::string& lua, int frames) {
       PrimaryGameLoop(app);
     }
     // What the script left behind (streams, panels, the UI) meets a new
-    // game now, not the next script.
+    // game now, as the player's "new game" starts it, and the next script
+    // begins in that game.
     if (!g_fatal.raised) MakeAppLoadSaveHost(app).startNewGame();
   } catch (const FuzzFatal&) {
     // Recorded by RecordFatal.

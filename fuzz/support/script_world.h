@@ -3,8 +3,9 @@
 // the application's managers and global script objects, its boot scripts,
 // players and UI scene, the renderer on the recording device and the sound
 // on an output that never plays, with the engine clock moved by hand. Each
-// script starts a new game and runs as the main stream's scene for a number
-// of frames.
+// script runs as the main stream's scene of a new game for a number of
+// frames, then starts a new game over what it left, which the next script
+// runs in: one new game per script.
 //
 // A fatal error is an end the engine chose; the world is then given up and
 // booted anew for the next script. The fatal errors that come from the
@@ -30,6 +31,10 @@ class ScriptWorld {
   ~ScriptWorld();
   ScriptWorld(const ScriptWorld&) = delete;
   ScriptWorld& operator=(const ScriptWorld&) = delete;
+
+  // Boots the game now, when it is not running, instead of with the next
+  // script: its one-time costs then fall outside any script's time.
+  void Start();
 
   // Runs `lua` as the scene "FuzzScene" for `frames` frames of 1/30 second,
   // then starts a new game over what it left.

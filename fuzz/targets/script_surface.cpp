@@ -9,24 +9,48 @@
 // text to keep in fuzz/scripts/ as a regression script.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "fuzz_support.h"
 #include "script_actions.h"
 #include "script_world.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fuzz::GeneratedScript script = fuzz::ScriptFromBytes(fuzz::Bytes(data, size));
+namespace {
+
+bool PrintOnly() {
   static const bool printOnly = std::getenv("QV_SCRIPT_PRINT") != nullptr;
-  if (printOnly) {
-    std::fputs(script.lua.c_str(), stdout);
-    std::fflush(stdout);
-    return 0;
-  }
+  return printOnly;
+}
+
+fuzz::ScriptWorld& World() {
   static fuzz::ScriptWorld* world = [] {
     // Scripts' log lines go to the standard output: not the fuzzer's.
     if (!std::freopen("/dev/null", "w", stdout)) std::perror("stdout");
     return new fuzz::ScriptWorld();  // kept for the whole run
   }();
-  world->Run(script.lua, script.frames);
+  return *world;
+}
+
+}  // namespace
+
+// The game boots before the first input, whose time libFuzzer measures
+// against its timeout like any other's.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!PrintOnly()) World().Start();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzz::GeneratedScript script = fuzz::ScriptFromBytes(fuzz::Bytes(data, size));
+  if (PrintOnly()) {
+    // libFuzzer runs an input again straight after when it may have leaked
+    // (the first one, which makes the dictionary): printed once.
+    static std::string lastPrinted;
+    if (script.lua != lastPrinted) std::fputs(script.lua.c_str(), stdout);
+    std::fflush(stdout);
+    lastPrinted = script.lua;
+    return 0;
+  }
+  World().Run(script.lua, script.frames);
   return 0;
 }
