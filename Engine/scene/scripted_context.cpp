@@ -5,6 +5,7 @@
 #include "platform/os/text.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
+#include "qvui/lua/script_activity.h"
 #include "scene/ar_factory.h"
 #include "scene/message_script.h"
 #include "scene/ref_global_script.h"
@@ -51,6 +52,7 @@ ScriptedContext::ScriptedContext(Stream& stream, const std::string& scene, int32
   ref_ = std::make_unique<Lua::RefHelper>(scene, host.refCache);
   try {
     L_ = Lua::State::CreateAndInit(false, scene);
+    activity_ = std::make_unique<Lua::ScriptActivity>(L_);
     // Scripts collect only at the start of each frame (RunFrame).
     lua_gc(L_, LUA_GCSTOP, 0);
     lua_pushlightuserdata(L_, const_cast<char*>(&kMainThreadKey));
@@ -94,6 +96,7 @@ void ScriptedContext::Release() {
     lua_close(L_);
     L_ = nullptr;
   }
+  activity_.reset();  // after the state: closing it frees through the watch's allocator
   objects_.reset();
   ref_.reset();
   sceneObject_.reset();
@@ -129,7 +132,7 @@ bool ScriptedContext::Activate() {
   if (!L_ || active_) return false;
   if (body_ != LUA_NOREF) {
     lua_rawgeti(L_, LUA_REGISTRYINDEX, body_);
-    luaL_unref(L_, LUA_REGISTRYINDEX, body_);
+    Lua::ReleaseReference(L_, body_);
     body_ = LUA_NOREF;
     if (lua_pcall(L_, 0, 0, 0) != 0) Lua::RaiseCallError(L_, "Failed initial run-through of script: %s");
   }
@@ -157,9 +160,15 @@ bool ScriptedContext::Deactivate() {
 
 void ScriptedContext::RunFrame() {
   if (!L_) return;
-  lua_gc(L_, LUA_GCRESTART, 0);
-  lua_gc(L_, LUA_GCCOLLECT, 0);
-  lua_gc(L_, LUA_GCSTOP, 0);
+  // A collection after nothing happened in the state would find nothing:
+  // every object was reachable after the last one.
+  if (activity_->Changed()) {
+    activity_->Mark();
+    lua_gc(L_, LUA_GCRESTART, 0);
+    lua_gc(L_, LUA_GCCOLLECT, 0);
+    lua_gc(L_, LUA_GCSTOP, 0);
+    ++collections_;
+  }
   objects_->DeleteCollected(L_);
   if (summary_ && summary_->RequestedView() != summary_->CurrentView()) {
     SetFrame(summary_->RequestedView());
