@@ -10,9 +10,10 @@ frames); LÖVE 11.4 with love.graphics.printf and with a Text object made once
 (its colour from love.graphics.setColor, changed every frame while fading).
 Both sides use the same face, DejaVu Sans, and the same glyph height in the
 sense that matters for the work: the engine's layout is measured first (a
-scene finds its height and line height), and LÖVE takes the size whose wrap
-gives the same number of lines, the one whose line height is nearest the
-engine's among those. A blank frame of each program (the engine: the same
+scene finds its height and line height), and LÖVE takes the size whose line
+height is nearest the engine's and the wrap width nearest the box's at which
+it gives the same number of lines (sizes are whole points, and the two lay
+glyphs out a little differently). A blank frame of each program (the engine: the same
 scene without the text; LÖVE: nothing drawn) is measured too: the table
 gives what the text adds to it.
 
@@ -122,25 +123,30 @@ function love.errorhandler(message)
   os.exit(1)
 end
 function love.load()
-  -- The size whose wrap gives the engine's line count, its line height nearest the engine's.
-  local best, bestMiss
-  for size = 6, 40 do
+  -- The size whose line height is nearest the engine's, the wrap width
+  -- nearest the box's at which it gives the engine's line count.
+  local sizes = {{}}
+  for size = 6, 40 do table.insert(sizes, size) end
+  local function miss(size) return math.abs(love.graphics.newFont("face.ttf", size):getHeight() - lineHeight) end
+  table.sort(sizes, function(a, b) return miss(a) < miss(b) or (miss(a) == miss(b) and a < b) end)
+  for _, size in ipairs(sizes) do
     local f = love.graphics.newFont("face.ttf", size)
-    local _, wrapped = f:getWrap(content, width)
-    if #wrapped == lines then
-      local miss = math.abs(f:getHeight() - lineHeight)
-      if not best or miss < bestMiss then best, bestMiss = size, miss end
+    for step = 0, 120 do
+      for _, w in ipairs({{ width + step, width - step }}) do
+        local _, wrapped = f:getWrap(content, w)
+        if not font and #wrapped == lines then font, width = f, w end
+      end
     end
+    if font then break end
   end
-  if not best then error("no size wraps the text into " .. lines .. " lines") end
-  font = love.graphics.newFont("face.ttf", best)
+  if not font then error("no size wraps the text into " .. lines .. " lines") end
   love.graphics.setFont(font)
   text = love.graphics.newText(font)
   text:setf(content, width, "left")
   local out = os.getenv("BENCH_SIZE_FILE")
   if out then
     local file = io.open(out, "w")
-    file:write(string.format("%d %d\\n", best, font:getHeight()))
+    file:write(string.format("%d %d %d\\n", font:getHeight(), width, lines))
     file:close()
   end
 end
@@ -225,7 +231,7 @@ def main():
             programs = make_programs(build, work, lines, line_height)
             for program in programs:  # one run each before counting: files in the cache
                 program.run(60, drawn)
-            love_size, love_line = (work / "love-size").read_text().split()
+            love_line, love_width, _ = (work / "love-size").read_text().split()
             before = load()
             jobs = {(p.name, n): (lambda p=p, n=n: p.run(n, drawn)) for p in programs for n in (60, 360)}
             results = run_rounds(jobs, args.rounds)
@@ -237,7 +243,7 @@ def main():
     cpu = {p.name: [(r[p.name, 360][0] - r[p.name, 60][0]) / 300 * 1000 for r in results] for p in programs}
     added = {name: [c - b for c, b in zip(cpu[name], cpu[blank])] for name, blank in BLANK_OF.items()}
     print(f"{CHARACTERS} characters in {lines} lines ({height} px; engine line {line_height} px, "
-          f"LÖVE size {love_size}, line {love_line} px), 800 x 600")
+          f"LÖVE line {love_line} px, wrapped at {love_width} px), 800 x 600")
     print("| program | CPU per frame, all threads | the text's part (over its blank frame) | spread of the rounds |")
     print("|---|---|---|---|")
     for p in programs:
