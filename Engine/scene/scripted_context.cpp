@@ -1,5 +1,7 @@
 #include "scene/scripted_context.h"
 
+#include <iterator>
+
 #include "base/errors.h"
 #include "base/names.h"
 #include "platform/os/text.h"
@@ -23,6 +25,27 @@ namespace {
 // that a coroutine's thread finds its scene, and the stack it is mapped in.
 const char kMainThreadKey = 0;
 const char kStackKey = 0;
+// The registry key of the names that the program looks up in scene objects'
+// tables, kept there as long as the state: looking a name up pushes it, and
+// a name the state did not hold would be a new string, garbage each frame
+// (a timer asks for "Run" every frame), so that no frame could leave its
+// collection out.
+const char kHookNamesKey = 0;
+constexpr const char* kHookNames[] = {
+    "active",   "ChangeCursor", "OnActivation", "OnDeactivation", "OnDie",        "OnDone",      "OnKey",
+    "OnKeyDown", "OnKeyUp",     "OnLeftClick",  "OnLeftDown",     "OnLeftUp",     "OnMouseMove", "OnMouseScroll",
+    "OnPause",  "OnReset",      "OnRightClick", "OnRightDown",    "OnRightUp",    "OnSave",      "OnStep",
+    "ReceiveMessage", "Render", "Run",          "RunOnce"};
+
+void KeepHookNames(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kHookNamesKey));
+  lua_createtable(L, static_cast<int>(std::size(kHookNames)), 0);
+  for (size_t i = 0; i < std::size(kHookNames); ++i) {
+    lua_pushstring(L, kHookNames[i]);
+    lua_rawseti(L, -2, static_cast<int>(i) + 1);
+  }
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
 
 lua_State* MainThread(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&kMainThreadKey));
@@ -61,6 +84,7 @@ ScriptedContext::ScriptedContext(Stream& stream, const std::string& scene, int32
     lua_pushlightuserdata(L_, const_cast<char*>(&kStackKey));
     lua_pushlightuserdata(L_, &stream.GetStack());
     lua_rawset(L_, LUA_REGISTRYINDEX);
+    KeepHookNames(L_);
     // Mapped before any script runs: the include files may add watches and
     // managers, and the scene's file loader must see what they included.
     stream.GetStack().MapLuaState(L_, this);
