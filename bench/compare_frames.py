@@ -150,20 +150,7 @@ def make_programs(build, work):
     write_png(picture, 64, 64, quad_pixel)
 
     # The engine: the sample game with the quads as its first scene.
-    game = work / "game"
-    shutil.copytree(build / "demo", game)
-    tree = work / "ciftree"
-    shutil.copytree(SOURCE / "games/demo/ciftree", tree)
-    (tree / "s0.lua").write_text(QUADS_SCENE)
-    shutil.copy(picture, tree / "Quad.png")
-    subprocess.run([str(build / "tools/bin/cifpack"), str(tree), str(game / "Ciftree/CIFTREE.DAT")], check=True,
-                   stdout=subprocess.DEVNULL)
-    settings = (game / "game.INI").read_text().replace("VerticalSync=1", "VerticalSync=0")
-    (game / "game.INI").write_text(settings)
-    home = work / "home"
-    home.mkdir()
-    engine_env = dict(base, HOME=str(home), XDG_DATA_HOME=str(home / "data"))
-    engine = Program("engine", [str(game / "game")], engine_env, cwd=home, frames_variable="QV_MAX_FRAMES")
+    engine = packed_game("engine", QUADS_SCENE, build, work, base, {"Quad.png": picture})
 
     # LÖVE: the quads, and an empty game for start-up.
     love_quads, love_empty = work / "love-quads", work / "love-empty"
@@ -187,6 +174,27 @@ def make_programs(build, work):
     subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", str(shim), str(SOURCE / "bench/first_present.c"), "-ldl"],
                    check=True)
     return [engine, love, sdl], {"LD_PRELOAD": str(shim), "BENCH_FIRST_PRESENT": str(work / "first_present.txt")}
+
+
+def packed_game(name, scene, build, work, base, files=None):
+    """The sample game with `scene` as its first scene (and `files`, archive name: path, added to its
+    archive), in a folder of its own, without vertical sync."""
+    folder = work / name
+    game = folder / "game"
+    shutil.copytree(build / "demo", game)
+    tree = folder / "ciftree"
+    shutil.copytree(SOURCE / "games/demo/ciftree", tree)
+    (tree / "s0.lua").write_text(scene)
+    for entry, path in (files or {}).items():
+        shutil.copy(path, tree / entry)
+    subprocess.run([str(build / "tools/bin/cifpack"), str(tree), str(game / "Ciftree/CIFTREE.DAT")], check=True,
+                   stdout=subprocess.DEVNULL)
+    settings = (game / "game.INI").read_text().replace("VerticalSync=1", "VerticalSync=0")
+    (game / "game.INI").write_text(settings)
+    home = folder / "home"
+    home.mkdir()
+    env = dict(base, HOME=str(home), XDG_DATA_HOME=str(home / "data"))
+    return Program(name, [str(game / "game")], env, cwd=home, frames_variable="QV_MAX_FRAMES")
 
 
 def sample_game(name, build, work, scene=None):

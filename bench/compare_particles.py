@@ -28,12 +28,11 @@ import os
 import random
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
-from compare_frames import Program, SOURCE, ensure_love, start_xvfb, write_png
+from compare_frames import SOURCE, Program, ensure_love, packed_game, start_xvfb, write_png
 
 LIVE = 10000
 LIFE = 2.0
@@ -102,34 +101,15 @@ def spark_pixel(x, y):
     return (255, 255, 255, max(0, int(255 * (1 - d / 4))))
 
 
-def make_engine(name, scene, build, work, base, picture):
-    """The sample game with `scene` as its first scene, in a folder of its own."""
-    folder = work / name
-    game = folder / "game"
-    shutil.copytree(build / "demo", game)
-    tree = folder / "ciftree"
-    shutil.copytree(SOURCE / "games/demo/ciftree", tree)
-    (tree / "s0.lua").write_text(scene)
-    shutil.copy(picture, tree / "Spark.png")
-    subprocess.run([str(build / "tools/bin/cifpack"), str(tree), str(game / "Ciftree/CIFTREE.DAT")], check=True,
-                   stdout=subprocess.DEVNULL)
-    settings = (game / "game.INI").read_text().replace("VerticalSync=1", "VerticalSync=0")
-    (game / "game.INI").write_text(settings)
-    home = folder / "home"
-    home.mkdir()
-    engine_env = dict(base, HOME=str(home), XDG_DATA_HOME=str(home / "data"))
-    return Program(name, [str(game / "game")], engine_env, cwd=home, frames_variable="QV_MAX_FRAMES")
-
-
 def make_programs(build, work):
     base = dict(os.environ, SDL_AUDIODRIVER="dummy")
     picture = work / "spark.png"
     write_png(picture, 8, 8, spark_pixel)
-    engine = make_engine("engine", PARTICLE_SCENE, build, work, base, picture)
+    engine = packed_game("engine", PARTICLE_SCENE, build, work, base, {"Spark.png": picture})
     # The same scene emitting nothing: what the sample game's own frame costs.
     idle_scene = PARTICLE_SCENE.replace(f"frequency = {RATE}", "frequency = 0")
     assert idle_scene != PARTICLE_SCENE
-    idle = make_engine("engine, no particles", idle_scene, build, work, base, picture)
+    idle = packed_game("engine, no particles", idle_scene, build, work, base, {"Spark.png": picture})
 
     folder = work / "love-particles"
     folder.mkdir()

@@ -1,10 +1,13 @@
 #include "scene/scripted_context.h"
 
+#include <iterator>
+
 #include "base/errors.h"
 #include "base/names.h"
 #include "platform/os/text.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
+#include "qvui/lua/script_activity.h"
 #include "scene/ar_factory.h"
 #include "scene/message_script.h"
 #include "scene/ref_global_script.h"
@@ -22,6 +25,27 @@ namespace {
 // that a coroutine's thread finds its scene, and the stack it is mapped in.
 const char kMainThreadKey = 0;
 const char kStackKey = 0;
+// The registry key of the names that the program looks up in scene objects'
+// tables, kept there as long as the state: looking a name up pushes it, and
+// a name the state did not hold would be a new string, garbage each frame
+// (a timer asks for "Run" every frame), so that no frame could leave its
+// collection out.
+const char kHookNamesKey = 0;
+constexpr const char* kHookNames[] = {
+    "active",   "ChangeCursor", "OnActivation", "OnDeactivation", "OnDie",        "OnDone",      "OnKey",
+    "OnKeyDown", "OnKeyUp",     "OnLeftClick",  "OnLeftDown",     "OnLeftUp",     "OnMouseMove", "OnMouseScroll",
+    "OnPause",  "OnReset",      "OnRightClick", "OnRightDown",    "OnRightUp",    "OnSave",      "OnStep",
+    "ReceiveMessage", "Render", "Run",          "RunOnce"};
+
+void KeepHookNames(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kHookNamesKey));
+  lua_createtable(L, static_cast<int>(std::size(kHookNames)), 0);
+  for (size_t i = 0; i < std::size(kHookNames); ++i) {
+    lua_pushstring(L, kHookNames[i]);
+    lua_rawseti(L, -2, static_cast<int>(i) + 1);
+  }
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
 
 lua_State* MainThread(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&kMainThreadKey));
@@ -51,6 +75,7 @@ ScriptedContext::ScriptedContext(Stream& stream, const std::string& scene, int32
   ref_ = std::make_unique<Lua::RefHelper>(scene, host.refCache);
   try {
     L_ = Lua::State::CreateAndInit(false, scene);
+    activity_ = std::make_unique<Lua::ScriptActivity>(L_);
     // Scripts collect only at the start of each frame (RunFrame).
     lua_gc(L_, LUA_GCSTOP, 0);
     lua_pushlightuserdata(L_, const_cast<char*>(&kMainThreadKey));
@@ -59,6 +84,7 @@ ScriptedContext::ScriptedContext(Stream& stream, const std::string& scene, int32
     lua_pushlightuserdata(L_, const_cast<char*>(&kStackKey));
     lua_pushlightuserdata(L_, &stream.GetStack());
     lua_rawset(L_, LUA_REGISTRYINDEX);
+    KeepHookNames(L_);
     // Mapped before any script runs: the include files may add watches and
     // managers, and the scene's file loader must see what they included.
     stream.GetStack().MapLuaState(L_, this);
@@ -94,6 +120,7 @@ void ScriptedContext::Release() {
     lua_close(L_);
     L_ = nullptr;
   }
+  activity_.reset();  // after the state: closing it frees through the watch's allocator
   objects_.reset();
   ref_.reset();
   sceneObject_.reset();
@@ -137,7 +164,7 @@ bool ScriptedContext::Activate() {
   if (!L_ || active_) return false;
   if (body_ != LUA_NOREF) {
     lua_rawgeti(L_, LUA_REGISTRYINDEX, body_);
-    luaL_unref(L_, LUA_REGISTRYINDEX, body_);
+    Lua::ReleaseReference(L_, body_);
     body_ = LUA_NOREF;
     if (lua_pcall(L_, 0, 0, 0) != 0) Lua::RaiseCallError(L_, "Failed initial run-through of script: %s");
   }
@@ -165,9 +192,15 @@ bool ScriptedContext::Deactivate() {
 
 void ScriptedContext::RunFrame() {
   if (!L_) return;
-  lua_gc(L_, LUA_GCRESTART, 0);
-  lua_gc(L_, LUA_GCCOLLECT, 0);
-  lua_gc(L_, LUA_GCSTOP, 0);
+  // A collection after nothing happened in the state would find nothing:
+  // every object was reachable after the last one.
+  if (activity_->Changed()) {
+    activity_->Mark();
+    lua_gc(L_, LUA_GCRESTART, 0);
+    lua_gc(L_, LUA_GCCOLLECT, 0);
+    lua_gc(L_, LUA_GCSTOP, 0);
+    ++collections_;
+  }
   objects_->DeleteCollected(L_);
   if (summary_ && summary_->RequestedView() != summary_->CurrentView()) {
     SetFrame(summary_->RequestedView());

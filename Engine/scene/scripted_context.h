@@ -4,8 +4,9 @@
 // the scene objects the script makes.
 //
 // Made by its stream's factory: the state is created (its collector stopped:
-// it collects once a frame, at the start of RunFrame), entered in the stack's
-// map of states, given the include files, and the scene file is loaded.
+// it collects at the start of RunFrame, in the frames after which anything
+// happened in it), entered in the stack's map of states, given the include
+// files, and the scene file is loaded.
 // Activate runs the body, which must declare the Summary first; RunFrame steps
 // the objects; the scene answers the UI actions sent to its name through its
 // "ReceiveMessage" hook.
@@ -28,6 +29,7 @@ class SummaryAR;
 
 namespace Lua {
 class AR;
+class ScriptActivity;
 class Scene;
 class Message;
 class RefHelper;
@@ -99,6 +101,9 @@ class ScriptedContext final : public Context, public UI::CanTakeAction, public S
   // Managers in the order added.
   const std::vector<std::string>& GetManagers() const { return managers_; }
   const std::vector<int32_t>& GetWatches() const { return watches_; }
+  // How many frames collected the state's garbage: those after which
+  // anything happened in it (see RunFrame).
+  uint64_t Collections() const { return collections_; }
 
  private:
   void ShowWatches();
@@ -112,6 +117,8 @@ class ScriptedContext final : public Context, public UI::CanTakeAction, public S
   std::unique_ptr<Lua::Message> message_;
   std::unique_ptr<Lua::RefHelper> ref_;
   lua_State* L_ = nullptr;
+  std::unique_ptr<Lua::ScriptActivity> activity_;
+  uint64_t collections_ = 0;
   int body_ = LUA_NOREF;  // the loaded scene file, until Activate runs it
   bool active_ = false;
   bool registered_ = false;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "cif_writer.h"
 #include "probe_ar.h"
 #include "scene/ar_factory.h"
@@ -217,6 +220,70 @@ TEST_F(ScriptedContextTest, ScriptsCollectOnlyAtTheStartOfAFrameHoweverMuchTheyA
   trace = ProbeAR::Take();
   EXPECT_EQ(trace.front(), "again EngDie");
 }
+
+// However its last handle goes, a dropped object dies in the frame after
+// the one that let it go, also when nothing else happens in the scene then:
+// the frames that leave out the collection are those that cannot need it.
+struct DropCase {
+  const char* name;
+  const char* scene;  // a Timer tagged 'friend' among its objects
+  int diesInFrame;    // counted from the frame after the body's
+};
+
+class ScriptedContextDropTest : public ScriptedContextTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(ScriptedContextDropTest, TheObjectDiesInTheFrameAfterItsLastHandleWent) {
+  watchDialogShown = true;
+  WriteScene("s1", std::string("AR:Summary{ env = 'x' }\n") + GetParam().scene);
+  Begin("MainStream", "s1");
+  ProbeAR::Take();
+  int died = 0;
+  for (int frame = 1; frame <= 6 && died == 0; ++frame) {
+    Frame();
+    const Strings trace = ProbeAR::Take();
+    if (std::find(trace.begin(), trace.end(), "friend EngDie") != trace.end()) died = frame;
+  }
+  EXPECT_EQ(died, GetParam().diesInFrame);
+  // Once the scene is quiet (no watch runs, what went is freed) its frames
+  // leave the collection out.
+  watchDialogShown = false;
+  for (int frame = 0; frame < 5; ++frame) Frame();
+  const uint64_t collections = Current().Collections();
+  Frame();
+  Frame();
+  EXPECT_EQ(Current().Collections(), collections) << "nothing happened in the scene";
+  Run("MainStream", "later = AR:Timer{ tag = 'later', scriptOwns = true } later = nil");
+  ProbeAR::Take();
+  Frame();
+  const Strings trace = ProbeAR::Take();
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "later EngDie"), trace.end())
+      << "the next thing that happens collects again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptedContextDropTest,
+    ::testing::Values(
+        // Code that allocates nothing (numbers, an interned string) lets go.
+        DropCase{"a watch sets the global to nil",
+                 "friend = AR:Timer{ tag = 'friend', scriptOwns = true }\n"
+                 "Log:Watch(function() calls = (calls or 0) + 1 if calls == 3 then friend = nil end return 'w' end)",
+                 3},
+        // The program lets go: the holder's table goes with the holder.
+        DropCase{"its holder's table is dropped",
+                 "holder = AR:Timer{ tag = 'holder', scriptOwns = true }\n"
+                 "holder.friend = AR:Timer{ tag = 'friend', scriptOwns = true }\n"
+                 "Log:Watch(function() calls = (calls or 0) + 1 if calls == 2 then holder = nil end return 'w' end)",
+                 3},
+        // A hook that runs inside the collection lets go.
+        DropCase{"the OnDie of another object drops it",
+                 "friend = AR:Timer{ tag = 'friend', scriptOwns = true }\n"
+                 "AR:Override{ scriptOwns = true, OnDie = function() friend = nil end }",
+                 1}),
+    [](const ::testing::TestParamInfo<DropCase>& param) {
+      std::string name;
+      for (const char* c = param.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
 
 TEST_F(ScriptedContextTest, ADroppedSummaryLeavesTheSceneWithoutOne) {
   WriteScene("s1", "AR:Summary{ env = 'x', scriptOwns = true }");

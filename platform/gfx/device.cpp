@@ -252,17 +252,23 @@ void Device::Keep(const IntRect& reach) {
     if (IntersectRects(wanted, kept.rect) == wanted) return;
   KeptPixels kept;
   kept.rect = wanted;
-  for (const DrawnOver& watch : watched_) {
+  for (DrawnOver& watch : watched_) {
     if (watch.rect != wanted || !watch.filled || watch.tooMuch) continue;
+    // What lands there later is drawn over what is kept now, and the
+    // rectangle is kept once a frame: the watch is done with.
     kept.drawsKnown = true;
-    kept.draws = watch.draws;
+    kept.draws = std::move(watch.draws);
+    watch.tooMuch = true;
     break;
   }
   if (kept.drawsKnown) {
-    // The same drawings over the same fill as in the frame before: the same pixels.
-    for (const KeptPixels& before : keptPresented_) {
+    // The same drawings over the same fill as in the frame before: the same
+    // pixels, taken over from that frame (nothing reads its kept pixels once
+    // this one draws, and no other rectangle of this frame matches them).
+    for (KeptPixels& before : keptPresented_) {
       if (!before.drawsKnown || before.rect != wanted || before.draws != kept.draws) continue;
-      kept.pixels = before.pixels;
+      kept.pixels = std::move(before.pixels);
+      before.drawsKnown = false;
       keptNow_.push_back(std::move(kept));
       return;
     }

@@ -109,6 +109,8 @@ bool Font::Draw(GlyphSink& sink, std::string_view text, const IntRect& rect, uin
   return drawn;
 }
 
+bool Font::LineGlyphs(std::string_view, std::vector<PlacedGlyph>&) { return false; }
+
 size_t Font::Fit(std::string_view text, int32_t width) const {
   int32_t used = 0;
   for (size_t i = 0; i < text.size(); ++i) {

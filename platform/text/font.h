@@ -81,6 +81,21 @@ class Font {
   // How many leading characters of `text` fit in `width` as one line.
   size_t Fit(std::string_view text, int32_t width) const;
 
+  // One glyph quad of a line: `source` of the atlas, its top-left corner
+  // `x` pixels right of where the line starts, at the line's top.
+  struct PlacedGlyph {
+    const gfx::Texture* atlas;
+    IntRect source;
+    int32_t x;
+  };
+  // For a caller that draws the same line again and again, changing at most
+  // its colour: appends the quads that drawing `line` as one line, unclipped,
+  // sends to a sink (new glyphs go into the atlas first), valid as long as
+  // the font lives. False, appending nothing, when the font gives no quads
+  // this way (the caller draws with Draw) or a glyph could not be put in its
+  // atlas (Draw then draws the others and answers false).
+  virtual bool LineGlyphs(std::string_view line, std::vector<PlacedGlyph>& out);
+
  protected:
   explicit Font(int32_t height) : height_(height) {}
 

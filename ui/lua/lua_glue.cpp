@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "qvui/lua/script_activity.h"
+
 namespace Lua {
 
 namespace {
@@ -305,7 +307,9 @@ void ReleaseObjectTable(lua_State* L, const void* object) {
   lua_pushlightuserdata(L, const_cast<void*>(object));
   lua_pushnil(L);
   lua_rawset(L, LUA_REGISTRYINDEX);
+  ScriptActivity::NoteReferenceDropped(L);
 }
+
 
 void GetObjectValue(lua_State* L, const void* object) {
   PushObjectTable(L, object);  // key, table
@@ -351,10 +355,12 @@ ThreadHold::ThreadHold(lua_State* L) : L_(L) {
     return;
   }
   ref_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+  // The code about to run on this thread is not seen by the main thread's call hook.
+  ScriptActivity::NoteReferenceDropped(L_);
 }
 
 ThreadHold::~ThreadHold() {
-  if (ref_ != LUA_NOREF) luaL_unref(L_, LUA_REGISTRYINDEX, ref_);
+  if (ref_ != LUA_NOREF) ReleaseReference(L_, ref_);
 }
 
 TableIterator::TableIterator(lua_State* L, int index, bool removeTableAtEnd)

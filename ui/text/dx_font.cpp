@@ -284,6 +284,7 @@ bool DXFont::SetText(const std::string& text, bool markup) {
 
 void DXFont::Clear() {
   parts_.clear();
+  glyphs_.clear();
   underlines_.clear();
   text_.clear();
   hasStyleTags_ = false;
@@ -299,6 +300,7 @@ bool DXFont::AddText(const std::string& text, bool) {
     // The last part is laid out again with what follows it.
     Part last = std::move(parts_.back());
     parts_.pop_back();
+    glyphs_.resize(std::min(glyphs_.size(), parts_.size()));
     Layout layout(*this, last.element, last.rect.left, last.rect.top, last.underline);
     complete = layout.Run(static_cast<size_t>(last.startOffset));
   } else {
@@ -370,9 +372,18 @@ bool DXFont::Render(DXRenderer& renderer, const Matrix& matrix, const DXResource
     }
     const uint32_t color = style.fontColors.GetCurrent().ToArgb();
     // The part's rectangle is already placed: its text starts at its left.
-    if (platform::text::Font* font = style.GetD3DXFont())
-      drawn =
-          font->Draw(glyphs, part.text, placed, platform::text::kNoClip | platform::text::kSingleLine, color) && drawn;
+    if (platform::text::Font* font = style.GetD3DXFont()) {
+      const size_t index = static_cast<size_t>(&part - parts_.data());
+      if (const auto* quads = Glyphs(index, style, *font)) {
+        const auto top = static_cast<float>(placed.top);
+        for (const platform::text::Font::PlacedGlyph& quad : *quads)
+          drawn = sprite->Draw(*quad.atlas, &quad.source, {static_cast<float>(placed.left + quad.x), top, 0}, color) &&
+                  drawn;
+      } else {
+        drawn = font->Draw(glyphs, part.text, placed, platform::text::kNoClip | platform::text::kSingleLine, color) &&
+                drawn;
+      }
+    }
     if (part.underline) {
       const auto y = static_cast<float>(placed.bottom - 1);
       for (float x : {static_cast<float>(placed.left), static_cast<float>(placed.right)}) {
@@ -386,6 +397,21 @@ bool DXFont::Render(DXRenderer& renderer, const Matrix& matrix, const DXResource
         sprite->DrawPrimitives(platform::gfx::PrimitiveType::LineList, lines, static_cast<int32_t>(lines.size() / 2)) &&
         drawn;
   return drawn;
+}
+
+const std::vector<platform::text::Font::PlacedGlyph>* DXFont::Glyphs(size_t index, const DXResource& style,
+                                                                     platform::text::Font& face) {
+  if (glyphs_.size() < parts_.size()) glyphs_.resize(parts_.size());
+  PartGlyphs& kept = glyphs_[index];
+  // A face gone and another made at its address is not the same face.
+  if (kept.face != &face || kept.alive.expired()) {
+    kept.face = &face;
+    const FontEntry* entry = style.Cache() ? style.Cache()->GetFont(style.font) : nullptr;
+    kept.alive = entry ? (style.bold ? entry->bold : entry->regular) : nullptr;
+    kept.quads.clear();
+    kept.usable = face.LineGlyphs(parts_[index].text, kept.quads);
+  }
+  return kept.usable ? &kept.quads : nullptr;
 }
 
 uint32_t DXFont::GetFontColor(const DXResourceCache& cache, int32_t colorSet, QVUI_CONTROL_STATE state) {

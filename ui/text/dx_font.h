@@ -22,12 +22,14 @@
 // a whole line is broken between letters.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/types.h"
 #include "platform/math/matrix.h"
 #include "platform/os/rect.h"
+#include "platform/text/font.h"
 #include "qvui/render/color_set.h"
 #include "qvui/render/dx_resource.h"
 #include "qvui/text/text_align.h"
@@ -96,10 +98,23 @@ class DXFont {
 
  private:
   class Layout;
+  // A part's glyph quads as its face draws them: laid out once, drawn each
+  // frame in the colour of the moment, while that face lives.
+  struct PartGlyphs {
+    const platform::text::Font* face = nullptr;
+    std::weak_ptr<platform::text::Font> alive;
+    bool usable = false;  // false: the face gives none, the part is drawn with Font::Draw
+    std::vector<platform::text::Font::PlacedGlyph> quads;
+  };
+  // The quads of part `index` in `face` (of `style`), made when missing;
+  // null when the face gives none.
+  const std::vector<platform::text::Font::PlacedGlyph>* Glyphs(size_t index, const DXResource& style,
+                                                               platform::text::Font& face);
 
   DXResourceCache& cache_;
   std::string text_;
   std::vector<Part> parts_;
+  std::vector<PartGlyphs> glyphs_;  // by part, as far as drawn
   std::vector<platform::gfx::ColoredVertex> underlines_;
   DXResource baseElement_;
   platform::IntRect box_;

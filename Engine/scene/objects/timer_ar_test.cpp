@@ -65,6 +65,17 @@ TEST_F(TimerTest, EachFormEndsOnTheStepItsClockComputes) {
   }
 }
 
+// A timer asks for its "Run" hook every step; without one, the asking
+// leaves nothing behind in the scene's state, so its frames stay quiet.
+TEST_F(TimerTest, ARunningTimerWithoutHooksLeavesItsScenesFramesQuiet) {
+  Make("AR:Timer{ duration = 100 }");
+  for (int i = 0; i < 5; ++i) Frame(kStep);
+  const uint64_t collections = Current().Collections();
+  for (int i = 0; i < 5; ++i) Frame(kStep);
+  EXPECT_EQ(Current().Collections(), collections);
+  EXPECT_EQ(Eval("MainStream", "timer.done"), "false");
+}
+
 TEST_F(TimerTest, FieldsReadTheClock) {
   const auto number = [this](const char* expression) { return std::stod(Eval("MainStream", expression)); };
   Make("AR:Timer{ duration = 2 }");

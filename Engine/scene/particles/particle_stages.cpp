@@ -12,6 +12,7 @@
 #include "platform/os/rect.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
+#include "qvui/lua/script_activity.h"
 #include "qvui/values/lua_color.h"
 #include "qvui/values/lua_rect.h"
 #include "scene/values/vector.h"
@@ -720,7 +721,7 @@ class ScriptStage final : public ParticleStage {
     int32_t slot;
   };
   void Unref(int& ref) {
-    if (ref != LUA_NOREF && L_) luaL_unref(L_, LUA_REGISTRYINDEX, ref);
+    if (ref != LUA_NOREF && L_) Lua::ReleaseReference(L_, ref);
     ref = LUA_NOREF;
   }
   // The function is looked up for every particle: one that a call replaced

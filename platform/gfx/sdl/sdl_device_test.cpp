@@ -393,8 +393,15 @@ TEST_P(SdlKeptReadTest, ReadsAgainOnlyWhatCanHaveChanged) {
   EXPECT_EQ(device_->KeptReads(), reads) << "an unchanged frame reads nothing";
   ASSERT_TRUE(device_->Present());
 
+  // An unchanged frame takes the pixels over from the frame before: no copy.
+  ASSERT_EQ(device_->KeptUnderDraws().size(), 1u);
+  const uint32_t* keptBefore = device_->KeptUnderDraws()[0].pixels.data();
   const std::vector<uint32_t> scene = Draw(*picture, *cursor, GetParam().changed);
   EXPECT_EQ(device_->KeptReads(), reads + (GetParam().readsAgain ? 1 : 0));
+  if (!GetParam().readsAgain) {
+    ASSERT_EQ(device_->KeptUnderDraws().size(), 1u);
+    EXPECT_EQ(device_->KeptUnderDraws()[0].pixels.data(), keptBefore);
+  }
   // Read or not, the kept pixels give back the scene as drawn this frame.
   ASSERT_EQ(device_->KeptUnderDraws().size(), 1u);
   EXPECT_EQ(TakeAway(Screen(), device_->KeptUnderDraws()), scene);

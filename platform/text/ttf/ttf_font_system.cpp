@@ -165,6 +165,29 @@ class TtfFont final : public Font {
  protected:
   bool DrawLine(GlyphSink& sink, std::string_view line, int32_t x, int32_t y, gfx::Color color,
                 const IntRect* clip) override {
+    return WalkLine(line, x, y, clip, [&](const gfx::Texture& atlas, const IntRect& source, int32_t left, int32_t top) {
+      return sink.DrawGlyph(atlas, source, {static_cast<float>(left), static_cast<float>(top), 0}, color);
+    });
+  }
+
+ public:
+  bool LineGlyphs(std::string_view line, std::vector<PlacedGlyph>& out) override {
+    const size_t before = out.size();
+    const bool complete = WalkLine(line, 0, 0, nullptr, [&](const gfx::Texture& atlas, const IntRect& source,
+                                                           int32_t left, int32_t) {
+      out.push_back({&atlas, source, left});
+      return true;
+    });
+    if (!complete) out.resize(before);
+    return complete;
+  }
+
+ private:
+  // Hands each glyph quad of the line, with the top-left corner of its cell
+  // at (x, y) and cut to `clip` when given, to emit(atlas, source, left,
+  // top). False when a glyph could not be put in the atlas or emit refused.
+  template <class Emit>
+  bool WalkLine(std::string_view line, int32_t x, int32_t y, const IntRect* clip, Emit&& emit) {
     // The line's new glyphs go into the atlas before any of its quads is
     // queued: a texture changed under queued drawings makes the renderer
     // finish them first, once per glyph otherwise.
@@ -190,8 +213,7 @@ class TtfFont final : public Font {
                     source.right - (dest.right - cut.right), source.bottom - (dest.bottom - cut.bottom)};
           dest = cut;
         }
-        const Vec3 position{static_cast<float>(dest.left), static_cast<float>(dest.top), 0};
-        drawn = sink.DrawGlyph(*pages_[glyph.page], source, position, color) && drawn;
+        drawn = emit(*pages_[glyph.page], source, dest.left, dest.top) && drawn;
       } else if (glyph.codepoint > ' ' && glyph.failed) {
         drawn = false;
       }
