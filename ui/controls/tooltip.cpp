@@ -42,10 +42,10 @@ bool Tooltip::HandleAction(const ActionContext& context) {
   }
 }
 
-platform::IntRect Tooltip::FrameRect() const {
+platform::IntRect Tooltip::FrameAround(const platform::IntRect& text) {
   using internal::ClampToInt;
-  return {ClampToInt(int64_t{boundingRect_.left} - 4), ClampToInt(int64_t{boundingRect_.top} - 1),
-          ClampToInt(int64_t{boundingRect_.right} + 4), ClampToInt(int64_t{boundingRect_.bottom} + 2)};
+  return {ClampToInt(int64_t{text.left} - 4), ClampToInt(int64_t{text.top} - 1), ClampToInt(int64_t{text.right} + 4),
+          ClampToInt(int64_t{text.bottom} + 2)};
 }
 
 void Tooltip::Render(const platform::Matrix& world, float elapsed) {

@@ -37,7 +37,8 @@ class Tooltip : public Static {
   // The box drawn around the text: the bounding rectangle grown by 4 on the
   // left and on the right (no letter touches the outline), 1 on top and 2
   // at the bottom, kept inside the int range.
-  platform::IntRect FrameRect() const;
+  platform::IntRect FrameRect() const { return FrameAround(boundingRect_); }
+  static platform::IntRect FrameAround(const platform::IntRect& text);
 
  private:
   bool& prevented_;

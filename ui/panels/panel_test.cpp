@@ -463,9 +463,9 @@ TEST_F(PanelTooltipTest, TheTooltipFramesNeverCoverTheHoveredControl) {
     Move(350, 20);  // off every panel: nothing hot
     MoveNow(c.mouseX, c.mouseY);
     ASSERT_TRUE(DrawnAfter(1500, c.panel, c.name));
-    const UI::Tooltip& tip = static_cast<const UI::Tooltip&>(*PanelOf(c.panel)->GetTooltip());
-    EXPECT_EQ(tip.BoundingRect(), c.tooltip);
-    const platform::IntRect frame = tip.FrameRect();
+    const platform::IntRect text = PanelOf(c.panel)->GetTooltip()->BoundingRect();
+    EXPECT_EQ(text, c.tooltip);
+    const platform::IntRect frame = UI::Tooltip::FrameAround(text);
     const bool overlaps = frame.left < c.control.right && c.control.left < frame.right &&
                           frame.top < c.control.bottom && c.control.top < frame.bottom;
     EXPECT_FALSE(overlaps) << "the tooltip's frame over its control";
