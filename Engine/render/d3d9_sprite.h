@@ -26,6 +26,11 @@ class D3D9Sprite {
             platform::gfx::Color color) {
     return sprite_.Draw(texture, source, position, color);
   }
+  // See platform::gfx::Sprite::DrawQuads.
+  bool DrawQuads(const platform::gfx::Texture& texture, std::span<const platform::gfx::SpriteQuad> quads,
+                 platform::gfx::Color color) {
+    return sprite_.DrawQuads(texture, quads, color);
+  }
   // Draws reach the target at once: there is nothing queued to send.
   void Flush() {}
 

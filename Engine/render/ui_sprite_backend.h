@@ -22,6 +22,10 @@ class UISpriteBackend final : public Render::SpriteBackend {
             platform::gfx::Color color) override {
     return sprite_.Draw(texture, source, position, color);
   }
+  bool DrawQuads(const platform::gfx::Texture& texture, std::span<const platform::gfx::SpriteQuad> quads,
+                 platform::gfx::Color color) override {
+    return sprite_.DrawQuads(texture, quads, color);
+  }
   bool DrawPrimitives(platform::gfx::PrimitiveType type, std::span<const platform::gfx::ColoredVertex> vertices,
                       int32_t primitiveCount) override {
     sprite_.Flush();

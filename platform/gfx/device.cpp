@@ -289,31 +289,59 @@ bool Device::CanDraw(const Texture& texture) const {
 }
 
 bool Device::DrawSprite(const Texture& texture, const IntRect* source, const Vec3& position, Color color) {
+  const SpriteQuad quad{source ? *source : texture.Bounds(), position};
+  return DrawSprites(texture, {&quad, 1}, color);
+}
+
+bool Device::DrawSprites(const Texture& texture, std::span<const SpriteQuad> quads, Color color) {
   if (!CanDraw(texture)) return false;
-  const IntRect wanted = source ? *source : texture.Bounds();
-  const IntRect cut = IntersectRects(wanted, texture.Bounds());
-  if (cut.Width() <= 0 || cut.Height() <= 0) return false;
-  SpriteDraw draw;
-  draw.texture = &texture;
-  draw.source = cut;
-  draw.position = {position.x + static_cast<float>(cut.left - wanted.left),
-                   position.y + static_cast<float>(cut.top - wanted.top), position.z};
-  draw.transform = sprite_.Transform();
-  draw.color = color;
-  draw.filter = filter_;
-  draw.mode = sprite_.Mode();
-  draw.hasCorners = BuildSpriteQuad(draw.source, texture.size_, draw.position, draw.transform, draw.corners);
-  IntRect reach;
-  if (WantsReach() && draw.hasCorners) {
-    float x[4], y[4];
-    for (size_t i = 0; i < 4; ++i) x[i] = draw.corners[i].x, y[i] = draw.corners[i].y;
-    reach = PixelBounds(x, y, 4);
+  bool all = true;
+  spriteBatch_.clear();
+  float x[4], y[4];
+  IntRect reach{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  const bool wantsReach = WantsReach();
+  for (const SpriteQuad& quad : quads) {
+    const IntRect cut = IntersectRects(quad.source, texture.Bounds());
+    if (cut.Width() <= 0 || cut.Height() <= 0) {
+      all = false;
+      continue;
+    }
+    SpriteDraw& draw = spriteBatch_.emplace_back();
+    draw.texture = &texture;
+    draw.source = cut;
+    draw.position = {quad.position.x + static_cast<float>(cut.left - quad.source.left),
+                     quad.position.y + static_cast<float>(cut.top - quad.source.top), quad.position.z};
+    draw.transform = sprite_.Transform();
+    draw.color = color;
+    draw.filter = filter_;
+    draw.mode = sprite_.Mode();
+    draw.hasCorners = BuildSpriteQuad(draw.source, texture.size_, draw.position, draw.transform, draw.corners);
+    if (wantsReach && draw.hasCorners) {
+      for (size_t i = 0; i < 4; ++i) x[i] = draw.corners[i].x, y[i] = draw.corners[i].y;
+      const IntRect bounds = PixelBounds(x, y, 4);
+      reach = {std::min(reach.left, bounds.left), std::min(reach.top, bounds.top), std::max(reach.right, bounds.right),
+               std::max(reach.bottom, bounds.bottom)};
+    }
   }
-  NoteDrawing(reach, [&](DrawBytes& out) {
-    out << DrawKind::Sprite << draw.texture << draw.source << draw.position << draw.transform << draw.color
-        << draw.filter << draw.mode << draw.writesAlpha;
-  });
-  return DoDrawSprite(draw);
+  if (spriteBatch_.empty()) return all;
+  // The quads go out together: where they may land is where any of them does.
+  if (reach.right < reach.left) reach = {};
+  constexpr size_t kDescribedSprite = 128;  // about what one quad's description takes
+  NoteDrawing(
+      reach,
+      [&](DrawBytes& out) {
+        for (const SpriteDraw& draw : spriteBatch_)
+          out << DrawKind::Sprite << draw.texture << draw.source << draw.position << draw.transform << draw.color
+              << draw.filter << draw.mode << draw.writesAlpha;
+      },
+      false, spriteBatch_.size() > 1 ? spriteBatch_.size() * kDescribedSprite : 0);
+  return DoDrawSprites(spriteBatch_) && all;
+}
+
+bool Device::DoDrawSprites(std::span<const SpriteDraw> draws) {
+  bool drawn = true;
+  for (const SpriteDraw& draw : draws) drawn = DoDrawSprite(draw) && drawn;
+  return drawn;
 }
 
 bool Device::DrawPrimitives(PrimitiveType type, std::span<const ColoredVertex> vertices, int32_t primitiveCount) {

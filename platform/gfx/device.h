@@ -221,6 +221,10 @@ class Device {
   virtual void DoBeginSprite(SpriteMode mode) = 0;
   virtual void DoEndSprite() = 0;
   virtual bool DoDrawSprite(const SpriteDraw& draw) = 0;
+  // Quads of one texture, colour, transform and mode, in order, as
+  // DoDrawSprite would draw them one by one (which it does unless the
+  // backend draws them together). False when any was not drawn.
+  virtual bool DoDrawSprites(std::span<const SpriteDraw> draws);
   virtual bool DoDrawPrimitives(PrimitiveType type, std::span<const ColoredVertex> vertices,
                                 int32_t primitiveCount) = 0;
   virtual bool DoDrawIndexedTriangles(const Texture* texture, std::span<const TexturedVertex> vertices,
@@ -264,6 +268,7 @@ class Device {
   // The whole current target, or its clip rectangle.
   IntRect DrawableArea() const;
   bool DrawSprite(const Texture& texture, const IntRect* source, const Vec3& position, Color color);
+  bool DrawSprites(const Texture& texture, std::span<const SpriteQuad> quads, Color color);
   void Forget(Texture& texture);
   bool UploadTexture(Texture& texture, const IntRect& rect);
 
@@ -296,6 +301,7 @@ class Device {
   std::vector<DrawnOver> watched_;
   uint64_t keptReads_ = 0;
   Sprite sprite_{*this};
+  std::vector<SpriteDraw> spriteBatch_;  // DrawSprites' draws, kept for the next call's
   Filter filter_ = Filter::Point;
   bool verticalSync_ = false;
   std::atomic<bool> lost_{false};

@@ -25,4 +25,9 @@ bool Sprite::Draw(const Texture& texture, const IntRect* source, const Vec3& pos
   return device_.DrawSprite(texture, source, position, color);
 }
 
+bool Sprite::DrawQuads(const Texture& texture, std::span<const SpriteQuad> quads, Color color) {
+  if (!begun_) return false;
+  return device_.DrawSprites(texture, quads, color);
+}
+
 }  // namespace platform::gfx

@@ -4,6 +4,8 @@
 // order, interleaved correctly with the device's other drawing, so nothing
 // needs flushing.
 
+#include <span>
+
 #include "platform/gfx/types.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -13,6 +15,13 @@ namespace platform::gfx {
 
 class Device;
 class Texture;
+
+// One quad of Sprite::DrawQuads: a source rectangle of the texture and its
+// top-left corner's position, as Sprite::Draw takes them.
+struct SpriteQuad {
+  IntRect source;
+  Vec3 position;
+};
 
 class Sprite {
  public:
@@ -43,6 +52,11 @@ class Sprite {
   // scratch texture, another device's, or the current render target, the
   // source is empty, or a corner lands at or behind w = 0.
   bool Draw(const Texture& texture, const IntRect* source, const Vec3& position, Color color);
+  // Draws each quad as Draw would, in order, all of `texture` in `color`:
+  // the same pixels as that many Draws, sent to the device together (many
+  // small quads, as of a text's glyphs, cost far less so). False when any
+  // quad was not drawn (the others are).
+  bool DrawQuads(const Texture& texture, std::span<const SpriteQuad> quads, Color color);
 
  private:
   friend class Device;

@@ -82,11 +82,12 @@ class Font {
   size_t Fit(std::string_view text, int32_t width) const;
 
   // One glyph quad of a line: `source` of the atlas, its top-left corner
-  // `x` pixels right of where the line starts, at the line's top.
+  // `x` pixels right of where the line starts and `y` below the line's top.
   struct PlacedGlyph {
     const gfx::Texture* atlas;
     IntRect source;
     int32_t x;
+    int32_t y;
   };
   // For a caller that draws the same line again and again, changing at most
   // its colour: appends the quads that drawing `line` as one line, unclipped,

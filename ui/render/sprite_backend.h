@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/gfx/sprite.h"
 #include "platform/gfx/types.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -44,6 +45,9 @@ class SpriteBackend {
   // As platform::gfx::Sprite::Draw.
   virtual bool Draw(const platform::gfx::Texture& texture, const platform::IntRect* source,
                     const platform::Vec3& position, platform::gfx::Color color) = 0;
+  // As platform::gfx::Sprite::DrawQuads.
+  virtual bool DrawQuads(const platform::gfx::Texture& texture, std::span<const platform::gfx::SpriteQuad> quads,
+                         platform::gfx::Color color) = 0;
   // As platform::gfx::Device::DrawPrimitives: target pixels, alpha-blended.
   virtual bool DrawPrimitives(platform::gfx::PrimitiveType type, std::span<const platform::gfx::ColoredVertex> vertices,
                               int32_t primitiveCount) = 0;

@@ -24,6 +24,11 @@ class DeviceSpriteBackend final : public Render::SpriteBackend {
     if (beforeDraw) beforeDraw();
     return device_.GetSprite().Draw(texture, source, position, color);
   }
+  bool DrawQuads(const platform::gfx::Texture& texture, std::span<const platform::gfx::SpriteQuad> quads,
+                 platform::gfx::Color color) override {
+    if (beforeDraw) beforeDraw();
+    return device_.GetSprite().DrawQuads(texture, quads, color);
+  }
   bool DrawPrimitives(platform::gfx::PrimitiveType type, std::span<const platform::gfx::ColoredVertex> vertices,
                       int32_t primitiveCount) override {
     return device_.DrawPrimitives(type, vertices, primitiveCount);

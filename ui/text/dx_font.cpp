@@ -363,6 +363,15 @@ bool DXFont::Render(DXRenderer& renderer, const Matrix& matrix, const DXResource
   const bool clipping = clip && clip->Width() > 0 && clip->Height() > 0;
   std::vector<platform::gfx::ColoredVertex> lines;
   bool drawn = true;
+  // Glyph quads wait in quads_ while they share an atlas and a colour, and
+  // go out together (a text's quads, a few thousand, cost far less so).
+  const platform::gfx::Texture* runAtlas = nullptr;
+  uint32_t runColor = 0;
+  quads_.clear();
+  const auto sendQuads = [&] {
+    if (!quads_.empty()) drawn = sprite->DrawQuads(*runAtlas, quads_, runColor) && drawn;
+    quads_.clear();
+  };
   for (const Part& part : parts_) {
     const DXResource& style = hasStyleTags_ && !useElement ? part.element : element ? *element : parts_.front().element;
     const IntRect placed = UI::internal::MovedRect(part.rect, dx, dy);
@@ -375,11 +384,17 @@ bool DXFont::Render(DXRenderer& renderer, const Matrix& matrix, const DXResource
     if (platform::text::Font* font = style.GetD3DXFont()) {
       const size_t index = static_cast<size_t>(&part - parts_.data());
       if (const auto* quads = Glyphs(index, style, *font)) {
-        const auto top = static_cast<float>(placed.top);
-        for (const platform::text::Font::PlacedGlyph& quad : *quads)
-          drawn = sprite->Draw(*quad.atlas, &quad.source, {static_cast<float>(placed.left + quad.x), top, 0}, color) &&
-                  drawn;
+        for (const platform::text::Font::PlacedGlyph& quad : *quads) {
+          if (quad.atlas != runAtlas || color != runColor) {
+            sendQuads();
+            runAtlas = quad.atlas;
+            runColor = color;
+          }
+          quads_.push_back(
+              {quad.source, {static_cast<float>(placed.left + quad.x), static_cast<float>(placed.top + quad.y), 0}});
+        }
       } else {
+        sendQuads();
         drawn = font->Draw(glyphs, part.text, placed, platform::text::kNoClip | platform::text::kSingleLine, color) &&
                 drawn;
       }
@@ -392,6 +407,7 @@ bool DXFont::Render(DXRenderer& renderer, const Matrix& matrix, const DXResource
       }
     }
   }
+  sendQuads();
   if (!lines.empty())
     drawn =
         sprite->DrawPrimitives(platform::gfx::PrimitiveType::LineList, lines, static_cast<int32_t>(lines.size() / 2)) &&

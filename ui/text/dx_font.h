@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/sprite.h"
 #include "platform/gfx/types.h"
 #include "platform/math/matrix.h"
 #include "platform/os/rect.h"
@@ -114,7 +115,8 @@ class DXFont {
   DXResourceCache& cache_;
   std::string text_;
   std::vector<Part> parts_;
-  std::vector<PartGlyphs> glyphs_;  // by part, as far as drawn
+  std::vector<PartGlyphs> glyphs_;                // by part, as far as drawn
+  std::vector<platform::gfx::SpriteQuad> quads_;  // Render's, kept for the next frame's
   std::vector<platform::gfx::ColoredVertex> underlines_;
   DXResource baseElement_;
   platform::IntRect box_;

@@ -329,6 +329,10 @@ class SdlDevice final : public Device {
     if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
   }
 
+  // A sprite quad's two triangles: a fan from its top-left corner, which
+  // SDL's software renderer copies as a rectangle when it is one.
+  static constexpr int kFan[6] = {0, 1, 2, 0, 2, 3};
+
   // SDL draws at once; the sprite keeps no state on the renderer.
   void DoBeginSprite(SpriteMode) override {}
   void DoEndSprite() override {}
@@ -340,23 +344,59 @@ class SdlDevice final : public Device {
     const SDL_Color color = ToSdl(draw.color);
     SDL_Vertex quad[4];
     for (size_t i = 0; i < 4; ++i) quad[i] = {{corners[i].x, corners[i].y}, color, {corners[i].u, corners[i].v}};
-    // A fan, which SDL's software renderer copies as a rectangle when it is one.
-    static constexpr int kFan[6] = {0, 1, 2, 0, 2, 3};
     SDL_Texture* texture = NativeOf(*draw.texture);
-    // Red, green and blue only (draw.writesAlpha is never set); a renderer
-    // that takes no composed mode (the software one) writes alpha too.
-    const bool alpha = draw.mode == SpriteMode::Alpha;
+    SetSpriteBlending(texture, draw.mode);
+    // Texel for pixel, the nearest texel is the same picture, and cheaper.
+    const bool oneToOne = MapsTexelsOneToOne(corners, draw.source);
+    SetFilter(texture, oneToOne ? Filter::Point : draw.filter, oneToOne);
+    NoteQueued(texture);
+    return SDL_RenderGeometry(renderer_, texture, quad, 4, kFan, 6) == 0;
+  }
+
+  // On OpenGL, quads that all map texel for pixel (a text's glyphs) are one
+  // draw from the device's buffers: the same triangles, corners and state as
+  // DoDrawSprite gives each, without SDL's work per call. Otherwise one by one.
+  bool DoDrawSprites(std::span<const SpriteDraw> draws) override {
+    const auto texelForPixel = [](const SpriteDraw& draw) {
+      return draw.hasCorners && MapsTexelsOneToOne(draw.corners, draw.source);
+    };
+    if (!gl_ || draws.size() < 2 || !std::all_of(draws.begin(), draws.end(), texelForPixel))
+      return Device::DoDrawSprites(draws);
+    SDL_Texture* texture = NativeOf(*draws.front().texture);
+    SetSpriteBlending(texture, draws.front().mode);
+    SetFilter(texture, Filter::Point, true);
+    const SDL_Color color = ToSdl(draws.front().color);
+    // 16-bit indices reach this many quads' corners.
+    constexpr size_t kQuadsPerDraw = 65536 / 4;
+    for (size_t first = 0; first < draws.size(); first += kQuadsPerDraw) {
+      const size_t count = std::min(kQuadsPerDraw, draws.size() - first);
+      vertices_.resize(count * 4);
+      indices16_.resize(count * 6);
+      for (size_t q = 0; q < count; ++q) {
+        const std::array<QuadCorner, 4>& corners = draws[first + q].corners;
+        for (size_t i = 0; i < 4; ++i)
+          vertices_[q * 4 + i] = {{corners[i].x, corners[i].y}, color, {corners[i].u, corners[i].v}};
+        const auto corner = static_cast<uint16_t>(q * 4);
+        for (size_t i = 0; i < 6; ++i) indices16_[q * 6 + i] = static_cast<uint16_t>(corner + kFan[i]);
+      }
+      // False: this renderer's textures take other coordinates; one by one through SDL.
+      if (!DrawFromBuffers(texture, count * 4, indices16_.data(), indices16_.size(), GL_UNSIGNED_SHORT))
+        return Device::DoDrawSprites(draws.subspan(first));
+    }
+    return true;
+  }
+
+  // A sprite's blending: red, green and blue only (SpriteDraw::writesAlpha
+  // is never set); a renderer that takes no composed mode (the software
+  // one) writes alpha too.
+  static void SetSpriteBlending(SDL_Texture* texture, SpriteMode mode) {
+    const bool alpha = mode == SpriteMode::Alpha;
     const SDL_BlendFactor source = alpha ? SDL_BLENDFACTOR_SRC_ALPHA : SDL_BLENDFACTOR_ONE;
     const SDL_BlendFactor dest = alpha ? SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA : SDL_BLENDFACTOR_ZERO;
     if (SDL_SetTextureBlendMode(texture, SDL_ComposeCustomBlendMode(source, dest, SDL_BLENDOPERATION_ADD,
                                                                     SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
                                                                     SDL_BLENDOPERATION_ADD)) != 0)
       SDL_SetTextureBlendMode(texture, alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    // Texel for pixel, the nearest texel is the same picture, and cheaper.
-    const bool oneToOne = MapsTexelsOneToOne(corners, draw.source);
-    SetFilter(texture, oneToOne ? Filter::Point : draw.filter, oneToOne);
-    NoteQueued(texture);
-    return SDL_RenderGeometry(renderer_, texture, quad, 4, kFan, 6) == 0;
   }
 
   bool DoDrawPrimitives(PrimitiveType type, std::span<const ColoredVertex> vertices,
@@ -483,11 +523,17 @@ class SdlDevice final : public Device {
   // own draw would, then the buffers draw with them, and everything SDL does
   // not expect is put back (client arrays off, no buffer bound). While
   // nothing else has gone through SDL since the last such draw of the same
-  // texture (batches of one emitter), that state still holds and the
-  // triangle is skipped. False, having drawn nothing, when the texture's
-  // coordinates are not plain 0..1 on this renderer.
+  // texture and blending (batches of one emitter, a text's glyphs), that state
+  // still holds and the triangle is skipped. False, having drawn nothing, when
+  // the texture's coordinates are not plain 0..1 on this renderer.
   bool DrawFromBuffers(SDL_Texture* native, size_t count, const void* indices, size_t indexCount, GLenum indexType) {
-    if (!buffersState_ || *buffersState_ != native) {
+    SDL_BlendMode blending = SDL_BLENDMODE_NONE;
+    if (native)
+      SDL_GetTextureBlendMode(native, &blending);
+    else
+      SDL_GetRenderDrawBlendMode(renderer_, &blending);
+    const BuffersState state{native, blending};
+    if (buffersState_ != state) {
       SdlDrawing();
       const SDL_Vertex none[3] = {vertices_[0], vertices_[0], vertices_[0]};
       if (SDL_RenderGeometry(renderer_, native, none, 3, nullptr, 0) != 0) return false;
@@ -497,7 +543,7 @@ class SdlDevice final : public Device {
         // Binds what the triangle above bound already; answers the texture's extent in coordinates.
         if (SDL_GL_BindTexture(native, &width, &height) != 0 || width != 1.0f || height != 1.0f) return false;
       }
-      buffersState_ = native;
+      buffersState_ = state;
     }
     if (!buffers_[0]) gl_->genBuffers(2, buffers_);
     constexpr GLsizei kStride = sizeof(SDL_Vertex);
@@ -674,7 +720,12 @@ class SdlDevice final : public Device {
   std::vector<uint16_t> indices16_;
   // The texture (null: none) whose state SDL set for the last draw from the
   // buffers, while nothing else has gone through SDL since (SdlDrawing).
-  std::optional<SDL_Texture*> buffersState_;
+  struct BuffersState {
+    SDL_Texture* texture;
+    SDL_BlendMode blending;
+    bool operator==(const BuffersState&) const = default;
+  };
+  std::optional<BuffersState> buffersState_;
   std::vector<char> usable_;
   std::vector<ColoredVertex> primitiveVertices_;
 };

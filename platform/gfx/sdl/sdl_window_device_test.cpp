@@ -333,5 +333,60 @@ TEST_F(SdlWindowDeviceTest, ABatchAfterAClipOrATargetOfItsOwnFollowsIt) {
   }
 }
 
+TEST_F(SdlWindowDeviceTest, QuadsDrawnTogetherGiveThePixelsOfQuadsDrawnOneByOne) {
+  // Glyph-like quads of one picture with half-transparent texels, some
+  // overlapping: drawn together they must land as Draw lands each, in order,
+  // whatever the device drew with the same picture just before (indexed
+  // triangles, which blend, leave the renderer's state for that picture).
+  auto picture = device_->CreateTexture({8, 8}, Pool::Managed);
+  std::vector<uint32_t> texels;
+  for (uint32_t i = 0; i < 64; ++i) texels.push_back((i % 3 ? 0x80000000u : 0xFF000000u) | (i * 0x030507u));
+  ASSERT_TRUE(picture->Upload(picture->Bounds(), texels.data(), 32));
+  std::vector<SpriteQuad> quads;
+  for (int32_t i = 0; i < 40; ++i)
+    quads.push_back(
+        {{i % 5, i % 3, i % 5 + 3, i % 3 + 5}, {static_cast<float>(i * 3 % 60), static_cast<float>(i % 7 * 6), 0}});
+  const TexturedVertex triangle[3] = {
+      {0, 0, 0, 0x80FFFFFF, 0, 0}, {30, 0, 0, 0x80FFFFFF, 1, 0}, {0, 30, 0, 0x80FFFFFF, 0, 1}};
+  const uint16_t corners[3] = {0, 1, 2};
+  Sprite& sprite = device_->GetSprite();
+  struct Case {
+    const char* what;
+    SpriteMode mode;
+    Matrix transform;  // a scaled one maps no texel to one pixel
+    bool intoTarget;
+  } cases[] = {{"alpha", SpriteMode::Alpha, MatrixIdentity(), false},
+               {"opaque", SpriteMode::Opaque, MatrixIdentity(), false},
+               {"moved", SpriteMode::Alpha, MatrixTranslation(3, 2, 0), false},
+               {"scaled", SpriteMode::Alpha, MatrixScaling(1.5f, 1.5f, 1), false},
+               {"into a target", SpriteMode::Alpha, MatrixIdentity(), true}};
+  auto target = device_->CreateRenderTarget({kWindow.width, kWindow.height});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> frames[2];
+    for (int together = 0; together < 2; ++together) {
+      if (c.intoTarget) {
+        ASSERT_TRUE(device_->SetRenderTarget(target.get()));
+      }
+      device_->Clear(0xFF204060);
+      ASSERT_TRUE(device_->DrawIndexedTriangles(picture.get(), triangle, 0, corners, MatrixIdentity()));
+      sprite.SetTransform(c.transform);
+      sprite.Begin(c.mode);
+      if (together) {
+        ASSERT_TRUE(sprite.DrawQuads(*picture, quads, 0xFFFFC0A0));
+      } else {
+        for (const SpriteQuad& quad : quads)
+          ASSERT_TRUE(sprite.Draw(*picture, &quad.source, quad.position, 0xFFFFC0A0));
+      }
+      sprite.End();
+      sprite.SetTransform(MatrixIdentity());
+      ASSERT_TRUE(device_->SetRenderTarget(nullptr));
+      ASSERT_TRUE(device_->ReadPixels(c.intoTarget ? target.get() : nullptr, {0, 0, kWindow.width, kWindow.height},
+                                      frames[together]));
+    }
+    EXPECT_EQ(frames[1], frames[0]);
+  }
+}
+
 }  // namespace
 }  // namespace platform::gfx

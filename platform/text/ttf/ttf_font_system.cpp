@@ -67,6 +67,8 @@ constexpr int32_t kTallestFont = 512;
 constexpr int kLargestPage = 2048;
 constexpr int kTabSpaces = 4;
 constexpr int kPadding = 1;
+// Transparent texels kept around a glyph's ink (see InkBounds).
+constexpr int kInkMargin = 1;
 
 // Larger font files are refused (the largest faces in common use take a
 // few tens of MB).
@@ -174,8 +176,8 @@ class TtfFont final : public Font {
   bool LineGlyphs(std::string_view line, std::vector<PlacedGlyph>& out) override {
     const size_t before = out.size();
     const bool complete = WalkLine(line, 0, 0, nullptr, [&](const gfx::Texture& atlas, const IntRect& source,
-                                                           int32_t left, int32_t) {
-      out.push_back({&atlas, source, left});
+                                                           int32_t left, int32_t top) {
+      out.push_back({&atlas, source, left, top});
       return true;
     });
     if (!complete) out.resize(before);
@@ -201,7 +203,8 @@ class TtfFont final : public Font {
       const Glyph& glyph = glyphs_[static_cast<unsigned char>(ch)];
       if (glyph.page >= 0) {
         IntRect source = glyph.source;
-        IntRect dest{pen + glyph.offsetX, y, pen + glyph.offsetX + source.Width(), y + source.Height()};
+        const int32_t left = pen + glyph.offsetX, top = y + glyph.offsetY;
+        IntRect dest{left, top, left + source.Width(), top + source.Height()};
         if (clip) {
           const IntRect cut{std::max(dest.left, clip->left), std::max(dest.top, clip->top),
                             std::min(dest.right, clip->right), std::min(dest.bottom, clip->bottom)};
@@ -226,7 +229,10 @@ class TtfFont final : public Font {
   struct Glyph {
     char32_t codepoint = 0;
     int32_t advance = 0;
+    // Where the atlas rectangle's top-left corner lies from the pen's place
+    // at the top of the line.
     int32_t offsetX = 0;
+    int32_t offsetY = 0;
     bool measured = false;
     bool rendered = false;
     bool failed = false;  // could not be put in the atlas
@@ -277,21 +283,48 @@ class TtfFont final : public Font {
       glyph.failed = true;
       return;
     }
+    SDL_LockSurface(argb);
+    const IntRect ink = InkBounds(argb);
     IntRect place;
-    const int page = Place(argb->w, argb->h, place);
-    if (page < 0) {
+    const int page = ink.Width() > 0 ? Place(ink.Width(), ink.Height(), place) : -1;
+    if (ink.Width() <= 0) {
+      // Nothing to draw (a blank glyph).
+    } else if (page < 0) {
       glyph.failed = true;
     } else {
-      SDL_LockSurface(argb);
-      if (pages_[page]->Upload(place, argb->pixels, argb->pitch)) {
+      const auto* first = static_cast<const unsigned char*>(argb->pixels) + ink.top * argb->pitch + ink.left * 4;
+      if (pages_[page]->Upload(place, first, argb->pitch)) {
         glyph.page = page;
         glyph.source = place;
+        glyph.offsetX += ink.left;
+        glyph.offsetY = ink.top;
       } else {
         glyph.failed = true;
       }
-      SDL_UnlockSurface(argb);
     }
+    SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
+  }
+
+  // The part of a rendered glyph (a locked ARGB surface as high as a line)
+  // its quads draw: what has ink, and one transparent texel around it where
+  // the surface has one, which a filter stretching or turning the text
+  // samples at the ink's edge. The rest of the line's height is transparent
+  // and leaves the target as it is, so it is not drawn at all: most of a
+  // glyph's cell is above or below its ink. Empty when nothing has ink.
+  static IntRect InkBounds(const SDL_Surface* argb) {
+    IntRect ink{argb->w, argb->h, 0, 0};
+    for (int y = 0; y < argb->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(argb->pixels) +
+                                                          static_cast<size_t>(y) * argb->pitch);
+      for (int x = 0; x < argb->w; ++x) {
+        if ((row[x] >> 24) == 0) continue;
+        ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+      }
+    }
+    if (ink.right <= ink.left) return {};
+    return {std::max(ink.left - kInkMargin, 0), std::max(ink.top - kInkMargin, 0),
+            std::min(ink.right + kInkMargin, argb->w), std::min(ink.bottom + kInkMargin, argb->h)};
   }
 
   // Finds room for a w x h glyph: on the current shelf, on a new shelf, or

@@ -1,8 +1,11 @@
 #include "platform/text/ttf/ttf_font_system.h"
 
+#include <SDL.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -306,4 +309,77 @@ TEST(TtfFontSystemTest, AFontFileCutAfterItOpenedChangesNoGlyphOfItsFonts) {
 }
 
 }  // namespace
+// A glyph's quad covers its ink (and a transparent texel around it), not the
+// whole cell SDL_ttf renders it in; what lands is what the whole cells give,
+// each placed at its pen position with its left side bearing.
+TEST(TtfFontSystemTest, GlyphQuadsCoverTheirInkAndDrawWhatTheWholeCellsDraw) {
+  constexpr int32_t kHeight = 20, kWidth = 160, kRows = 30;
+  constexpr int32_t kLeft = 5, kTop = 4;
+  const std::string text = "Hg-_'.|jW";
+  std::string error;
+  auto device = gfx::CreateHeadlessDevice({kWidth, kRows}, &error);
+  ASSERT_NE(device, nullptr) << error;
+  TtfFontSystem system;
+  auto font = system.OpenFile(kSans, kHeight, 400, device.get(), error);
+  ASSERT_NE(font, nullptr) << error;
+
+  std::vector<Font::PlacedGlyph> quads;
+  ASSERT_TRUE(font->LineGlyphs(text, quads));
+  ASSERT_EQ(quads.size(), text.size());
+  for (size_t i = 0; i < quads.size(); ++i) {
+    SCOPED_TRACE(text.substr(i, 1));
+    EXPECT_LT(quads[i].source.Height(), kHeight) << "the whole cell";
+  }
+  // A hyphen's ink is in the middle of the line, a low line's at its foot,
+  // an apostrophe's at its top.
+  EXPECT_GT(quads[2].y, kHeight / 3);
+  EXPECT_GT(quads[3].y, quads[2].y);
+  EXPECT_LT(quads[4].y, kHeight / 4);
+
+  device->Clear(0xFF000000);
+  gfx::Sprite& sprite = device->GetSprite();
+  sprite.Begin(gfx::SpriteMode::Alpha);
+  SpriteSink sink(sprite);
+  ASSERT_TRUE(font->Draw(sink, text, {kLeft, kTop, kWidth, kRows}, 0, 0xFFFFFFFF));
+  sprite.End();
+  std::vector<uint32_t> drawn;
+  ASSERT_TRUE(device->ReadPixels(nullptr, {0, 0, kWidth, kRows}, drawn));
+
+  // The same face at the same size, each glyph's whole cell blended in place.
+  ASSERT_EQ(TTF_Init(), 0);
+  TTF_Font* face = TTF_OpenFont(kSans, kHeight);
+  ASSERT_NE(face, nullptr);
+  int size = std::max(1, kHeight * kHeight / TTF_FontHeight(face));
+  TTF_SetFontSize(face, size);
+  while (TTF_FontHeight(face) > kHeight && size > 1) TTF_SetFontSize(face, --size);
+  SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kRows, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(expected, nullptr, 0xFF000000);
+  int pen = kLeft;
+  for (char c : text) {
+    int minx, maxx, miny, maxy, advance;
+    ASSERT_EQ(TTF_GlyphMetrics32(face, static_cast<unsigned char>(c), &minx, &maxx, &miny, &maxy, &advance), 0);
+    SDL_Surface* cell = TTF_RenderGlyph32_Blended(face, static_cast<unsigned char>(c), SDL_Color{255, 255, 255, 255});
+    ASSERT_NE(cell, nullptr);
+    SDL_Rect at{pen + std::min(minx, 0), kTop, cell->w, cell->h};
+    SDL_BlitSurface(cell, nullptr, expected, &at);
+    SDL_FreeSurface(cell);
+    pen += advance;
+  }
+  TTF_CloseFont(face);
+  TTF_Quit();
+  int lit = 0;
+  for (int32_t y = 0; y < kRows; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint32_t want =
+          static_cast<const uint32_t*>(expected->pixels)[static_cast<size_t>(y) * (expected->pitch / 4) + x];
+      const uint32_t got = drawn[static_cast<size_t>(y) * kWidth + x];
+      if (gfx::ColorRed(want) > 0) ++lit;
+      for (int shift : {0, 8, 16})
+        ASSERT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
+            << x << ", " << y << ": " << std::hex << got << " instead of " << want;
+    }
+  SDL_FreeSurface(expected);
+  EXPECT_GT(lit, 100);
+}
+
 }  // namespace platform::text::ttf
