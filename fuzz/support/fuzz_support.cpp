@@ -18,7 +18,7 @@ struct ScratchFolder {
   std::filesystem::path path;
   ScratchFolder() {
     path = std::filesystem::temp_directory_path() / ("qv_fuzz_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
+    MakeEmptyFolder(path);
   }
   ~ScratchFolder() {
     std::error_code ignored;
@@ -33,6 +33,12 @@ void Setup() {
   if (done) return;
   done = true;
   ErrorReporting::SetFatalHandlerForTesting(&ThrowFatal);
+}
+
+bool MakeEmptyFolder(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  return !error && std::filesystem::create_directories(path, error) && !error;
 }
 
 const std::filesystem::path& Scratch() {

@@ -30,6 +30,14 @@ void Setup();
 // A folder of this process's own, made once and removed at exit.
 const std::filesystem::path& Scratch();
 
+// Makes `path` an empty folder. A folder of that name may be left by an
+// earlier process: the scratch folder is named by the process id, and a
+// process that crashed, aborted on a finding or was killed did not remove
+// its own. Whatever it holds goes (a target that met another run's files
+// there, as making its links, failed at random). False when it cannot be
+// made.
+bool MakeEmptyFolder(const std::filesystem::path& path);
+
 // Writes the bytes to a file in the scratch folder; answers its path.
 std::string WriteScratchFile(const std::string& name, std::string_view bytes);
 
