@@ -154,11 +154,7 @@ def make_programs(build, work):
     engine = packed_game("engine", QUADS_SCENE, build, work, base, {"Quad.png": picture})
 
     # LÖVE: the quads, and an empty game for start-up.
-    love_quads, love_empty = work / "love-quads", work / "love-empty"
-    for folder, main in ((love_quads, LOVE_QUADS), (love_empty, LOVE_EMPTY)):
-        folder.mkdir()
-        (folder / "conf.lua").write_text(LOVE_CONF)
-        (folder / "main.lua").write_text(main)
+    love_quads, love_empty = love_game(work / "love-quads", LOVE_QUADS), love_game(work / "love-empty", LOVE_EMPTY)
     shutil.copy(picture, love_quads / "quad.png")
     empty = Program("LÖVE", ["love", str(love_empty)], base)
     love = Program("LÖVE", ["love", str(love_quads)], base, frames_variable="BENCH_FRAMES", startup=empty)
@@ -175,6 +171,14 @@ def make_programs(build, work):
     subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", str(shim), str(SOURCE / "bench/first_present.c"), "-ldl"],
                    check=True)
     return [engine, love, sdl], {"LD_PRELOAD": str(shim), "BENCH_FIRST_PRESENT": str(work / "first_present.txt")}
+
+
+def love_game(folder, main):
+    """`folder`, made a LÖVE game whose main.lua is `main`, in an 800 x 600 window without vertical sync."""
+    folder.mkdir()
+    (folder / "conf.lua").write_text(LOVE_CONF)
+    (folder / "main.lua").write_text(main)
+    return folder
 
 
 def packed_game(name, scene, build, work, base, files=None):

@@ -30,7 +30,7 @@ import statistics
 import sys
 from pathlib import Path
 
-from compare_frames import Program, bench_arguments, bench_session, packed_game, write_png
+from compare_frames import Program, bench_arguments, bench_session, love_game, packed_game, write_png
 
 LIVE = 10000
 LIFE = 2.0
@@ -43,12 +43,6 @@ fire:AddSources("look", {{ Rect:New(0, 0, 8, 8) }})
 fire:AddPosition("area", {{ min = Vector:New(0, 0, 0), max = Vector:New(800, 600, 0) }})
 fire:AddVelocity("drift", {{ direction = Vector:New(0, -1, 0), minSpeed = 10, maxSpeed = 40, azimuthVariance = 3.1415927 }})
 fire:AddColor("glow", {{ base = Color:New(128, 255, 180, 80) }})
-"""
-LOVE_CONF = """function love.conf(t)
-  t.window.width = 800
-  t.window.height = 600
-  t.window.vsync = 0
-end
 """
 LOVE_PARTICLES = f"""local frames = tonumber(os.getenv("BENCH_FRAMES")) or 60
 local system
@@ -109,10 +103,7 @@ def make_programs(build, work):
     assert idle_scene != PARTICLE_SCENE
     idle = packed_game("engine, no particles", idle_scene, build, work, base, {"Spark.png": picture})
 
-    folder = work / "love-particles"
-    folder.mkdir()
-    (folder / "conf.lua").write_text(LOVE_CONF)
-    (folder / "main.lua").write_text(LOVE_PARTICLES)
+    folder = love_game(work / "love-particles", LOVE_PARTICLES)
     shutil.copy(picture, folder / "spark.png")
     love_env = dict(base, BENCH_COUNT_FILE=str(work / "love-count"))
     love = Program("LÖVE", ["love", str(folder)], love_env, frames_variable="BENCH_FRAMES")

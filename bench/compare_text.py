@@ -35,7 +35,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-from compare_frames import Program, bench_arguments, bench_session, load, packed_game, run_rounds
+from compare_frames import Program, bench_arguments, bench_session, load, love_game, packed_game, run_rounds
 
 CHARACTERS = 2000
 BOX = (20, 20, 780, 580)
@@ -101,12 +101,6 @@ AR:Override{{ Run = function(self)
 end }}
 '''
 
-LOVE_CONF = """function love.conf(t)
-  t.window.width = 800
-  t.window.height = 600
-  t.window.vsync = 0
-end
-"""
 LOVE_MAIN = f"""local frames = tonumber(os.getenv("BENCH_FRAMES")) or 60
 local how = os.getenv("BENCH_HOW")  -- blank, printf, text; with "fading" the colour changes every frame
 local fading = os.getenv("BENCH_FADING") == "1"
@@ -185,10 +179,7 @@ def make_programs(build, work, lines, line_height):
                packed_game("engine label", SUMMARY + ENGINE_LABEL, build, work, base),
                packed_game("engine blank, toggling", SUMMARY + ENGINE_FADING, build, work, base),
                packed_game("engine label, fading", SUMMARY + ENGINE_LABEL + ENGINE_FADING, build, work, base)]
-    folder = work / "love-text"
-    folder.mkdir()
-    (folder / "conf.lua").write_text(LOVE_CONF)
-    (folder / "main.lua").write_text(LOVE_MAIN)
+    folder = love_game(work / "love-text", LOVE_MAIN)
     shutil.copy(FACE, folder / "face.ttf")  # LÖVE reads files of its game's folder only
     loves = []
     for name, how, fading in (("LÖVE blank", "blank", False), ("LÖVE printf", "printf", False),
