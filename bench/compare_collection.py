@@ -18,15 +18,13 @@ collections' time beside the main thread's CPU time per frame: their share.
     bench/compare_collection.py --build build --against ../old/build --sample [--scene s0.lua]
 """
 
-import argparse
 import os
 import statistics
 import subprocess
-import tempfile
 from pathlib import Path
 
-from compare_frames import (SOURCE, QUADS_SCENE, load, packed_game, quad_pixel, run_rounds, sample_game, start_xvfb,
-                            write_png)
+from compare_frames import (SOURCE, QUADS_SCENE, bench_arguments, bench_session, load, packed_game, quad_pixel,
+                            run_rounds, sample_game, write_png)
 
 # A hook that runs every frame: the scene's state changes in every frame.
 BUSY = '\nlocal frames = 0\nAR:Override{ Run = function(self) frames = frames + 1 end }\n'
@@ -39,56 +37,47 @@ def scene(overlays, busy):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default=str(SOURCE / "build"), help="the new build folder")
+    parser = bench_arguments(__doc__, rounds=3, build_help="the new build folder")
     parser.add_argument("--against", required=True, help="the old build folder")
-    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--overlays", type=int, default=2000)
     parser.add_argument("--sample", action="store_true", help="the builds' own sample games")
     parser.add_argument("--scene", help="with --sample: a script both games run as their first scene")
     args = parser.parse_args()
-    server, display = start_xvfb()
-    drawn = {"DISPLAY": display, "SDL_VIDEODRIVER": "x11"}
     counts = (1, args.overlays)  # the Summary's scene alone has no overlay; one keeps the picture loaded
-    try:
-        with tempfile.TemporaryDirectory(prefix="qv_collection_") as folder:
-            work = Path(folder)
-            picture = work / "quad.png"
-            write_png(picture, 64, 64, quad_pixel)
-            shim = work / "collection_time.so"
-            subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", str(shim),
-                            str(SOURCE / "bench/collection_time.c"), "-ldl"], check=True)
-            result_file = work / "collections.txt"
-            base = dict(os.environ, SDL_AUDIODRIVER="dummy", LD_PRELOAD=str(shim),
-                        BENCH_COLLECTIONS=str(result_file))
-            programs = {}
-            for label, build in (("old", args.against), ("new", args.build)):
-                if args.sample:
-                    program = sample_game(label, Path(build).resolve(), work,
-                                          Path(args.scene).read_text() if args.scene else None)
-                    program.env.update(LD_PRELOAD=str(shim), BENCH_COLLECTIONS=str(result_file))
-                    programs[label] = program
-                    continue
-                for n in counts:
-                    for busy in (False, True):
-                        name = f"{label} {n} {'busy' if busy else 'quiet'}"
-                        programs[label, n, busy] = packed_game(name, scene(n, busy), Path(build).resolve(), work,
-                                                               base, {"Quad.png": picture})
+    with bench_session("qv_collection_") as (work, drawn):
+        picture = work / "quad.png"
+        write_png(picture, 64, 64, quad_pixel)
+        shim = work / "collection_time.so"
+        subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", str(shim),
+                        str(SOURCE / "bench/collection_time.c"), "-ldl"], check=True)
+        result_file = work / "collections.txt"
+        base = dict(os.environ, SDL_AUDIODRIVER="dummy", LD_PRELOAD=str(shim),
+                    BENCH_COLLECTIONS=str(result_file))
+        programs = {}
+        for label, build in (("old", args.against), ("new", args.build)):
+            if args.sample:
+                program = sample_game(label, Path(build).resolve(), work,
+                                      Path(args.scene).read_text() if args.scene else None)
+                program.env.update(LD_PRELOAD=str(shim), BENCH_COLLECTIONS=str(result_file))
+                programs[label] = program
+                continue
+            for n in counts:
+                for busy in (False, True):
+                    name = f"{label} {n} {'busy' if busy else 'quiet'}"
+                    programs[label, n, busy] = packed_game(name, scene(n, busy), Path(build).resolve(), work,
+                                                           base, {"Quad.png": picture})
 
-            def measure(program, frames):
-                program.run(frames, drawn)
-                collections, seconds, main_thread = result_file.read_text().split()
-                return int(collections), float(seconds), float(main_thread)
+        def measure(program, frames):
+            program.run(frames, drawn)
+            collections, seconds, main_thread = result_file.read_text().split()
+            return int(collections), float(seconds), float(main_thread)
 
-            for program in programs.values():
-                measure(program, 60)
-            before = load()
-            jobs = {(key, f): (lambda p=p, f=f: measure(p, f)) for key, p in programs.items() for f in (60, 360)}
-            results = run_rounds(jobs, args.rounds)
-            after = load()
-    finally:
-        server.terminate()
-        server.wait()
+        for program in programs.values():
+            measure(program, 60)
+        before = load()
+        jobs = {(key, f): (lambda p=p, f=f: measure(p, f)) for key, p in programs.items() for f in (60, 360)}
+        results = run_rounds(jobs, args.rounds)
+        after = load()
 
     if args.sample:
         print("| build | collections per frame | ms per frame in them (spread) | main thread ms per frame | share |")

@@ -29,6 +29,7 @@ the medians of CPU and wall per frame and the new / old ratio round by round.
 """
 
 import argparse
+import contextlib
 import os
 import random
 import shutil
@@ -153,11 +154,7 @@ def make_programs(build, work):
     engine = packed_game("engine", QUADS_SCENE, build, work, base, {"Quad.png": picture})
 
     # LÖVE: the quads, and an empty game for start-up.
-    love_quads, love_empty = work / "love-quads", work / "love-empty"
-    for folder, main in ((love_quads, LOVE_QUADS), (love_empty, LOVE_EMPTY)):
-        folder.mkdir()
-        (folder / "conf.lua").write_text(LOVE_CONF)
-        (folder / "main.lua").write_text(main)
+    love_quads, love_empty = love_game(work / "love-quads", LOVE_QUADS), love_game(work / "love-empty", LOVE_EMPTY)
     shutil.copy(picture, love_quads / "quad.png")
     empty = Program("LÖVE", ["love", str(love_empty)], base)
     love = Program("LÖVE", ["love", str(love_quads)], base, frames_variable="BENCH_FRAMES", startup=empty)
@@ -174,6 +171,14 @@ def make_programs(build, work):
     subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", str(shim), str(SOURCE / "bench/first_present.c"), "-ldl"],
                    check=True)
     return [engine, love, sdl], {"LD_PRELOAD": str(shim), "BENCH_FIRST_PRESENT": str(work / "first_present.txt")}
+
+
+def love_game(folder, main):
+    """`folder`, made a LÖVE game whose main.lua is `main`, in an 800 x 600 window without vertical sync."""
+    folder.mkdir()
+    (folder / "conf.lua").write_text(LOVE_CONF)
+    (folder / "main.lua").write_text(main)
+    return folder
 
 
 def packed_game(name, scene, build, work, base, files=None):
@@ -228,10 +233,9 @@ def load():
     return "load average " + " / ".join(f"{x:.2f}" for x in os.getloadavg()) + " (1 / 5 / 15 min)"
 
 
-def compare_builds(new_build, old_build, rounds, display, scene=None):
+def compare_builds(new_build, old_build, rounds, scene=None):
     """The per-frame cost of two builds' own sample games, side by side."""
-    with tempfile.TemporaryDirectory(prefix="qv_compare_") as folder:
-        work = Path(folder)
+    with bench_session("qv_compare_") as (work, display):
         programs = [sample_game("old", old_build, work, scene), sample_game("new", new_build, work, scene)]
         for program in programs:  # one run each before counting: files in the cache
             program.run(60, display)
@@ -277,49 +281,59 @@ def start_xvfb():
     sys.exit("Xvfb would not start")
 
 
+@contextlib.contextmanager
+def bench_session(prefix, needs_love=False):
+    """(work folder, display environment) of one benchmark: a temporary folder whose name starts with
+    `prefix` and a display of its own under Xvfb, both gone afterwards; LÖVE is installed first when the
+    benchmark runs it."""
+    if needs_love:
+        ensure_love()
+    server, display = start_xvfb()
+    try:
+        with tempfile.TemporaryDirectory(prefix=prefix) as folder:
+            yield Path(folder), {"DISPLAY": display, "SDL_VIDEODRIVER": "x11"}
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def bench_arguments(doc, rounds, build_help="the engine's build folder"):
+    """A parser of the options every comparison takes, --build and --rounds (`rounds` by default), described
+    by the first line of the script's `doc`; the caller adds its own options."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--build", default=str(SOURCE / "build"), help=build_help)
+    parser.add_argument("--rounds", type=int, default=rounds)
+    return parser
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default=str(SOURCE / "build"), help="the engine's build folder")
-    parser.add_argument("--rounds", type=int, default=7)
+    parser = bench_arguments(__doc__, rounds=7)
     parser.add_argument("--against", help="an older build of the engine: compare the two builds' sample games")
     parser.add_argument("--scene", help="with --against: a script both games run as their first scene")
     args = parser.parse_args()
     if args.against:
-        server, display = start_xvfb()
-        try:
-            compare_builds(Path(args.build).resolve(), Path(args.against).resolve(), args.rounds,
-                           {"DISPLAY": display, "SDL_VIDEODRIVER": "x11"},
-                           Path(args.scene).read_text() if args.scene else None)
-        finally:
-            server.terminate()
-            server.wait()
+        compare_builds(Path(args.build).resolve(), Path(args.against).resolve(), args.rounds,
+                       Path(args.scene).read_text() if args.scene else None)
         return
-    ensure_love()
-    server, display = start_xvfb()
-    drawn = {"DISPLAY": display, "SDL_VIDEODRIVER": "x11"}
     figures = {}  # (program, figure) -> list per round
-    before = load()
-    try:
-        with tempfile.TemporaryDirectory(prefix="qv_compare_") as folder:
-            programs, shim = make_programs(Path(args.build).resolve(), Path(folder))
-            offscreen = dict(shim, SDL_VIDEODRIVER="offscreen")
-            for program in programs:  # one run each before counting: files in the cache
-                program.run(60, drawn)
-            jobs = {(p.name, n): (lambda p=p, n=n: p.startup.run(1, offscreen) if n == 1 else p.run(n, drawn))
-                    for p in programs for n in (60, 360, 1)}
-            for results in run_rounds(jobs, args.rounds):
-                for program in programs:
-                    cpu60, wall60, _, _ = results[program.name, 60]
-                    cpu360, wall360, peak, _ = results[program.name, 360]
-                    _, exit_wall, _, first = results[program.name, 1]
-                    figures.setdefault((program.name, "cpu"), []).append((cpu360 - cpu60) / 300 * 1000)
-                    figures.setdefault((program.name, "wall"), []).append((wall360 - wall60) / 300 * 1000)
-                    figures.setdefault((program.name, "start"), []).append(first * 1000)
-                    figures.setdefault((program.name, "exit"), []).append(exit_wall * 1000)
-                    figures.setdefault((program.name, "peak"), []).append(peak)
-    finally:
-        server.terminate()
-        server.wait()
+    with bench_session("qv_compare_", needs_love=True) as (work, drawn):
+        before = load()
+        programs, shim = make_programs(Path(args.build).resolve(), work)
+        offscreen = dict(shim, SDL_VIDEODRIVER="offscreen")
+        for program in programs:  # one run each before counting: files in the cache
+            program.run(60, drawn)
+        jobs = {(p.name, n): (lambda p=p, n=n: p.startup.run(1, offscreen) if n == 1 else p.run(n, drawn))
+                for p in programs for n in (60, 360, 1)}
+        for results in run_rounds(jobs, args.rounds):
+            for program in programs:
+                cpu60, wall60, _, _ = results[program.name, 60]
+                cpu360, wall360, peak, _ = results[program.name, 360]
+                _, exit_wall, _, first = results[program.name, 1]
+                figures.setdefault((program.name, "cpu"), []).append((cpu360 - cpu60) / 300 * 1000)
+                figures.setdefault((program.name, "wall"), []).append((wall360 - wall60) / 300 * 1000)
+                figures.setdefault((program.name, "start"), []).append(first * 1000)
+                figures.setdefault((program.name, "exit"), []).append(exit_wall * 1000)
+                figures.setdefault((program.name, "peak"), []).append(peak)
 
     names = [p.name for p in programs]
     rows = [("CPU per frame, all threads", "cpu", "ms"), ("wall per frame", "wall", "ms"),

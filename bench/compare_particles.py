@@ -23,16 +23,14 @@ with the same scene emitting nothing, shows what they cost.
 Installs Debian's `love` package when it is missing (as root, or with sudo).
 """
 
-import argparse
 import os
 import random
 import shutil
 import statistics
 import sys
-import tempfile
 from pathlib import Path
 
-from compare_frames import SOURCE, Program, ensure_love, packed_game, start_xvfb, write_png
+from compare_frames import Program, bench_arguments, bench_session, love_game, packed_game, write_png
 
 LIVE = 10000
 LIFE = 2.0
@@ -45,12 +43,6 @@ fire:AddSources("look", {{ Rect:New(0, 0, 8, 8) }})
 fire:AddPosition("area", {{ min = Vector:New(0, 0, 0), max = Vector:New(800, 600, 0) }})
 fire:AddVelocity("drift", {{ direction = Vector:New(0, -1, 0), minSpeed = 10, maxSpeed = 40, azimuthVariance = 3.1415927 }})
 fire:AddColor("glow", {{ base = Color:New(128, 255, 180, 80) }})
-"""
-LOVE_CONF = """function love.conf(t)
-  t.window.width = 800
-  t.window.height = 600
-  t.window.vsync = 0
-end
 """
 LOVE_PARTICLES = f"""local frames = tonumber(os.getenv("BENCH_FRAMES")) or 60
 local system
@@ -111,10 +103,7 @@ def make_programs(build, work):
     assert idle_scene != PARTICLE_SCENE
     idle = packed_game("engine, no particles", idle_scene, build, work, base, {"Spark.png": picture})
 
-    folder = work / "love-particles"
-    folder.mkdir()
-    (folder / "conf.lua").write_text(LOVE_CONF)
-    (folder / "main.lua").write_text(LOVE_PARTICLES)
+    folder = love_game(work / "love-particles", LOVE_PARTICLES)
     shutil.copy(picture, folder / "spark.png")
     love_env = dict(base, BENCH_COUNT_FILE=str(work / "love-count"))
     love = Program("LÖVE", ["love", str(folder)], love_env, frames_variable="BENCH_FRAMES")
@@ -127,41 +116,31 @@ def love_mean_count(work):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default=str(SOURCE / "build"), help="the engine's build folder")
-    parser.add_argument("--rounds", type=int, default=5)
-    args = parser.parse_args()
-    ensure_love()
-    server, display = start_xvfb()
-    drawn = {"DISPLAY": display, "SDL_VIDEODRIVER": "x11"}
+    args = bench_arguments(__doc__, rounds=5).parse_args()
     figures = {}
-    try:
-        with tempfile.TemporaryDirectory(prefix="qv_particles_") as folder:
-            programs = make_programs(Path(args.build).resolve(), Path(folder))
-            for program in programs:  # one run each before counting: files in the cache
-                program.run(60, drawn)
-            for round_number in range(args.rounds):
-                jobs = [(p, n) for p in programs for n in (60, 360)]
-                random.shuffle(jobs)
-                results, love_counts = {}, {}
-                for program, frames in jobs:
-                    results[program.name, frames] = program.run(frames, drawn)
-                    if program.name == "LÖVE":
-                        love_counts[frames] = love_mean_count(Path(folder))
-                # The mean over the frames counted, 61 to 360.
-                count = (love_counts[360] * 360 - love_counts[60] * 60) / 300
-                if count < LIVE * 0.98:
-                    sys.exit(f"LÖVE drew {count:.0f} particles a frame on average, not {LIVE}")
-                figures.setdefault(("LÖVE", "count"), []).append(count)
-                for program in programs:
-                    cpu60, wall60, *_ = results[program.name, 60]
-                    cpu360, wall360, *_ = results[program.name, 360]
-                    figures.setdefault((program.name, "cpu"), []).append((cpu360 - cpu60) / 300 * 1000)
-                    figures.setdefault((program.name, "wall"), []).append((wall360 - wall60) / 300 * 1000)
-                print(f"round {round_number + 1} of {args.rounds} done", file=sys.stderr)
-    finally:
-        server.terminate()
-        server.wait()
+    with bench_session("qv_particles_", needs_love=True) as (work, drawn):
+        programs = make_programs(Path(args.build).resolve(), work)
+        for program in programs:  # one run each before counting: files in the cache
+            program.run(60, drawn)
+        for round_number in range(args.rounds):
+            jobs = [(p, n) for p in programs for n in (60, 360)]
+            random.shuffle(jobs)
+            results, love_counts = {}, {}
+            for program, frames in jobs:
+                results[program.name, frames] = program.run(frames, drawn)
+                if program.name == "LÖVE":
+                    love_counts[frames] = love_mean_count(work)
+            # The mean over the frames counted, 61 to 360.
+            count = (love_counts[360] * 360 - love_counts[60] * 60) / 300
+            if count < LIVE * 0.98:
+                sys.exit(f"LÖVE drew {count:.0f} particles a frame on average, not {LIVE}")
+            figures.setdefault(("LÖVE", "count"), []).append(count)
+            for program in programs:
+                cpu60, wall60, *_ = results[program.name, 60]
+                cpu360, wall360, *_ = results[program.name, 360]
+                figures.setdefault((program.name, "cpu"), []).append((cpu360 - cpu60) / 300 * 1000)
+                figures.setdefault((program.name, "wall"), []).append((wall360 - wall60) / 300 * 1000)
+            print(f"round {round_number + 1} of {args.rounds} done", file=sys.stderr)
 
     names = [p.name for p in programs]
     print(f"{LIVE} live particles, 800 x 600")

@@ -27,17 +27,15 @@ medians, the spread of the rounds and the median of the per-round ratios.
 Installs Debian's `love` package when it is missing (as root, or with sudo).
 """
 
-import argparse
 import os
 import re
 import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
-from compare_frames import SOURCE, Program, ensure_love, load, packed_game, run_rounds, start_xvfb
+from compare_frames import Program, bench_arguments, bench_session, load, love_game, packed_game, run_rounds
 
 CHARACTERS = 2000
 BOX = (20, 20, 780, 580)
@@ -103,12 +101,6 @@ AR:Override{{ Run = function(self)
 end }}
 '''
 
-LOVE_CONF = """function love.conf(t)
-  t.window.width = 800
-  t.window.height = 600
-  t.window.vsync = 0
-end
-"""
 LOVE_MAIN = f"""local frames = tonumber(os.getenv("BENCH_FRAMES")) or 60
 local how = os.getenv("BENCH_HOW")  -- blank, printf, text; with "fading" the colour changes every frame
 local fading = os.getenv("BENCH_FADING") == "1"
@@ -187,10 +179,7 @@ def make_programs(build, work, lines, line_height):
                packed_game("engine label", SUMMARY + ENGINE_LABEL, build, work, base),
                packed_game("engine blank, toggling", SUMMARY + ENGINE_FADING, build, work, base),
                packed_game("engine label, fading", SUMMARY + ENGINE_LABEL + ENGINE_FADING, build, work, base)]
-    folder = work / "love-text"
-    folder.mkdir()
-    (folder / "conf.lua").write_text(LOVE_CONF)
-    (folder / "main.lua").write_text(LOVE_MAIN)
+    folder = love_game(work / "love-text", LOVE_MAIN)
     shutil.copy(FACE, folder / "face.ttf")  # LÖVE reads files of its game's folder only
     loves = []
     for name, how, fading in (("LÖVE blank", "blank", False), ("LÖVE printf", "printf", False),
@@ -215,30 +204,19 @@ def spread(values):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default=str(SOURCE / "build"), help="the engine's build folder")
-    parser.add_argument("--rounds", type=int, default=7)
-    args = parser.parse_args()
-    ensure_love()
-    server, display = start_xvfb()
-    drawn = {"DISPLAY": display, "SDL_VIDEODRIVER": "x11"}
-    try:
-        with tempfile.TemporaryDirectory(prefix="qv_text_") as folder:
-            work = Path(folder)
-            build = Path(args.build).resolve()
-            height, line_height = measure_engine(build, work, dict(os.environ, SDL_AUDIODRIVER="dummy"), drawn)
-            lines = round(height / line_height)
-            programs = make_programs(build, work, lines, line_height)
-            for program in programs:  # one run each before counting: files in the cache
-                program.run(60, drawn)
-            love_line, love_width, _ = (work / "love-size").read_text().split()
-            before = load()
-            jobs = {(p.name, n): (lambda p=p, n=n: p.run(n, drawn)) for p in programs for n in (60, 360)}
-            results = run_rounds(jobs, args.rounds)
-            after = load()
-    finally:
-        server.terminate()
-        server.wait()
+    args = bench_arguments(__doc__, rounds=7).parse_args()
+    with bench_session("qv_text_", needs_love=True) as (work, drawn):
+        build = Path(args.build).resolve()
+        height, line_height = measure_engine(build, work, dict(os.environ, SDL_AUDIODRIVER="dummy"), drawn)
+        lines = round(height / line_height)
+        programs = make_programs(build, work, lines, line_height)
+        for program in programs:  # one run each before counting: files in the cache
+            program.run(60, drawn)
+        love_line, love_width, _ = (work / "love-size").read_text().split()
+        before = load()
+        jobs = {(p.name, n): (lambda p=p, n=n: p.run(n, drawn)) for p in programs for n in (60, 360)}
+        results = run_rounds(jobs, args.rounds)
+        after = load()
 
     cpu = {p.name: [(r[p.name, 360][0] - r[p.name, 60][0]) / 300 * 1000 for r in results] for p in programs}
     added = {name: [c - b for c, b in zip(cpu[name], cpu[blank])] for name, blank in BLANK_OF.items()}
