@@ -19,8 +19,8 @@ class BootInit : public BootObject {
   double PlayerTimeScale() const { return playerTimeScale_; }  // real seconds per story minute
   int32_t DiagFontNum() const { return diagFontNum_; }
   int32_t DiagFontColor() const { return diagFontColor_; }
-  // Where the script set the diagnostics font, "Ciftree/Boot_SC.lua:6"; the
-  // script's name while it has not.
+  // The script line that set the diagnostics font, for warnings; the
+  // script's name while none has.
   const std::string& DiagFontPlace() const { return diagFontPlace_; }
   const std::vector<std::string>& TextFiles() const { return textFiles_; }
   const std::vector<std::string>& IncludeFiles() const { return includeFiles_; }
