@@ -17,7 +17,7 @@ std::vector<std::string> StringList(lua_State* L, const char* name, const char* 
 }  // namespace
 
 BootInit::BootInit(const std::string& stateKey)
-    : BootObject("BootInit", stateKey, {{"Create", Method<&BootInit::Create>}}) {}
+    : BootObject("BootInit", stateKey, {{"Create", Method<&BootInit::Create>}}), diagFontPlace_(stateKey) {}
 
 void BootInit::Create(lua_State* L) {
   luaL_checktype(L, 2, LUA_TTABLE);
@@ -36,6 +36,7 @@ void BootInit::Create(lua_State* L) {
   playerTimeScale_ = timeScale;
   diagFontNum_ = fontNum;
   diagFontColor_ = fontColor;
+  if (std::string place = CallerPlace(L); !place.empty()) diagFontPlace_ = std::move(place);
 }
 
 }  // namespace Lua

@@ -19,6 +19,9 @@ class BootInit : public BootObject {
   double PlayerTimeScale() const { return playerTimeScale_; }  // real seconds per story minute
   int32_t DiagFontNum() const { return diagFontNum_; }
   int32_t DiagFontColor() const { return diagFontColor_; }
+  // The script line that set the diagnostics font, for warnings; the
+  // script's name while none has.
+  const std::string& DiagFontPlace() const { return diagFontPlace_; }
   const std::vector<std::string>& TextFiles() const { return textFiles_; }
   const std::vector<std::string>& IncludeFiles() const { return includeFiles_; }
 
@@ -28,6 +31,7 @@ class BootInit : public BootObject {
   double playerTimeScale_ = 0;
   int32_t diagFontNum_ = 2;
   int32_t diagFontColor_ = 3;
+  std::string diagFontPlace_;
   std::vector<std::string> textFiles_;
   std::vector<std::string> includeFiles_;
 };

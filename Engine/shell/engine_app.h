@@ -130,6 +130,8 @@ class CEngineApp final : public InputHost {
   double secondsPerGameMinute = 0;
   int32_t diagFontNum = 0;
   int32_t diagFontColor = 0;
+  // Where the boot script set the two, for its warnings; empty before the boot.
+  std::string diagFontPlace;
   std::vector<std::string> includeFiles;
   // The settings file's values, the program's location, the window mode,
   // the windowed flag and the window rectangles.

@@ -12,6 +12,7 @@
 #include "platform/os/paths.h"
 #include "platform/window/window.h"
 #include "render/surface.h"
+#include "render/text_style_check.h"
 #include "render/window_device.h"
 #include "save/load_save_init.h"
 #include "scene/scripted_context.h"
@@ -268,6 +269,7 @@ bool LoadBootData(CEngineApp& app) {
     app.secondsPerGameMinute = boot.PlayerTimeScale();
     app.diagFontNum = boot.DiagFontNum();
     app.diagFontColor = boot.DiagFontColor();
+    app.diagFontPlace = boot.DiagFontPlace();
     app.includeFiles = boot.IncludeFiles();
     textFiles = boot.TextFiles();
   }
@@ -304,6 +306,12 @@ void LoadFontData(CEngineApp& app) {
   for (const std::string& file : fontFiles)
     if (!app.uiManager->AddFontFile(file)) WriteDebugLog("Font file not loaded: " + file);
   app.uiManager->InitFonts(fonts.Fonts(), colors.Sets());
+  // Fonts come with each UI reset, after the boot; the overlay draws in them.
+  if (!app.diagFontPlace.empty())
+    ReportUndeclaredTextStyle(app.uiManager->Renderer(),
+                              {"Boot", [&app] { return "BootInit at " + app.diagFontPlace; }, app.diagFontNum,
+                               "diagFontNum", app.diagFontColor, "diagFontColor",
+                               "the diagnostics overlay shows no text"});
 }
 
 void CleanUpEngine(CEngineApp& app) {

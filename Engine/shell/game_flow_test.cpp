@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "base/engine_clock.h"
+#include "base/errors.h"
 #include "base/output_buffer.h"
 #include "fatal_trap.h"
+#include "lua_script.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/os/clock.h"
 #include "scene/scripted_context.h"
@@ -166,6 +170,73 @@ TEST_F(GameFlowTest, AnAtticThatCannotBeWrittenAtExitFailsTheExit) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, c.exitCode);
     EXPECT_EQ(err.find("Could not save attic") != std::string::npos, c.exitCode != 0) << err;
+  }
+}
+
+// The diagnostics overlay draws in the boot script's "diagFontNum" and
+// "diagFontColor"; one the font script does not declare shows no overlay at
+// all, which only the warning tells the game's maker, once however often the
+// fonts come back with a UI reset.
+TEST_F(GameFlowTest, AnUndeclaredDiagnosticsFontOrColourSetIsNamedWithTheBootScriptLine) {
+  for (const char* script : {"Flags_SC", "Vars_SC", "Strs_SC", "Inventory_SC"})
+    std::ofstream(scripts / (std::string(script) + ".lua")) << "\n";
+  std::ofstream(scripts / "Cursors_SC.lua")
+      << "local pin = { regSrc = Rect:New(0, 0, 1, 1), regActivePt = Point:New(0, 0),\n"
+         "  hotSrc = Rect:New(0, 0, 1, 1), hotActivePt = Point:New(0, 0) }\n"
+         "CursorInit:Create{ ovl = 'Sheet', default = 'pin', rightNode = 'pin', leftNode = 'pin', uturnNode = 'pin',\n"
+         "  pin = pin }\n";
+  std::ofstream(scripts / "Font_SC.lua")
+      << "FontsInit:Create{ [1] = { qvName = 'Body', winName = 'DejaVu Sans', size = 14, weight = 'normal', scale = false } }\n"
+         "ColorsInit:Create{ [3] = { normal = Color:New(0xFFFFE060), disabled = Color:New(0xFFFFE060),\n"
+         "  mouseOver = Color:New(0xFFFFE060), pressed = Color:New(0xFFFFE060) } }\n";
+  const std::string boot = "Boot_SC.lua:2 ";
+  const struct {
+    const char* style;
+    bool debugOutput;
+    const char* mistake;  // after "BootInit at <folder>/Boot_SC.lua:2 "; empty: none
+  } cases[] = {
+      {"diagFontNum = 1, diagFontColor = 3", true, ""},
+      {"diagFontNum = 1", true, ""},  // colour set 3 when not given
+      {"diagFontNum = 7, diagFontColor = 3", true,
+       "uses font 7 (diagFontNum), which FontsInit does not declare: the diagnostics overlay shows no text"},
+      {"diagFontNum = 1, diagFontColor = 8", true,
+       "uses colour set 8 (diagFontColor), which ColorsInit does not declare: the diagnostics overlay shows no "
+       "text"},
+      {"diagFontNum = 9, diagFontColor = 3", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    std::ofstream(scripts / "Boot_SC.lua")
+        << "-- the boot values\nBootInit:Create{ textFiles = {}, includeFiles = {}, playerTimeScale = 1, " << c.style
+        << " }\nLoadSaveInit:Create{ cheatSavePrefix = 'Cheat', saveExtension = 'sav', defaultSaveName = 'Mine',\n"
+           "  atticExtension = 'att', atticSaveName = 'Attic', autoSaveName = 'Autosave',\n"
+           "  savePromptFlag = 'SAVE_PROMPT_FL', savePromptFlagState = false, alwaysPromptOnExit = false }\n";
+    CEngineApp booted;
+    booted.CreateManagers();
+    booted.CreateGlobalScriptObjects();
+    booted.settings.savedGamesFolder = scripts.Path().string();
+    std::optional<WarningLog> warnings;
+    if (c.debugOutput) warnings.emplace();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(LoadBootData(booted));
+    LoadFontData(booted);
+    LoadFontData(booted);  // the next UI reset
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ErrorReporting::CloseLog();
+    if (!*c.mistake) {
+      EXPECT_EQ(err.find("BootInit"), std::string::npos) << err;
+      if (warnings) {
+        EXPECT_TRUE(warnings->Warnings().empty()) << warnings->All();
+      }
+      continue;
+    }
+    ASSERT_EQ(warnings->Warnings().size(), 1u) << warnings->All();
+    const std::string& warning = warnings->Warnings()[0];
+    EXPECT_NE(warning.find("BootInit at "), std::string::npos) << warning;
+    EXPECT_NE(warning.find(boot + c.mistake), std::string::npos) << warning;
+    std::stringstream log;
+    log << std::ifstream(scripts / "Debug.LOG").rdbuf();
+    EXPECT_NE(log.str().find(boot + c.mistake + " - Module: Boot"), std::string::npos) << log.str();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "qvui/text/text_align.h"
 #include "qvui/values/lua_color.h"
 #include "qvui/values/lua_rect.h"
+#include "render/text_style_check.h"
 #include "scene/values/matrix.h"
 
 namespace {
@@ -71,7 +72,12 @@ void TextAR::EngLoad(lua_State* L) {
     if (!lua_isnil(L, -1)) *value = Lua::CheckInteger(L, lua_gettop(L));
     lua_pop(L, 1);
   }
-  ReportUndeclaredStyle(L, fontNum, fontColor);
+  ReportUndeclaredTextStyle(*renderer_, {"AR",
+                                         [L] {
+                                           const std::string place = Lua::CallerPlace(L);
+                                           return "AR:Text" + (place.empty() ? "" : " at " + place);
+                                         },
+                                         fontNum, "fontNum", fontColor, "fontColor", "it shows no text"});
   lua_getfield(L, 1, "bold");
   if (!lua_isnil(L, -1)) bold = Lua::CheckBool(L, lua_gettop(L));
   lua_pop(L, 1);
@@ -92,22 +98,6 @@ void TextAR::EngLoad(lua_State* L) {
   font_->SetFormat(fontNum, fontColor, onScreen_, bold, alignment);
   SetText(text);
   Layout();
-}
-
-void TextAR::ReportUndeclaredStyle(lua_State* L, int32_t fontNum, int32_t fontColor) const {
-  // Text in a font or colour set nobody declared is not drawn at all.
-  const bool fontDeclared = renderer_->GetFont(fontNum) != nullptr;
-  const bool colorDeclared = renderer_->GetColorSet(fontColor) != nullptr;
-  if (fontDeclared && colorDeclared) return;
-  const std::string place = Lua::CallerPlace(L);
-  const std::string object = "AR:Text" + (place.empty() ? "" : " at " + place);
-  if (!fontDeclared)
-    ReportScriptMistake("AR", Format("%s uses font %d (fontNum), which FontsInit does not declare: it shows no text",
-                                     object.c_str(), fontNum));
-  if (!colorDeclared)
-    ReportScriptMistake("AR", Format("%s uses colour set %d (fontColor), which ColorsInit does not declare: it shows "
-                                     "no text",
-                                     object.c_str(), fontColor));
 }
 
 void TextAR::SetText(const std::string& s) {

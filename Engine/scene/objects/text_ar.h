@@ -74,8 +74,6 @@ class TextAR final : public AR {
   // The text of `s` (an autotext key when useAutotext is set), given to the
   // font whole, or nothing while characters are revealed one by one.
   void SetText(const std::string& s);
-  // The script's mistake when the font or colour set is not declared.
-  void ReportUndeclaredStyle(lua_State* L, int32_t fontNum, int32_t fontColor) const;
   // The box and frame round the laid-out text at onScreen's top-left corner.
   void Layout();
 

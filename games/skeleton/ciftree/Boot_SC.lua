@@ -2,7 +2,7 @@
 EnvInit:Create{
   house = { fullName = "The House", sceneName = "Env_House" },
 }
-BootInit:Create{ textFiles = { "Texts" }, includeFiles = {}, playerTimeScale = 1, diagFontNum = 1 }
+BootInit:Create{ textFiles = { "Texts" }, includeFiles = {}, playerTimeScale = 1, diagFontNum = 1, diagFontColor = 1 }
 -- Scenes draw in an 800 x 480 view (saves then carry the 256 x 153 picture
 -- the save and load dialogs show); the strip below is the UI's.
 ViewportInit:Create{
