@@ -1,9 +1,13 @@
 #pragma once
-// Script states in tests, and the warnings they caused.
+// Script states in tests, the warnings they caused, and checks of the error
+// texts scripts get.
 
 #include <lua.hpp>
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/errors.h"
@@ -39,6 +43,16 @@ inline std::string PrecompiledChunk(const std::string& code) {
 
 using UI::testing::EvalLua;
 using UI::testing::RunLua;
+
+// `error` (a script's error text, empty when it ran) holds `fragment`; an
+// empty `fragment` wants no error at all.
+inline ::testing::AssertionResult ErrorMatches(const std::string& error, std::string_view fragment) {
+  if (fragment.empty() ? error.empty() : error.find(fragment) != std::string::npos) {
+    return ::testing::AssertionSuccess();
+  }
+  if (fragment.empty()) return ::testing::AssertionFailure() << "wanted no error, gave: " << error;
+  return ::testing::AssertionFailure() << "wanted an error with \"" << fragment << "\", gave: " << error;
+}
 
 // While alive, every warning's report text is kept. Make it after a FatalTrap,
 // which resets the reporting state.

@@ -27,6 +27,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "save/load_save.h"
+#include "scene/ar.h"
 #include "scene/log_script.h"
 #include "scene/scripted_context.h"
 #include "scene/stack.h"
@@ -138,6 +139,18 @@ class SceneFixture : public ::testing::Test {
     return EvalLua(State(stream), expression);
   }
   std::string Run(const std::string& stream, const std::string& code) { return RunLua(State(stream), code); }
+
+  // The scene object of kind `Kind` whose handle the global `global` holds;
+  // throws when it holds none.
+  template <class Kind>
+  Kind& ObjectOf(const std::string& global, const std::string& stream = Stack::kMainStream) {
+    lua_State* L = State(stream);
+    lua_getglobal(L, global.c_str());
+    auto* object = dynamic_cast<Kind*>(AR::FromHandle(L, -1));
+    lua_pop(L, 1);
+    if (!object) throw std::runtime_error(global + " holds no " + Kind::kMetatable);
+    return *object;
+  }
 
   std::string DebugLog() const {
     std::string text;

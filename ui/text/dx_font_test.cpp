@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,27 +49,43 @@ struct ExpectedPart {
   bool underline = false;
 };
 
-void ExpectParts(const DXFont& font, const std::vector<ExpectedPart>& expected, const char* name) {
-  ASSERT_EQ(font.Parts().size(), expected.size()) << name;
+void ExpectParts(const DXFont& font, const std::vector<ExpectedPart>& expected) {
+  ASSERT_EQ(font.Parts().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("part " + std::to_string(i));
     const DXFont::Part& part = font.Parts()[i];
-    EXPECT_EQ(part.text, expected[i].text) << name << " part " << i;
-    EXPECT_EQ(part.rect, expected[i].rect) << name << " part " << i;
-    EXPECT_EQ(part.element.bold, expected[i].bold) << name << " part " << i;
-    EXPECT_EQ(part.underline, expected[i].underline) << name << " part " << i;
+    EXPECT_EQ(part.text, expected[i].text);
+    EXPECT_EQ(part.rect, expected[i].rect);
+    EXPECT_EQ(part.element.bold, expected[i].bold);
+    EXPECT_EQ(part.underline, expected[i].underline);
+  }
+}
+
+// A text set into a wrapping block of font 1, and what it lays out.
+struct LayoutCase {
+  const char* name;
+  std::string text;
+  int32_t width;
+  bool complete;  // SetText's answer
+  std::vector<ExpectedPart> parts;
+  std::optional<int32_t> height;  // none: not checked
+};
+
+void ExpectLayouts(const std::vector<LayoutCase>& cases) {
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    DXFont font = f.Block(c.width);
+    EXPECT_EQ(font.SetText(c.text, true), c.complete);
+    ExpectParts(font, c.parts);
+    if (c.height) {
+      EXPECT_EQ(font.GetHeight(), *c.height);
+    }
   }
 }
 
 TEST(DXFontTest, LaysOutMarkupIntoParts) {
-  struct Case {
-    const char* name;
-    std::string text;
-    int32_t width;
-    bool complete;
-    std::vector<ExpectedPart> parts;
-    int32_t height;
-  };
-  const Case cases[] = {
+  ExpectLayouts({
       {"bold after a space starts a quarter height on",
        "Hello <b>world", 200, true, {{"Hello ", {0, 0, 40, 16}}, {"world", {44, 0, 89, 16}, true}}, 16},
       {"n starts a line", "a<n>b", 200, true, {{"a", {0, 0, 8, 16}}, {"b", {0, 16, 8, 32}}}, 32},
@@ -89,14 +106,7 @@ TEST(DXFontTest, LaysOutMarkupIntoParts) {
        {{"a", {0, 0, 8, 16}}, {"b", {8, 0, 20, 24}}, {"c", {0, 24, 12, 48}}}, 48},
       {"j r aligns right and drops the wrap bit", "<jr>ab cd", 41, true, {{"ab cd", {0, 0, 40, 16}}}, 16},
       {"j c centres", "<jc>ab", 41, true, {{"ab", {12, 0, 28, 16}}}, 16},
-  };
-  for (const Case& c : cases) {
-    Fixture f;
-    DXFont font = f.Block(c.width);
-    EXPECT_EQ(font.SetText(c.text, true), c.complete) << c.name;
-    ExpectParts(font, c.parts, c.name);
-    EXPECT_EQ(font.GetHeight(), c.height) << c.name;
-  }
+  });
 }
 
 TEST(DXFontTest, AJTagReplacesTheWholeFormatSoAShortLineIsPlacedHorizontallyOnly) {
@@ -114,42 +124,30 @@ TEST(DXFontTest, AJTagReplacesTheWholeFormatSoAShortLineIsPlacedHorizontallyOnly
       {"any other word: left", "<jx>ab", 0, {0, 0, 16, 16}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Fixture f;
     DXFont font = f.Block(41, kWrap | 4);
-    EXPECT_TRUE(font.SetText(c.text, true)) << c.name;
-    ASSERT_EQ(font.Parts().size(), 1u) << c.name;
-    EXPECT_EQ(int32_t{font.Parts()[0].element.format}, c.format) << c.name;
-    EXPECT_EQ(font.Parts()[0].rect, c.rect) << c.name;
+    EXPECT_TRUE(font.SetText(c.text, true));
+    ASSERT_EQ(font.Parts().size(), 1u);
+    EXPECT_EQ(int32_t{font.Parts()[0].element.format}, c.format);
+    EXPECT_EQ(font.Parts()[0].rect, c.rect);
   }
 }
 
 TEST(DXFontTest, EndsOnEveryMalformedOrOversizedInput) {
-  struct Case {
-    const char* name;
-    std::string text;
-    int32_t width;
-    bool complete;
-    std::vector<ExpectedPart> parts;
-  };
-  const Case cases[] = {
-      {"a final <", "ab<", 200, false, {{"ab", {0, 0, 16, 16}}}},
-      {"a tag without >", "ab<c12", 200, false, {{"ab", {0, 0, 16, 16}}}},
-      {"a lone <", "<", 200, false, {}},
+  ExpectLayouts({
+      {"a final <", "ab<", 200, false, {{"ab", {0, 0, 16, 16}}}, 16},
+      {"a tag without >", "ab<c12", 200, false, {{"ab", {0, 0, 16, 16}}}, 16},
+      {"a lone <", "<", 200, false, {}, std::nullopt},
       {"a word longer than the line is cut", "abcdefghijkl", 41, true,
-       {{"abcde", {0, 0, 40, 16}}, {"fghij", {0, 16, 40, 32}}, {"kl", {0, 32, 16, 48}}}},
+       {{"abcde", {0, 0, 40, 16}}, {"fghij", {0, 16, 40, 32}}, {"kl", {0, 32, 16, 48}}}, 48},
       {"a long word after a space starts its own line", "ab abcdefgh", 41, true,
-       {{"ab ", {0, 0, 16, 16}}, {"abcde", {0, 16, 40, 32}}, {"fgh", {0, 32, 24, 48}}}},
+       {{"ab ", {0, 0, 16, 16}}, {"abcde", {0, 16, 40, 32}}, {"fgh", {0, 32, 24, 48}}}, 48},
       {"a run that does not fit after a tag moves down whole", "ab <b>cdefg", 41, true,
-       {{"ab ", {0, 0, 16, 16}}, {"cdef", {0, 16, 36, 32}, true}, {"g", {0, 32, 9, 48}, true}}},
+       {{"ab ", {0, 0, 16, 16}}, {"cdef", {0, 16, 36, 32}, true}, {"g", {0, 32, 9, 48}, true}}, 48},
       {"a box narrower than a letter takes a letter a line", "abc", 1, true,
-       {{"a", {0, 0, 8, 16}}, {"b", {0, 16, 8, 32}}, {"c", {0, 32, 8, 48}}}},
-  };
-  for (const Case& c : cases) {
-    Fixture f;
-    DXFont font = f.Block(c.width);
-    EXPECT_EQ(font.SetText(c.text, true), c.complete) << c.name;
-    ExpectParts(font, c.parts, c.name);
-  }
+       {{"a", {0, 0, 8, 16}}, {"b", {0, 16, 8, 32}}, {"c", {0, 32, 8, 48}}}, 48},
+  });
 }
 
 TEST(DXFontTest, ColourTagsTakeAnExistingSetAndKeepTheColoursOtherwise) {
@@ -157,13 +155,15 @@ TEST(DXFontTest, ColourTagsTakeAnExistingSetAndKeepTheColoursOtherwise) {
     const char* text;
     uint32_t expected;
   };
-  for (const Case& c : {Case{"<c2>ab", kBlue}, Case{"<c9>ab", kRed}, Case{"<c>ab", kRed}, Case{"<c2><c-1>ab", kBlue}}) {
+  const Case cases[] = {{"<c2>ab", kBlue}, {"<c9>ab", kRed}, {"<c>ab", kRed}, {"<c2><c-1>ab", kBlue}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     Fixture f;
     DXFont font = f.Block(200);
-    EXPECT_TRUE(font.SetText(c.text, true)) << c.text;
-    ASSERT_EQ(font.Parts().size(), 1u) << c.text;
-    EXPECT_EQ(font.Parts()[0].element.fontColors.GetCurrent().ToArgb(), c.expected) << c.text;
-    EXPECT_TRUE(font.HasStyleTags()) << c.text;
+    EXPECT_TRUE(font.SetText(c.text, true));
+    ASSERT_EQ(font.Parts().size(), 1u);
+    EXPECT_EQ(font.Parts()[0].element.fontColors.GetCurrent().ToArgb(), c.expected);
+    EXPECT_TRUE(font.HasStyleTags());
   }
 }
 
@@ -183,7 +183,7 @@ TEST(DXFontTest, AppendedTextContinuesTheLastLine) {
   EXPECT_TRUE(font.SetText("aa b", true));
   EXPECT_TRUE(font.AddText("b cc", true));
   EXPECT_TRUE(font.AddText("", true));
-  ExpectParts(font, {{"aa bb ", {0, 0, 40, 16}}, {"cc", {0, 16, 16, 32}}}, "appended");
+  ExpectParts(font, {{"aa bb ", {0, 0, 40, 16}}, {"cc", {0, 16, 16, 32}}});
   EXPECT_EQ(font.Text(), "aa bb cc");
   EXPECT_EQ(font.GetMaxWidth(), 40);
   font.Clear();
@@ -213,6 +213,7 @@ TEST(DXFontTest, RendersPartsInTheirOwnStyleOrTheGivenOne) {
       {"no element: own styles", false, false, {kRed, kBlue}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Fixture f;
     DXFont font = f.Block(200);
     font.SetText("ab <c2>cd", true);
@@ -221,15 +222,14 @@ TEST(DXFontTest, RendersPartsInTheirOwnStyleOrTheGivenOne) {
     green.fontColors = QVUIColorSet(0xFF00FF00);
     f.sprite.Begin(platform::gfx::SpriteMode::Opaque);
     const IntRect at{100, 50, 300, 250};
-    EXPECT_TRUE(font.Render(f.renderer, {}, c.withElement ? &green : nullptr, &at, nullptr, 10, c.useElement))
-        << c.name;
-    ASSERT_EQ(f.fonts.drawn.size(), 2u) << c.name;
-    EXPECT_EQ(f.fonts.drawn[0].x, 100) << c.name;
-    EXPECT_EQ(f.fonts.drawn[0].y, 40) << c.name;
-    EXPECT_EQ(f.fonts.drawn[1].x, 120) << c.name;
-    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(f.fonts.drawn[i].color, c.colors[i]) << c.name << " part " << i;
+    EXPECT_TRUE(font.Render(f.renderer, {}, c.withElement ? &green : nullptr, &at, nullptr, 10, c.useElement));
+    ASSERT_EQ(f.fonts.drawn.size(), 2u);
+    EXPECT_EQ(f.fonts.drawn[0].x, 100);
+    EXPECT_EQ(f.fonts.drawn[0].y, 40);
+    EXPECT_EQ(f.fonts.drawn[1].x, 120);
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(f.fonts.drawn[i].color, c.colors[i]) << "part " << i;
     // The sprite is back in the mode it was in.
-    EXPECT_EQ(f.sprite.Mode(), platform::gfx::SpriteMode::Opaque) << c.name;
+    EXPECT_EQ(f.sprite.Mode(), platform::gfx::SpriteMode::Opaque);
   }
 }
 
@@ -253,21 +253,23 @@ TEST(DXFontTest, PlacesTheTextVerticallyAndUnderlinesInOneLineList) {
     int32_t format;
     int32_t top;
   };
-  for (const Case& c : {Case{kWrap, 0}, Case{kWrap | 4, 42}, Case{kWrap | 8, 84}}) {
+  const Case cases[] = {{kWrap, 0}, {kWrap | 4, 42}, {kWrap | 8, 84}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
     Fixture f;
     DXFont font = f.Block(200, c.format);
     font.SetText("<u>ab<n>cd", true);
     const IntRect at{0, 0, 200, 116};
     EXPECT_TRUE(font.Render(f.renderer, platform::MatrixTranslation(5, 0, 0), nullptr, &at, nullptr, 0, false));
     ASSERT_EQ(f.fonts.drawn.size(), 2u);
-    EXPECT_EQ(f.fonts.drawn[0].y, c.top) << c.format;
+    EXPECT_EQ(f.fonts.drawn[0].y, c.top);
     const auto lines = f.device.CallsOf<PrimitivesDrawn>();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].type, platform::gfx::PrimitiveType::LineList);
     ASSERT_EQ(lines[0].vertices.size(), 4u);
     EXPECT_EQ(lines[0].vertices[0].x, 5.0f);  // through the matrix
     EXPECT_EQ(lines[0].vertices[1].x, 21.0f);
-    EXPECT_EQ(lines[0].vertices[3].y, static_cast<float>(c.top + 31)) << c.format;
+    EXPECT_EQ(lines[0].vertices[3].y, static_cast<float>(c.top + 31));
     EXPECT_EQ(lines[0].vertices[0].color, kRed);
   }
 }
@@ -287,6 +289,7 @@ TEST(DXFontTest, AGivenElementPlacesTheTextByItsOwnVerticalAlignment) {
       {"not used: the text's own top", kWrap | 8, false, 0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Fixture f;
     DXFont font = f.Block(200);
     font.SetText("ab<n>cd", true);
@@ -294,10 +297,10 @@ TEST(DXFontTest, AGivenElementPlacesTheTextByItsOwnVerticalAlignment) {
     element.font = 1;
     element.format = c.elementFormat;
     const IntRect at{0, 0, 200, 116};
-    EXPECT_TRUE(font.Render(f.renderer, {}, &element, &at, nullptr, 0, c.useElement)) << c.name;
-    ASSERT_EQ(f.fonts.drawn.size(), 2u) << c.name;
-    EXPECT_EQ(f.fonts.drawn[0].y, c.top) << c.name;
-    EXPECT_EQ(f.fonts.drawn[1].y, c.top + 16) << c.name;
+    EXPECT_TRUE(font.Render(f.renderer, {}, &element, &at, nullptr, 0, c.useElement));
+    ASSERT_EQ(f.fonts.drawn.size(), 2u);
+    EXPECT_EQ(f.fonts.drawn[0].y, c.top);
+    EXPECT_EQ(f.fonts.drawn[1].y, c.top + 16);
   }
 }
 
@@ -311,24 +314,38 @@ TEST(DXFontTest, WritesOneLineAtOnceOrNothingForUnknownFontsAndSets) {
   const Case cases[] = {
       {"regular", 1, 2, false, 16}, {"bold", 2, 1, true, 24}, {"no font", 7, 1, false, 0}, {"no set", 1, 7, false, 0}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Fixture f;
     EXPECT_EQ(DXFont::WriteToScreen(f.renderer, "Fps 30", c.font, c.colorSet, {6, 6, 606, 56}, c.bold, 0),
-              c.expectedHeight)
-        << c.name;
+              c.expectedHeight);
     if (c.expectedHeight == 0) {
-      EXPECT_TRUE(f.fonts.drawn.empty()) << c.name;
+      EXPECT_TRUE(f.fonts.drawn.empty());
       continue;
     }
-    ASSERT_EQ(f.fonts.drawn.size(), 1u) << c.name;
-    EXPECT_EQ(f.fonts.drawn[0].weight, c.bold ? 700 : 400) << c.name;
-    EXPECT_EQ(f.fonts.drawn[0].color, c.colorSet == 1 ? kRed : kBlue) << c.name;
-    EXPECT_FALSE(f.sprite.IsBegun()) << c.name;
+    ASSERT_EQ(f.fonts.drawn.size(), 1u);
+    EXPECT_EQ(f.fonts.drawn[0].weight, c.bold ? 700 : 400);
+    EXPECT_EQ(f.fonts.drawn[0].color, c.colorSet == 1 ? kRed : kBlue);
+    EXPECT_FALSE(f.sprite.IsBegun());
   }
+}
+
+// A font named by its name, case aside (an unknown name writes nothing), and
+// the colour of a set by its number.
+TEST(DXFontTest, WritesByFontNameAndReadsASetsColour) {
   Fixture f;
-  EXPECT_EQ(DXFont::WriteToScreen(f.renderer, "x", "BIG", 0xFF123456, {0, 0, 100, 100}, false, 0), 24);
-  EXPECT_EQ(DXFont::WriteToScreen(f.renderer, "x", "None", 0xFF123456, {0, 0, 100, 100}, false, 0), 0);
-  EXPECT_EQ(DXFont::GetFontColor(f.renderer, 2, QVUI_STATE_NORMAL), kBlue);
-  EXPECT_EQ(DXFont::GetFontColor(f.renderer, 5, QVUI_STATE_NORMAL), 0x0000FF00u);
+  const struct {
+    const char* name;
+    int32_t height;
+  } byName[] = {{"BIG", 24}, {"None", 0}};
+  for (const auto& c : byName) {
+    EXPECT_EQ(DXFont::WriteToScreen(f.renderer, "x", c.name, 0xFF123456, {0, 0, 100, 100}, false, 0), c.height)
+        << c.name;
+  }
+  const struct {
+    int32_t set;
+    uint32_t color;
+  } colors[] = {{2, kBlue}, {5, 0x0000FF00u}};
+  for (const auto& c : colors) EXPECT_EQ(DXFont::GetFontColor(f.renderer, c.set, QVUI_STATE_NORMAL), c.color) << c.set;
 }
 
 TEST(DXFontTest, HostileMarkupEndsWithPartsInsideTheTextAndTheLine) {
@@ -371,11 +388,13 @@ TEST(DXFontTest, LongRunsLayOutInLinearTime) {
     int32_t format;
     size_t parts;
   };
-  for (const Case& c : {Case{"single line", 32, 1}, Case{"wrapped", kWrap, 200000 / 25}}) {
+  const Case cases[] = {{"single line", 32, 1}, {"wrapped", kWrap, 200000 / 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Fixture f;
     DXFont font = f.Block(201, c.format);
-    EXPECT_TRUE(font.SetText(word, true)) << c.name;
-    EXPECT_EQ(font.Parts().size(), c.parts) << c.name;
+    EXPECT_TRUE(font.SetText(word, true));
+    EXPECT_EQ(font.Parts().size(), c.parts);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "scene/ar_factory.h"
 #include "scene/values/vector.h"
 #include "scene_fixture.h"
+#include "stepping_hooks.h"
 
 namespace {
 
@@ -66,14 +67,7 @@ class ParticleARTest : public SceneFixture {
   std::string Eval(const std::string& expression) { return SceneFixture::Eval(Stack::kMainStream, expression); }
   std::string Run(const std::string& code) { return SceneFixture::Run(Stack::kMainStream, code); }
 
-  ParticleAR& Particles(const std::string& global) {
-    lua_State* L = State();
-    lua_getglobal(L, global.c_str());
-    auto* particles = dynamic_cast<ParticleAR*>(AR::FromHandle(L, -1));
-    lua_pop(L, 1);
-    if (!particles) throw std::runtime_error(global + " is no particle object");
-    return *particles;
-  }
+  ParticleAR& Particles(const std::string& global) { return ObjectOf<ParticleAR>(global); }
 
   std::vector<TrianglesDrawn> Draw() {
     device->ClearCalls();
@@ -99,10 +93,7 @@ TEST_F(ParticleARTest, CreationNeedsAPictureAFrequencyAndALife) {
       {"AR:Particle{ ovl = 'banner', frequency = 1, life = 1 }",
        "Particle AR cannot use the picture 'banner': it is larger than one texture"},
   };
-  for (const ScriptCase& c : cases) {
-    const std::string error = Run(c.code);
-    EXPECT_NE(error.find(c.fragment), std::string::npos) << c.code << "\n  gave: " << error;
-  }
+  for (const ScriptCase& c : cases) EXPECT_TRUE(ErrorMatches(Run(c.code), c.fragment)) << c.code;
 }
 
 TEST_F(ParticleARTest, FieldsAndSteps) {
@@ -115,8 +106,8 @@ TEST_F(ParticleARTest, FieldsAndSteps) {
   EXPECT_EQ(Eval("p.count"), "30");  // one particle a step
   EXPECT_EQ(Run("p.frequency = -5"), "");
   EXPECT_EQ(Eval("p.frequency"), "0");
-  EXPECT_NE(Run("p.paused = 1").find("boolean"), std::string::npos);
-  EXPECT_NE(Run("p:FastForward(-1)").find("is not a number of seconds"), std::string::npos);
+  EXPECT_TRUE(ErrorMatches(Run("p.paused = 1"), "boolean"));
+  EXPECT_TRUE(ErrorMatches(Run("p:FastForward(-1)"), "is not a number of seconds"));
   EXPECT_EQ(Particles("p").GetSurface()->Width(), 16);
 }
 
@@ -148,10 +139,7 @@ TEST_F(ParticleARTest, AddersNameStagesOnce) {
       {"p:AddSources('look', {})", "at least one Rect"},
       {"p.slow.vector = 1", "Particle stage does not have field 'vector'"},
   };
-  for (const ScriptCase& c : errors) {
-    const std::string error = Run(c.code);
-    EXPECT_NE(error.find(c.fragment), std::string::npos) << c.code << "\n  gave: " << error;
-  }
+  for (const ScriptCase& c : errors) EXPECT_TRUE(ErrorMatches(Run(c.code), c.fragment)) << c.code;
   EXPECT_EQ(Eval("p.slow.factor"), "0.5");  // the first stays
   // A stage named like a field is hidden behind it.
   EXPECT_EQ(Eval("p.count"), "0");
@@ -170,22 +158,20 @@ TEST_F(ParticleARTest, AStageHandleOutlivingItsObjectIsRefused) {
   Run("collectgarbage('collect')");
   Frame();
   Frame();
-  const std::string error = Run("return slow.factor");
-  EXPECT_NE(error.find("Particle stage is gone"), std::string::npos) << error;
+  EXPECT_TRUE(ErrorMatches(Run("return slow.factor"), "Particle stage is gone"));
 }
 
-// Script stage functions and what they report about the state they run in
-// ("scene" or "coroutine"); each particle is placed at x = 100 + its slot.
-constexpr const char* kStageFunctions = R"(
+// Script stage functions that note the state they run in (Where()); each
+// particle is placed at x = 100 + its slot.
+const std::string kStageFunctions = kSteppingHookScript + std::string(R"(
 inits, emits, others = 0, 0, 0
-function Where() return coroutine.running() and 'coroutine' or 'scene' end
 function Particle(i)
   return Vector:New(100 + i, 0, 0), Vector:New(0, 0, 0), 0, 1, Color:New(255, 255, 255, 255), Rect:New(0, 0, 16, 8)
 end
 function Init(i) inits = inits + 1 initIn = Where() return Particle(i) end
 function Emit(i) emits = emits + 1 emitIn = Where() lastSlot = i return Particle(i) end
 function Other(i) others = others + 1 return Particle(i) end
-)";
+)");
 
 // A coroutine may be collected (every frame collects) long before a stage it
 // gave functions emits again: the functions run in the scene's own state.
@@ -215,8 +201,7 @@ TEST_F(ParticleARTest, ScriptStagesGivenFunctionsFromACoroutineCallTheScenesOwnS
               "");
     EXPECT_EQ(Eval("initIn"), c.initRuns ? "scene" : "nil");
     Frame();  // a new object's first frame is short of a step
-    // While the coroutine is still referenced, and once it is collected.
-    for (const char* drop : {"", "co = nil"}) {
+    for (const char* drop : kCoroutineKeptThenDropped) {
       ASSERT_EQ(Run(std::string("emitIn = nil ") + drop), "");
       const std::string emitsBefore = Eval("emits");
       Frame(0.1);
@@ -233,12 +218,8 @@ TEST_F(ParticleARTest, ScriptStagesGivenFunctionsFromACoroutineCallTheScenesOwnS
 // those that would step the emitter again or add to the stages it walks are
 // script errors; the others take effect, and the ring stays whole.
 TEST_F(ParticleARTest, CallsBackIntoTheObjectFromAScriptStageAreRefusedOrSafe) {
-  struct Case {
-    const char* stage;  // the function that makes the call: "Init" (when added) or "Emit"
-    const char* call;
-    const char* fragment;  // of the error; empty: none
-    const char* check;     // true afterwards
-  } cases[] = {
+  // The stage function that makes the call: "Init" (when added) or "Emit".
+  const HookCallCase cases[] = {
       {"Emit", "p:FastForward(1)", "ParticleAR:FastForward() cannot run while the particle object steps", "true"},
       {"Emit", "p:AddDrag('slow', {})", "ParticleAR:AddDrag() cannot run while the particle object steps",
        "p.slow == nil"},
@@ -256,24 +237,18 @@ TEST_F(ParticleARTest, CallsBackIntoTheObjectFromAScriptStageAreRefusedOrSafe) {
       {"Init", "p:AddDrag('slow', {})", "ParticleAR:AddDrag() cannot run while the particle object steps",
        "p.slow == nil"},
   };
-  Start(kStageFunctions + std::string(R"(
-    -- Makes the pending call once, from inside a stage function, and keeps its error.
-    function Reenter() if call then local c = call call = nil local ok, err = pcall(c) answer = ok and '' or err end end
+  Start(kStageFunctions + R"(
     function ReenteringInit(i) Reenter() return Init(i) end
-    function ReenteringEmit(i) Reenter() return Emit(i) end)"));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.stage) + ": " + c.call);
-    ASSERT_EQ(Run(std::string("emits, others, answer = 0, 0, nil\n"
-                              "p = AR:Particle{ ovl = 'spark', frequency = 30, life = 2, scriptOwns = true }\n"
-                              "call = function() ") +
-                  c.call + " end\np:AddScript('s', { " + c.stage + " = Reentering" + c.stage + " })"),
+    function ReenteringEmit(i) Reenter() return Emit(i) end)");
+  for (const HookCallCase& c : cases) {
+    SCOPED_TRACE(c.Name());
+    ASSERT_EQ(Run("emits, others, answer = 0, 0, nil\n"
+                  "p = AR:Particle{ ovl = 'spark', frequency = 30, life = 2, scriptOwns = true }\n" +
+                  c.Pending() + "p:AddScript('s', { " + c.hook + " = Reentering" + c.hook + " })"),
               "");
     Frame(0.1);
     Frame(0.1);
-    const std::string answer = Eval("answer");
-    if (*c.fragment) EXPECT_NE(answer.find(c.fragment), std::string::npos) << answer;
-    else EXPECT_EQ(answer, "");
-    EXPECT_EQ(Eval(c.check), "true") << c.check;
+    c.ExpectAnswered(State());
     if (Eval("p") == "nil") continue;
     const ParticleEmitter& emitter = *Particles("p").GetEmitter();
     int32_t batched = 0;

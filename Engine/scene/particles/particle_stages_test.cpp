@@ -255,7 +255,7 @@ TEST_F(StageTest, EverySettingReadsItsDefaultCreationAndWritesAndRefusesWrongTyp
       EXPECT_EQ(Eval(read), f.writtenRead);
       expectOthersUntouched(f);
       const std::string error = Run(std::string("s.") + f.name + " = " + r.wrong);
-      EXPECT_NE(error.find(r.fragment), std::string::npos) << error;
+      EXPECT_TRUE(ErrorMatches(error, r.fragment));
       EXPECT_EQ(Eval(read), f.writtenRead);
 
       Renew();
@@ -278,11 +278,9 @@ TEST_F(StageTest, EveryKindRefusesKeysItDoesNotHave) {
                                                                  : "{}";
     Renew();
     ASSERT_EQ(Add(std::string(kind).c_str(), settings), "");
-    EXPECT_NE(Run("return s.nope").find("Particle stage does not have field 'nope'"), std::string::npos);
-    const std::string error = Run("s.nope = 1");
-    EXPECT_NE(error.find(kind == "Sources" ? "Entire stage must be reset" : "Particle stage does not have field 'nope'"),
-              std::string::npos)
-        << error;
+    EXPECT_TRUE(ErrorMatches(Run("return s.nope"), "Particle stage does not have field 'nope'"));
+    EXPECT_TRUE(ErrorMatches(Run("s.nope = 1"), kind == "Sources" ? "Entire stage must be reset"
+                                                                   : "Particle stage does not have field 'nope'"));
   }
 }
 
@@ -309,8 +307,7 @@ TEST_F(StageTest, WrongValuesAndUnknownKeysAreScriptErrors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     ASSERT_EQ(Add(c.kind, c.settings), "");
-    const std::string error = Run(c.code);
-    EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    EXPECT_TRUE(ErrorMatches(Run(c.code), c.fragment));
   }
 }
 
@@ -329,7 +326,7 @@ TEST_F(StageTest, CreationErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
-    EXPECT_NE(Add(c.kind, c.settings).find(c.fragment), std::string::npos);
+    EXPECT_TRUE(ErrorMatches(Add(c.kind, c.settings), c.fragment));
   }
 }
 
@@ -367,12 +364,7 @@ TEST_F(StageTest, LoadingAgainKeepsAbsentKeysAndDerivesAgain) {
     SCOPED_TRACE(c.kind);
     Renew();
     ASSERT_EQ(Add(c.kind, c.settings), "");
-    const std::string error = Reload(c.reload);
-    if (*c.fragment) {
-      EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
-    } else {
-      EXPECT_EQ(error, "");
-    }
+    EXPECT_TRUE(ErrorMatches(Reload(c.reload), c.fragment));
     for (const ValueCase& value : c.values) EXPECT_EQ(Eval(value.expression), value.expected) << value.expression;
   }
 }
@@ -389,8 +381,8 @@ TEST_F(StageTest, AHandleOfAGoneStageRefusesWithoutTouchingIt) {
   ASSERT_EQ(Add("Drag", "{}"), "");
   LiveRegistry::Remove(added.back());
   added.pop_back();
-  EXPECT_NE(Run("return s.factor").find("Particle stage is gone"), std::string::npos);
-  EXPECT_NE(Run("s.factor = 1").find("Particle stage is gone"), std::string::npos);
+  EXPECT_TRUE(ErrorMatches(Run("return s.factor"), "Particle stage is gone"));
+  EXPECT_TRUE(ErrorMatches(Run("s.factor = 1"), "Particle stage is gone"));
 }
 
 TEST_F(StageTest, InitStagesWriteEverySlotOnceAndEmittedOnesOnlyNewParticles) {

@@ -14,6 +14,7 @@
 #include "scene/physics/physics_script.h"
 #include "scene/values/vector.h"
 #include "scene_fixture.h"
+#include "stepping_hooks.h"
 
 namespace {
 
@@ -41,14 +42,7 @@ class PhysicsTest : public SceneFixture {
   std::string Do(const std::string& code) { return Run("MainStream", code); }
   std::string Value(const std::string& expression) { return Eval("MainStream", expression); }
 
-  PhysicsAR& World(const std::string& name = "world") {
-    lua_State* L = State();
-    lua_getglobal(L, name.c_str());
-    auto* physics = dynamic_cast<PhysicsAR*>(AR::FromHandle(L, -1));
-    lua_pop(L, 1);
-    if (!physics) throw std::runtime_error("no physics object " + name);
-    return *physics;
-  }
+  PhysicsAR& World(const std::string& name = "world") { return ObjectOf<PhysicsAR>(name); }
   int32_t Bodies() { return World().GetWorld()->Box2D().GetBodyCount(); }
   // The Box2D body of the body handle held by the global `name`.
   b2Body* Body(const std::string& name) {
@@ -210,11 +204,7 @@ TEST_F(PhysicsTest, HandlesOfDestroyedObjectsFailSafely) {
       {"world:CreateJoint{ target = Vector:New(0, 0), bodies = { ball } }",
        "The PhysicsBody of this handle has been destroyed"},
   };
-  for (const Case& c : cases) {
-    const std::string error = Do(c.code);
-    if (*c.fragment == 0) EXPECT_EQ(error, "") << c.code;
-    else EXPECT_NE(error.find(c.fragment), std::string::npos) << c.code << "\n  gave: " << error;
-  }
+  for (const Case& c : cases) EXPECT_TRUE(ErrorMatches(Do(c.code), c.fragment)) << c.code;
   EXPECT_EQ(Bodies(), 2) << "ground body and the ground box's body";
 }
 
@@ -237,7 +227,7 @@ TEST_F(PhysicsTest, HooksRunAfterTheStepSkipWhatDiedAndCannotStepAgain) {
   EXPECT_EQ(Value("made ~= nil"), "true");
   EXPECT_EQ(Value("steps"), "30");
   EXPECT_EQ(Value("ok"), "false");
-  EXPECT_NE(Value("err").find("PhysicsAR:FastForward() cannot run while the physics object steps"), std::string::npos);
+  EXPECT_TRUE(ErrorMatches(Value("err"), "PhysicsAR:FastForward() cannot run while the physics object steps"));
 }
 
 TEST_F(PhysicsTest, DefinitionsBox2DCannotTakeAreScriptErrorsAndMakeNothing) {
@@ -295,10 +285,7 @@ TEST_F(PhysicsTest, DefinitionsBox2DCannotTakeAreScriptErrorsAndMakeNothing) {
       {"ball:ApplyForce(Vector:New(0/0, 0), ball.position)", "must be finite"},
       {"world.CreateBody(ball, {})", "QV.PhysicsAR expected"},
   };
-  for (const Case& c : cases) {
-    const std::string error = Do(c.code);
-    EXPECT_NE(error.find(c.fragment), std::string::npos) << c.code << "\n  gave: " << error;
-  }
+  for (const Case& c : cases) EXPECT_TRUE(ErrorMatches(Do(c.code), c.fragment)) << c.code;
   EXPECT_EQ(Bodies(), bodies);
   int32_t shapesAfter = 0;
   for (b2Body* b = World().GetWorld()->Box2D().GetBodyList(); b; b = b->GetNext())
@@ -322,10 +309,7 @@ TEST_F(PhysicsTest, CreationTableErrors) {
       {"{ bounds = Vector:New(0, 10, 10, 0), timeStep = 0 }", "timeStep must be a positive number of seconds"},
       {"{ bounds = Vector:New(0, 10, 10, 0), transform = 3 }", "QV.Matrix"},
   };
-  for (const Case& c : cases) {
-    const std::string error = Do(std::string("AR:Physics") + c.table);
-    EXPECT_NE(error.find(c.fragment), std::string::npos) << c.table << "\n  gave: " << error;
-  }
+  for (const Case& c : cases) EXPECT_TRUE(ErrorMatches(Do(std::string("AR:Physics") + c.table), c.fragment)) << c.table;
   ASSERT_EQ(Do("w = AR:Physics{ bounds = Vector:New(0, 10, 10, 0), timeStep = 'x', iterationCount = 4 }"), "");
   EXPECT_EQ(Value("w.iterationCount"), "4");
   EXPECT_NEAR(std::stod(Value("w.timeStep")), 1.0 / 60, 1e-9) << "a timeStep that is no number is ignored";
@@ -381,7 +365,7 @@ TEST_F(PhysicsTest, AFilterWriteKeepsTheUnnamedParts) {
   EXPECT_EQ(filter.categoryBits, 2);
   EXPECT_EQ(filter.maskBits, 6);
   EXPECT_EQ(filter.groupIndex, 4);
-  EXPECT_NE(Do("skin.filter = { mask = 'x' }").find("number expected"), std::string::npos);
+  EXPECT_TRUE(ErrorMatches(Do("skin.filter = { mask = 'x' }"), "number expected"));
 }
 
 TEST_F(PhysicsTest, MassComesFromTheShapesUnlessTheScriptSaysOtherwise) {
@@ -414,8 +398,8 @@ TEST_F(PhysicsTest, TheMouseJointDragsItsBodyToTheTarget) {
   ASSERT_EQ(Do("world:FastForward(3)"), "");
   EXPECT_NEAR(std::stod(Value("ball.position.x")), 6, 0.05);
   EXPECT_NEAR(std::stod(Value("ball.position.y")), 8, 0.05) << "held up against gravity";
-  EXPECT_NE(Value("select(2, pcall(function() drag.target = 1 end))").find("PhysicsJoint does not have assignable fields"),
-            std::string::npos);
+  EXPECT_TRUE(ErrorMatches(Value("select(2, pcall(function() drag.target = 1 end))"),
+                           "PhysicsJoint does not have assignable fields"));
 }
 
 TEST_F(PhysicsTest, TheSceneEndingTakesEveryBodyShapeAndJointWithIt) {
@@ -453,8 +437,7 @@ TEST_F(PhysicsTest, TheSceneEndingTakesEveryBodyShapeAndJointWithIt) {
 // A coroutine may be collected (every frame collects) long before the object
 // it made steps again: the hooks run in the scene's own state.
 TEST_F(PhysicsTest, TheHooksOfAnObjectMadeInACoroutineRunInTheScenesOwnState) {
-  Start(R"(
-    function Where() return coroutine.running() and 'coroutine' or 'scene' end
+  Start(kSteppingHookScript + std::string(R"(
     co = coroutine.create(function()
       made = AR:Physics{ bounds = Vector:New(-50, 50, 50, -50), gravity = Vector:New(0, -10),
                          OnStep = function(self) stepIn = Where() end,
@@ -464,10 +447,9 @@ TEST_F(PhysicsTest, TheHooksOfAnObjectMadeInACoroutineRunInTheScenesOwnState) {
       local ball = made:CreateBody{ position = Vector:New(0, 0.9) }
       ball:CreateShape{ radius = 0.5, density = 1 }
     end)
-    assert(coroutine.resume(co)))");
+    assert(coroutine.resume(co)))"));
   Frame();  // a new handler's first frame is short: 0.96 of a step
-  // While the coroutine is still referenced, and once it is collected.
-  for (const char* drop : {"", "co = nil"}) {
+  for (const char* drop : kCoroutineKeptThenDropped) {
     ASSERT_EQ(Do(std::string("stepIn, contactIn = nil, nil ") + drop), "");
     Frame(0.1);
     EXPECT_EQ(Value("stepIn"), "scene") << drop;
@@ -480,12 +462,7 @@ TEST_F(PhysicsTest, TheHooksOfAnObjectMadeInACoroutineRunInTheScenesOwnState) {
 // Calls a hook makes back into its own physics object: stepping again is a
 // script error, everything else takes effect, and the stepping goes on.
 TEST_F(PhysicsTest, CallsBackIntoTheObjectFromAHookAreRefusedOrSafe) {
-  struct Case {
-    const char* hook;
-    const char* call;
-    const char* fragment;  // of the error; empty: none
-    const char* check;     // true afterwards
-  } cases[] = {
+  const HookCallCase cases[] = {
       {"OnStep", "world:FastForward(1)", "PhysicsAR:FastForward() cannot run while the physics object steps",
        "steps == 6"},
       {"OnContact", "world:FastForward(1)", "PhysicsAR:FastForward() cannot run while the physics object steps",
@@ -502,11 +479,9 @@ TEST_F(PhysicsTest, CallsBackIntoTheObjectFromAHookAreRefusedOrSafe) {
       // Dropped, the object goes at the start of the next frame, not inside its step.
       {"OnStep", "world = nil", "", "world == nil and steps == 6"},
   };
-  Start(R"(
-    -- Makes the pending call once, from inside a hook, and keeps its error.
-    function Reenter() if call then local c = call call = nil local ok, err = pcall(c) answer = ok and '' or err end end)");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.hook) + ": " + c.call);
+  Start(kSteppingHookScript);
+  for (const HookCallCase& c : cases) {
+    SCOPED_TRACE(c.Name());
     ASSERT_EQ(Do(std::string("steps, resets, answer = 0, 0, nil\n"
                              "world = AR:Physics{ bounds = Vector:New(-50, 50, 50, -50), gravity = Vector:New(0, -10),"
                              " scriptOwns = true }\n"
@@ -516,12 +491,9 @@ TEST_F(PhysicsTest, CallsBackIntoTheObjectFromAHookAreRefusedOrSafe) {
                              "world.OnReset = function() resets = resets + 1 end\n"
                              "world.") +
                  c.hook + " = function(self) if '" + c.hook + "' == 'OnStep' then steps = steps + 1 end Reenter() end\n" +
-                 "call = function() " + c.call + " end\n" + "world:FastForward(0.1)"),
+                 c.Pending() + "world:FastForward(0.1)"),
               "");
-    const std::string answer = Value("answer");
-    if (*c.fragment) EXPECT_NE(answer.find(c.fragment), std::string::npos) << answer;
-    else EXPECT_EQ(answer, "");
-    EXPECT_EQ(Value(c.check), "true") << c.check;
+    c.ExpectAnswered(State());
     Frame();
   }
 }
