@@ -41,15 +41,20 @@ struct TtfFontSystem::Library {
 
 
  private:
-  // Where no thread can be started, at once.
+  // Where no thread can be started, at once. Also under AddressSanitizer:
+  // its allocator's locks do not follow a fork, so a process forked (as a
+  // message box's child is) while this thread allocates waits forever in
+  // its first allocation.
   static std::future<FcConfig*> StartLoading() {
+#if !defined(__SANITIZE_ADDRESS__)
     try {
       return std::async(std::launch::async, [] { return FcInitLoadConfigAndFonts(); });
     } catch (const std::system_error&) {
-      std::promise<FcConfig*> loaded;
-      loaded.set_value(FcInitLoadConfigAndFonts());
-      return loaded.get_future();
     }
+#endif
+    std::promise<FcConfig*> loaded;
+    loaded.set_value(FcInitLoadConfigAndFonts());
+    return loaded.get_future();
   }
 
   std::future<FcConfig*> loading;
