@@ -44,7 +44,7 @@ bool Tooltip::HandleAction(const ActionContext& context) {
 
 platform::IntRect Tooltip::FrameAround(const platform::IntRect& text) {
   using internal::ClampToInt;
-  return {ClampToInt(int64_t{text.left} - 4), ClampToInt(int64_t{text.top} - 1), ClampToInt(int64_t{text.right} + 4),
+  return {ClampToInt(int64_t{text.left} - 4), ClampToInt(int64_t{text.top} - 1), ClampToInt(int64_t{text.right} + 2),
           ClampToInt(int64_t{text.bottom} + 2)};
 }
 

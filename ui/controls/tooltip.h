@@ -35,8 +35,8 @@ class Tooltip : public Static {
   double HideDelay() const { return hideDelay_; }
   const std::string& FlagName() const { return flagName_; }
   // The box drawn around the text: the bounding rectangle grown by 4 on the
-  // left and on the right (no letter touches the outline), 1 on top and 2
-  // at the bottom, kept inside the int range.
+  // left, 1 on top, 2 on the right and 2 at the bottom, kept inside the int
+  // range.
   platform::IntRect FrameRect() const { return FrameAround(boundingRect_); }
   static platform::IntRect FrameAround(const platform::IntRect& text);
 

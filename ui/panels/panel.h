@@ -61,9 +61,6 @@ class Panel : public QVDialog, public EventHandler, public ManagedPanel {
   // again after the second delay.
   static constexpr double kTooltipShowDelay = 1.0;
   static constexpr double kTooltipHideDelay = 10.0;
-  // Pixels between the hovered control and its tooltip, which lies below
-  // the control (above it where the screen ends), never over its label.
-  static constexpr int32_t kTooltipGap = 4;
 
   // Every callback of the panel and its controls runs in the manager's
   // script state for `L` (ManagerImpl::ScriptState).

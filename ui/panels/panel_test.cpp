@@ -433,42 +433,59 @@ TEST_F(PanelTooltipTest, ShowsAfterTheDelayBesideTheMouseAndHidesLater) {
   for (const Case& c : cases) EXPECT_EQ(DrawnAfter(c.ms), c.drawn) << c.ms << " ms";
   EXPECT_EQ(Seen(Action::GetValue).back(), "Engine_Flags MainTooltip PreventTooltips_FL 0")
       << "each frame asks whether tooltips are prevented";
-  // "Tip:GO_TIP" is 70 by 12; the mouse at (150, 100): 20 right of it, and
-  // 4 below Go's bottom (60 on the panel), clear of the button's label.
-  EXPECT_EQ(tooltip.BoundingRect(), (platform::IntRect{70, 64, 140, 76}));
+  // "Tip:GO_TIP" is 70 by 12; the mouse at (150, 100): (170, 82) on screen.
+  EXPECT_EQ(tooltip.BoundingRect(), (platform::IntRect{70, 32, 140, 44}));
   EXPECT_EQ(Main().GetLayoutDialog().SuspendCount(), 0);
   EXPECT_EQ(TakeEvents(), Strings{}) << "the tooltip's text and showing lay nothing out";
 }
 
-TEST_F(PanelTooltipTest, TheTooltipFramesNeverCoverTheHoveredControl) {
-  // A panel at the foot of the 800 x 600 screen: below its button there is
-  // no room, and the tooltip goes above it.
-  ASSERT_EQ(Run(R"(
-    foot = Panel:Regular{}
-    foot:AddBg{ name = 'Foot', onScreen = Rect(100, 500, 400, 600) }
-    foot:AddButton{ name = 'Step', onScreen = Rect(10, 60, 90, 90), tooltipText = 'GO_TIP' })"),
-            "");
+// Scripts for the placement tests: a panel over the whole 800 x 600 screen
+// with one button as large, and a scroll panel at the screen's foot,
+// scrolled down by 30 pixels, whose button fills its shown part.
+constexpr const char* kTooltipPanels = R"(
+  screen = Panel:Regular{}
+  screen:AddBg{ name = 'Screen', onScreen = Rect(0, 0, 800, 600) }
+  screen:AddButton{ name = 'All', onScreen = Rect(0, 0, 800, 600), tooltipText = 'GO_TIP' }
+  foot = Panel:Scroll{ scrollBarName = 'FootBar', scrollPixels = 10 }
+  foot:AddBg{ name = 'Foot', onScreen = Rect(0, 540, 400, 600) }
+  foot:AddButton{ name = 'Deck', onScreen = Rect(0, 30, 400, 90), tooltipText = 'GO_TIP' })";
+
+TEST_F(PanelTooltipTest, TheTooltipLiesRightOfAndAboveThePointerInsideTheScreen) {
+  ASSERT_EQ(Run(kTooltipPanels), "");
+  ASSERT_TRUE(PanelOf("foot")->TakeAction(
+      ActionContext(Action(Event::EngineCommand, Action::SetValue, "Foot", "Engine"), 30.0)));
+  ASSERT_EQ(PanelOf("foot")->GetScrollOffset(), 30);
+  // The tooltip ("Tip:GO_TIP", 70 by 12) goes to x := min(800 - 2 - 70 - 5,
+  // max(mouse x + 20, 5)), y := min(600 - 2 - 12 - 5, max(mouse y + scroll
+  // - 18, 5)), less the panel's corner; its frame reaches 4 left of the
+  // text, 1 above, 2 right and 2 below.
   struct Case {
-    const char* what;
     const char* panel;
     const char* name;
     int32_t mouseX, mouseY;
-    platform::IntRect control, tooltip;  // on the panel
+    platform::IntRect text, frame;  // on the panel
   } cases[] = {
-      {"room below", "main", "Main", 120, 95, {10, 40, 90, 60}, {40, 64, 110, 76}},
-      {"the screen ends below", "foot", "Foot", 150, 575, {10, 60, 90, 90}, {70, 44, 140, 56}},
+      {"main", "Main", 150, 100, {70, 32, 140, 44}, {66, 31, 142, 46}},  // inside a panel away from the corner
+      {"screen", "Screen", 300, 200, {320, 182, 390, 194}, {316, 181, 392, 196}},
+      {"screen", "Screen", 0, 0, {20, 5, 90, 17}, {16, 4, 92, 19}},        // the top left corner
+      {"screen", "Screen", 10, 23, {30, 5, 100, 17}, {26, 4, 102, 19}},    // the lowest pointer kept at the top
+      {"screen", "Screen", 10, 24, {30, 6, 100, 18}, {26, 5, 102, 20}},    // one lower
+      {"screen", "Screen", 703, 300, {723, 282, 793, 294}, {719, 281, 795, 296}},  // the right edge reached
+      {"screen", "Screen", 704, 300, {723, 282, 793, 294}, {719, 281, 795, 296}},  // held there
+      {"screen", "Screen", 799, 599, {723, 581, 793, 593}, {719, 580, 795, 595}},  // the bottom right corner
+      // Scrolled by 30: in the panel's content, 30 lower; held 5 above the
+      // screen's foot in that space.
+      {"foot", "Foot", 50, 560, {70, 32, 140, 44}, {66, 31, 142, 46}},
+      {"foot", "Foot", 50, 590, {70, 41, 140, 53}, {66, 40, 142, 55}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Move(350, 20);  // off every panel: nothing hot
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.mouseX) + "," + std::to_string(c.mouseY));
+    Move(-50, -50);  // off every panel: nothing hot
     MoveNow(c.mouseX, c.mouseY);
     ASSERT_TRUE(DrawnAfter(1500, c.panel, c.name));
     const platform::IntRect text = PanelOf(c.panel)->GetTooltip()->BoundingRect();
-    EXPECT_EQ(text, c.tooltip);
-    const platform::IntRect frame = UI::Tooltip::FrameAround(text);
-    const bool overlaps = frame.left < c.control.right && c.control.left < frame.right &&
-                          frame.top < c.control.bottom && c.control.top < frame.bottom;
-    EXPECT_FALSE(overlaps) << "the tooltip's frame over its control";
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(UI::Tooltip::FrameAround(text), c.frame);
   }
 }
 
@@ -491,14 +508,42 @@ TEST_F(PanelTooltipTest, NoTooltipWhenPreventedWithoutTextOrOverALabel) {
   }
 }
 
-TEST_F(PanelTooltipTest, TheMouseOverTheTooltipHidesIt) {
+TEST_F(PanelTooltipTest, ThePointerOnTheTooltipHidesItUntilAnotherControlIsHovered) {
+  ASSERT_EQ(Run(kTooltipPanels), "");
   ASSERT_EQ(Run("main:AddButton{ name = 'Low', onScreen = Rect(10, 250, 90, 290), tooltipText = 'T' }"), "");
-  MoveNow(150, 320);  // over Low: the tooltip goes right of the mouse, below the button
-  ASSERT_TRUE(DrawnAfter(1500));
-  const platform::IntRect box = Main().GetTooltip()->BoundingRect();
-  // Onto the tooltip itself, still over the same control.
-  Move(100 + box.left + 1, 50 + box.top + 1);
-  EXPECT_FALSE(DrawnAfter(1600));
+  ASSERT_TRUE(PanelOf("foot")->TakeAction(
+      ActionContext(Action(Event::EngineCommand, Action::SetValue, "Foot", "Engine"), 30.0)));
+  // Over Low at (150, 320), the tooltip ("Tip:T", 35 by 12) covers (170,
+  // 302) to (205, 314) on screen. Over the whole screen's button at (300,
+  // 200), it covers
+  // (320, 182) to (390, 194) on screen; on the scrolled foot panel at
+  // (50, 560), (70, 542) to (140, 554) on screen (32 to 44 in its content).
+  // Each second point is over the same button as the first.
+  struct Case {
+    const char* panel;
+    const char* name;
+    int32_t x, y;
+    bool drawn;
+  } cases[] = {
+      {"main", "Main", 171, 303, false},     {"main", "Main", 185, 315, true},
+      {"screen", "Screen", 320, 182, false}, {"screen", "Screen", 389, 193, false},
+      {"screen", "Screen", 355, 188, false}, {"screen", "Screen", 319, 188, true},
+      {"screen", "Screen", 390, 188, true},  {"screen", "Screen", 355, 181, true},
+      {"screen", "Screen", 355, 194, true},  {"foot", "Foot", 70, 542, false},
+      {"foot", "Foot", 139, 553, false},     {"foot", "Foot", 100, 555, true},
+      {"foot", "Foot", 100, 541, true},
+  };
+  const platform::IntPoint start[] = {{150, 320}, {300, 200}, {50, 560}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+    const platform::IntPoint from = start[std::string(c.panel) == "main" ? 0 : std::string(c.panel) == "screen" ? 1 : 2];
+    Move(-50, -50);  // off every panel: nothing hot
+    MoveNow(from.x, from.y);
+    ASSERT_TRUE(DrawnAfter(1500, c.panel, c.name));
+    Move(c.x, c.y);
+    EXPECT_EQ(DrawnAfter(1600, c.panel, c.name), c.drawn);
+    EXPECT_EQ(DrawnAfter(3000, c.panel, c.name), c.drawn) << "hidden until the hovered control changes";
+  }
 }
 
 // ---- scroll panels ---------------------------------------------------------------------

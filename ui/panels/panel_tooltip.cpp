@@ -74,19 +74,11 @@ bool Panel::UpdateTooltip() {
         const int64_t s = GetScrollOffset();
         const ManagerImpl::Size design = manager_.GetDesignSize();
         const int64_t x = std::min<int64_t>(int64_t{design.width} - 2 - w - 5, std::max<int64_t>(int64_t{m.x} + 20, 5));
-        // Right of the mouse, below the hovered control (in the panel's
-        // content space, as the tooltip's place is): over the control it
-        // would hide the label the player is reading.
-        const int64_t lowest = int64_t{design.height} - 2 - h - 5;
-        int64_t top = int64_t{m.y} + s - rect_.top, bottom = top;
-        if (hoverControl_) {
-          const platform::IntRect hovered = hoverControl_->GetBoundingRect();
-          top = hovered.top;
-          bottom = hovered.bottom;
-        }
-        int64_t y = bottom + rect_.top + kTooltipGap;
-        if (y > lowest) y = top + rect_.top - kTooltipGap - h;
-        y = std::min<int64_t>(lowest, std::max<int64_t>(y, 5));
+        // Right of the mouse and just above it (in the panel's content
+        // space, as the tooltip's place is), kept 5 pixels inside the design
+        // area.
+        const int64_t y =
+            std::min<int64_t>(int64_t{design.height} - 2 - h - 5, std::max<int64_t>(int64_t{m.y} + s - 2 - 16, 5));
         tooltip_->SetLocation(Lua::NumberToInt(static_cast<double>(x - rect_.left)),
                               Lua::NumberToInt(static_cast<double>(y - rect_.top)));
         tooltip_->UpdateRects();
