@@ -123,20 +123,25 @@ TEST_F(TooltipTest, DrawsItsTextInAFilledOutlinedBoxAndNothingWithoutText) {
   EXPECT_EQ(boxes[1].type, PrimitiveType::LineStrip);
   EXPECT_EQ(boxes[1].vertices[0].color, UI::Tooltip::kOutline);
   // The box reaches 4 left and 1 above the text (100, 50 to 132, 66), 2
-  // right and 2 below: filled and outlined over the same corners.
+  // right and 2 below: filled over those corners, outlined along its
+  // outermost pixels.
   EXPECT_EQ(tip.FrameRect(), (IntRect{96, 49, 134, 68}));
-  for (const PrimitivesDrawn& box : boxes) {
+  const struct {
+    float left, top, right, bottom;
+  } corners[] = {{96, 49, 134, 68}, {96, 49, 133, 67}};
+  for (size_t i = 0; i < boxes.size(); ++i) {
     float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-    for (const auto& v : box.vertices) {
+    for (const auto& v : boxes[i].vertices) {
       left = std::min(left, v.x);
       top = std::min(top, v.y);
       right = std::max(right, v.x);
       bottom = std::max(bottom, v.y);
     }
-    EXPECT_FLOAT_EQ(left, 96.0f);
-    EXPECT_FLOAT_EQ(top, 49.0f);
-    EXPECT_FLOAT_EQ(right, 134.0f);
-    EXPECT_FLOAT_EQ(bottom, 68.0f);
+    SCOPED_TRACE(i == 0 ? "fill" : "outline");
+    EXPECT_FLOAT_EQ(left, corners[i].left);
+    EXPECT_FLOAT_EQ(top, corners[i].top);
+    EXPECT_FLOAT_EQ(right, corners[i].right);
+    EXPECT_FLOAT_EQ(bottom, corners[i].bottom);
   }
   ASSERT_EQ(fonts.drawn.size(), 1u);
   EXPECT_EQ(fonts.drawn[0].text, "Open");
