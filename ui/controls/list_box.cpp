@@ -173,11 +173,7 @@ void ListBox::UpdateRects() {
                     ClampToInt(int64_t{b.right} - border_), ClampToInt(int64_t{b.bottom} - border_)};
   textRect_ = {ClampToInt(int64_t{selectionRect_.left} + margin_), selectionRect_.top,
                ClampToInt(int64_t{selectionRect_.right} - margin_), selectionRect_.bottom};
-  if (elements_.size() >= 2 && HeightOf(elements_[1]->source) > 0) {
-    rowHeight_ = ClampToInt(HeightOf(elements_[1]->source) - 1);
-  } else if (!elements_.empty() && elements_[0]->font >= 0) {
-    if (const DXResourceCache* cache = Resources()) rowHeight_ = cache->GetFontHeight(elements_[0]->font);
-  }
+  rowHeight_ = RowHeightNow();
   const int64_t height = std::max<int64_t>(0, HeightOf(textRect_));
   scrollBar_.SetPageSize(ClampToInt(rowHeight_ > 0 ? height / rowHeight_ : height));
   // With nothing selected the list stays where it was scrolled.
@@ -185,7 +181,17 @@ void ListBox::UpdateRects() {
   scrollBar_.UpdateRects();
 }
 
+int32_t ListBox::RowHeightNow() const {
+  if (elements_.size() >= 2 && HeightOf(elements_[1]->source) > 0)
+    return ClampToInt(HeightOf(elements_[1]->source) - 1);
+  if (!elements_.empty() && elements_[0]->font >= 0)
+    if (const DXResourceCache* cache = Resources()) return cache->GetFontHeight(elements_[0]->font);
+  return rowHeight_;
+}
+
 void ListBox::Render(const platform::Matrix& world, float elapsed) {
+  // The text size changed since the rows were laid out: rows and page anew.
+  if (RowHeightNow() != rowHeight_) UpdateRects();
   if (!elements_.empty()) elements_[0]->imageColors.Fade(QVUI_STATE_NORMAL, elapsed, kFadeRate);
   if (elements_.size() >= 2) {
     elements_[1]->imageColors.Fade(QVUI_STATE_PRESSED, elapsed, kFadeRate);

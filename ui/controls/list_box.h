@@ -75,6 +75,10 @@ class ListBox : public Control {
   // The content size follows the number of rows.
   void CountChanged();
   Item MakeItem(const std::string& text) const;
+  // A row is as high as the selection picture less one, or else as the
+  // list's font is now (it follows the player's text size); 0 without
+  // either.
+  int32_t RowHeightNow() const;
 
   platform::IntRect textRect_;
   platform::IntRect selectionRect_;

@@ -332,4 +332,32 @@ TEST_F(ListBoxTest, RowsTakeTheFontsHeightWithoutASelectionPictureAndNoneWithout
   }
 }
 
+TEST_F(ListBoxTest, FontHighRowsFollowTheTextSize) {
+  renderer.AddFont(2, "Sized", "Sans", 16, 400, true);
+  ListBox& l = Make(10, ListTable("0", "font = {name = 'Sized'},"));
+  struct Case {
+    float scale;
+    int32_t rowHeight, pageSize;
+    std::string first, second;  // the first two rows drawn, "text@top/height"
+  };
+  const Case cases[] = {
+      {1.5f, 24, 4, "Item0@12/24", "Item1@36/24"},  // 100 / 24 rows
+      {1.25f, 20, 5, "Item0@12/20", "Item1@32/20"},
+      {1.0f, 16, 6, "Item0@12/16", "Item1@28/16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    renderer.SetFontSize(c.scale, "");
+    fonts.drawn.clear();
+    l.Render(world, 0.1f);
+    EXPECT_EQ(l.RowHeight(), c.rowHeight);
+    EXPECT_EQ(l.GetScrollBar().PageSize(), c.pageSize);
+    const std::vector<std::string> lines = DrawnLines();
+    ASSERT_EQ(lines.size(), size_t(c.pageSize));
+    EXPECT_EQ(lines[0], c.first);
+    EXPECT_EQ(lines[1], c.second);
+  }
+  Drop(l);
+}
+
 }  // namespace

@@ -156,7 +156,10 @@ void TextAR::EngRun() {
   const double elapsed = GetElapsedTime();
   font_->Blend(QVUI_STATE_NORMAL, static_cast<float>(elapsed), kFadeRate);
   yOffset_ += yVelocity_ * elapsed;
+  // Reading the height lays the text out again when its font changed size
+  // (the player's text size); the box follows.
   const double height = font_->GetHeight();
+  Layout();
   if ((height < yOffset_ && yVelocity_ >= 0) || (yOffset_ < onScreen_.top - onScreen_.bottom && yVelocity_ <= 0))
     Done();
 }

@@ -36,12 +36,14 @@ std::vector<Vertex> Of(const Vertices& vertices) {
 }
 
 // Fixed-metrics fonts: font 4 (the default) is 16 high with letters 8 wide
-// (bold 9), font 5 is 20 high. Colour set 4 (the default) is white.
+// (bold 9), font 5 is 20 high, font 6 is 16 high and follows the text size.
+// Colour set 4 (the default) is white.
 class TextTest : public SceneFixture {
  protected:
   TextTest() {
     renderer.AddFont(4, "Body", "Sans", 16, 400, false);
     renderer.AddFont(5, "Tall", "Sans", 20, 400, false);
+    renderer.AddFont(6, "Sized", "Sans", 16, 400, true);
     renderer.AddColorSet(4, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
     renderer.OnCreateDevice(sprite, nullptr);
     Scene::ContextHost host = MakeHost();
@@ -229,6 +231,34 @@ TEST_F(TextTest, TheBoxGrowsWithEveryRevealedCharacter) {
     ASSERT_EQ(Eval("text:RevealNext()"), "true");
     EXPECT_EQ(Text().BoxVertices()[1].x, right + 4) << "as far right of the text as the box starts left of it";
     EXPECT_EQ(Text().BoxVertices()[3].y, 10.0f + 16 + 2);
+  }
+}
+
+TEST_F(TextTest, TheBoxFollowsItsTextWhenTheTextSizeChanges) {
+  // Revealed all at once and one letter at a time: once shown, the box
+  // grows and shrinks with its letters when the player sets another size.
+  Start(R"(
+    local function Boxed(revealAll)
+      return AR:Text{ onScreen = Rect:New(10, 10, 400, 300), text = "ab<n>c", useAutotext = false, fontNum = 6,
+                      useBackground = true, font = { horzAlign = "left" }, revealAll = revealAll }
+    end
+    all, each = Boxed(true), Boxed(false))");
+  while (Eval("each:RevealNext()") == "true") {
+  }
+  struct Case {
+    float scale;
+    int32_t letterHeight;
+  } cases[] = {{1.0f, 16}, {1.5f, 24}, {1.25f, 20}, {1.0f, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    renderer.SetFontSize(c.scale, "");
+    Frame(0.1);
+    for (const char* text : {"all", "each"}) {
+      SCOPED_TRACE(text);
+      // Two lines, the first two letters wide; letters half as wide as high.
+      EXPECT_EQ(Text(text).BoxVertices()[1].x, 10.0f + c.letterHeight + TextAR::kPadRight);
+      EXPECT_EQ(Text(text).BoxVertices()[3].y, 10.0f + 2 * c.letterHeight + TextAR::kPadBottom);
+    }
   }
 }
 
