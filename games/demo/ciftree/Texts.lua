@@ -58,6 +58,18 @@ AutotextInit:Create{
   SPOT_UP_TO_LAMP_ROOM = "Up the stairs to the lamp room",
 }
 
+-- The names of the items in the inventory strip, by the item's name
+-- (UI_Player).
+AutotextInit:Create{
+  ITEM_LANTERN = "The keeper's lantern",
+  ITEM_KEY = "The store room's key",
+  ITEM_LETTER = "The old keeper's letter",
+  ITEM_COINS = "My purse",
+  ITEM_MAP = "The map of the coast",
+  ITEM_OIL = "A flask of lamp oil",
+  ITEM_MATCHES = "My matchbox",
+}
+
 -- The lamp panel and the error dialog of the UI (UI_Main_SC).
 AutotextInit:Create{
   FILL_LAMP = "Fill the lamp",

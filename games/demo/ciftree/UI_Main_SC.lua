@@ -9,9 +9,13 @@ Scene:Include("UI_Player")
 
 local bar = Panel:Regular{ color = Color:New(0xA0102030), save = true }
 bar:AddBg{ name = "KeeperBar", onScreen = Rect:New(600, 548, 792, 592) }
+-- An empty box, ticked while the notes are on (both in "Items", as the task
+-- list's).
 bar:AddCheckBox{
   name = "KeeperNotes", onScreen = Rect:New(8, 12, 184, 32), text = "KEEPER_NOTES",
   font = { name = "Body" }, tooltipText = "KEEPER_NOTES_TIP",
+  overlay = { ovl = "Items", source = Rect:New(160, 0, 176, 16) },
+  checkOverlay = { ovl = "Items", source = Rect:New(176, 0, 192, 16) },
   onEvent = function(event, value)
     if event == "checkboxChecked" or event == "checkboxUnchecked" then
       Flags.KEEPER_NOTES_FL = value == 1
@@ -64,7 +68,7 @@ captions:AddStatic{ name = "CCText", onScreen = Rect:New(0, 0, 488, 0),
 -- ---- Error dialog -----------------------------------------------------------
 -- With DebugOutput on, a warning is written to "ErrMessage" and "ErrorDialog"
 -- is shown, at the top, clear of the scenes' hot spots.
-local errors = Panel:Regular{ initialState = "hidden", color = Color:New(0xE0301010), save = false, z = Z:Closer(8) }
+local errors = Panel:Regular{ initialState = "hidden", color = Color:New(0xFF301010), save = false, z = Z:Closer(8) }
 errors:AddBg{ name = "ErrorDialog", onScreen = Rect:New(190, 40, 610, 160) }
 errors:AddStatic{ name = "ErrMessage", onScreen = Rect:New(12, 10, 408, 0),
                   font = { name = "Body", horzAlign = "left", wrap = true }, fontStates = ink }
@@ -121,7 +125,7 @@ local function button(panel, key, x, y, action, victim)
 end
 
 -- In front of everything, the error dialog included.
-local cheat = Panel:Regular{ initialState = "hidden", color = Color:New(0xF0101820), save = false, z = Z:Closer(8.5) }
+local cheat = Panel:Regular{ initialState = "hidden", color = Color:New(0xFF101820), save = false, z = Z:Closer(8.5) }
 cheat:AddBg{ name = "CheatDialog", onScreen = Rect:New(20, 20, 780, 540),
   onEvent = function(event) if event == "show" or event == "hide" then send(event, "CheatManagerTab") end end }
 -- Streams: pick one, type a scene for it (Enter), or begin a stream beside it.

@@ -7,7 +7,8 @@
 -- Every control picture is a part of one sheet, MenuParts.
 
 local kParts = "MenuParts"
-local kPanelColor = 0xE0142030
+-- Opaque: nothing of the scene shows through a menu or a dialog.
+local kPanelColor = 0xFF142030
 
 local function Part(left, top, right, bottom)
   return { ovl = kParts, source = Rect:New(left, top, right, bottom) }

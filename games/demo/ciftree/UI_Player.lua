@@ -7,8 +7,10 @@
 
 -- The inventory strip in the bottom left corner, above the floor: one button per
 -- item in the backpack, the newest first. A click on a button picks the item
--- (or, while an item is held, puts the held one back). Like the player's bar
--- it lies over the scenes, so clicks beside its buttons go through to them.
+-- (or, while an item is held, puts the held one back); the pointer resting on
+-- one names the item ("ITEM_" and the item's name, in Texts). Like the
+-- player's bar it lies over the scenes, so clicks beside its buttons go
+-- through to them.
 local inv = Panel:Regular{
   color = Color:New(0xA0102030), captureClicks = false, setCursor = false,
   layout = { primaryOrder = "leftToRight", offset = Point:New(4, 4), border = Rect:New(6, 6, 6, 6) },
@@ -16,7 +18,7 @@ local inv = Panel:Regular{
 inv.createObject = function(name, kind, text)
   if kind ~= "InvButton" then return false end
   inv:AddButton{
-    name = name, onScreen = Rect:New(0, 0, 32, 32),
+    name = name, onScreen = Rect:New(0, 0, 32, 32), tooltipText = "ITEM_" .. name,
     -- The engine picks the item's picture with setImage.
     foregroundOverlay = { ovl = "Items", source = Rect:New(0, 0, 32, 32) },
     font = { name = "Body", horzAlign = "right", vertAlign = "bottom" },
@@ -71,7 +73,8 @@ bar:AddButton{
 
 -- The journal: the list of pages ("JournalItems", one row per page as its
 -- first entry comes) on the left; choosing a row shows that page.
-local journal = Panel:Regular{ initialState = "hidden", color = Color:New(0xE0181410), z = 5 }
+-- Opaque, as the menus: nothing of the scene shows through.
+local journal = Panel:Regular{ initialState = "hidden", color = Color:New(0xFF181410), z = 5 }
 journal:AddBg{ name = "JournalDialog", onScreen = Rect:New(100, 80, 700, 500) }
 journal:AddStatic{ name = "JournalTitle", onScreen = Rect:New(16, 12, 300, 0), text = "UI_JOURNAL",
                    font = { name = "Body", horzAlign = "left" } }
@@ -130,7 +133,7 @@ end
 -- again, the player's "no" sound plays and the keeper's manager scene
 -- (ManagerMain_SC) says in a caption that it is not done yet. The line at
 -- the bottom tells the player so.
-local tasks = Panel:Regular{ initialState = "hidden", color = Color:New(0xE0181410), z = 5 }
+local tasks = Panel:Regular{ initialState = "hidden", color = Color:New(0xFF181410), z = 5 }
 local taskRows = 0
 tasks.createObject = function(task, kind, text)
   if kind ~= "TasklistEntry" then return false end
