@@ -48,7 +48,7 @@ int CreditsTop(const Shot& shot) {
   return -1;
 }
 
-// The menus' colour, 0xE0142030, over whatever the scene shows there.
+// The menus' colour, 0x142030 (near it in a screenshot).
 bool LooksLikePanel(uint32_t pixel) {
   const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
   return red >= 0x10 && red <= 0x34 && green >= 0x1A && green <= 0x40 && blue >= 0x28 && blue <= 0x50 && blue > red;
@@ -373,6 +373,11 @@ TEST_F(DemoEnding, TheTitleMenuAfterTheEndOffersOnlyANewGameALoadTheOptionsAndQu
     EXPECT_FALSE(LooksLikePanel(menu.shot.At(kOptionsBareX, kOptionsBareY))) << "no options panel";
     EXPECT_FALSE(LooksLikePanel(menu.shot.At(kLoadBareX, kLoadBareY))) << "no load dialog";
   }
+  // The menu hides the dawn's entry under it: nothing of it shows through
+  // the menu left of the buttons, where its text lies, down to the menu's
+  // foot, below the entry's box.
+  EXPECT_EQ(CountPixels(title, 196, 330, 316, 420, [](uint32_t p) { return (p & 0xFFFFFF) != 0x142030; }), 0)
+      << "the scene through the menu or below it";
   // Its third row opens the options, its second the load dialog without
   // asking to save first.
   ASSERT_FALSE(options.picture.IsEmpty());

@@ -66,7 +66,7 @@ Shot KeepScreenshot(const fs::path& jpegFile, const std::string& name) {
   return shot;
 }
 
-// The menus' colour, 0xE0142030, over whatever the scene shows there.
+// The menus' colour, 0x142030 (near it in a screenshot).
 bool LooksLikePanel(uint32_t pixel) {
   const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
   return red >= 0x10 && red <= 0x14 + 0x20 && green >= 0x1A && green <= 0x20 + 0x20 && blue >= 0x28 &&

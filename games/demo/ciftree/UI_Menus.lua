@@ -101,9 +101,9 @@ Button(corner, "MenuOpen", Rect:New(4, 4, 84, 28), "MENU", function() Message:Se
 
 -- A menu of buttons in rows under its title; each hides the menu first.
 -- The title has the panel's width, to stay on one line above the buttons
--- with larger fonts.
-local function Menu(name, items, onEvent)
-  local panel = Dialog(name, Rect:New(190, 130, 610, 218 + #items * 42), onEvent)
+-- with larger fonts. `bottom`, when given, is the panel's lower edge.
+local function Menu(name, items, onEvent, bottom)
+  local panel = Dialog(name, Rect:New(190, 130, 610, bottom or 218 + #items * 42), onEvent)
   panel:AddStatic{ name = name .. "Title", onScreen = Rect:New(10, 10, 410, 0), text = "MENU_TITLE", fontStates = Ink(),
                    font = { name = "Title", horzAlign = "center", wrap = true } }
   for row, item in ipairs(items) do
@@ -143,7 +143,7 @@ Menu("TitleMenu", {
   atTitle = true
   Message:Send("hide", "GameMenu")
   Message:Send("hide", "MenuCorner")
-end)
+end, 420)  -- down over the dawn's last entry (s8) at the normal and large text sizes
 
 -- The options and the load dialog, closed while the title menu was up,
 -- bring it back.
