@@ -359,11 +359,13 @@ TEST_F(DemoMenus, AtALargerFontScaleTheMenuTitleAndALongCaptionFit) {
 // Esc closes the game's menu; the options switch the game to full screen and
 // the text to its largest size, each through its control, and the
 // settings written at exit keep both. At that size the purse's count in the
-// inventory strip still leaves its coins' picture whole.
+// inventory strip still leaves its coins' picture whole, and the journal's
+// list shows its page's name whole.
 TEST_F(DemoMenus, EscClosesTheMenuAndTheOptionsSetFullScreenAndTheTextSize) {
   constexpr SDL_Point kMenuCorner{200, 140};                       // inside the menu, off its title and rows
   constexpr SDL_Point kFullScreen{200, 400}, kLargerText{500, 432};  // the options' check box and radio button
-  Shot menuOpen, menuClosed, largeText;
+  Shot menuOpen, menuClosed, largeText, journal;
+  int lineHeight = 0;  // the font "Body" at the largest size
   SDL_Point purse{};
   int windowMode = -1;
   double fontScale = -1;
@@ -393,6 +395,11 @@ TEST_F(DemoMenus, EscClosesTheMenuAndTheOptionsSetFullScreenAndTheTextSize) {
          const std::deque<std::string>& backpack = app.players->Current()->GetInventory().Backpack();
          const int index = int(std::find(backpack.begin(), backpack.end(), "COINS") - backpack.begin());
          purse = {14 + index * 36, 506};  // the inventory strip's buttons: 32 wide, 4 apart
+         ClickAt(451, 522)();  // the journal
+       }},
+      {"the journal", Frames(3), [&] {
+         journal = PresentedShot();
+         lineHeight = app.uiManager->Renderer().GetFontHeight(1);
          app.PostQuit();
        }},
   });
@@ -417,6 +424,15 @@ TEST_F(DemoMenus, EscClosesTheMenuAndTheOptionsSetFullScreenAndTheTextSize) {
     }
   EXPECT_GT(opaque, 100);
   EXPECT_LE(covered, opaque / 50) << "the count over the coins";
+  // The journal's first row, "The keeper's log", from the list's top at
+  // (116, 128): its letters reach as far down as a line of the font at that
+  // size (the row was once cut to the height of the normal size's line).
+  ASSERT_FALSE(journal.picture.IsEmpty());
+  WriteShot(journal, "menus_larger_journal.png");
+  const std::vector<int> heading = InkRows(journal, 116, 128, 296, 168);
+  ASSERT_FALSE(heading.empty()) << "the page's name";
+  EXPECT_GT(heading.back() - 128, lineHeight * 3 / 4) << "its descenders, at " << heading.front() << " to "
+                                                      << heading.back() << " in a line of " << lineHeight;
   EXPECT_EQ(windowMode, 2) << "full screen";
   EXPECT_DOUBLE_EQ(fontScale, 1.5);
   const std::string settings = ReadFile(userFolder / "game.INI");
