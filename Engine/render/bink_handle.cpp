@@ -24,6 +24,7 @@ BinkHandle::BinkHandle(std::unique_ptr<platform::MovieDecoder> decoder) : decode
 BinkHandle::~BinkHandle() = default;
 
 const std::string& BinkHandle::Path() const { return decoder_->Path(); }
+const std::string& BinkHandle::Damage() const { return decoder_->Damage(); }
 int32_t BinkHandle::Width() const { return decoder_->Width(); }
 int32_t BinkHandle::Height() const { return decoder_->Height(); }
 int32_t BinkHandle::Frames() const { return decoder_->FrameCount(); }

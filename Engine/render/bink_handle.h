@@ -28,6 +28,9 @@ class BinkHandle {
 
   // The movie file's path.
   const std::string& Path() const;
+  // What is wrong with the file though it plays (cut short, damaged), with
+  // its path; empty while nothing is known.
+  const std::string& Damage() const;
   int32_t Width() const;
   int32_t Height() const;
   int32_t Frames() const;

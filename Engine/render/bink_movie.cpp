@@ -128,6 +128,11 @@ bool BinkMovie::Update(bool noAdvance) {
     const std::string warning = sound_->Follow(GetCurrentFrame(), noAdvance || paused_);
     if (!warning.empty()) ReportWarning("Bink Movie", warning);
   }
+  // A file cut short or damaged plays what it holds, and says so once.
+  if (bink_ && !damageReported_ && !bink_->Damage().empty()) {
+    damageReported_ = true;
+    ReportWarning("Bink Movie", bink_->Damage());
+  }
   return playing;
 }
 

@@ -63,7 +63,9 @@ class BinkMovie : public DeviceObject {
 
   // Once a frame. Refills a surface the device dropped; unless `noAdvance`,
   // a playing movie shows the frame that is due and moves on, and finishes
-  // on the last frame of its last play. Answers whether it is playing.
+  // on the last frame of its last play. A file found cut short or damaged
+  // (opening it, or reading it since) is reported once. Answers whether it
+  // is playing.
   bool Update(bool noAdvance);
   // Draws the source part of the frame into onScreen, when visible and a
   // frame was decoded.
@@ -153,4 +155,5 @@ class BinkMovie : public DeviceObject {
   int32_t currentFrame_ = 0, lastDecoded_ = -1, lastShown_ = -1;
   std::unique_ptr<MovieSoundStream> sound_;
   double volume_ = 1.0, groupVolume_ = 1.0;
+  bool damageReported_ = false;
 };

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "lua_script.h"
 #include "movie_fixture.h"
 #include "render/surface.h"
 
@@ -331,6 +333,44 @@ TEST_F(BinkMovieTest, VolumeIsKeptInTheMovieRange) {
     movie->SetVolume(c.volume);
     EXPECT_EQ(movie->GetVolume(), c.kept) << c.volume;
   }
+}
+
+// A movie cut short plays what it holds and is reported once, on stderr and
+// in the log, with its file, however long it plays.
+TEST_F(BinkMovieTest, AMovieCutShortIsReportedOnceWithItsFile) {
+  InitRecording();
+  const std::string whole =
+      movie_testing::WriteNumberedMovie(settings, "SHIP", {.frames = 30, .sound = true}, temp / "written.mkv");
+  std::string bytes;
+  {
+    std::ifstream in(whole, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::ofstream(whole, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+  WarningLog warnings;  // debug output on
+  const std::string logPath = (temp / "Debug.LOG").string();
+  ASSERT_TRUE(ErrorReporting::OpenLog(logPath));
+  ::testing::internal::CaptureStderr();
+  std::unique_ptr<BinkMovie> movie = BinkMovie::Open(renderer.Surfaces(), settings, "ship", nullptr, &kScreen);
+  ASSERT_TRUE(movie) << BinkMovie::GetLastError();
+  movie->Resume();
+  const std::vector<int32_t> shown = Play(*movie, 40);
+  const std::string stderrText = ::testing::internal::GetCapturedStderr();
+  ErrorReporting::CloseLog();
+  std::string log;
+  {
+    std::ifstream in(logPath, std::ios::binary);
+    log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_LT(movie->GetLastFrame(), 29) << "plays the frames it holds";
+  EXPECT_GT(*std::max_element(shown.begin(), shown.end()), 0);
+  const std::string said = "Movie " + whole + " is cut short";
+  ASSERT_EQ(warnings.Warnings().size(), 1u) << warnings.All();
+  EXPECT_NE(warnings.Warnings()[0].find(said), std::string::npos) << warnings.All();
+  // One line on stderr, the engine's: FFmpeg's own, naming no file, is not there.
+  EXPECT_EQ(std::count(stderrText.begin(), stderrText.end(), '\n'), 1) << stderrText;
+  EXPECT_NE(stderrText.find(said), std::string::npos) << stderrText;
+  EXPECT_NE(log.find(said), std::string::npos) << log;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/audio/mixer.h"
+
 namespace {
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -25,7 +27,29 @@ bool BwsHeader::HasSignature() const {
 
 bool BwsHeader::HasPlayableFormat() const {
   return formatTag == kWaveFormatPcm && (channels == 1 || channels == 2) && (bitsPerSample == 8 || bitsPerSample == 16) &&
-         samplesPerSecond > 0 && blockAlign == channels * bitsPerSample / 8;
+         samplesPerSecond >= platform::audio::kMinSampleRate && samplesPerSecond <= platform::audio::kMaxSampleRate &&
+         blockAlign == channels * bitsPerSample / 8;
+}
+
+std::string BwsHeader::Unplayable() const {
+  using std::to_string;
+  if (magic != std::array<char, 4>{'B', 'W', 'S', '\0'}) return "not a sound file: bad magic";
+  if (version != 2 || reserved != 0)
+    return "not a sound file: version " + to_string(version) + "." + to_string(reserved) + ", not 2.0";
+  if (formatTag != kWaveFormatPcm) return "wave format tag " + to_string(formatTag) + ": only 1 (PCM)";
+  if (channels != 1 && channels != 2) return to_string(channels) + " channels: only 1 or 2";
+  if (bitsPerSample != 8 && bitsPerSample != 16) return to_string(bitsPerSample) + " bits a sample: only 8 or 16";
+  if (samplesPerSecond < platform::audio::kMinSampleRate || samplesPerSecond > platform::audio::kMaxSampleRate)
+    return "sample rate " + to_string(samplesPerSecond) + " Hz is outside " +
+           to_string(platform::audio::kMinSampleRate) + "-" + to_string(platform::audio::kMaxSampleRate);
+  if (blockAlign != channels * bitsPerSample / 8)
+    return "block align " + to_string(blockAlign) + " for " + to_string(channels) + " channel(s) of " +
+           to_string(bitsPerSample) + " bits: it must be " + to_string(channels * bitsPerSample / 8);
+  if (dataLength < 0) return "data length " + to_string(dataLength) + " is negative";
+  if (dataLength == 0) return "no sound: data length 0";
+  if (WholeFrameLength() == 0)
+    return "data length " + to_string(dataLength) + " is less than one frame of " + to_string(blockAlign) + " bytes";
+  return {};
 }
 
 double BwsHeader::Duration() const {

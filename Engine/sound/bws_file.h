@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t kBwsHeaderSize = 32;
 constexpr uint16_t kBwsCodecPcm = 1;
@@ -32,8 +33,15 @@ struct BwsHeader {
 
   // The magic, 2 and 0.
   bool HasSignature() const;
-  // PCM tag, 1 or 2 channels, 8 or 16 bits, a rate, and the block align of those.
+  // PCM tag, 1 or 2 channels, 8 or 16 bits, a rate the mixer plays
+  // (platform::audio::kMinSampleRate..kMaxSampleRate), and the block align
+  // of those.
   bool HasPlayableFormat() const;
+  // Why no sound can be made of this header, in a few words ("not a sound
+  // file: bad magic", "65535 channels: only 1 or 2"); empty when the
+  // signature, the format and the data length are good. The codec is the
+  // data reader's to judge.
+  std::string Unplayable() const;
   // Seconds of sound: 0 for a format that cannot play or a negative length.
   double Duration() const;
   // The bytes of data that are heard: the data length cut to whole frames

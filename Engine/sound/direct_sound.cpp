@@ -184,46 +184,68 @@ bool CDirectSound::Load(int channel) {
   }
   ClearChannelEvents(channel);
   code_ = 1000;
+  decodeFault_.clear();
+  cutShort_.clear();
   FILE* file = std::fopen(platform::ResolvePath(rec.path).c_str(), "rb");
   if (!file) return Fail(1005);
   std::array<uint8_t, kBwsHeaderSize> bytes{};
   size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
   if (got == 0) {
+    const bool unreadable = std::ferror(file);
     std::fclose(file);
-    return Fail(1004);
+    return Refuse(channel, 1004, unreadable ? "it cannot be read" : "the file is empty");
   }
   rec.header = ParseBwsHeader(bytes);
-  if (got < bytes.size() || !rec.header.HasSignature()) {
+  if (got < bytes.size()) {
     std::fclose(file);
-    ReleaseKeepingPath(channel);
-    return Fail(1017);
+    return Refuse(channel, 1017,
+                  Format("cut short: the header takes %u bytes, the file has %zu", kBwsHeaderSize, got));
+  }
+  if (!rec.header.HasSignature()) {
+    std::fclose(file);
+    return Refuse(channel, 1017, rec.header.Unplayable());
   }
   rec.loaded = true;
   rec.dataLength = rec.header.dataLength;
-  if (rec.dataLength <= 0 || !rec.header.HasPlayableFormat()) {
+  const std::string unplayable = rec.header.Unplayable();
+  if (!unplayable.empty()) {
     std::fclose(file);
     if (rec.dataLength < 0)
-      ReportWarning(Format("%s is not a valid bws file.  Please re-process it with the BWP tool", rec.path.c_str()));
-    ReleaseKeepingPath(channel);
-    return Fail(1017);
+      return Refuse(channel, 1017,
+                    Format("%s is not a valid bws file.  Please re-process it with the BWP tool (%s)",
+                           rec.path.c_str(), unplayable.c_str()),
+                    false);
+    return Refuse(channel, 1017, unplayable);
   }
   rec.format = {rec.header.channels, rec.header.samplesPerSecond, rec.header.bitsPerSample};
   SourceOpenError openError = SourceOpenError::None;
   rec.source = OpenSoundSource(file, rec.header, &openError);
   if (!rec.source) {
     // Logged, and shown with debug output: the game's data cannot be heard.
-    // Shown once the channel is released: showing may run scripts that play sounds.
     const char* loader = rec.dataLength <= static_cast<int32_t>(kMemoryLimit) ? "MemLoad" : "StreamLoad";
-    std::string why = "Unrecognized compression codec during stream play...";
+    std::string why = Format("Unrecognized compression codec during stream play... %s has codec %u: only 1 (PCM) or "
+                             "2 (Ogg Vorbis)",
+                             rec.path.c_str(), rec.header.codec);
     if (openError == SourceOpenError::CannotDecode)
       why = Format("%s: Ogg Vorbis subsystem could not load file %s.", loader, rec.path.c_str());
     else if (openError == SourceOpenError::FormatMismatch)
       why = Format("%s: the Ogg Vorbis stream of %s has other channels or another rate than its header.", loader,
                    rec.path.c_str());
-    ReleaseKeepingPath(channel);
-    ReportWarning(why);
-    return Fail(1017);
+    return Refuse(channel, 1017, why, false);
   }
+  // A file cut short plays what it holds, and says what it lacks.
+  const int64_t wanted = rec.header.WholeFrameLength();
+  const int64_t stored = rec.source->StoredBytes();
+  if (stored == 0)
+    return Refuse(channel, 1004,
+                  Format("cut short: the header says %lld bytes of sound, the file holds none",
+                         static_cast<long long>(wanted)));
+  cutShort_.clear();
+  if (stored >= 0 && stored < wanted)
+    cutShort_ = Format("Sound file %s is cut short: the header says %u bytes of sound, the file holds %u; the last %u "
+                       "are missing",
+                       rec.path.c_str(), static_cast<uint32_t>(wanted), static_cast<uint32_t>(stored),
+                       static_cast<uint32_t>(wanted - stored));
   bool ok;
   if (rec.dataLength <= static_cast<int32_t>(kMemoryLimit)) {
     rec.streamed = false;
@@ -238,9 +260,35 @@ bool CDirectSound::Load(int channel) {
   if (!ok) {
     int32_t code = code_;
     ReleaseKeepingPath(channel);
+    // Data that fails to decode is the file's fault, and said; a device that fails is only logged.
+    ReportCutShort();
+    if (!decodeFault_.empty()) ReportDamage(decodeFault_);
     return Fail(code);
   }
+  ReportCutShort();
+  code_ = 1000;
+  deviceResult_ = "DS_OK";
   return true;
+}
+
+bool CDirectSound::Refuse(int channel, int32_t code, const std::string& reason, bool isReason) {
+  ReleaseKeepingPath(channel);
+  // Shown once the channel is released: showing may run scripts that play sounds.
+  ReportDamage(isReason ? Format("Sound file %s cannot be played: %s", records_[channel].path.c_str(), reason.c_str())
+                        : reason);
+  return Fail(code);
+}
+
+void CDirectSound::ReportCutShort() {
+  const std::string message = std::move(cutShort_);
+  cutShort_.clear();
+  if (!message.empty()) ReportDamage(message);
+}
+
+void CDirectSound::ReportDamage(const std::string& message) {
+  // A sound played again and again is reported the first time.
+  if (!damageReported_.insert(message).second) return;
+  ReportWarning(message);
 }
 
 bool CDirectSound::Decode(ChannelRecord& rec, uint8_t* out, uint32_t size, uint32_t* dataBytes) {
@@ -250,7 +298,8 @@ bool CDirectSound::Decode(ChannelRecord& rec, uint8_t* out, uint32_t size, uint3
   while (got < size) {
     int64_t n = rec.source->Read(out + got, size - got);
     if (n < 0) {
-      WriteDebugLog(rec.source->Corruption(rec.path));
+      // Reported by the caller, on stderr and in the log.
+      decodeFault_ = rec.source->Corruption(rec.path);
       return Fail(1004);
     }
     if (n > 0) {
@@ -258,6 +307,12 @@ bool CDirectSound::Decode(ChannelRecord& rec, uint8_t* out, uint32_t size, uint3
       progressSinceRewind = true;
       continue;
     }
+    // The data ended before the header's length: said once the fill is done.
+    const uint32_t wanted = rec.header.WholeFrameLength();
+    if (rec.source->BytesThisPass() < wanted && progressSinceRewind)
+      cutShort_ = Format("Sound file %s is cut short: the header says %u bytes of sound, the file holds %u; the last %u "
+                         "are missing",
+                         rec.path.c_str(), wanted, rec.source->BytesThisPass(), wanted - rec.source->BytesThisPass());
     if (rec.playOnce) {
       std::fill(out + got, out + size, rec.format.bitsPerSample == 8 ? 128 : 0);
       rec.endOfData = true;
@@ -266,7 +321,10 @@ bool CDirectSound::Decode(ChannelRecord& rec, uint8_t* out, uint32_t size, uint3
     }
     // A looping sound goes on from its start; a file that gives nothing
     // after a rewind is too short to loop.
-    if (!progressSinceRewind || !rec.source->Rewind()) return Fail(1004);
+    if (!progressSinceRewind || !rec.source->Rewind()) {
+      decodeFault_ = Format("Sound file %s cannot be played: its data gives no sound", rec.path.c_str());
+      return Fail(1004);
+    }
     progressSinceRewind = false;
   }
   *dataBytes = got;
@@ -275,7 +333,10 @@ bool CDirectSound::Decode(ChannelRecord& rec, uint8_t* out, uint32_t size, uint3
 
 bool CDirectSound::MemLoad(ChannelRecord& rec) {
   rec.endOfData = false;
-  const uint32_t length = rec.header.WholeFrameLength();
+  // A file cut short is held as far as it goes.
+  uint32_t length = rec.header.WholeFrameLength();
+  const int64_t stored = rec.source->StoredBytes();
+  if (stored > 0 && stored < length) length = static_cast<uint32_t>(stored);
   if (length == 0) return Fail(1017);
   if (!mixer_.CreateBuffer(rec.index, rec.format, length, false)) return Fail(1028, "DSERR_INVALIDPARAM");
   if (!mixer_.SetNotifications(rec.index, {{platform::audio::kNotifyAtStop, StopEvent(rec.index)}}))
@@ -321,6 +382,7 @@ bool CDirectSound::FillStreamBuffer(ChannelRecord& rec) {
   if (mixer_.FreeBytes(rec.index) < kBlockSize) return false;
   staging_.resize(kBlockSize);
   uint32_t dataBytes = 0;
+  decodeFault_.clear();
   bool ok = Decode(rec, staging_.data(), kBlockSize, &dataBytes);
   if (ok) {
     uint32_t commit = rec.endOfData ? dataBytes / rec.format.BlockAlign() * rec.format.BlockAlign() : kBlockSize;
@@ -332,10 +394,14 @@ bool CDirectSound::FillStreamBuffer(ChannelRecord& rec) {
     WriteDebugLog(Format("CDirectSound::FillStreamBuffer() - channel %d, %s", rec.index, GetErrorText().c_str()));
     int32_t code = code_;
     ReleaseChannel(rec.index);
-    ReportWarning("CDirectSound::FillStreamBuffer() - ERROR!  See debug log for details.");
+    const std::string fault = decodeFault_;
+    ReportCutShort();
+    ReportWarning("CDirectSound::FillStreamBuffer() - ERROR!  See debug log for details." +
+                  (fault.empty() ? std::string() : " " + fault));
     code_ = code;
     return false;
   }
+  ReportCutShort();
   uint32_t now = platform::MonotonicMilliseconds();
   if (ErrorReporting::DebugOutput() && now - rec.lastRefillMs > 2000)
     WriteDebugLog(Format("DirectSound::UpdateSoundSystem - Likely sound system loop on channel %d, time difference %d.",

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,13 @@ class CDirectSound {
 
  private:
   bool Fail(int32_t code, const char* deviceResult = "DS_OK");
+  // Releases the channel, reports why its file cannot play (`reason`, or a
+  // whole message when not `isReason`) and fails with `code`.
+  bool Refuse(int channel, int32_t code, const std::string& reason, bool isReason = true);
+  // A damaged file's warning (stderr and the log), each text once.
+  void ReportDamage(const std::string& message);
+  // Reports and forgets what a decode found missing.
+  void ReportCutShort();
   // Checks initialisation, the channel number and (when asked) a loaded buffer.
   ChannelRecord* Begin(int channel, bool needLoaded);
   bool MemLoad(ChannelRecord& rec);
@@ -80,4 +88,9 @@ class CDirectSound {
   int32_t code_ = 1000;
   std::string deviceResult_ = "DS_OK";
   std::vector<uint8_t> staging_;
+  std::set<std::string> damageReported_;
+  // Why the last decode failed, naming the file; empty when it did not.
+  std::string decodeFault_;
+  // A file's data found to end before its header's length, not yet reported.
+  std::string cutShort_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "lua_script.h"
@@ -290,6 +291,9 @@ TEST_F(DirectSoundTest, DamagedOggStreamIsReleasedWhenTheDamageIsMet) {
   EXPECT_NE(warnings.All().find("CDirectSound::FillStreamBuffer() - ERROR!  See debug log for details."),
             std::string::npos)
       << warnings.All();
+  // The warning itself names the file and why.
+  EXPECT_NE(warnings.All().find("Sound file " + PathOf("damaged.bws") + " is corrupted: error # "), std::string::npos)
+      << warnings.All();
 }
 
 // Data that cannot be decoded at all is refused at the load, and with debug
@@ -319,6 +323,173 @@ TEST_F(DirectSoundTest, UndecodableDataIsShownWithDebugOutput) {
     EXPECT_EQ(device.LastCode(), 1017);
     ASSERT_EQ(warnings.Warnings().size(), 1u);
     EXPECT_NE(warnings.Warnings()[0].find(c.shown), std::string::npos) << warnings.Warnings()[0];
+  }
+}
+
+// What a damaged file made the engine say: its stderr and its debug log.
+struct Said {
+  std::string stderrText;
+  std::string log;
+  // Lines of `text` that hold `part`.
+  static int LinesWith(const std::string& text, const std::string& part) {
+    int lines = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      if (text.substr(start, end - start).find(part) != std::string::npos) ++lines;
+      start = end + 1;
+    }
+    return lines;
+  }
+};
+
+// Mono samples that no encoder makes small: Ogg Vorbis of them spans many pages.
+std::vector<int16_t> Noise(size_t count) {
+  std::vector<int16_t> samples;
+  uint32_t state = 12345;
+  for (size_t i = 0; i < count; ++i) {
+    state = state * 1664525u + 1013904223u;
+    samples.push_back(static_cast<int16_t>(static_cast<int32_t>(state >> 16) - 32768) / 4);
+  }
+  return samples;
+}
+
+std::string HeaderBytes(const BwsHeader& header) {
+  const auto bytes = SerializeBwsHeader(header);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// A file no sound can be made of is refused at the load, and one warning,
+// on stderr and in the log, names the file and what is wrong with it.
+TEST_F(DirectSoundTest, AFileNoSoundCanBeMadeOfIsRefusedWithItsPathAndReason) {
+  const BwsHeader good = MakeBwsHeader(2, 22050, 16, 4000, kBwsCodecPcm);
+  auto with = [&](auto change) {
+    BwsHeader h = good;
+    change(h);
+    return HeaderBytes(h) + PatternBytes(4000);
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string reason;  // what the warning says after the path
+  };
+  // A second of Ogg Vorbis, held whole, damaged three quarters of the way in.
+  std::string ogg, damagedOgg, error;
+  ASSERT_TRUE(EncodeOggVorbis(Noise(44100), 1, 44100, 0.4f, ogg) && MakeBws(ogg, damagedOgg, error)) << error;
+  for (size_t i = damagedOgg.size() * 3 / 4; i < damagedOgg.size() * 3 / 4 + 400; ++i)
+    damagedOgg[i] = static_cast<char>(i * 31);
+  const Case cases[] = {
+      {"empty", "", "cannot be played: the file is empty"},
+      {"Ogg Vorbis damaged inside", damagedOgg, "is corrupted: error # "},
+      {"garbage", "Nothing but words here: no sound has ever been in this file.", "cannot be played: not a sound file: bad magic"},
+      {"header of 0xFF", std::string(32, '\xFF') + PatternBytes(4000), "cannot be played: not a sound file: bad magic"},
+      {"header of 0", std::string(32, '\0') + PatternBytes(4000), "cannot be played: not a sound file: bad magic"},
+      {"header only", HeaderBytes(good),
+       "cannot be played: cut short: the header says 4000 bytes of sound, the file holds none"},
+      {"header cut in half", HeaderBytes(good).substr(0, 16),
+       "cannot be played: cut short: the header takes 32 bytes, the file has 16"},
+      {"version 3", with([](BwsHeader& h) { h.version = 3; }), "cannot be played: not a sound file: version 3.0, not 2.0"},
+      {"rate 1", with([](BwsHeader& h) { h.samplesPerSecond = 1; }),
+       "cannot be played: sample rate 1 Hz is outside 1000-768000"},
+      {"rate 999", with([](BwsHeader& h) { h.samplesPerSecond = 999; }),
+       "cannot be played: sample rate 999 Hz is outside 1000-768000"},
+      {"rate 768001", with([](BwsHeader& h) { h.samplesPerSecond = 768001; }),
+       "cannot be played: sample rate 768001 Hz is outside 1000-768000"},
+      {"rate 4294967295", with([](BwsHeader& h) { h.samplesPerSecond = 4294967295u; }),
+       "cannot be played: sample rate 4294967295 Hz is outside 1000-768000"},
+      {"65535 channels", with([](BwsHeader& h) { h.channels = 65535; }), "cannot be played: 65535 channels: only 1 or 2"},
+      {"12 bits", with([](BwsHeader& h) { h.bitsPerSample = 12; }), "cannot be played: 12 bits a sample: only 8 or 16"},
+      {"no data length", with([](BwsHeader& h) { h.dataLength = 0; }), "cannot be played: no sound: data length 0"},
+      {"less than a frame", with([](BwsHeader& h) { h.dataLength = 3; }),
+       "cannot be played: data length 3 is less than one frame of 4 bytes"},
+      {"codec 7", with([](BwsHeader& h) { h.codec = 7; }), "has codec 7: only 1 (PCM) or 2 (Ogg Vorbis)"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each its own sound: a file is reported once however often it is played.
+    const std::string name = "SEAWIND" + std::to_string(number++);
+    WriteFile(name + ".bws", c.bytes);
+    WarningLog warnings;  // debug output on
+    ASSERT_TRUE(ErrorReporting::OpenLog(PathOf("Debug.LOG")));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(sound.Load(name, 6, 0, 100, true));
+    Said said{::testing::internal::GetCapturedStderr(), ""};
+    ErrorReporting::CloseLog();
+    ASSERT_TRUE(platform::ReadWholeFile(PathOf("Debug.LOG"), said.log));
+    EXPECT_FALSE(sound.Record(6).loaded);
+    const std::string path = PathOf(name + ".bws");
+    EXPECT_EQ(Said::LinesWith(said.stderrText, path), 1) << said.stderrText;
+    EXPECT_EQ(Said::LinesWith(said.stderrText, path + " " + c.reason), 1) << said.stderrText;
+    EXPECT_EQ(Said::LinesWith(said.log, path + " " + c.reason), 1) << said.log;
+    ASSERT_EQ(warnings.Warnings().size(), 1u);
+  }
+}
+
+// The slowest and the fastest rates a sound may have both play.
+TEST_F(DirectSoundTest, TheBoundsOfTheSampleRateArePlayable) {
+  for (uint32_t rate : {1000u, 768000u}) {
+    SCOPED_TRACE(rate);
+    WriteFile("edge.bws", PcmBws(1, rate, 8, PatternBytes(4000)));
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(LoadOn(6, "edge.bws", 1)) << device.GetErrorText();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_DOUBLE_EQ(sound.Record(6).header.Duration(), 4000.0 / rate);
+  }
+}
+
+// A file cut short plays what it holds, and its load says once, on stderr
+// and in the log, what is missing.
+TEST_F(DirectSoundTest, ASoundCutShortPlaysWhatItHoldsAndSaysWhatIsMissing) {
+  std::string ogg, oggBws, error;
+  ASSERT_TRUE(EncodeOggVorbis(Noise(44100), 1, 44100, 0.4f, ogg) && MakeBws(ogg, oggBws, error)) << error;
+  struct Case {
+    const char* name;
+    std::string whole;
+    size_t keep;          // bytes of the file kept
+    std::string missing;  // what the warning says after the path
+    size_t heard;         // bytes of sound the file still holds
+  };
+  const Case cases[] = {
+      {"voice line, streamed", PcmBws(2, 44100, 16, PatternBytes(705600)), 32 + 352800,
+       "is cut short: the header says 705600 bytes of sound, the file holds 352800; the last 352800 are missing",
+       352800},
+      {"held whole", PcmBws(1, 22050, 8, PatternBytes(100000)), 32 + 40001,
+       "is cut short: the header says 100000 bytes of sound, the file holds 40001; the last 59999 are missing", 40001},
+      {"Ogg Vorbis", oggBws, oggBws.size() / 2, "is cut short: the header says 88200 bytes of sound, the file holds ",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("VOICE.bws", c.whole.substr(0, c.keep));
+    WarningLog warnings;
+    ASSERT_TRUE(ErrorReporting::OpenLog(PathOf("Debug.LOG")));
+    ::testing::internal::CaptureStderr();
+    for (int play = 0; play < 3; ++play) {
+      ASSERT_TRUE(sound.LoadAndPlay("VOICE", 27, CSound::kVoice, 1, 100, nullptr)) << device.GetErrorText();
+      MixFor(2000);
+    }
+    Said said{::testing::internal::GetCapturedStderr(), ""};
+    ErrorReporting::CloseLog();
+    ASSERT_TRUE(platform::ReadWholeFile(PathOf("Debug.LOG"), said.log));
+    const std::string told = PathOf("VOICE.bws") + " " + c.missing;
+    EXPECT_EQ(Said::LinesWith(said.stderrText, told), 1) << said.stderrText;
+    EXPECT_EQ(Said::LinesWith(said.log, told), 1) << said.log;
+    EXPECT_EQ(warnings.Warnings().size(), 1u);
+    if (c.heard > 0) {
+      // Played through: what it holds is heard, then it stops, without the
+      // silence of what is missing.
+      ASSERT_TRUE(sound.LoadAndPlay("VOICE", 27, CSound::kVoice, 1, 100, nullptr));
+      const platform::audio::WaveFormat format = sound.Record(27).format;
+      const uint32_t frames = static_cast<uint32_t>(uint64_t{c.heard} / format.BlockAlign() *
+                                                    platform::audio::kOutputRate / format.samplesPerSecond);
+      std::vector<int16_t> out = MixFor(frames + 1000);
+      EXPECT_LT(std::count(out.begin(), out.begin() + 2 * frames, 0), 2 * frames / 10) << "nothing heard";
+      EXPECT_FALSE(device.IsPlaying(27));
+      if (sound.Record(27).streamed) EXPECT_EQ(device.Mixer().BytesPlayed(27), c.heard);
+    }
+    sound.UnloadChannel(27);
   }
 }
 

@@ -18,12 +18,18 @@ class SoundSource {
   virtual int64_t Read(uint8_t* out, uint32_t size) = 0;
   // Back to the start of the data.
   virtual bool Rewind() = 0;
+  // The bytes of sound the file holds, at most what one pass gives: fewer
+  // when the file is cut short. -1 when it cannot tell.
+  virtual int64_t StoredBytes() const = 0;
   // What the log says after Read answered -1, naming the file at `path`.
   virtual std::string Corruption(const std::string& path) const = 0;
   int ErrorNumber() const { return error_; }
+  // The bytes given since the start of the data (the last rewind).
+  uint32_t BytesThisPass() const { return done_; }
 
  protected:
   int error_ = 0;
+  uint32_t done_ = 0;
 };
 
 enum class SourceOpenError { None, UnknownCodec, CannotDecode, FormatMismatch };

@@ -19,7 +19,8 @@ inline float Sample(const uint8_t* data, uint32_t blockAlign, bool eightBit, uin
 }  // namespace
 
 bool WaveFormat::IsValid() const {
-  return (channels == 1 || channels == 2) && (bitsPerSample == 8 || bitsPerSample == 16) && samplesPerSecond > 0;
+  return (channels == 1 || channels == 2) && (bitsPerSample == 8 || bitsPerSample == 16) &&
+         samplesPerSecond >= kMinSampleRate && samplesPerSecond <= kMaxSampleRate;
 }
 
 float GainFactor(int32_t hundredthsOfDecibel) {

@@ -32,12 +32,19 @@ constexpr int kEventCount = 64;
 // Gains at or below this are silence.
 constexpr int32_t kSilentGain = -10000;
 constexpr uint32_t kNotifyAtStop = 0xFFFFFFFFu;
+// The sample rates a sound may have, channels' sounds and movies' sound
+// tracks alike. No recorded sound is slower or faster; each sample of a
+// slower one would become more than 44 frames of output, so a few bytes of a
+// file would make minutes of sound (at 1 Hz every sample is a second).
+constexpr uint32_t kMinSampleRate = 1000;
+constexpr uint32_t kMaxSampleRate = 768000;
 
 struct WaveFormat {
   uint16_t channels = 2;           // 1 or 2
   uint32_t samplesPerSecond = kOutputRate;
   uint16_t bitsPerSample = 16;     // 8 (unsigned) or 16 (signed)
   uint32_t BlockAlign() const { return channels * (bitsPerSample / 8u); }
+  // 1 or 2 channels, 8 or 16 bits, a rate of kMinSampleRate..kMaxSampleRate.
   bool IsValid() const;
 };
 

@@ -31,6 +31,7 @@ class MovieBackend {
   virtual int32_t CurrentFrame() const = 0;
   virtual const uint8_t* Pixels() const = 0;
   virtual const std::string& LastError() const = 0;
+  virtual const std::string& Damage() const = 0;
   virtual int64_t DecodedFrameCount() const = 0;
   virtual int64_t PacketsReadCount() const = 0;
   virtual void SetRewindOnEverySeekForTesting(bool rewind) = 0;

@@ -31,6 +31,7 @@ bool MovieDecoder::SeekTo(int32_t number) { return impl_->SeekTo(number); }
 int32_t MovieDecoder::CurrentFrame() const { return impl_->CurrentFrame(); }
 const uint8_t* MovieDecoder::Pixels() const { return impl_->Pixels(); }
 const std::string& MovieDecoder::LastError() const { return impl_->LastError(); }
+const std::string& MovieDecoder::Damage() const { return impl_->Damage(); }
 int64_t MovieDecoder::DecodedFrameCount() const { return impl_->DecodedFrameCount(); }
 int64_t MovieDecoder::PacketsReadCount() const { return impl_->PacketsReadCount(); }
 void MovieDecoder::SetRewindOnEverySeekForTesting(bool rewind) { impl_->SetRewindOnEverySeekForTesting(rewind); }

@@ -74,6 +74,11 @@ class MovieDecoder {
   bool CopyRect(const IntRect& source, uint8_t* destination, int32_t destinationPitch) const;
 
   const std::string& LastError() const;
+  // What is wrong with the file though it plays, naming it: cut short (the
+  // frames it holds end before the end it declares, or FFmpeg found its end
+  // too soon) or damaged (FFmpeg found fault with it as it read). Set once,
+  // by the open or by the reading that finds it; empty while nothing is known.
+  const std::string& Damage() const;
 
   // Frames the decoder has produced since the movie was opened; tests use it
   // to check what a seek cost.

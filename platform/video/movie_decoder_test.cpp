@@ -384,6 +384,49 @@ TEST_F(MovieErrors, TruncatedMovieDecodesWhatItHasAndReportsTheRest) {
   EXPECT_EQ(movie->LastError(), "");
 }
 
+// A movie cut short plays the frames it holds; what is wrong is said once,
+// in the decoder's words with the file's path, and FFmpeg prints nothing of
+// its own, which would name no file.
+TEST_F(MovieErrors, AMovieCutShortSaysSoWithItsPath) {
+  const std::string mkv =
+      MakeMovie("good.mkv", MovieFormat{kWidth, kHeight, {15, 1}, MovieCodec::Png, false, 1, 0}, 20);
+  const std::string avi = GoodAvi();
+  struct Case {
+    const char* name;
+    std::string path;
+    int32_t seekTo;      // a frame the file lacks (-1: none)
+    std::string damage;  // how Damage() begins; empty: nothing is wrong
+    std::string ending;  // and ends
+  };
+  const std::string halfMkv = (dir / "half.mkv").string();
+  const std::string halfAvi = (dir / "half.avi").string();
+  const Case cases[] = {
+      {"whole", mkv, -1, "", ""},
+      {"Matroska cut in half", Write("half.mkv", Head(mkv, fs::file_size(mkv) / 2)), -1,
+       "Movie " + halfMkv + " is cut short or damaged: FFmpeg says \"File ended prematurely\"; it plays the ",
+       " frames it holds."},
+      {"AVI cut halfway through its frames",
+       Write("half.avi", Head(avi, (Head(avi, SIZE_MAX).find("movi") + fs::file_size(avi)) / 2)), 59,
+       "Movie " + halfAvi + " is cut short: the file ends before frame ", " of its 60."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::testing::internal::CaptureStderr();
+    auto movie = OpenMovie(c.path);
+    ASSERT_TRUE(movie);
+    for (int32_t n = 0; n < movie->FrameCount(); ++n)
+      if (!movie->SeekTo(n)) break;
+    const std::string afterPlaying = movie->Damage();
+    if (c.seekTo >= 0) EXPECT_FALSE(movie->SeekTo(c.seekTo));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(movie->Damage().starts_with(c.damage)) << movie->Damage();
+    EXPECT_TRUE(movie->Damage().ends_with(c.ending)) << movie->Damage();
+    EXPECT_EQ(movie->Damage().empty(), c.damage.empty()) << movie->Damage();
+    EXPECT_EQ(afterPlaying, movie->Damage()) << "said once, as found";
+    if (c.seekTo < 0 && !c.damage.empty()) EXPECT_LT(movie->FrameCount(), 20);
+  }
+}
+
 TEST_F(MovieErrors, FramesOutsideTheMovieAreRefused) {
   auto movie = OpenMovie(GoodAvi());
   ASSERT_TRUE(movie);

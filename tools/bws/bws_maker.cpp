@@ -165,11 +165,20 @@ bool BwsFromOgg(std::string_view ogg, std::string& bws, std::string& error) {
 }
 
 bool MakeBws(std::string_view input, std::string& bws, std::string& error) {
-  if (input.substr(0, 4) == "OggS") return BwsFromOgg(input, bws, error);
-  PcmSound sound;
-  if (!ReadWav(input, sound, error)) return false;
-  bws = BwsFromPcm(sound);
-  return true;
+  if (input.substr(0, 4) == "OggS") {
+    if (!BwsFromOgg(input, bws, error)) return false;
+  } else {
+    PcmSound sound;
+    if (!ReadWav(input, sound, error)) return false;
+    bws = BwsFromPcm(sound);
+  }
+  // What the engine would refuse is not made.
+  std::array<uint8_t, kBwsHeaderSize> header{};
+  std::copy(bws.begin(), bws.begin() + kBwsHeaderSize, header.begin());
+  error = ParseBwsHeader(header).Unplayable();
+  if (error.empty()) return true;
+  bws.clear();
+  return false;
 }
 
 std::string DescribeBws(const BwsHeader& h) {

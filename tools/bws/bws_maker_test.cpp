@@ -132,6 +132,9 @@ TEST(BwsTool, RefusesWhatItCannotTake) {
       {"24-bit WAV", patched(34, std::string("\x18\x00", 2)), "only uncompressed"},
       {"data chunk past the end", patched(40, std::string("\xff\xff\xff\x7f", 4)), "runs past the end"},
       {"no data chunk", wav.substr(0, 36), "no 'data' chunk"},
+      {"999 Hz", patched(24, std::string("\xe7\x03\x00\x00", 4)), "sample rate 999 Hz is outside 1000-768000"},
+      {"768001 Hz", patched(24, std::string("\x01\xb8\x0b\x00", 4)), "sample rate 768001 Hz is outside 1000-768000"},
+      {"no samples", WriteWav(PcmSound{2, 44100, 16, ""}), "no sound: data length 0"},
       {"Ogg page of garbage", std::string("OggS") + std::string(60, '\x01'), "not an Ogg Vorbis stream"},
   };
   for (const Case& c : cases) {

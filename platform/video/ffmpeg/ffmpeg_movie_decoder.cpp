@@ -71,6 +71,7 @@ struct FfmpegDecoder final : public MovieBackend {
   int32_t CurrentFrame() const override { return int32_t(current); }
   const uint8_t* Pixels() const override { return ring->Find(current); }
   const std::string& LastError() const override { return lastError; }
+  const std::string& Damage() const override { return damage; }
   int64_t DecodedFrameCount() const override { return decodedFrames; }
   int64_t PacketsReadCount() const override { return packetsRead; }
   void SetRewindOnEverySeekForTesting(bool rewind) override { rewindOnSeek = rewind; }
@@ -86,6 +87,9 @@ struct FfmpegDecoder final : public MovieBackend {
   void ResetRun();
   bool ReplayFrom(int64_t number);
   int ReadPacket();
+  void KeepSaid(const std::string& text);
+  // " (FFmpeg says ...)" when it said something.
+  std::string SaidSuffix() const;
   void KeepPacket(std::optional<int64_t> number, bool key);
   void ForgetStoredPackets();
   Run DecodeTo(int64_t target, int64_t startKey);
@@ -131,6 +135,11 @@ struct FfmpegDecoder final : public MovieBackend {
   int64_t lastPacketRead = -1;
   std::string readError;
   std::string reason;  // why the last run failed
+  bool endedEarly = false;  // the last run met the end of the file before its frame
+  // What FFmpeg said while opening and reading the file, and what that and
+  // the reading show is wrong with it (Damage()).
+  std::string said;
+  std::string damage;
 
   // The compressed packets read last, so that a step back replays them from
   // memory instead of seeking, which some containers only do by rewinding to
@@ -164,7 +173,9 @@ FfmpegDecoder::~FfmpegDecoder() {
 }
 
 bool FfmpegDecoder::Open(std::string& error) {
-  if (!OpenLocalMovie(path, format, error)) return false;
+  std::string saidOnOpen;
+  if (!OpenLocalMovie(path, format, error, &saidOnOpen)) return false;
+  KeepSaid(saidOnOpen);
   // A size the headers declare is refused before the probe decodes a picture of it.
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     const AVCodecParameters* declared = format->streams[i]->codecpar;
@@ -174,7 +185,7 @@ bool FfmpegDecoder::Open(std::string& error) {
       return false;
     }
   }
-  ProbeStreams(format);
+  KeepSaid(ProbeStreams(format));
 
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     AVStream* s = format->streams[i];
@@ -211,6 +222,7 @@ bool FfmpegDecoder::Open(std::string& error) {
   }
   const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(AVPixelFormat(lastConvertedFormat));
   hasAlpha = described && (described->flags & AV_PIX_FMT_FLAG_ALPHA);
+  if (damage.empty() && !said.empty()) damage = "Movie " + path + " is damaged: FFmpeg says \"" + said + "\".";
   return true;
 }
 
@@ -276,7 +288,8 @@ bool FfmpegDecoder::CountFrames(std::string& error) {
   // packet once, which also finds every key frame.
   int64_t packets = 0;
   int64_t last = -1;
-  while (ReadPacket() >= 0) {
+  int end = 0;
+  while ((end = ReadPacket()) >= 0) {
     if (packet->stream_index == stream->index) {
       ++packets;
       std::optional<int64_t> n = NumberOf(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
@@ -297,6 +310,12 @@ bool FfmpegDecoder::CountFrames(std::string& error) {
     return false;
   }
   frameCount = int32_t(count);
+  // The frames are what the file holds; whether it holds them all, only
+  // what FFmpeg says as it reads, or a read that fails, tell.
+  if (end != AVERROR_EOF) KeepSaid("reading failed: " + FfmpegErrorText(end));
+  if (!said.empty())
+    damage = "Movie " + path + " is cut short or damaged: FFmpeg says \"" + said + "\"; it plays the " +
+             std::to_string(frameCount) + " frames it holds.";
   int result = av_seek_frame(format, stream->index, TimestampOf(0), AVSEEK_FLAG_BACKWARD);
   if (result < 0) {
     error = "Could not rewind movie " + path + ": " + FfmpegErrorText(result) + ".";
@@ -373,8 +392,19 @@ bool FfmpegDecoder::ReplayFrom(int64_t number) {
 
 int FfmpegDecoder::ReadPacket() {
   ++packetsRead;
-  return av_read_frame(format, packet);
+  FfmpegMessages reader;
+  const int result = av_read_frame(format, packet);
+  KeepSaid(reader.Text());
+  return result;
 }
+
+void FfmpegDecoder::KeepSaid(const std::string& text) {
+  constexpr size_t kMaxSaid = 600;
+  if (text.empty() || said.size() >= kMaxSaid) return;
+  said += (said.empty() ? "" : "; ") + text;
+}
+
+std::string FfmpegDecoder::SaidSuffix() const { return said.empty() ? "" : " (FFmpeg says \"" + said + "\")"; }
 
 void FfmpegDecoder::KeepPacket(std::optional<int64_t> number, bool key) {
   if (!key && stored.empty()) return;  // a group is kept from its key frame on
@@ -421,6 +451,7 @@ bool FfmpegDecoder::SeekTo(int32_t number) {
     return true;
   }
   reason.clear();
+  endedEarly = false;
   Run run = Run::Missed;
   if (positioned && !inputEnded && number > decodedUpTo) {
     // Reading on reaches it; a key frame not read yet lets the frames before it go undecoded.
@@ -441,8 +472,12 @@ bool FfmpegDecoder::SeekTo(int32_t number) {
     positioned = false;
     if (reason.empty()) reason = "no picture for it";
     lastError = "Could not decode frame " + std::to_string(number) + " of movie " + path + ": " + reason + ".";
-    return false;
+    if (endedEarly && damage.empty())
+      damage = "Movie " + path + " is cut short: the file ends before frame " + std::to_string(number) + " of its " +
+               std::to_string(frameCount) + SaidSuffix() + ".";
   }
+  if (damage.empty() && !said.empty()) damage = "Movie " + path + " is damaged: FFmpeg says \"" + said + "\".";
+  if (run != Run::Reached) return false;
   current = number;
   return true;
 }
@@ -456,7 +491,12 @@ FfmpegDecoder::Run FfmpegDecoder::DecodeTo(int64_t target, int64_t startKey) {
   }
   const int64_t ringStart = target - int64_t(ring->Capacity()) + 1;
   for (;;) {
-    int result = avcodec_receive_frame(codec, picture);
+    int result = 0;
+    {
+      FfmpegMessages decoder;
+      result = avcodec_receive_frame(codec, picture);
+      KeepSaid(decoder.Text());
+    }
     if (result == AVERROR(EAGAIN)) {
       Feed fed = FeedPacket(target);
       if (fed == Feed::Missed) return Run::Missed;
@@ -464,9 +504,10 @@ FfmpegDecoder::Run FfmpegDecoder::DecodeTo(int64_t target, int64_t startKey) {
       continue;
     }
     if (result < 0) {
-      if (result == AVERROR_EOF)
+      if (result == AVERROR_EOF) {
         reason = readError.empty() ? "the movie ends before it" : "the movie ends before it (" + readError + ")";
-      else
+        endedEarly = true;
+      } else
         reason = FfmpegErrorText(result);
       return Run::Failed;
     }
@@ -503,6 +544,7 @@ FfmpegDecoder::Feed FfmpegDecoder::FeedPacket(int64_t target) {
   for (;;) {
     if (inputEnded) {
       reason = "the decoder stalled";
+      endedEarly = true;
       return Feed::Failed;
     }
     int result = 0;
@@ -546,7 +588,11 @@ FfmpegDecoder::Feed FfmpegDecoder::FeedPacket(int64_t target) {
         continue;
       }
     }
-    result = avcodec_send_packet(codec, packet);
+    {
+      FfmpegMessages decoder;
+      result = avcodec_send_packet(codec, packet);
+      KeepSaid(decoder.Text());
+    }
     av_packet_unref(packet);
     // A damaged packet is dropped; the frames after it may still decode.
     if (result >= 0 || result == AVERROR_INVALIDDATA) return Feed::Sent;

@@ -14,6 +14,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "platform/audio/mixer.h"
 #include "platform/video/ffmpeg/ffmpeg_error.h"
 #include "platform/video/movie_backend.h"
 #include "platform/video/movie_sound.h"
@@ -22,12 +23,11 @@ namespace platform {
 namespace {
 
 constexpr int kMaxTrackChannels = 64;
-constexpr int kMaxTrackRate = 768000;
-// Slower tracks are refused: no recorded sound is that slow, and each of
-// their samples would become more than 44 frames at the mixer's rate, so a
-// few bytes of a file would make minutes of sound to resample and hold (a
-// track claiming 1 Hz turns every sample into a second).
-constexpr int kMinTrackRate = 1000;
+// Tracks slower or faster than any sound are refused, as the mixer refuses
+// such sounds: a slow one would make minutes of sound to resample and hold
+// from a few bytes of a file.
+constexpr int kMinTrackRate = int(audio::kMinSampleRate);
+constexpr int kMaxTrackRate = int(audio::kMaxSampleRate);
 // At most this many frames (1.5 s, 256 KiB) are converted at once; what a
 // long input frame makes beyond it waits in the resampler for the next read.
 constexpr int kMaxChunkFrames = 1 << 16;
@@ -90,6 +90,8 @@ FfmpegSound::~FfmpegSound() {
 }
 
 bool FfmpegSound::Open(std::string& error) {
+  // What FFmpeg says of the file here, the pictures' reader says with the
+  // movie's name.
   if (!OpenLocalMovie(path, format, error)) return false;
   ProbeStreams(format);
   const AVStream* video = nullptr;
@@ -222,6 +224,9 @@ FfmpegSound::More FfmpegSound::DecodeMore() {
       return converted;
     }
     if (result == AVERROR(EAGAIN)) {
+      // What the reader says of a damaged or cut file, the pictures' reader
+      // says too, with the movie's name: it is not said twice.
+      FfmpegMessages quiet;
       for (;;) {
         result = av_read_frame(format, packet);
         if (result < 0 || packet->stream_index == stream->index) break;
