@@ -232,7 +232,9 @@ TEST(DXResourceCacheTest, AFontBelowOnePixelIsNotDrawnAndTheWarningNamesTheCause
     Lua::SetReporters(nullptr, nullptr);
     EXPECT_EQ(g_warnings, c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
     EXPECT_EQ(f.renderer.GetD3DXFont(1, false) != nullptr, c.warning == nullptr);
-    if (c.warning) EXPECT_LT(f.renderer.GetFontHeight(1), 1);
+    if (c.warning) {
+      EXPECT_LT(f.renderer.GetFontHeight(1), 1);
+    }
   }
 }
 
