@@ -8,7 +8,13 @@
 std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string& name, const std::string& tree) {
   const std::string treeName = tree.empty() ? "CIFTREE" : tree;
   Cif::FileHeader header;
-  std::optional<std::string> data = archive.ExtractFile(treeName, name, &header);
+  std::optional<std::string> data = archive.ExtractFile(treeName, name, &header, Cif::Content::kPicture);
+  // A picture that is there but broken is named with what is wrong with it.
+  if (!data && !archive.LastFileMissing()) {
+    ReportWarning(Format("Could not load picture %s from tree %s: %s", name.c_str(), treeName.c_str(),
+                         archive.LastError().c_str()));
+    return std::nullopt;
+  }
   if (!data) {
     ReportWarning(Format("Initialization error - could not extract file %s from tree %s", name.c_str(),
                          treeName.c_str()));

@@ -6,6 +6,7 @@
 #include "base/mem_iterator.h"
 #include "base/names.h"
 #include "base/output_buffer.h"
+#include "platform/image/picture.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
@@ -46,6 +47,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 struct Cif::Tree {
   OwnedFile file;
+  std::string path;  // as messages name the tree
   std::map<std::string, uint32_t> offsets;  // entry name -> offset of its archive header
 };
 
@@ -66,15 +68,27 @@ std::vector<std::string> Cif::FileNames(const std::string& treeName) const {
   return names;
 }
 
-bool Cif::CheckHeader(const std::string& name, FILE* file) {
+static_assert(Cif::kMaxPictureBytes > platform::image::kMaxPicturePixels * 4,
+              "every picture the decoders take fits an entry uncompressed");
+
+uint32_t Cif::MaxEntryBytes(Content content) {
+  switch (content) {
+    case Content::kScript: return kMaxScriptBytes;
+    case Content::kPicture: return kMaxPictureBytes;
+    case Content::kData: break;
+  }
+  return kMaxDataBytes;
+}
+
+bool Cif::CheckHeader(const std::string& where, FILE* file) {
   uint8_t bytes[kArchiveHeaderSize];
   if (!ReadExactly(file, bytes, sizeof bytes)) {
-    lastError_ = Format("Unable to read Cif file header - file %s.CIF", name.c_str());
+    lastError_ = "Unable to read Cif file header - file " + where;
     return false;
   }
   if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || LittleEndian16(bytes + 24) != kMajorVersion ||
       LittleEndian16(bytes + 26) != kMinorVersion) {
-    lastError_ = "Cif file header contains invalid Id or Version data.";
+    lastError_ = "Cif file header contains invalid Id or Version data - file " + where;
     return false;
   }
   return true;
@@ -92,28 +106,29 @@ bool Cif::LoadTree(const std::string& path, bool required) {
     if (!required) return false;
     FatalError("CIF::Loadtree", "Unable to open Cif tree file \"" + path + "\".  Check the path in your .ini file");
   }
-  if (!CheckHeader(treeName, file.get())) FatalError("Cif::LoadTree", lastError_);
+  if (!CheckHeader(resolved, file.get())) FatalError("Cif::LoadTree", lastError_);
 
   // The directory sits at the end: entry count, entries, then its own size.
   // Every size is checked against the file before anything is read or
-  // allocated (64-bit, so a huge count cannot wrap).
+  // allocated (64-bit, so a huge count cannot wrap). Each failure names the file.
+  const auto broken = [&resolved](const char* what) {
+    FatalError("CIF::Loadtree", std::string(what) + " - file " + resolved);
+  };
   FILE* f = file.get();
-  if (fseeko(f, -4, SEEK_END) != 0) FatalError("CIF::Loadtree", "Unable to seek to end of Ciftree");
+  if (fseeko(f, -4, SEEK_END) != 0) broken("Unable to seek to end of Ciftree");
   const int64_t fileSize = static_cast<int64_t>(ftello(f)) + 4;
   uint8_t word[4];
-  if (!ReadExactly(f, word, 4)) FatalError("CIF::Loadtree", "Unable to read Ciftree header size");
+  if (!ReadExactly(f, word, 4)) broken("Unable to read Ciftree header size");
   const int64_t directorySize = LittleEndian32(word);
   const int64_t directoryStart = fileSize - 4 - directorySize;
   if (directoryStart < 0 || fseeko(f, static_cast<off_t>(directoryStart), SEEK_SET) != 0)
-    FatalError("CIF::Loadtree", "Unable to seek to beginning of Ciftree header");
+    broken("Unable to seek to beginning of Ciftree header");
   // The count lies inside the directory, so a directory smaller than it is broken.
-  if (directorySize < 4 || !ReadExactly(f, word, 4))
-    FatalError("CIF::Loadtree", "Unable to read number of files in Ciftree");
+  if (directorySize < 4 || !ReadExactly(f, word, 4)) broken("Unable to read number of files in Ciftree");
   const int64_t count = LittleEndian32(word);
-  if (count * kEntrySize > directorySize - 4) FatalError("CIF::Loadtree", "Unable to read Ciftree file offset table");
+  if (count * kEntrySize > directorySize - 4) broken("Unable to read Ciftree file offset table");
   std::string entries(static_cast<size_t>(count * kEntrySize), '\0');
-  if (!ReadExactly(f, entries.data(), entries.size()))
-    FatalError("CIF::Loadtree", "Unable to read Ciftree file offset table");
+  if (!ReadExactly(f, entries.data(), entries.size())) broken("Unable to read Ciftree file offset table");
 
   auto tree = std::make_unique<Tree>();
   // A name field without a NUL is cut at its 64 bytes, never read beyond.
@@ -126,11 +141,17 @@ bool Cif::LoadTree(const std::string& path, bool required) {
     tree->offsets.emplace(std::move(name), offset);  // a duplicate keeps its first offset
   }
   tree->file = std::move(file);
+  tree->path = resolved;
   trees_.emplace(treeName, std::move(tree));
   return true;
 }
 
 bool Cif::FindFile(const std::string& fileName, const std::string& treeName, FILE** file, FileHeader& header) {
+  return FindIn(fileName, treeName, file, header, nullptr);
+}
+
+bool Cif::FindIn(const std::string& fileName, const std::string& treeName, FILE** file, FileHeader& header,
+                 std::string* where) {
   auto tree = trees_.find(MakeUpperCopy(treeName));
   if (tree == trees_.end()) {
     lastError_ = Format("File %s was not preloaded", treeName.c_str());
@@ -141,28 +162,33 @@ bool Cif::FindFile(const std::string& fileName, const std::string& treeName, FIL
     lastError_ = Format("Unable to find file %s in %s", fileName.c_str(), treeName.c_str());
     return false;
   }
+  const std::string entryWhere = fileName + " in " + tree->second->path;
+  if (where) *where = entryWhere;  // the entry is there, whatever its state
   FILE* f = tree->second->file.get();
   if (fseeko(f, static_cast<off_t>(entry->second), SEEK_SET) != 0) {
-    lastError_ = Format("Unable to read Cif file header - file %s.CIF", fileName.c_str());
+    lastError_ = "Unable to read Cif file header - file " + entryWhere;
     return false;
   }
-  if (!CheckHeader(fileName, f)) return false;
+  if (!CheckHeader(entryWhere, f)) return false;
   uint8_t bytes[kFileHeaderSize];
-  if (!ReadExactly(f, bytes, sizeof bytes)) FatalError("Cif::FindFile", "Unable to read file header from tree file");
+  if (!ReadExactly(f, bytes, sizeof bytes))
+    FatalError("Cif::FindFile", "Unable to read file header from tree file - file " + entryWhere);
   MemIterator in(bytes, sizeof bytes, "Cif file header of " + fileName);
   header = ReadFileHeader(in);
   *file = f;
   return true;
 }
 
-FILE* Cif::OpenLooseFile(const std::string& fileName, const std::string& treeName) {
+FILE* Cif::OpenLooseFile(const std::string& fileName, const std::string& treeName, std::string* path) {
   // Only plain names are looked for on disk; the trees are searched by key.
   if (!loose_.enabled || !IsPlainPathName(fileName) || !IsPlainPathName(treeName)) return nullptr;
   auto open = [&](const std::string& tree) -> FILE* {
     std::string folder = loose_.drive + loose_.archiveFolder;
     if (!IsTree(tree, kMainTree) && !tree.empty()) folder = JoinPath(folder, tree);
-    const std::string path = platform::ResolvePath(JoinPath(folder, fileName + ".CIF"));
-    return platform::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
+    const std::string resolved = platform::ResolvePath(JoinPath(folder, fileName + ".CIF"));
+    FILE* file = platform::IsRegularFile(resolved) ? std::fopen(resolved.c_str(), "rb") : nullptr;
+    if (file && path) *path = resolved;
+    return file;
   };
   FILE* file = open(treeName);
   if (!file && !IsTree(treeName, kMainTree) && !platform::EqualsIgnoringAsciiCase(treeName, playerName_))
@@ -171,44 +197,69 @@ FILE* Cif::OpenLooseFile(const std::string& fileName, const std::string& treeNam
 }
 
 std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const std::string& fileName,
-                                            FileHeader* header) {
+                                            FileHeader* header, Content content) {
+  lastFileMissing_ = false;
   if (IsTree(treeName, kSaveTree)) return ExtractSavedFile(fileName, header);
 
   const std::string tree = MakeUpperCopy(treeName);
   const std::string name = MakeUpperCopy(fileName);
   FileHeader found;
   FILE* file = nullptr;
-  OwnedFile loose(OpenLooseFile(name, tree));  // closed on every way out
+  std::string where;  // the entry and the file that holds it, for messages
+  std::string loosePath;
+  OwnedFile loose(OpenLooseFile(name, tree, &loosePath));  // closed on every way out
   if (loose) {
-    if (!CheckHeader(name, loose.get())) return std::nullopt;
+    where = name + " in " + loosePath;
+    if (!CheckHeader(where, loose.get())) return std::nullopt;
     uint8_t bytes[kFileHeaderSize];
     if (!ReadExactly(loose.get(), bytes, sizeof bytes)) {
-      lastError_ = Format("Unable to read Cif file header - file %s.CIF", name.c_str());
+      lastError_ = "Unable to read Cif file header - file " + where;
       return std::nullopt;
     }
     MemIterator in(bytes, sizeof bytes, "Cif file header of " + name);
     found = ReadFileHeader(in);
     file = loose.get();
   } else {
+    // A tree whose entry is broken gives way to the next that holds the file;
+    // when none does, the first broken entry is what went wrong.
+    std::string brokenEntry;
+    const auto look = [&](const std::string& treeToSearch) {
+      std::string at;
+      if (FindIn(name, treeToSearch, &file, found, &at)) {
+        where = at;
+        return true;
+      }
+      if (!at.empty() && brokenEntry.empty()) brokenEntry = lastError_;
+      return false;
+    };
     const std::string player = MakeUpperCopy(playerName_);
-    bool ok = FindFile(name, tree, &file, found);
-    if (!ok && tree != player && !player.empty()) ok = FindFile(name, player, &file, found);
-    if (!ok && tree != kMainTree) ok = FindFile(name, kMainTree, &file, found);
+    bool ok = look(tree);
+    if (!ok && tree != player && !player.empty()) ok = look(player);
+    if (!ok && tree != kMainTree) ok = look(kMainTree);
     if (!ok) {
-      lastError_ = Format("Could not find file %s", name.c_str());
+      lastFileMissing_ = brokenEntry.empty();
+      lastError_ = lastFileMissing_ ? Format("Could not find file %s", name.c_str()) : brokenEntry;
       return std::nullopt;
     }
   }
 
   if (header) *header = found;
-  // A data size beyond the end of the file is refused before allocating it.
+  // What the entry claims is bounded by what it is before anything is
+  // allocated, then checked against what the file still holds.
+  const uint32_t most = MaxEntryBytes(content);
+  if (found.dataSize > most) {
+    static constexpr const char* kWhat[] = {"a script", "a picture", "a file of this kind"};
+    lastError_ = Format("The entry claims %u bytes, more than %s may hold (%u MB) - file %s", found.dataSize,
+                        kWhat[static_cast<int>(content)], most >> 20, where.c_str());
+    return std::nullopt;
+  }
   if (platform::BytesLeftInFile(file) < static_cast<int64_t>(found.dataSize)) {
-    lastError_ = Format("Unable to read Cif data from file %s", name.c_str());
+    lastError_ = "Unable to read Cif data - file " + where;
     return std::nullopt;
   }
   std::string data(found.dataSize, '\0');
   if (!ReadExactly(file, data.data(), data.size())) {
-    lastError_ = Format("Unable to read Cif data from file %s", name.c_str());
+    lastError_ = "Unable to read Cif data - file " + where;
     return std::nullopt;
   }
   return data;
@@ -218,6 +269,7 @@ std::optional<std::string> Cif::ExtractSavedFile(const std::string& fileName, Fi
   const OutputBuffer* chunk = chunks_ ? chunks_->GetChunk(fileName) : nullptr;
   if (!chunk) {
     lastError_ = Format("Could not find file %s amongst the load/save data", fileName.c_str());
+    lastFileMissing_ = true;
     return std::nullopt;
   }
   MemIterator in(*chunk, Format("Cif::ExtractFile loading file %s", fileName.c_str()));

@@ -28,6 +28,17 @@ class Cif {
   static constexpr uint32_t kMaxTreeNameLength = 32;
   static constexpr uint32_t kPictureKind = 2;
 
+  // What a caller reads, which bounds how many bytes one entry may claim. An
+  // entry that claims more is refused before anything is allocated: the
+  // file's length is no bound, as a sparse file is long and small on disk.
+  enum class Content { kScript, kPicture, kData };
+  static constexpr uint32_t kMaxScriptBytes = 64u << 20;
+  // The largest picture the decoders take (2^26 pixels of 4 bytes) stored
+  // uncompressed, and room for its format's headers.
+  static constexpr uint32_t kMaxPictureBytes = 257u << 20;
+  static constexpr uint32_t kMaxDataBytes = 64u << 20;  // movie sheets and other files
+  static uint32_t MaxEntryBytes(Content content);
+
   // The 20 bytes in front of every packed or loose file's data.
   struct FileHeader {
     uint32_t kind = 0;  // 2 for pictures
@@ -69,30 +80,41 @@ class Cif {
 
   // A whole file's bytes, or nothing with LastError() set.
   std::optional<std::string> ExtractFile(const std::string& treeName, const std::string& fileName,
-                                         FileHeader* header = nullptr);
+                                         FileHeader* header = nullptr, Content content = Content::kData);
 
   void SetLooseFiles(LooseFiles settings);
   void SetPlayerName(std::string name);  // the current player's tree
   void SetChunkSource(ChunkSource* source);
 
   const std::string& LastError() const { return lastError_; }
+  // Whether the last ExtractFile failed only because no place looked in
+  // holds the file; otherwise the file is there and LastError() says what is
+  // wrong with it.
+  bool LastFileMissing() const { return lastFileMissing_; }
 
   // Lower-level steps of ExtractFile, public as the engine's other readers use them.
   // Names are upper-cased here too.
   // Positions the tree's file on a packed file's data; the Cif keeps owning it.
   bool FindFile(const std::string& fileName, const std::string& treeName, FILE** file, FileHeader& header);
   // The loose "<fileName>.CIF" for the tree, or null; the caller closes it.
-  FILE* OpenLooseFile(const std::string& fileName, const std::string& treeName);
-  // Reads and checks the 28-byte archive header at the file's position.
-  bool CheckHeader(const std::string& name, FILE* file);
+  // `path`, when given, receives the file's path.
+  FILE* OpenLooseFile(const std::string& fileName, const std::string& treeName, std::string* path = nullptr);
+  // Reads and checks the 28-byte archive header at the file's position;
+  // `where` names the file in the messages.
+  bool CheckHeader(const std::string& where, FILE* file);
 
  private:
   struct Tree;
   std::optional<std::string> ExtractSavedFile(const std::string& fileName, FileHeader* header);
+  // FindFile that also names the entry and its tree's file for messages;
+  // `where` is set as soon as the tree holds the entry, even a broken one.
+  bool FindIn(const std::string& fileName, const std::string& treeName, FILE** file, FileHeader& header,
+              std::string* where);
 
   std::map<std::string, std::unique_ptr<Tree>> trees_;
   LooseFiles loose_;
   std::string playerName_;
   ChunkSource* chunks_ = nullptr;
   std::string lastError_;
+  bool lastFileMissing_ = false;
 };

@@ -15,6 +15,7 @@
 #include "fatal_trap.h"
 #include "lua_script.h"
 #include "platform/os/codepage.h"
+#include "sparse_cif.h"
 
 #include "temp_folder.h"
 
@@ -125,6 +126,7 @@ TEST_F(CifTest, LookupOrderOverLooseFilesAndTrees) {
     } else {
       EXPECT_FALSE(got);
       EXPECT_EQ(cif.LastError(), "Could not find file ZZ");
+      EXPECT_TRUE(cif.LastFileMissing());
     }
   }
 }
@@ -246,11 +248,11 @@ TEST_F(CifTest, CorruptTreesFailWithTheirMessage) {
     const char* file;
   } cases[] = {
       {"magic's zero byte", [](std::string& t) { t[23] = 'X'; }, "Cif::LoadTree",
-       "Cif file header contains invalid Id or Version data.", ""},
+       "Cif file header contains invalid Id or Version data", ""},
       {"major version", [](std::string& t) { t[24] = 4; }, "Cif::LoadTree",
-       "Cif file header contains invalid Id or Version data.", ""},
+       "Cif file header contains invalid Id or Version data", ""},
       {"minor version", [](std::string& t) { t[26] = 1; }, "Cif::LoadTree",
-       "Cif file header contains invalid Id or Version data.", ""},
+       "Cif file header contains invalid Id or Version data", ""},
       {"directory size 0", [](std::string& t) { Put32(t, t.size() - 4, 0); }, "CIF::Loadtree",
        "Unable to read number of files in Ciftree", ""},
       {"directory size huge", [](std::string& t) { Put32(t, t.size() - 4, 0xFFFFFFFF); }, "CIF::Loadtree",
@@ -262,18 +264,19 @@ TEST_F(CifTest, CorruptTreesFailWithTheirMessage) {
        "Unable to read Ciftree file offset table", ""},
       {"entry count one more", [](std::string& t) { Put32(t, DirectoryStart(t), 3); }, "CIF::Loadtree",
        "Unable to read Ciftree file offset table", ""},
+      // An entry that is there but broken is named with what is wrong.
       {"offset past the end", [](std::string& t) { Put32(t, EntryAt(t, 0) + 64, 0xFFFFFFF0); }, nullptr,
-       "Could not find file A", "A"},
+       "Unable to read Cif file header", "A"},
       {"offset not on a header",
        [](std::string& t) { Put32(t, EntryAt(t, 0) + 64, static_cast<uint32_t>(OffsetOf(t, 1) + 50)); }, nullptr,
-       "Could not find file A", "A"},
+       "Cif file header contains invalid Id or Version data", "A"},
       {"data size huge", [](std::string& t) { Put32(t, DataSizeAt(t, 0), 0xFFFFFFFF); }, nullptr,
-       "Unable to read Cif data from file A", "A"},
+       "The entry claims 4294967295 bytes, more than a file of this kind may hold (64 MB)", "A"},
       {"data size one past the end",
        [](std::string& t) {
          Put32(t, DataSizeAt(t, 1), static_cast<uint32_t>(t.size() - (DataSizeAt(t, 1) + 4) + 1));
        },
-       nullptr, "Unable to read Cif data from file B", "B"},
+       nullptr, "Unable to read Cif data", "B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -281,13 +284,15 @@ TEST_F(CifTest, CorruptTreesFailWithTheirMessage) {
     c.mutate(tree);
     const std::string path = Write("CIFTREE.DAT", tree);
     Cif cif;
+    // Every message names the tree's file, and the entry where there is one.
     if (c.fatalModule) {
-      EXPECT_FATAL(cif.LoadTree(path, true), c.fatalModule, c.message);
+      EXPECT_FATAL(cif.LoadTree(path, true), c.fatalModule, std::string(c.message) + " - file " + path);
       continue;
     }
     ASSERT_TRUE(cif.LoadTree(path, true));
     EXPECT_FALSE(cif.ExtractFile("CIFTREE", c.file));
-    EXPECT_EQ(cif.LastError(), c.message);
+    EXPECT_EQ(cif.LastError(), std::string(c.message) + " - file " + c.file + " in " + path);
+    EXPECT_FALSE(cif.LastFileMissing());
   }
 }
 
@@ -295,11 +300,12 @@ TEST_F(CifTest, FindFileReportsAHeaderItCannotRead) {
   std::string tree = SampleTree();
   Put32(tree, EntryAt(tree, 0) + 64, static_cast<uint32_t>(tree.size()));
   Cif cif;
-  ASSERT_TRUE(cif.LoadTree(Write("CIFTREE.DAT", tree), true));
+  const std::string path = Write("CIFTREE.DAT", tree);
+  ASSERT_TRUE(cif.LoadTree(path, true));
   FILE* file = nullptr;
   Cif::FileHeader header;
   EXPECT_FALSE(cif.FindFile("A", "CIFTREE", &file, header));
-  EXPECT_EQ(cif.LastError(), "Unable to read Cif file header - file A.CIF");
+  EXPECT_EQ(cif.LastError(), "Unable to read Cif file header - file A in " + path);
   EXPECT_FALSE(cif.FindFile("A", "OTHER", &file, header));
   EXPECT_EQ(cif.LastError(), "File OTHER was not preloaded");
   EXPECT_FALSE(cif.FindFile("Z", "CIFTREE", &file, header));
@@ -337,11 +343,58 @@ TEST_F(CifTest, TruncatedLooseFileAnswersNothing) {
     SCOPED_TRACE(length);
     Write("A.CIF", loose.substr(0, length));
     EXPECT_FALSE(cif.ExtractFile("CIFTREE", "a"));
-    EXPECT_EQ(cif.LastError(), length < headers ? "Unable to read Cif file header - file A.CIF"
-                                                : "Unable to read Cif data from file A");
+    EXPECT_EQ(cif.LastError(), (length < headers ? "Unable to read Cif file header - file A in "
+                                                 : "Unable to read Cif data - file A in ") +
+                                   (dir / "A.CIF").string());
   }
   Write("A.CIF", loose);
   EXPECT_EQ(cif.ExtractFile("CIFTREE", "a"), "loose-data");
+}
+
+// What one entry may claim is bounded by what the caller reads, before
+// anything is allocated: the file's length is no bound, as a file with a
+// hole is as long as any claim and small on disk. The message names the
+// archive's file, the entry and the size.
+TEST_F(CifTest, AnEntryClaimingMoreThanItsKindMayHoldIsRefusedUnread) {
+  constexpr uint32_t kMB = 1u << 20;
+  struct Case {
+    bool loose;
+    Cif::Content content;
+    uint32_t claim;
+    const char* refusal;  // null: read whole
+  } cases[] = {
+      {false, Cif::Content::kScript, 64 * kMB + 1, "more than a script may hold (64 MB)"},
+      {false, Cif::Content::kScript, 64 * kMB, nullptr},
+      {false, Cif::Content::kPicture, 64 * kMB + 1, nullptr},
+      {false, Cif::Content::kPicture, 257 * kMB + 1, "more than a picture may hold (257 MB)"},
+      {false, Cif::Content::kData, 64 * kMB + 1, "more than a file of this kind may hold (64 MB)"},
+      {true, Cif::Content::kScript, 0xE0000000u, "more than a script may hold (64 MB)"},
+      {true, Cif::Content::kData, 64 * kMB + 1, "more than a file of this kind may hold (64 MB)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.claim) + (c.loose ? " loose" : " in a tree"));
+    const fs::path path = dir / (c.loose ? "BOOT_SC.CIF" : "CIFTREE.DAT");
+    fs::remove(dir / "BOOT_SC.CIF");
+    if (c.loose) sparse_cif::WriteLoose(path, c.claim);
+    else sparse_cif::WriteTree(path, "BOOT_SC", c.claim);
+    Cif cif;
+    cif.SetLooseFiles({c.loose, "", dir.string() + "/"});
+    if (!c.loose) {
+      ASSERT_TRUE(cif.LoadTree(path.string(), true));
+    }
+    Cif::FileHeader header;
+    const std::optional<std::string> bytes = cif.ExtractFile("CIFTREE", "Boot_SC", &header, c.content);
+    EXPECT_EQ(header.dataSize, c.claim);
+    if (!c.refusal) {
+      ASSERT_TRUE(bytes) << cif.LastError();
+      EXPECT_EQ(bytes->size(), c.claim);
+      continue;
+    }
+    EXPECT_FALSE(bytes);
+    EXPECT_FALSE(cif.LastFileMissing());
+    EXPECT_EQ(cif.LastError(), "The entry claims " + std::to_string(c.claim) + " bytes, " + c.refusal +
+                                   " - file BOOT_SC in " + path.string());
+  }
 }
 
 TEST_F(CifTest, FilesAreClosed) {

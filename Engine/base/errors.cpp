@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <unordered_set>
@@ -44,20 +45,11 @@ ReportingState g_state;
 
 // "Error: <message>", "Module: <module>" and the stack's title, each of the
 // first two followed by `separator`.
-std::string ComposeReport(const char* module, const char* message, const char* separator) {
+std::string ComposeReport(const char* module, const char* message, const std::string& title, const char* separator) {
   std::string text;
   if (message) text += std::string("Error: ") + message + separator;
   if (module) text += std::string("Module: ") + module + separator;
-  if (g_state.titleSource) text += g_state.titleSource();
-  return text;
-}
-
-// A warning as one plain log line: the dialog's line-break markup would
-// show in the log as it stands.
-std::string WarningLogLine(const char* module, const char* message) {
-  std::string line = ComposeReport(module, message, " - ");
-  if (line.ends_with(" - ")) line.resize(line.size() - 3);
-  return line;
+  return text + title;
 }
 
 // "<kind> in <module>: <message>" for stderr.
@@ -108,26 +100,51 @@ std::string Format(const char* format, ...) {
   return out;
 }
 
-void WriteDebugLog(std::string_view text) {
+namespace {
+
+// One entry of the log. `text` is printable already: the line breaks it
+// still holds are the report's own.
+void WriteLogEntry(const std::string& text) {
   if (!g_state.debugOutput || !g_state.log) return;
   platform::WallTime now = platform::WallClockUtc();
-  // Names and texts from files may hold any byte; the reports' own line
-  // breaks stay.
-  const std::string printable = platform::PrintableText(text, "\r\n");
   std::fprintf(g_state.log, "%05d %04d:%02d:%02d.%03d:  %s\n", static_cast<int>(g_state.lineCounter), now.hour,
-               now.minute, now.second, now.millisecond, printable.c_str());
+               now.minute, now.second, now.millisecond, text.c_str());
   std::fflush(g_state.log);
   ++g_state.lineCounter;
 }
 
+}  // namespace
+
+void WriteDebugLog(std::string_view text) {
+  // Names and texts from files may hold any byte: a line break among them
+  // would start a line of the log's own form, so it is written out too.
+  if (g_state.debugOutput && g_state.log) WriteLogEntry(platform::PrintableText(text));
+}
+
 void ReportError(const char* module, const char* message, bool fatal) {
+  const std::string title = g_state.titleSource ? g_state.titleSource() : std::string();
+  if (fatal) {
+    // In the log only the report's own line breaks stay, those between its
+    // parts: a line break in a name or text from a file is written out.
+    const std::string printableModule = module ? platform::PrintableText(module) : std::string();
+    const std::string printableMessage = message ? platform::PrintableText(message) : std::string();
+    WriteLogEntry(ComposeReport(module ? printableModule.c_str() : nullptr,
+                                message ? printableMessage.c_str() : nullptr, platform::PrintableText(title),
+                                "\r\n"));
+  } else {
+    // A warning is one plain log line: the dialog's line-break markup would
+    // show in the log as it stands.
+    std::string line = ComposeReport(module, message, title, " - ");
+    if (line.ends_with(" - ")) line.resize(line.size() - 3);
+    WriteLogEntry(platform::PrintableText(line));
+    EchoWarning(module, message);
+  }
+  if (!g_state.debugOutput) return;
   // A fatal report is the message box's text, lines and all; a warning's
   // text is the error dialog's, whose line breaks are markup. Text from
   // files reaches neither with its control bytes.
-  const std::string text = platform::PrintableText(ComposeReport(module, message, fatal ? "\r\n" : "<n>"), "\r\n");
-  WriteDebugLog(fatal ? text : platform::PrintableText(WarningLogLine(module, message)));
-  if (!fatal) EchoWarning(module, message);
-  if (!g_state.debugOutput) return;
+  const std::string text =
+      platform::PrintableText(ComposeReport(module, message, title, fatal ? "\r\n" : "<n>"), "\r\n");
   if (fatal) {
     if (g_state.beforeFatalBox) g_state.beforeFatalBox();
     platform::ShowMessageBoxOnDisplay("Fatal Error", text, platform::MessageBoxIcon::Error);
@@ -188,8 +205,11 @@ bool DebugOutput() { return g_state.debugOutput; }
 bool OpenLog(const std::string& path) {
   CloseLog();
   // The player's folder is the player's: a link planted as the log must not
-  // make the engine truncate what it points to.
+  // make the engine truncate what it points to. On failure errno is the
+  // reason, for the caller's message.
+  errno = 0;
   g_state.log = platform::CreateFileForWriting(path);
+  if (!g_state.log && errno == 0) errno = EIO;
   return g_state.log != nullptr;
 }
 

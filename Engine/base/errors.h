@@ -51,7 +51,7 @@ namespace ErrorReporting {
 void SetDebugOutput(bool on);
 bool DebugOutput();
 
-// Creates the log anew; false when it cannot be opened.
+// Creates the log anew; false when it cannot be opened (errno says why).
 bool OpenLog(const std::string& path);
 void CloseLog();
 bool LogIsOpen();

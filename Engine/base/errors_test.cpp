@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "fatal_trap.h"
 #include "platform/os/clock.h"
@@ -189,11 +191,62 @@ TEST_F(ErrorsTest, TextsFromFilesArePrintable) {
   const std::string shown = "game '\\x1B]0;owned\\x07\\x1B[2J'";
   ReportWarning("M", hostile.c_str());
   EXPECT_EQ(g_shown, "Error: " + shown + "<n>Module: M<n>");
-  WriteDebugLog("line\r\nbreaks stay, a bell \x07 does not");
+  WriteDebugLog("a line, a bell \x07 and an escape \x1B[2J");
   EXPECT_FATAL(FatalError("Boot", hostile.c_str()), "Boot", hostile);
   EXPECT_EQ(Log(), "00000 0007:05:09.042:  Error: " + shown + " - Module: M\n" +
-                       "00001 0007:05:09.042:  line\r\nbreaks stay, a bell \\x07 does not\n" +
+                       "00001 0007:05:09.042:  a line, a bell \\x07 and an escape \\x1B[2J\n" +
                        "00002 0007:05:09.042:  Error: " + shown + "\r\nModule: Boot\r\n\n");
+}
+
+// A title from a save holding a line break and text in the log's own form
+// could forge a line of the log. Whichever way such text reaches the log,
+// its line breaks are written out: each entry starts one line, and only a
+// fatal report's own breaks between its parts stay.
+TEST_F(ErrorsTest, TextFromOutsideNeverStartsALineOfTheLog) {
+  const std::string forged = "X\r\n00099 0019:00:00.000:  FORGED LINE\n00098 0019:00:00.000:  AND ANOTHER";
+  const std::string shown = "X\\x0D\\x0A00099 0019:00:00.000:  FORGED LINE\\x0A00098 0019:00:00.000:  AND ANOTHER";
+  static std::string g_title;
+  const struct {
+    const char* what;
+    std::function<void()> report;
+    std::string entry;  // what follows the counter and time
+  } cases[] = {
+      {"a trace line", [&] { WriteDebugLog("Loading " + forged); }, "Loading " + shown},
+      {"a warning's message", [&] { ReportWarning("Load", forged.c_str()); }, "Error: " + shown + " - Module: Load"},
+      {"a warning's module", [&] { ReportWarning(forged.c_str(), "m"); }, "Error: m - Module: " + shown},
+      {"a fatal report", [&] { EXPECT_FATAL(FatalError("Load", forged.c_str()), "Load", forged); },
+       "Error: " + shown + "\r\nModule: Load\r\n"},
+      {"the scene's title in a fatal report",
+       [&] {
+         g_title = forged;
+         ErrorReporting::SetTitleSource([] { return g_title; });
+         EXPECT_FATAL(FatalError("Load", "m"), "Load", "m");
+         ErrorReporting::SetTitleSource(nullptr);
+       },
+       "Error: m\r\nModule: Load\r\n" + shown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ErrorReporting::ResetForTesting();
+    ErrorReporting::SetDebugOutput(true);
+    ASSERT_TRUE(ErrorReporting::OpenLog(logPath));
+    c.report();
+    EXPECT_EQ(Log(), "00000 0007:05:09.042:  " + c.entry + "\n");
+  }
+}
+
+// The log cannot be made where the player's folder is not a folder (or
+// cannot be written): the caller is told why.
+TEST_F(ErrorsTest, ALogThatCannotBeOpenedLeavesTheReason) {
+  const fs::path notAFolder = logPath + ".file";
+  platform::ReplaceFileAtomically(notAFolder.string(), "x");
+  errno = 0;
+  EXPECT_FALSE(ErrorReporting::OpenLog((notAFolder / "Debug.LOG").string()));
+  EXPECT_EQ(errno, ENOTDIR);
+  errno = 0;
+  EXPECT_FALSE(ErrorReporting::OpenLog(logPath + ".missing/Debug.LOG"));
+  EXPECT_EQ(errno, ENOENT);
+  fs::remove(notAFolder);
 }
 
 [[noreturn]] void FailAgain() { FatalError("Nested", "second"); }

@@ -136,6 +136,15 @@ void ApplyIniSettings(Settings& s, const platform::ProfileFile& file) {
   s.charSet = getInt("CharSet", 0);
   s.runtimeLocale = ApplyRuntimeLocale(s.locale);
   s.fontScale = file.GetUnsigned(kSettingsSection, "FontScale", 1000);
+  if (s.fontScale < Settings::kMinFontScale || s.fontScale > Settings::kMaxFontScale) {
+    // "FontScale=1" would make text a thousandth of its size: 0 pixels.
+    ReportWarning("ReadIniSettings",
+                  Format("FontScale=%s in %s is outside %u to %u (thousandths of the normal text size): text keeps "
+                         "its normal size (FontScale=1000)",
+                         file.GetString(kSettingsSection, "FontScale", "").c_str(), file.Path().c_str(),
+                         Settings::kMinFontScale, Settings::kMaxFontScale));
+    s.fontScale = 1000;
+  }
 }
 
 std::string JoinIniPath(std::string_view idPath, std::string_view directory) {
@@ -214,9 +223,8 @@ bool WriteIniSettings(const Settings& settings, const LiveSettings& live) {
     ReportWarning("WriteIniSettings", Format("Unable to read the INI file - %s", settings.iniPath.c_str()));
     return false;
   }
-  std::string before = file.Text();
   StoreIniSettings(file, live);
-  if (file.Text() == before) return true;
+  if (!file.Changed()) return true;
   if (!file.Save()) {
     ReportWarning("WriteIniSettings", Format("Unable to write the INI file - %s", settings.iniPath.c_str()));
     return false;

@@ -74,6 +74,9 @@ struct Settings {
   int32_t codePage = 1252;
   int32_t charSet = 0;
   uint32_t fontScale = 1000;  // thousandths of the normal font size
+  // The font scales the settings file may ask for: a tenth to ten times the
+  // normal size. Outside, the normal size is used and a warning says why.
+  static constexpr uint32_t kMinFontScale = 100, kMaxFontScale = 10000;
 
   // Window: 1 windowed, 2 full screen, 0 none chosen.
   int32_t windowMode = 0;

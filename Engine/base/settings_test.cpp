@@ -393,6 +393,71 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadAndTheFailedWriteIsAWarning) {
   EXPECT_EQ(Read(shippedIni), original);
 }
 
+// A font scale that would make text a thousandth of its size (0 pixels) or
+// too large to draw is refused with a warning that names the setting, its
+// value and the file; text keeps its normal size.
+TEST_F(SettingsFileTest, AFontScaleOutsideItsRangeKeepsTheNormalSizeAndSaysWhy) {
+  const struct {
+    const char* line;
+    uint32_t scale;
+    bool refused;
+  } cases[] = {
+      {"FontScale=1", 1000, true},       {"FontScale=0", 1000, true},     {"FontScale=99", 1000, true},
+      {"FontScale=10001", 1000, true},   {"FontScale=-1", 1000, true},    {"FontScale=100", 100, false},
+      {"FontScale=10000", 10000, false}, {"FontScale=1250", 1250, false}, {"Other=1", 1000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Write(shippedIni, std::string("[Velmira Data]\r\n") + c.line + "\r\n");
+    Settings s;
+    s.program = program;
+    s.iniPath = shippedIni;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(ReadIniSettings(s));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.fontScale, c.scale);
+    if (!c.refused) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_NE(said.find(std::string(c.line) + " in " + shippedIni + " is outside 100 to 10000"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("normal size (FontScale=1000)"), std::string::npos) << said;
+  }
+}
+
+// At exit each value is written into the file as read: a file without them
+// and with a line of many megabytes is still read only once, however many
+// values are added.
+TEST_F(SettingsTest, WritingBackReadsTheFileOnce) {
+  std::string text = "[Velmira Data]\r\nJunk=" + std::string(16 << 20, 'x') + "\r\n";
+  constexpr int kKeys = 2000;
+  for (int i = 0; i < kKeys; ++i) text += "Key" + Str(i) + "=" + Str(i) + "\r\n";
+  text += "[Other]\r\nx=1\r\n";
+  platform::ProfileFile file;
+  file.SetText(text);
+  const size_t lines = kKeys + 4;
+  EXPECT_EQ(file.GetString("Other", "x", "-"), "1");
+  EXPECT_EQ(file.LinesParsed(), lines);
+
+  LiveSettings live;
+  live.fontScale = 1.25;
+  StoreIniSettings(file, live);
+  EXPECT_EQ(file.LinesParsed(), lines);
+  const FieldCase written[] = {{"ClosedCaptioning", nullptr, "1"},     {"BackgroundColor", nullptr, "4278190080"},
+                               {"VoiceMasterVolume", nullptr, "50"},   {"MusicMasterVolume", nullptr, "50"},
+                               {"SpecialEffectsMasterVolume", nullptr, "50"}, {"WindowMode", nullptr, "0"},
+                               {"WindowedModeX", nullptr, "100"},      {"WindowedModeY", nullptr, "100"},
+                               {"FontScale", nullptr, "1250"},         {"Key1999", nullptr, "1999"}};
+  for (const FieldCase& c : written) EXPECT_EQ(file.GetString(kSettingsSection, c.name, "-"), c.expected) << c.name;
+  EXPECT_EQ(file.GetString("Other", "x", "-"), "1");
+  EXPECT_EQ(file.LinesParsed(), lines);
+  EXPECT_TRUE(file.Text().ends_with("Key1999=1999\r\nClosedCaptioning=1\r\n"
+                                    "BackgroundColor=4278190080\r\nVoiceMasterVolume=50\r\nMusicMasterVolume=50\r\n"
+                                    "SpecialEffectsMasterVolume=50\r\nWindowMode=0\r\nWindowedModeX=100\r\n"
+                                    "WindowedModeY=100\r\nFontScale=1250\r\n[Other]\r\nx=1\r\n"));
+}
+
 TEST_F(SettingsFileTest, WindowModeChangesReadTheFileAnew) {
   Write(shippedIni, "[Velmira Data]\nWindowedModeX=5\nVerticalSync=0\n");
   Settings s;

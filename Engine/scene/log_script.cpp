@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "platform/os/codepage.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
 #include "scene/scripted_context.h"
@@ -14,8 +15,11 @@ namespace {
 
 Log& Self(lua_State* L) { return *CheckApiObject<Log>(L, 1, Log::kMetatable); }
 
-// With "DebugOutput" on, scripts' lines go to the standard output as well.
-void Print(const std::string& text) {
+// With "DebugOutput" on, scripts' lines go to the standard output as well,
+// one line each: control bytes in a script's text (a line break, an escape
+// sequence a terminal would act on) are written out, as in the log.
+void Print(const std::string& line) {
+  const std::string text = platform::PrintableText(line);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

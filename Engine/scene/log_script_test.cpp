@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "scene_fixture.h"
 
 namespace {
@@ -35,6 +37,33 @@ TEST_F(LogScriptTest, LinesGoToTheDebugLog) {
   EXPECT_NE(Run("MainStream", "Log:Assert(true, 5)").find("string expected"), std::string::npos);
   EXPECT_EQ(Run("MainStream", "Log:ShowWarning('mind the step')"), "");
   EXPECT_NE(warnings.All().find("mind the step"), std::string::npos);
+}
+
+// A script's text goes to the log and the standard output one line each:
+// a line break in it cannot forge a line, an escape sequence cannot reach
+// the terminal.
+TEST_F(LogScriptTest, ControlBytesInAScriptsTextAreWrittenOut) {
+  const struct {
+    const char* code;
+    const char* printed;
+  } cases[] = {
+      {"Log:Write('X\\r\\n00099 0019:00:00.000:  FORGED\\27[2J')",
+       "X\\x0D\\x0A00099 0019:00:00.000:  FORGED\\x1B[2J\n"},
+      {"Log:WriteAll('a\\nb')", "a\\x0Ab\n"},
+      {"Log:Assert(false, 'a\\27]0;title\\7')", "a\\x1B]0;title\\x07\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(Run("MainStream", c.code), "");
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(printed.ends_with(c.printed)) << printed;
+    EXPECT_EQ(printed.find('\x1B'), std::string::npos);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
+  }
+  const std::string log = DebugLog();
+  EXPECT_NE(log.find("X\\x0D\\x0A00099 0019:00:00.000:  FORGED\\x1B[2J\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n00099"), std::string::npos) << log;
 }
 
 TEST_F(LogScriptTest, WatchesAndManagersComeOnlyFromScenes) {

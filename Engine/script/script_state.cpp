@@ -125,10 +125,14 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
   if (FindLooseFile(treeName, fileName, lastPath)) status = LoadLooseFile(L, lastPath);
   if (!status) {
     std::optional<std::string> bytes;
-    if (g_config.archive) bytes = g_config.archive->ExtractFile(treeName, fileName);
+    if (g_config.archive) bytes = g_config.archive->ExtractFile(treeName, fileName, nullptr, Cif::Content::kScript);
     if (!bytes) {
-      const std::string message = Format("Could not find file '%s' as text, cif or in ciftree (%s)", fileName.c_str(),
-                                         WhereLookedFor(treeName, fileName).c_str());
+      // A script that is there but broken is named with what is wrong with it.
+      const bool broken = g_config.archive && !g_config.archive->LastFileMissing();
+      const std::string message =
+          broken ? Format("Could not load script '%s': %s", fileName.c_str(), g_config.archive->LastError().c_str())
+                 : Format("Could not find file '%s' as text, cif or in ciftree (%s)", fileName.c_str(),
+                          WhereLookedFor(treeName, fileName).c_str());
       ReportWarning(kAddFile, message);
       if (loadError) *loadError = message;
       return false;
@@ -152,7 +156,8 @@ bool FileExists(const std::string& treeName, const std::string& fileName) {
   if (!IsPlainPathName(treeName) || !IsPlainPathName(fileName)) return false;
   std::string path;
   if (FindLooseFile(treeName, fileName, path)) return true;
-  return g_config.archive && g_config.archive->ExtractFile(treeName, fileName).has_value();
+  return g_config.archive &&
+         g_config.archive->ExtractFile(treeName, fileName, nullptr, Cif::Content::kScript).has_value();
 }
 
 bool RunFile(const std::string& treeName, lua_State* L, const std::string& fileName, std::string* loadError) {

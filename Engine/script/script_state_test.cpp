@@ -14,6 +14,7 @@
 #include "qvui/lua/lua_api.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
+#include "sparse_cif.h"
 
 #include "temp_folder.h"
 
@@ -83,6 +84,23 @@ TEST_F(ScriptStateTest, FilesAreLookedForLooseFirstThenInTheArchive) {
   EXPECT_NE(warnings.All().find("Could not find file 'five' as text, cif or in ciftree"), std::string::npos)
       << warnings.All();
   EXPECT_NE(warnings.All().find("Module: Lua::State::AddFile"), std::string::npos);
+}
+
+// A boot script whose entry claims 3.5 GB (a file with a hole, small on
+// disk) is refused unread, and the warning names the script, the archive's
+// file, the entry and the size instead of a syntax error in nothing.
+TEST_F(ScriptStateTest, AScriptEntryClaimingGigabytesIsRefusedWithTheArchiveNamed) {
+  const fs::path tree = dir / "CIFTREE.DAT";
+  sparse_cif::WriteTree(tree, "BOOT_SC", 0xE0000000u);
+  ASSERT_TRUE(cif.LoadTree(tree.string(), true));
+  ScopedLuaState state(Lua::State::CreateAndInit(false, "Boot"));
+  std::string loadError;
+  EXPECT_FALSE(Lua::State::AddFile(state.L, "", "Boot_SC", &loadError));
+  EXPECT_EQ(loadError, "Could not load script 'Boot_SC': The entry claims 3758096384 bytes, more than a script may "
+                       "hold (64 MB) - file BOOT_SC in " + tree.string());
+  ASSERT_EQ(warnings.Warnings().size(), 1u) << warnings.All();
+  EXPECT_NE(warnings.All().find(loadError), std::string::npos) << warnings.All();
+  EXPECT_FALSE(Lua::State::FileExists("", "Boot_SC"));
 }
 
 // The question a load asks before it tears the running game down: the same

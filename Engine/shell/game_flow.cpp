@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "base/engine_clock.h"
@@ -284,8 +286,10 @@ bool LoadBootData(CEngineApp& app) {
   for (const std::string& name : textFiles) Lua::LoadAutotextFile(*app.autotext, name);
 
   if (!ErrorReporting::DebugOutput()) return true;
-  if (!ErrorReporting::OpenLog(InFolder(app.settings.savedGamesFolder, "Debug.LOG"))) {
-    ShowAppMessage(app, "ERROR - Unable to open debug file.");
+  const std::string logPath = InFolder(app.settings.savedGamesFolder, "Debug.LOG");
+  if (!ErrorReporting::OpenLog(logPath)) {
+    const int reason = errno;
+    ShowAppMessage(app, Format("ERROR - Unable to open debug file %s: %s.", logPath.c_str(), std::strerror(reason)));
     return false;
   }
   WriteDebugLog(Format("Boot data: %g seconds per game minute, %zu include files, %zu text files",

@@ -94,6 +94,7 @@ bool ProfileFile::Load(const std::string& path) {
   if (!ReadWholeFile(path, text)) {
     lines_.clear();
     index_.reset();
+    changed_ = false;
     return false;
   }
   SetText(text);
@@ -103,6 +104,7 @@ bool ProfileFile::Load(const std::string& path) {
 void ProfileFile::SetText(std::string_view text) {
   lines_.clear();
   index_.reset();
+  changed_ = false;
   while (!text.empty()) {
     size_t nl = text.find('\n');
     Line line;
@@ -120,8 +122,11 @@ void ProfileFile::SetText(std::string_view text) {
 }
 
 std::string ProfileFile::Text() const {
+  size_t size = 0;
+  for (const Line& line : lines_) size += line.text.size() + line.end.size();
   std::string out;
-  for (const Line& line : lines_) out += line.text + line.end;
+  out.reserve(size);
+  for (const Line& line : lines_) out.append(line.text).append(line.end);
   return out;
 }
 
@@ -145,9 +150,26 @@ const ProfileFile::Index& ProfileFile::Indexed() const {
       if (current) current->where = Found{i, lines_.size(), npos};
     } else if (p.kind == LineKind::Key && current) {
       current->keys.try_emplace(ToUpperAscii(p.name), i);
+      current->lastKey = i;
     }
   }
   return index;
+}
+
+void ProfileFile::InsertLine(size_t at, Line line) {
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+  // The index follows the lines that moved, without reading any line again.
+  const auto shift = [at](size_t& line) {
+    if (line != npos && line >= at) ++line;
+  };
+  for (auto& [name, section] : *index_) {
+    shift(section.where.header);
+    shift(section.lastKey);
+    for (auto& [key, line] : section.keys) shift(line);
+    // A section that ends where the line goes takes it in: lines are only
+    // added inside a section or after the last one.
+    shift(section.where.end);
+  }
 }
 
 ProfileFile::Found ProfileFile::Find(std::string_view section, std::string_view key) const {
@@ -188,25 +210,32 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key, st
   Found found = Find(section, key);
   if (found.key != npos) {
     Line& line = lines_[found.key];
-    line.text = line.text.substr(0, Parse(line.text, found.key == 0).valueOffset) + std::string(value);
+    const size_t valueOffset = Parse(line.text, found.key == 0).valueOffset;
+    if (std::string_view(line.text).substr(valueOffset) == value) return true;
+    line.text.resize(valueOffset);
+    line.text += value;
+    changed_ = true;
     return true;
   }
 
   const std::string end = LineEnding();
   Line entry{std::string(key) + "=" + std::string(value), end};
-  size_t after;  // the line the new one follows
-  if (found.header != npos) {
-    after = found.header;
-    for (size_t i = found.header + 1; i < found.end; ++i)
-      if (Parse(lines_[i].text, false).kind == LineKind::Key) after = i;
-  } else {
+  const std::string sectionName = ToUpperAscii(section);
+  if (found.header == npos) {
+    // A new section at the end of the file: the last section ends at its header.
     if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = end;
     lines_.push_back(Line{"[" + std::string(section) + "]", end});
-    after = lines_.size() - 1;
+    Section& added = (*index_)[sectionName];
+    added.where = Found{lines_.size() - 1, lines_.size(), npos};
   }
+  Section& into = index_->at(sectionName);
+  // After the section's last key, or right after its header.
+  const size_t after = into.lastKey != npos ? into.lastKey : into.where.header;
   if (lines_[after].end.empty()) lines_[after].end = end;
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1), std::move(entry));
-  index_.reset();  // the lines after it moved
+  InsertLine(after + 1, std::move(entry));
+  into.keys.try_emplace(ToUpperAscii(key), after + 1);
+  into.lastKey = after + 1;
+  changed_ = true;
   return true;
 }
 

@@ -7,9 +7,9 @@
 // Writing edits the file's lines in place, so comments, unknown keys, order
 // and line endings stay as the file had them.
 //
-// The lines are read once into an index of sections and keys, kept until a
-// write adds a line: a lookup costs one search however long the file is or
-// however many keys it holds.
+// The lines are read once into an index of sections and keys, which writes
+// keep up to date: a lookup costs one search however long the file is or
+// however many keys it holds, and a write never reads the lines again.
 
 #include <cstdint>
 #include <optional>
@@ -45,11 +45,15 @@ class ProfileFile {
   // changed, when the names or the value cannot be written as one line.
   bool WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+  // Whether a write changed the text since it was read or set.
+  bool Changed() const { return changed_; }
+
   // Writes the text over the file atomically. False when the file is
   // read-only or cannot be written; the old file is then untouched.
   bool Save() const;
 
-  // How many lines were parsed so far: the work that lookups cost.
+  // How many lines were parsed to build the index so far: the work that
+  // lookups and writes cost.
   size_t LinesParsed() const { return linesParsed_; }
 
  private:
@@ -69,17 +73,21 @@ class ProfileFile {
   struct Section {
     Found where;
     std::unordered_map<std::string, size_t> keys;
+    size_t lastKey = npos;  // the section's last key line, where a new key follows
   };
   using Index = std::unordered_map<std::string, Section>;
 
   Found Find(std::string_view section, std::string_view key) const;
   const Index& Indexed() const;
+  // Inserts a line and moves the index's line numbers past it.
+  void InsertLine(size_t at, Line line);
   std::string LineEnding() const;
 
   std::string path_;
   std::vector<Line> lines_;
-  mutable std::optional<Index> index_;  // empty until asked for, and after a line is added
+  mutable std::optional<Index> index_;  // empty until asked for
   mutable size_t linesParsed_ = 0;
+  bool changed_ = false;
 };
 
 }  // namespace platform

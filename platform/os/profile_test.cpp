@@ -95,15 +95,65 @@ TEST(ProfileFileTest, LookupsReadEachLineOnce) {
     EXPECT_EQ(file.GetString("Other", "Key0", "-"), "-");
   }
   EXPECT_EQ(file.LinesParsed(), lines);
-  // A write that adds a line reads the lines once more; one that changes a
-  // value in place does not.
+  // A write reads no line again, whether it changes a value in place or adds
+  // a line (or a section) and so moves the lines after it.
   ASSERT_TRUE(file.WriteString("Velmira Data", "Key5", "five"));
   EXPECT_EQ(file.GetString("Velmira Data", "Key5", "-"), "five");
   EXPECT_EQ(file.LinesParsed(), lines);
-  ASSERT_TRUE(file.WriteString("Velmira Data", "Added", "1"));
-  EXPECT_EQ(file.GetString("Velmira Data", "Added", "-"), "1");
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(file.WriteString("Velmira Data", "Added" + std::to_string(i), "1"));
+    ASSERT_TRUE(file.WriteString("New" + std::to_string(i), "Key", "2"));
+  }
+  EXPECT_EQ(file.GetString("Velmira Data", "Added9", "-"), "1");
+  EXPECT_EQ(file.GetString("New9", "Key", "-"), "2");
   EXPECT_EQ(file.GetString("Velmira Data", "Key7", "-"), "7");
-  EXPECT_EQ(file.LinesParsed(), 2 * lines + 1);
+  EXPECT_EQ(file.LinesParsed(), lines);
+}
+
+// Writes move the lines after the one they add; every lookup afterwards
+// answers what the text, read afresh, says.
+TEST(ProfileFileTest, WritesKeepEveryLookupTrueToTheText) {
+  const char* const text =
+      "Loose=0\n"
+      "[A]\n"
+      "a1=1\n"
+      "; note\n"
+      "[B]\n"
+      "[b]\n"
+      "dup=1\n"
+      "[C]\n"
+      "c1=1\n"
+      "\n"
+      "[A]\n"
+      "second=1\n"
+      "[D]\n"
+      "d1=1";
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } writes[] = {
+      {"A", "a2", "2"},    {"B", "b1", "3"},   {"C", "c2", "4"},  {"D", "d2", "5"},     {"D", "d1", "6"},
+      {"E", "e1", "7"},    {"A", "a3", "8"},   {"E", "e2", "9"},  {"b", "DUP", "10"},   {"c", "C1", "11"},
+      {"A", "second", "12"}, {"F", "f1", "13"}, {"D", "d3", "14"}, {"B", "b2", "15"},
+  };
+  const char* const probes[][2] = {{"A", "a1"}, {"A", "a2"}, {"A", "a3"}, {"A", "second"}, {"B", "b1"},
+                                   {"B", "b2"}, {"B", "dup"},  {"C", "c1"}, {"C", "c2"},     {"D", "d1"},
+                                   {"D", "d2"}, {"D", "d3"},   {"E", "e1"}, {"E", "e2"},     {"F", "f1"},
+                                   {"A", "Loose"}};
+  platform::ProfileFile file = FromText(text);
+  for (const auto& write : writes) {
+    SCOPED_TRACE(std::string(write.section) + "/" + write.key);
+    ASSERT_TRUE(file.WriteString(write.section, write.key, write.value));
+    const platform::ProfileFile fresh = FromText(file.Text());
+    for (const auto& probe : probes)
+      EXPECT_EQ(file.GetString(probe[0], probe[1], "-"), fresh.GetString(probe[0], probe[1], "-"))
+          << probe[0] << "/" << probe[1];
+    EXPECT_EQ(file.GetString(write.section, write.key, "-"), write.value);
+  }
+  EXPECT_EQ(file.Text(),
+            "Loose=0\n[A]\na1=1\na2=2\na3=8\nsecond=12\n; note\n[B]\nb1=3\nDUP=10\nb2=15\n[b]\ndup=1\n"
+            "[C]\nc1=11\nc2=4\n\n[A]\nsecond=1\n[D]\nd1=6\nd2=5\nd3=14\n[E]\ne1=7\ne2=9\n[F]\nf1=13\n");
 }
 
 struct IntCase {

@@ -84,7 +84,7 @@ TEST(MessageBoxOnADisplay, ABoxIsALineOnStderrAndEndsWithTheProgram) {
     fs::path program;
     std::map<std::string, std::string> environment;
     const char* boxTitle;
-    const char* stderrLine;  // written before the box comes up
+    std::string stderrLine;  // written before the box comes up
     int signal;
     int endSignal;  // what the game's end shows
   } cases[] = {
@@ -95,7 +95,9 @@ TEST(MessageBoxOnADisplay, ABoxIsALineOnStderrAndEndsWithTheProgram) {
       {game / "game", {}, "Fatal Error", "Boot_SC.lua:1: the lamp is out\n", SIGKILL, SIGKILL},
       // A box the game would go on after.
       {plain / "game", {{"XDG_DATA_HOME", noDataFolder.string()}}, kTitle,
-       "The Lantern Keeper: ERROR - Unable to open debug file.\n", SIGTERM, SIGTERM},
+       "The Lantern Keeper: ERROR - Unable to open debug file " + (plain / "Save" / "Debug.LOG").string() +
+           ": Not a directory.\n",
+       SIGTERM, SIGTERM},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.boxTitle) + ", " + strsignal(c.signal));

@@ -198,6 +198,46 @@ TEST(DXResourceCacheTest, FacesThatCannotBeOpenedAreReportedOnceAndTheNextBestFa
   }
 }
 
+// A font never gets faces below one pixel. When the scale takes it there
+// (a settings file's "1" for a thousandth), the warning says the scale is
+// the cause, once, instead of blaming faces that were never asked for.
+TEST(DXResourceCacheTest, AFontBelowOnePixelIsNotDrawnAndTheWarningNamesTheCause) {
+  const struct {
+    const char* what;
+    float scale;
+    int32_t height;
+    bool scalable;
+    const char* warning;
+  } cases[] = {
+      {"a thousandth of 16 pixels", 0.001f, 16, true,
+       "The font \"Body\" (16 pixels high) is scaled to 0 pixels: the font scale is too small, and text in this "
+       "font is not drawn."},
+      {"a negative scale", -2.0f, 16, true,
+       "The font \"Body\" (16 pixels high) is scaled to -32 pixels: the font scale is too small, and text in this "
+       "font is not drawn."},
+      {"declared 0 pixels high", 1.0f, 0, false,
+       "The font \"Body\" is declared 0 pixels high: text in this font is not drawn."},
+      {"a tenth of 16 pixels", 0.1f, 16, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    g_warnings.clear();
+    Lua::SetReporters(nullptr, &KeepWarning);
+    f.MakeDevice();
+    f.renderer.SetFontSize(c.scale, "");
+    f.renderer.AddFont(1, "Body", "Sans", c.height, 400, c.scalable);
+    f.renderer.OnDestroyDevice();
+    f.MakeDevice();  // the faces are made again: the warning is not
+    Lua::SetReporters(nullptr, nullptr);
+    EXPECT_EQ(g_warnings, c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+    EXPECT_EQ(f.renderer.GetD3DXFont(1, false) != nullptr, c.warning == nullptr);
+    if (c.warning) {
+      EXPECT_LT(f.renderer.GetFontHeight(1), 1);
+    }
+  }
+}
+
 TEST(DXResourceCacheTest, TexturesAreSharedByNameAndSurviveADeviceLossWithTheirCounts) {
   Fixture f;
   f.MakeDevice();

@@ -97,6 +97,20 @@ bool DXResourceCache::SetFontSize(float scale, const std::string& name) {
 bool DXResourceCache::CreateFontFaces(FontEntry& entry) {
   entry.regular.reset();
   entry.bold.reset();
+  // Text is never drawn below one pixel; the report says whether the font
+  // or the scale made it so, rather than blaming faces that were never asked for.
+  if (entry.height < 1) {
+    const std::string height = std::to_string(entry.height), base = std::to_string(entry.baseHeight);
+    if (!fontTroubleReported_.insert("height\n" + std::to_string(entry.id) + "\n" + height).second) return false;
+    const std::string message =
+        entry.scalable && entry.baseHeight >= 1
+            ? "The font \"" + entry.name + "\" (" + base + " pixels high) is scaled to " + height +
+                  " pixels: the font scale is too small, and text in this font is not drawn."
+            : "The font \"" + entry.name + "\" is declared " + base +
+                  " pixels high: text in this font is not drawn.";
+    Lua::Warn("DXResourceCache::CreateFontFaces", message.c_str());
+    return false;
+  }
   for (const auto& [id, other] : fontEntries_) {
     if (&other == &entry || !other.regular || other.height != entry.height || other.weight != entry.weight ||
         strcasecmp(other.face.c_str(), entry.face.c_str()) != 0)

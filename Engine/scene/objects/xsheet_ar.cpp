@@ -56,7 +56,7 @@ void XsheetAR::LoadSheet() {
   };
   Cif* archive = Lua::State::GetConfig().archive;
   if (!archive) fail("there is no archive");
-  std::optional<std::string> bytes = archive->ExtractFile("CIFTREE", requested_);
+  std::optional<std::string> bytes = archive->ExtractFile("CIFTREE", requested_, nullptr, Cif::Content::kData);
   if (!bytes) fail(archive->LastError());
   std::string reason;
   std::optional<Xsheet> sheet = ParseXsheet(*bytes, reason);
