@@ -41,6 +41,7 @@ bool ReadOverlay(lua_State* L, int index, const char* field, std::string& image,
   }
   lua_pop(L, 1);
   if (!ok) throw std::runtime_error(std::string(field) + " field must be a table with 'ovl' and 'source' fields");
+  Lua::CheckDrawnRect(L, source, std::string(field) + ".source");
   return true;
 }
 }  // namespace
@@ -93,6 +94,7 @@ bool Control::LoadCommon(lua_State* L, int index) {
   if (initialState_ == Hidden) SetVisible(false);
   LoadName(L, index);
   Lua::GetRectField(L, "onScreen", onScreen_, index);
+  Lua::CheckDrawnRect(L, onScreen_, "onScreen");
   std::string key;
   if (Lua::GetStringField(L, "text", key, index))
     AddStoredAction(ActionContext(Action(Event::LoadObject, Action::GetText, "Engine_Autotext", name_.c_str()), 0.0,
