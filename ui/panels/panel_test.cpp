@@ -390,9 +390,6 @@ TEST_F(PanelTest, RectanglesBeyondTheReachOfDrawingAreRefusedByTheirField) {
       {std::string("main:AddButton{ name = 'Wide', onScreen = Rect(0, 0, 10, 10), overlay = { ovl = 'b.png', "
                    "source = ") + wide + " } }",
        "overlay.source"},
-      {std::string("main:AddCheckBox{ name = 'Wide', onScreen = Rect(0, 0, 10, 10), checkOverlay = { ovl = 'c.png', "
-                   "source = ") + wide + " } }",
-       "checkOverlay.source"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -281,12 +281,16 @@ bool IsDrawnRectInReach(const IntRect& rect) {
          within(int64_t{rect.right} - rect.left) && within(int64_t{rect.bottom} - rect.top);
 }
 
-void CheckDrawnRect(lua_State* L, const IntRect& rect, const std::string& field) {
-  if (IsDrawnRectInReach(rect)) return;
+std::string DrawnRectError(const IntRect& rect, const std::string& field) {
+  if (IsDrawnRectInReach(rect)) return {};
   char text[160];
   std::snprintf(text, sizeof text, " (%d,%d,%d,%d): edges, width and height must lie between %d and %d", rect.left,
                 rect.top, rect.right, rect.bottom, -kDrawnRectLimit, kDrawnRectLimit);
-  RaiseError(L, field + text);
+  return field + text;
+}
+
+void CheckDrawnRect(lua_State* L, const IntRect& rect, const std::string& field) {
+  if (std::string error = DrawnRectError(rect, field); !error.empty()) RaiseError(L, error);
 }
 
 IntRect CheckDrawnRectValue(lua_State* L, int index, const std::string& field) {

@@ -61,7 +61,10 @@ platform::IntRect CheckRectValue(lua_State* L, int index);
 // well inside 32 bits. Scripts may hold larger rectangles for arithmetic.
 inline constexpr int32_t kDrawnRectLimit = 1000000;
 bool IsDrawnRectInReach(const platform::IntRect& rect);
-// A script error naming `field` when `rect` is beyond that reach.
+// The error that names `field` when `rect` is beyond that reach; empty when
+// it is within.
+std::string DrawnRectError(const platform::IntRect& rect, const std::string& field);
+// That error, as a script error.
 void CheckDrawnRect(lua_State* L, const platform::IntRect& rect, const std::string& field);
 // CheckRectValue, then CheckDrawnRect.
 platform::IntRect CheckDrawnRectValue(lua_State* L, int index, const std::string& field);
