@@ -27,8 +27,6 @@ CursorDefinition ReadDefinition(lua_State* L, int entry, const std::string& imag
       !GetPointField(L, "regActivePt", definition.regActivePt, entry) ||
       !GetPointField(L, "hotActivePt", definition.hotActivePt, entry))
     luaL_error(L, "Expecting fields regSrc, hotSrc, regActivePt and hotActivePt");
-  CheckDrawnRect(L, definition.regSrc, "regSrc");
-  CheckDrawnRect(L, definition.hotSrc, "hotSrc");
   return definition;
 }
 

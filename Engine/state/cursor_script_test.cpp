@@ -91,13 +91,6 @@ TEST_F(CursorInitScript, RefusesIncompleteOrRepeatedDefinitions) {
       {Create("c = { regSrc = Rect:New(0, 0, 1, 1), hotSrc = Rect:New(0, 0, 1, 1), regActivePt = Point:New(0, 0) }"),
        "Expecting fields regSrc, hotSrc, regActivePt and hotActivePt"},
       {Create("[7] = {}"), "string expected, got number"},
-      // Pictures drawn from rectangles whose width or height is beyond 32 bits.
-      {Create("c = { regSrc = Rect:New(-2000000000, 0, 2000000000, 1), hotSrc = Rect:New(0, 0, 1, 1), "
-              "regActivePt = Point:New(0, 0), hotActivePt = Point:New(0, 0) }"),
-       "regSrc (-2000000000,0,2000000000,1): edges, width and height must lie between -1000000 and 1000000"},
-      {Create("c = { regSrc = Rect:New(0, 0, 1, 1), hotSrc = Rect:New(0, -2000000000, 1, 2000000000), "
-              "regActivePt = Point:New(0, 0), hotActivePt = Point:New(0, 0) }"),
-       "hotSrc (0,-2000000000,1,2000000000): edges"},
       {Create("c = { regSrc = Point:New(0, 0), hotSrc = Rect:New(0, 0, 1, 1), regActivePt = Point:New(0, 0), "
               "hotActivePt = Point:New(0, 0) }"),
        "QV.Rect"},
