@@ -356,6 +356,12 @@ TEST_F(ViewportScriptTest, ViewportInitTakesFiveRectangles) {
        "Expected field 'windowRes' to be a Rect with a positive width and height."},
       {"{ location = Rect:New(10, 10, 10, 300), windowRes = Rect:New(0, 0, 800, 600), " + hotspots + " }",
        "Expected field 'location' to be a Rect with a positive width and height."},
+      // Widths and heights beyond 32 bits, or beyond what any drawing reaches.
+      {"{ location = Rect:New(-2000000000, 0, 2000000000, 600), windowRes = Rect:New(0, 0, 800, 600), " + hotspots +
+           " }",
+       "location (-2000000000,0,2000000000,600): edges, width and height must lie between -1000000 and 1000000"},
+      {"{ location = Rect:New(0, 0, 800, 600), windowRes = Rect:New(0, 0, 800, 1500000), " + hotspots + " }",
+       "windowRes (0,0,800,1500000): edges"},
       {"{ location = Rect:New(0, 0, 800, 600), windowRes = Rect:New(0, 0, 800, 600), " + hotspots + " }", ""},
   };
   for (const Case& c : cases) {

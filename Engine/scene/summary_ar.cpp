@@ -210,7 +210,7 @@ int SummaryAR::EngGetField(lua_State* L, const char* key) {
 int SummaryAR::EngSetField(lua_State* L, const char* key) {
   const std::string_view name = key;
   if (name == "onScreen") {
-    const platform::IntRect onScreen = Lua::CheckRectValue(L, 3);
+    const platform::IntRect onScreen = Lua::CheckDrawnRectValue(L, 3, "onScreen");
     if (movie_) movie_->SetRects(nullptr, &onScreen);
   } else if (name == "transform") {
     SetTransform(Lua::Matrix::Check(L, 3));

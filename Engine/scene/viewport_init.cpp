@@ -38,6 +38,8 @@ void ViewportInit::Create(lua_State* L) {
   const platform::IntRect uturn = RectField(L, "uturnNodeHotspot");
   CheckHasArea(L, location, "location");
   CheckHasArea(L, windowRes, "windowRes");
+  CheckDrawnRect(L, location, "location");
+  CheckDrawnRect(L, windowRes, "windowRes");
   // Kept only once the whole table passed.
   location_ = location;
   windowRes_ = windowRes;

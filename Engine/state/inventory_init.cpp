@@ -14,7 +14,7 @@ namespace {
 InventoryDetails ReadDetails(lua_State* L, int entry, const std::string& name, const EngineFlags& flags) {
   InventoryDetails details;
   lua_getfield(L, entry, "srcRect");
-  details.srcRect = Rect::Check(L, -1);
+  details.srcRect = CheckDrawnRectValue(L, -1, "Inventory item " + name + " srcRect");
   lua_pop(L, 1);
   lua_getfield(L, entry, "isViewable");
   if (!lua_isboolean(L, -1)) luaL_error(L, "Inventory item %s does not set required 'isViewable' field", name.c_str());

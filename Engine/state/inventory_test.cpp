@@ -100,6 +100,9 @@ TEST_F(InventoryItems, RefusesBadDeclarations) {
       {"InventoryInit:Create{ ovl = 'I', Rope = { " + rect + " } }",
        "Inventory item Rope does not set required 'isViewable' field"},
       {"InventoryInit:Create{ ovl = 'I', Rope = { isViewable = false } }", "QV.Rect expected"},
+      {"InventoryInit:Create{ ovl = 'I', Rope = { srcRect = Rect:New(-2000000000, 0, 2000000000, 8), "
+       "isViewable = false } }",
+       "Inventory item Rope srcRect (-2000000000,0,2000000000,8): edges, width and height must lie between"},
       {"InventoryInit:Create{ ovl = 'I', Rope = { " + rect + ", isViewable = false, pickupFlag = 'GONE_FL' } }",
        "Inventory item Rope has flag GONE_FL which does not exist"},
       {"InventoryInit:Create{ ovl = 'I', [1] = { " + rect + ", isViewable = false } }", "string expected, got number"},

@@ -88,7 +88,8 @@ const Names kLiterals = {
     "'KEEPER_NAME_ST'", "'TASK_LIGHT_LAMP'", "'PAGE_LOG'", "'OnDownAndUp'", "'center'", "'hidden'", "'NoSuchThing'",
     "'\\0'", "string.rep('w', 300)", "{}", "{ 1, 2, 3 }", "{ {} }", "Rect:New(0, 0, 32, 32)", "Rect:New(0, 0, 60, 140)",
     "Rect:New(40, 40, 200, 160)", "Rect:New(10, 10, 5, 5)", "Rect:New(0, 0, 0, 0)", "Rect:New(-100000, -5, 100000, 9)",
-    "Rect:New(0, 0, 800, 600)", "Point:New(1, 1)", "Point:New(-5, 1e9)", "Color:New(255, 0, 0, 255)",
+    "Rect:New(0, 0, 800, 600)", "Rect:New(-2000000000, 0, 2000000000, 10)", "Rect:New(0, -2000000000, 10, 2000000000)",
+    "{ Rect:New(0, 0, 8, 8), Rect:New(-2000000000, 0, 2000000000, 10) }", "Point:New(1, 1)", "Point:New(-5, 1e9)", "Color:New(255, 0, 0, 255)",
     "Color:New(0xFFE8DCC0)", "Vector:New(1, 2, 3)", "Vector:New(0, 12, 20, 0)", "Vector:New(0/0, 0, 0)",
     "Vector:New(0, -10)", "Matrix:Translation(10, 20, 0)", "Matrix.Scaling(2, 2, 1)", "Matrix.Scaling(0, 0, 0)",
     "SoundChannel.FX1", "SoundChannel.THEME", "SoundChannel.NPCVOICE", "Cursor.look.Hot", "Inventory.Key",
@@ -98,6 +99,13 @@ const Names kLiterals = {
 };
 
 // A fresh name for the panels, controls and stages the script makes.
+// Rectangles for the places that take nothing else: fitting, inverted,
+// empty, and with edges so far apart that the width or height is beyond
+// 32 bits.
+const Names kRects = {"Rect:New(0, 0, 8, 8)", "Rect:New(10, 10, 5, 5)", "Rect:New(0, 0, 0, 0)",
+                      "Rect:New(-2000000000, 0, 2000000000, 10)", "Rect:New(0, -2000000000, 10, 2000000000)",
+                      "Rect:New(2147483647, 0, -2147483648, 10)"};
+
 const Names kStageNames = {"st1", "st2", "st3", "frequency", "count"};
 
 }  // namespace
@@ -311,6 +319,14 @@ class Generator {
     if (depth >= kMaxDepth) return "function() end";
     return std::string("function(") + parameters + ")" + Body(depth) + " return " + ReturnValue() + " end";
   }
+  // A particle stage's answer for one particle, whose rectangle is drawn
+  // from the input.
+  std::string Answer() {
+    return "function(slot) return Vector:New(0, 0, 0), Vector:New(0, -30, 0), 0, 1, Color:New(255, 255, 255, 255), " +
+           in_.From(kRects) + " end";
+  }
+  // Mostly the placement given, sometimes another rectangle.
+  std::string OnScreen(const char* usual) { return in_.Pick(4) ? usual : in_.From(kRects); }
   std::string ReturnValue() {
     static const Names returns = {"nil", "true", "false", "1", "'x'", "{}", "a", "self"};
     return in_.From(returns);
@@ -423,7 +439,8 @@ class Generator {
         const std::string name = in_.From(kStageNames);
         std::string table = stage.table;
         if (table.empty())
-          table = "{ Init = " + Function(depth, "slot") + ", Emit = " + Function(depth, "slot") + " }";
+          table = "{ Init = " + Function(depth, "slot") + ", Emit = " + (in_.Pick(2) ? Function(depth, "slot") : Answer()) +
+                  " }";
         else if (in_.Pick(3) == 0)
           table = "{ init = true, " + table.substr(1);
         if (in_.Pick(4) == 0) table = Value(depth, inHook);
@@ -442,11 +459,13 @@ class Generator {
                    " }";
           case 1:
             return "P[" + slot + "]:AddBg{ name = 'FuzzPanel" + std::to_string(1 + in_.Pick(2)) +
-                   "', onScreen = Rect:New(0, 0, 200, 100), onEvent = " + Function(depth, "event, value, text") + " }";
+                   "', onScreen = " + OnScreen("Rect:New(0, 0, 200, 100)") +
+                   ", onEvent = " + Function(depth, "event, value, text") + " }";
           default: {
             const Control& control = in_.From(kControls);
             return "P[" + slot + "]:" + control.adder + "{ name = 'FuzzCtl" + std::to_string(1 + in_.Pick(2)) +
-                   "', onScreen = Rect:New(0, 0, 80, 20), " + control.keys + (*control.keys ? ", " : "") +
+                   "', onScreen = " + OnScreen("Rect:New(0, 0, 80, 20)") + ", " + control.keys +
+                   (*control.keys ? ", " : "") +
                    "onEvent = " + Function(depth, "event, value, text") + " }";
           }
         }

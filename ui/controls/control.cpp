@@ -15,6 +15,11 @@ namespace UI {
 namespace {
 constexpr const char* kOnEvent = "onEvent";
 
+// A rectangle the control draws from or at must be one drawing can use.
+void RequireDrawable(const platform::IntRect& rect, const std::string& field) {
+  if (std::string error = Lua::DrawnRectError(rect, field); !error.empty()) throw std::runtime_error(error);
+}
+
 // The element of the table at index with the picture and source of `field`;
 // an element without a cache holds no picture.
 std::unique_ptr<DXResource> LoadElement(DXResourceCache* cache, lua_State* L, int index, const std::string& image,
@@ -41,6 +46,7 @@ bool ReadOverlay(lua_State* L, int index, const char* field, std::string& image,
   }
   lua_pop(L, 1);
   if (!ok) throw std::runtime_error(std::string(field) + " field must be a table with 'ovl' and 'source' fields");
+  RequireDrawable(source, std::string(field) + ".source");
   return true;
 }
 }  // namespace
@@ -93,6 +99,7 @@ bool Control::LoadCommon(lua_State* L, int index) {
   if (initialState_ == Hidden) SetVisible(false);
   LoadName(L, index);
   Lua::GetRectField(L, "onScreen", onScreen_, index);
+  RequireDrawable(onScreen_, "onScreen");
   std::string key;
   if (Lua::GetStringField(L, "text", key, index))
     AddStoredAction(ActionContext(Action(Event::LoadObject, Action::GetText, "Engine_Autotext", name_.c_str()), 0.0,

@@ -66,6 +66,13 @@ TEST_F(RadioButtonTest, TablesThatLackWhatTheKindNeedsAreRefusedWithTheirMessage
   for (const auto& c : cases) EXPECT_EQ(LoadError<UI::RadioButton>(c.code), c.fragment) << c.code;
   EXPECT_EQ(LoadError<UI::CheckBox>("{name = 'c', checkOverlay = {ovl = 'x.png'}}"),
             "checkOverlay field must be a table with 'ovl' and 'source' fields");
+  // Each image of a kind is one drawing must be able to use.
+  EXPECT_EQ(LoadError<UI::CheckBox>("{name = 'c', checkOverlay = {ovl = 'x.png', source = R(0, 0, 10, 1500000)}}"),
+            "checkOverlay.source (0,0,10,1500000): edges, width and height must lie between -1000000 and 1000000");
+  EXPECT_EQ(LoadError<UI::RadioButton>("{name = 'r', groupName = 'g', radioOverlay = {ovl = 'x.png', "
+                                       "source = R(-2000000000, 0, 2000000000, 10)}}"),
+            "radioOverlay.source (-2000000000,0,2000000000,10): edges, width and height must lie between -1000000 "
+            "and 1000000");
   EXPECT_EQ(LoadError<UI::Button>("{name = 'b', foregroundOverlay = {source = R(0, 0, 1, 1)}}"),
             "foregroundOverlay field must be a table with 'ovl' and 'source' fields");
   EXPECT_EQ(LoadError<UI::Button>("{name = 'b', initialState = 'asleep'}"),

@@ -373,6 +373,35 @@ TEST_F(PanelTest, ScriptMisuseRaisesTheGuidesMessages) {
   EXPECT_EQ(Main().Controls().size(), 7u) << "a failed addition adds nothing";
 }
 
+// A rectangle no drawing can use (its width is beyond 32 bits) is refused
+// where the script gives it, by its field's name; nothing is added.
+TEST_F(PanelTest, RectanglesBeyondTheReachOfDrawingAreRefusedByTheirField) {
+  const char* wide = "Rect(-2000000000, 0, 2000000000, 10)";
+  struct Case {
+    std::string script;
+    const char* field;
+  } const cases[] = {
+      {std::string("p = Panel:Regular{} p:AddBg{ name = 'Wide', onScreen = ") + wide + " }", "onScreen"},
+      {std::string("p = Panel:Regular{} p:AddBg{ name = 'Wide', onScreen = Rect(0, 0, 10, 10), overlay = { ovl = "
+                   "'bg.png', source = ") + wide + " } }",
+       "overlay.source"},
+      {std::string("main:AddButton{ name = 'Wide', onScreen = ") + wide + " }", "onScreen"},
+      {std::string("main:AddStatic{ name = 'Tall', onScreen = Rect(0, -1500000, 10, 1500000) }"), "onScreen"},
+      {std::string("main:AddButton{ name = 'Wide', onScreen = Rect(0, 0, 10, 10), overlay = { ovl = 'b.png', "
+                   "source = ") + wide + " } }",
+       "overlay.source"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string error = Run(c.script);
+    EXPECT_NE(error.find(std::string(c.field) + " ("), std::string::npos) << error;
+    EXPECT_NE(error.find("must lie between -1000000 and 1000000"), std::string::npos) << error;
+  }
+  EXPECT_EQ(Main().Controls().size(), 7u) << "a refused control is not added";
+  ASSERT_EQ(Run("main:AddButton{ name = 'Edge', onScreen = Rect(-1000000, 0, 0, 10) }"), "");
+  EXPECT_EQ(Named("Edge").GetBoundingRect(), (platform::IntRect{-1000000, 0, 0, 10}));
+}
+
 TEST_F(PanelTest, TheHandleReadsAndWritesTheTableKeys) {
   EXPECT_EQ(Eval("main.title"), "Main");
   EXPECT_EQ(Eval("main.enabled"), "true");

@@ -275,6 +275,30 @@ void SetGeometry(const Geometry& geometry) { g_geometry = geometry; }
 
 IntRect CheckRectValue(lua_State* L, int index) { return Rect::Check(L, index); }
 
+bool IsDrawnRectInReach(const IntRect& rect) {
+  auto within = [](int64_t value) { return value >= -kDrawnRectLimit && value <= kDrawnRectLimit; };
+  return within(rect.left) && within(rect.top) && within(rect.right) && within(rect.bottom) &&
+         within(int64_t{rect.right} - rect.left) && within(int64_t{rect.bottom} - rect.top);
+}
+
+std::string DrawnRectError(const IntRect& rect, const std::string& field) {
+  if (IsDrawnRectInReach(rect)) return {};
+  char text[160];
+  std::snprintf(text, sizeof text, " (%d,%d,%d,%d): edges, width and height must lie between %d and %d", rect.left,
+                rect.top, rect.right, rect.bottom, -kDrawnRectLimit, kDrawnRectLimit);
+  return field + text;
+}
+
+void CheckDrawnRect(lua_State* L, const IntRect& rect, const std::string& field) {
+  if (std::string error = DrawnRectError(rect, field); !error.empty()) RaiseError(L, error);
+}
+
+IntRect CheckDrawnRectValue(lua_State* L, int index, const std::string& field) {
+  const IntRect rect = Rect::Check(L, index);
+  CheckDrawnRect(L, rect, field);
+  return rect;
+}
+
 bool PopRect(lua_State* L, IntRect& out) {
   out = Rect::Check(L, -1);
   lua_pop(L, 1);

@@ -11,6 +11,8 @@
 
 #include <lua.hpp>
 
+#include <string>
+
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "platform/os/rect.h"
@@ -52,6 +54,20 @@ void SetGeometry(const Geometry& geometry);
 }  // namespace Rect
 
 platform::IntRect CheckRectValue(lua_State* L, int index);
+
+// The reach of a rectangle that a script gives to be drawn, emitted or
+// placed: every edge, the width and the height lie between -kDrawnRectLimit
+// and kDrawnRectLimit, so that the sums and sizes that drawing forms stay
+// well inside 32 bits. Scripts may hold larger rectangles for arithmetic.
+inline constexpr int32_t kDrawnRectLimit = 1000000;
+bool IsDrawnRectInReach(const platform::IntRect& rect);
+// The error that names `field` when `rect` is beyond that reach; empty when
+// it is within.
+std::string DrawnRectError(const platform::IntRect& rect, const std::string& field);
+// That error, as a script error.
+void CheckDrawnRect(lua_State* L, const platform::IntRect& rect, const std::string& field);
+// CheckRectValue, then CheckDrawnRect.
+platform::IntRect CheckDrawnRectValue(lua_State* L, int index, const std::string& field);
 // The stack top must be a "QV.Rect"; copied into out and popped. True.
 bool PopRect(lua_State* L, platform::IntRect& out);
 // t[name] of the table at index: a userdata is popped into out by PopRect

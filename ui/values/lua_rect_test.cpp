@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "qvui/testing/value_types.h"
 
 namespace {
@@ -213,6 +216,67 @@ TEST_F(LuaRectTest, GlueHelpers) {
   EXPECT_NE(Run("rectField(t)").find("QV.Rect expected, got userdata"), std::string::npos);
   Global("check", [](lua_State* L) { return Lua::Rect::Push(L, Lua::CheckRectValue(L, 1)); });
   EXPECT_NE(Run("check({})").find("bad argument #1 to 'check' (QV.Rect expected, got table)"), std::string::npos);
+}
+
+// Edges far apart have a distance beyond 32 bits: it ends at the int32 range
+// rather than overflowing (the sanitizer build reports an overflow).
+TEST(IntRectTest, WidthAndHeightOfEdgesFarApartStayInTheInt32Range) {
+  struct Case {
+    platform::IntRect rect;
+    int32_t width, height;
+  } const cases[] = {
+      {{1, 2, 11, 7}, 10, 5},
+      {{5, 5, 3, 3}, -2, -2},
+      {{-2000000000, 0, 2000000000, 10}, INT32_MAX, 10},
+      {{0, -2000000000, 10, 2000000000}, 10, INT32_MAX},
+      {{2000000000, 2000000000, -2000000000, -2000000000}, INT32_MIN, INT32_MIN},
+      {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, INT32_MAX, INT32_MAX},
+      {{-1, 0, INT32_MAX, 0}, INT32_MAX, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom);
+    EXPECT_EQ(c.rect.Width(), c.width);
+    EXPECT_EQ(c.rect.Height(), c.height);
+  }
+}
+
+TEST_F(LuaRectTest, RectanglesToDrawMustLieWithinTheReachOfDrawing) {
+  constexpr int32_t kLimit = Lua::kDrawnRectLimit;
+  struct Case {
+    platform::IntRect rect;
+    bool inReach;
+  } const cases[] = {
+      {{0, 0, 800, 600}, true},
+      {{5, 5, 3, 3}, true},  // inverted rectangles are the drawing's own business
+      {{-kLimit, -kLimit, 0, 0}, true},
+      {{0, 0, kLimit, kLimit}, true},
+      {{kLimit, kLimit, 0, 0}, true},
+      {{-kLimit - 1, 0, 0, 10}, false},
+      {{0, -kLimit - 1, 10, 0}, false},
+      {{0, 0, kLimit + 1, 10}, false},
+      {{0, 0, 10, kLimit + 1}, false},
+      {{-1, 0, kLimit, 10}, false},  // edges in reach, width beyond it
+      {{0, 1, 10, -kLimit}, false},  // height beyond it the other way
+      {{-2000000000, 0, 2000000000, 10}, false},
+      {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, false},
+  };
+  Global("check", [](lua_State* L) { return Lua::Rect::Push(L, Lua::CheckDrawnRectValue(L, 1, "onScreen")); });
+  for (const Case& c : cases) {
+    const std::string rect = std::to_string(c.rect.left) + "," + std::to_string(c.rect.top) + "," +
+                             std::to_string(c.rect.right) + "," + std::to_string(c.rect.bottom);
+    SCOPED_TRACE(rect);
+    EXPECT_EQ(Lua::IsDrawnRectInReach(c.rect), c.inReach);
+    const std::string error = Run("check(R(" + rect + "))");
+    if (c.inReach) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find("onScreen (" + rect + "): edges, width and height must lie between -1000000 and 1000000"),
+                std::string::npos)
+          << error;
+    }
+  }
+  // Rectangles only held by scripts keep any edges and their wrapping sizes.
+  EXPECT_EQ(Eval("R(-2000000000, 0, 2000000000, 10).width"), "-294967296");
 }
 
 }  // namespace

@@ -57,8 +57,10 @@ void AnimOvlAR::EngLoad(lua_State* L) {
   Lua::GetBoolField(L, "visible", visible_, 1);
 
   if (!Lua::GetRectField(L, "onScreen", onScreen_, 1)) Missing(L, "onScreen");
+  Lua::CheckDrawnRect(L, onScreen_, "onScreen");
   Lua::GetColorField(L, "modColor", modColor_, 1);
   Lua::GetRectField(L, "source", source_, 1);
+  Lua::CheckDrawnRect(L, source_, "source");
 
   GetLoopField(L, 1, loop_);
 
@@ -87,7 +89,7 @@ void AnimOvlAR::LoadSources(lua_State* L, int index) {
   read.reserve(static_cast<size_t>(count));
   for (int i = 1; i <= count; ++i) {
     lua_rawgeti(L, index, i);
-    read.push_back(Lua::Rect::Check(L, lua_gettop(L)));
+    read.push_back(Lua::CheckDrawnRectValue(L, lua_gettop(L), Format("sources[%d]", i)));
     lua_pop(L, 1);
   }
   sources_ = std::move(read);
@@ -205,11 +207,11 @@ int AnimOvlAR::EngGetField(lua_State* L, const char* key) {
 int AnimOvlAR::EngSetField(lua_State* L, const char* key) {
   const std::string_view name = key;
   if (name == "onScreen") {
-    onScreen_ = Lua::Rect::Check(L, 3);
+    onScreen_ = Lua::CheckDrawnRectValue(L, 3, "onScreen");
   } else if (name == "sources") {
     LoadSources(L, 3);
   } else if (name == "source") {
-    source_ = Lua::Rect::Check(L, 3);
+    source_ = Lua::CheckDrawnRectValue(L, 3, "source");
     UpdateSource();
   } else if (name == "ovl") {
     picture_.Change(Lua::CheckString(L, 3), "");

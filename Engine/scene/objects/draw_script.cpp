@@ -130,9 +130,11 @@ int Draw::OVL(lua_State* L) {
 
     platform::IntRect source = overlay.Source();
     GetRectField(L, "source", source, 2);
+    CheckDrawnRect(L, source, "source");
     platform::IntRect dest = overlay.OnScreen();
     if (!GetRectField(L, "onScreen", dest, 2) && overlay.OnScreenIsTable())
       RaiseError(L, "Draw:OVL needs an onScreen Rect for an overlay whose onScreen is a table");
+    CheckDrawnRect(L, dest, "onScreen");
     platform::Matrix transform = overlay.GetTransform();
     lua_getfield(L, 2, "transform");
     if (!lua_isnil(L, -1))

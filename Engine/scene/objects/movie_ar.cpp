@@ -29,8 +29,10 @@ void MovieAR::EngLoad(lua_State* L) {
   platform::IntRect onScreen;
   if (!Lua::GetRectField(L, "onScreen", onScreen, 1))
     Lua::RaiseError(L, Format("MovieAR must be created with an '%s' parameter", "onScreen"));
+  Lua::CheckDrawnRect(L, onScreen, "onScreen");
   platform::IntRect source;
   Lua::GetRectField(L, "source", source, 1);
+  Lua::CheckDrawnRect(L, source, "source");
   int first = -1;
   int last = -1;
   Lua::GetIntegerField(L, "firstFrame", first, 1);
@@ -135,11 +137,11 @@ int MovieAR::EngGetField(lua_State* L, const char* key) {
 int MovieAR::EngSetField(lua_State* L, const char* key) {
   const std::string_view name = key;
   if (name == "onScreen") {
-    const platform::IntRect onScreen = Lua::Rect::Check(L, 3);
+    const platform::IntRect onScreen = Lua::CheckDrawnRectValue(L, 3, "onScreen");
     CheckSizes(L, movie_->GetSourceRect(), onScreen);
     movie_->SetRects(nullptr, &onScreen);
   } else if (name == "source") {
-    platform::IntRect source = Lua::Rect::Check(L, 3);
+    platform::IntRect source = Lua::CheckDrawnRectValue(L, 3, "source");
     // Checked as the movie will take it: an empty source is the whole frame.
     const platform::IntRect before = movie_->GetSourceRect();
     movie_->SetRects(&source, nullptr);

@@ -48,13 +48,18 @@ void OverlayAR::RenderTable() const {
   if (lua_istable(L, -1)) {
     lua_pushnil(L);
     while (lua_next(L, -2)) {
-      if (const platform::IntRect* dest = ToRect(L)) {
+      // The script may have changed a placement since it was checked.
+      const platform::IntRect* dest = ToRect(L);
+      if (dest && Lua::IsDrawnRectInReach(*dest)) {
         RenderAt(*this, source_, *dest, GetTransform(), modColor_);
       } else if (!reportedBadPlacement_) {
         reportedBadPlacement_ = true;
+        const std::string what = dest ? Format("%s beyond the reach of drawing (%d to %d)", Lua::Rect::kMetatable,
+                                               -Lua::kDrawnRectLimit, Lua::kDrawnRectLimit)
+                                      : Format("%s, not a %s", luaL_typename(L, -1), Lua::Rect::kMetatable);
         ReportWarning("OverlayAR::EngRender",
-                      Format("Overlay %s skips a value of its onScreen table that is a %s, not a %s", picture_.Name().c_str(),
-                             luaL_typename(L, -1), Lua::Rect::kMetatable));
+                      Format("Overlay %s skips a value of its onScreen table that is a %s", picture_.Name().c_str(),
+                             what.c_str()));
       }
       lua_pop(L, 1);
     }
@@ -80,7 +85,7 @@ int OverlayAR::EngGetField(lua_State* L, const char* key) {
 int OverlayAR::EngSetField(lua_State* L, const char* key) {
   const std::string_view name = key;
   if (name == "onScreen") SetOnScreen(L, 3);
-  else if (name == "source") source_ = Lua::CheckRectValue(L, 3);
+  else if (name == "source") source_ = Lua::CheckDrawnRectValue(L, 3, "source");
   else if (name == "ovl") picture_.Change(Lua::CheckString(L, 3), tree_);
   else if (name == "tree") tree_ = Lua::CheckString(L, 3);  // used by the next change of picture
   else if (name == "transform") SetTransform(Lua::Matrix::Check(L, 3));
@@ -91,7 +96,7 @@ int OverlayAR::EngSetField(lua_State* L, const char* key) {
 
 void OverlayAR::EngLoad(lua_State* L) {
   lua_getfield(L, 1, "source");
-  source_ = Lua::CheckRectValue(L, lua_gettop(L));
+  source_ = Lua::CheckDrawnRectValue(L, lua_gettop(L), "source");
   lua_pop(L, 1);
 
   lua_getfield(L, 1, "onScreen");
@@ -117,16 +122,18 @@ void OverlayAR::EngLoad(lua_State* L) {
 
 void OverlayAR::SetOnScreen(lua_State* L, int index) {
   if (!lua_istable(L, index)) {
-    onScreen_ = Lua::CheckRectValue(L, index);
+    onScreen_ = Lua::CheckDrawnRectValue(L, index, "onScreen");
     onScreenIsTable_ = false;
     return;
   }
   // Refused here, where the script can be told; drawing could only skip it.
   lua_pushnil(L);
   while (lua_next(L, index)) {
-    if (!ToRect(L))
-      Lua::RaiseError(L, Format("onScreen[%s]: %s expected, got %s", Lua::ValueText(L, -2).c_str(),
-                                Lua::Rect::kMetatable, luaL_typename(L, -1)));
+    const platform::IntRect* placement = ToRect(L);
+    const std::string field = Format("onScreen[%s]", Lua::ValueText(L, -2).c_str());
+    if (!placement)
+      Lua::RaiseError(L, Format("%s: %s expected, got %s", field.c_str(), Lua::Rect::kMetatable, luaL_typename(L, -1)));
+    Lua::CheckDrawnRect(L, *placement, field);
     lua_pop(L, 1);
   }
   lua_pushvalue(L, index);

@@ -180,6 +180,21 @@ TEST_F(OverlayTest, ANonRectInTheTableIsRefusedWhenSetAndSkippedOnceWhenDrawn) {
   EXPECT_EQ(warnings.Warnings().size(), 2u) << warnings.All();
 }
 
+TEST_F(OverlayTest, APlacementWidenedBeyondReachAfterItWasSetIsSkippedWhenDrawn) {
+  Start(R"(
+    places = { Rect:New(0, 0, 10, 5), Rect:New(30, 0, 40, 5) }
+    lamp = AR:Overlay{ ovl = "wide", source = Rect:New(0, 0, 10, 5), onScreen = places })");
+  ASSERT_EQ(Draw().size(), 2u);
+  Run("MainStream", "places[1].left = -2000000000 places[1].right = 2000000000");
+  EXPECT_EQ(Positions(Draw()), std::vector{At(30, 0)});
+  EXPECT_EQ(Draw().size(), 1u);
+  EXPECT_EQ(warnings.Warnings().size(), 1u) << warnings.All();
+  EXPECT_NE(warnings.All().find("Overlay wide skips a value of its onScreen table that is a QV.Rect beyond the reach "
+                                "of drawing (-1000000 to 1000000)"),
+            std::string::npos)
+      << warnings.All();
+}
+
 TEST_F(OverlayTest, ATranslucentColourDrawsInAlphaMode) {
   const struct {
     const char* picture;

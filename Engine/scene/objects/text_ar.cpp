@@ -47,7 +47,7 @@ TextAR::~TextAR() = default;
 void TextAR::EngLoad(lua_State* L) {
   if (!font_) Lua::RaiseError(L, "Text AR cannot lay out text: the UI has no fonts");
   lua_getfield(L, 1, "onScreen");
-  onScreen_ = initialOnScreen_ = Lua::Rect::Check(L, lua_gettop(L));
+  onScreen_ = initialOnScreen_ = Lua::CheckDrawnRectValue(L, lua_gettop(L), "onScreen");
   lua_pop(L, 1);
 
   double yOffset = 0, yVelocity = 0;
@@ -190,7 +190,7 @@ int TextAR::EngGetField(lua_State* L, const char* key) {
 int TextAR::EngSetField(lua_State* L, const char* key) {
   const std::string_view name = key;
   if (name == "onScreen") {
-    onScreen_ = Lua::Rect::Check(L, 3);
+    onScreen_ = Lua::CheckDrawnRectValue(L, 3, "onScreen");
     Layout();
   } else if (name == "text") {
     const std::string text = Lua::CheckString(L, 3);

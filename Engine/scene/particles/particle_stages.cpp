@@ -352,7 +352,7 @@ class SourcesStage final : public SetupStage {
   void LoadSettings(lua_State* L, int table, bool) override {
     std::vector<platform::IntRect> rects;
     for (int i = 1; Lua::GetIndexValue(L, table, i); ++i) {
-      rects.push_back(Lua::CheckRectValue(L, lua_gettop(L)));
+      rects.push_back(Lua::CheckDrawnRectValue(L, lua_gettop(L), Format("sources[%d]", i)));
       lua_pop(L, 1);
     }
     // A new table names the whole list again.
@@ -372,7 +372,7 @@ class SourcesStage final : public SetupStage {
       rU[i] = static_cast<float>(r.right) / w;
       tV[i] = static_cast<float>(r.top) / h;
       bV[i] = static_cast<float>(r.bottom) / h;
-      size[i] = platform::MatrixScaling(static_cast<float>(r.right - r.left), static_cast<float>(r.bottom - r.top), 1);
+      size[i] = platform::MatrixScaling(static_cast<float>(r.Width()), static_cast<float>(r.Height()), 1);
     }
   }
   std::vector<platform::IntRect> rects_;
@@ -719,6 +719,7 @@ class ScriptStage final : public ParticleStage {
     ScriptStage* stage;
     int ref;
     int32_t slot;
+    const char* key;
   };
   void Unref(int& ref) {
     if (ref != LUA_NOREF && L_) Lua::ReleaseReference(L_, ref);
@@ -729,7 +730,7 @@ class ScriptStage final : public ParticleStage {
   void Run(int k, int32_t first, int32_t n) {
     for (int32_t i = first; i < first + n; ++i) {
       if (refs_[k] == LUA_NOREF || !L_) return;
-      Call call{this, refs_[k], i};
+      Call call{this, refs_[k], i, kKeys[k]};
       const int top = lua_gettop(L_);
       lua_pushcfunction(L_, &CallOne);
       lua_pushlightuserdata(L_, &call);
@@ -743,16 +744,17 @@ class ScriptStage final : public ParticleStage {
     lua_rawgeti(L, LUA_REGISTRYINDEX, call.ref);
     lua_pushnumber(L, call.slot);
     lua_call(L, 1, 7);
-    Lua::CatchExcept(L, [&] { call.stage->Store(L, lua_gettop(L) - 6, call.slot); });
+    Lua::CatchExcept(L, [&] { call.stage->Store(L, lua_gettop(L) - 6, call.slot, call.key); });
     return 0;
   }
-  void Store(lua_State* L, int results, int32_t i) {
+  // The answer of the function `key` for slot i.
+  void Store(lua_State* L, int results, int32_t i, const char* key) {
     const Lua::Vector position = Lua::Vector::Check(L, results);
     const Lua::Vector velocity = Lua::Vector::Check(L, results + 1);
     const auto angle = static_cast<float>(luaL_checknumber(L, results + 2));
     const auto scale = static_cast<float>(luaL_checknumber(L, results + 3));
     const uint32_t color = Lua::CheckColorValue(L, results + 4);
-    const platform::IntRect source = Lua::CheckRectValue(L, results + 5);
+    const platform::IntRect source = Lua::CheckDrawnRectValue(L, results + 5, Format("%s's Rect", key));
     const float w = emitter_.TextureWidth(), h = emitter_.TextureHeight();
     float* p[3] = {emitter_.Floats("pX"), emitter_.Floats("pY"), emitter_.Floats("pZ")};
     float* v[3] = {emitter_.Floats("vX"), emitter_.Floats("vY"), emitter_.Floats("vZ")};
@@ -770,7 +772,7 @@ class ScriptStage final : public ParticleStage {
     emitter_.Floats("tV")[i] = static_cast<float>(source.top) / h;
     emitter_.Floats("bV")[i] = static_cast<float>(source.bottom) / h;
     emitter_.Matrices("sizeMat")[i] =
-        platform::MatrixScaling(static_cast<float>(source.right - source.left), static_cast<float>(source.bottom - source.top), 1);
+        platform::MatrixScaling(static_cast<float>(source.Width()), static_cast<float>(source.Height()), 1);
     emitter_.Matrices("posMat")[i] = platform::MatrixTranslation(p[0][i], p[1][i], p[2][i]);
     emitter_.Matrices("angleMat")[i] = platform::MatrixRotationZ(angle);
     emitter_.Matrices("scaleMat")[i] = platform::MatrixScaling(scale, scale, 1);

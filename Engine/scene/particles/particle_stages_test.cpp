@@ -560,6 +560,10 @@ TEST_F(StageTest, AFailingScriptStageIsFatal) {
       {"function(i) error('no sparks') end", "no sparks"},
       {"function(i) return 5 end", "QV.Vector"},
       {"function(i) return Vector:New(0, 0, 0), Vector:New(0, 0, 0), 'x' end", "number expected"},
+      // A rectangle whose width is beyond 32 bits: no particle can be drawn from it.
+      {"function(i) return Vector:New(0, 0, 0), Vector:New(0, 0, 0), 0, 1, Color:New(255, 255, 255, 255), "
+       "Rect:New(-2000000000, 0, 2000000000, 10) end",
+       "Emit's Rect (-2000000000,0,2000000000,10): edges, width and height must lie between -1000000 and 1000000"},
   };
   for (const Case& c : cases) {
     Renew();
