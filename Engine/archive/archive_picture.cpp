@@ -5,13 +5,15 @@
 #include "archive/cif.h"
 #include "base/errors.h"
 
-std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string& name, const std::string& tree) {
+std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string& name, const std::string& tree,
+                                                 const std::string& askedBy) {
   const std::string treeName = tree.empty() ? "CIFTREE" : tree;
   Cif::FileHeader header;
   std::optional<std::string> data = archive.ExtractFile(treeName, name, &header);
   if (!data) {
-    ReportWarning(Format("Initialization error - could not extract file %s from tree %s", name.c_str(),
-                         treeName.c_str()));
+    ReportWarning(Format("Initialization error - could not extract file %s from tree %s: %s", name.c_str(),
+                         treeName.c_str(), archive.LastError().c_str()) +
+                  (askedBy.empty() ? "" : "; asked for by " + askedBy));
     return std::nullopt;
   }
   ArchivePicture result;

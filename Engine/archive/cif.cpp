@@ -46,6 +46,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 struct Cif::Tree {
   OwnedFile file;
+  std::string path;  // as opened, for messages
   std::map<std::string, uint32_t> offsets;  // entry name -> offset of its archive header
 };
 
@@ -126,6 +127,7 @@ bool Cif::LoadTree(const std::string& path, bool required) {
     tree->offsets.emplace(std::move(name), offset);  // a duplicate keeps its first offset
   }
   tree->file = std::move(file);
+  tree->path = resolved;
   trees_.emplace(treeName, std::move(tree));
   return true;
 }
@@ -155,19 +157,27 @@ bool Cif::FindFile(const std::string& fileName, const std::string& treeName, FIL
   return true;
 }
 
-FILE* Cif::OpenLooseFile(const std::string& fileName, const std::string& treeName) {
+std::vector<std::string> Cif::LooseFilePaths(const std::string& fileName, const std::string& treeName) const {
   // Only plain names are looked for on disk; the trees are searched by key.
-  if (!loose_.enabled || !IsPlainPathName(fileName) || !IsPlainPathName(treeName)) return nullptr;
-  auto open = [&](const std::string& tree) -> FILE* {
+  if (!loose_.enabled || !IsPlainPathName(fileName) || !IsPlainPathName(treeName)) return {};
+  auto path = [&](const std::string& tree) {
     std::string folder = loose_.drive + loose_.archiveFolder;
     if (!IsTree(tree, kMainTree) && !tree.empty()) folder = JoinPath(folder, tree);
-    const std::string path = platform::ResolvePath(JoinPath(folder, fileName + ".CIF"));
-    return platform::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
+    return JoinPath(folder, fileName + ".CIF");
   };
-  FILE* file = open(treeName);
-  if (!file && !IsTree(treeName, kMainTree) && !platform::EqualsIgnoringAsciiCase(treeName, playerName_))
-    file = open(playerName_);
-  return file;
+  std::vector<std::string> paths = {path(treeName)};
+  if (!IsTree(treeName, kMainTree) && !platform::EqualsIgnoringAsciiCase(treeName, playerName_))
+    paths.push_back(path(playerName_));
+  return paths;
+}
+
+FILE* Cif::OpenLooseFile(const std::string& fileName, const std::string& treeName) {
+  for (const std::string& candidate : LooseFilePaths(fileName, treeName)) {
+    const std::string path = platform::ResolvePath(candidate);
+    if (platform::IsRegularFile(path))
+      if (FILE* file = std::fopen(path.c_str(), "rb")) return file;
+  }
+  return nullptr;
 }
 
 std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const std::string& fileName,
@@ -191,11 +201,18 @@ std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const s
     file = loose.get();
   } else {
     const std::string player = MakeUpperCopy(playerName_);
+    std::vector<std::string> searched = {tree};
     bool ok = FindFile(name, tree, &file, found);
-    if (!ok && tree != player && !player.empty()) ok = FindFile(name, player, &file, found);
-    if (!ok && tree != kMainTree) ok = FindFile(name, kMainTree, &file, found);
+    if (!ok && tree != player && !player.empty()) {
+      searched.push_back(player);
+      ok = FindFile(name, player, &file, found);
+    }
+    if (!ok && tree != kMainTree) {
+      searched.push_back(kMainTree);
+      ok = FindFile(name, kMainTree, &file, found);
+    }
     if (!ok) {
-      lastError_ = Format("Could not find file %s", name.c_str());
+      lastError_ = Format("Could not find file %s", name.c_str()) + DescribeSearch(name, tree, searched);
       return std::nullopt;
     }
   }
@@ -212,6 +229,19 @@ std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const s
     return std::nullopt;
   }
   return data;
+}
+
+std::string Cif::DescribeSearch(const std::string& name, const std::string& tree,
+                                const std::vector<std::string>& searched) const {
+  std::string where;
+  for (const std::string& treeName : searched) {
+    auto opened = trees_.find(treeName);
+    where += (where.empty() ? "" : ", ") + treeName +
+             (opened == trees_.end() ? " (not open)" : " (" + opened->second->path + ")");
+  }
+  std::string text = " (looked in the tree" + std::string(searched.size() > 1 ? "s " : " ") + where;
+  for (const std::string& path : LooseFilePaths(name, tree)) text += ", and for the loose file " + path;
+  return text + ")";
 }
 
 std::optional<std::string> Cif::ExtractSavedFile(const std::string& fileName, FileHeader* header) {

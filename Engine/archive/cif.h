@@ -89,6 +89,13 @@ class Cif {
  private:
   struct Tree;
   std::optional<std::string> ExtractSavedFile(const std::string& fileName, FileHeader* header);
+  // Where the loose file of a name is looked for, in order; none while loose
+  // files are off or a name is not plain.
+  std::vector<std::string> LooseFilePaths(const std::string& fileName, const std::string& treeName) const;
+  // " (looked in the trees CIFTREE (/game/Ciftree/CIFTREE.DAT), ...)": where
+  // ExtractFile looked for `name` of `tree`, for its message.
+  std::string DescribeSearch(const std::string& name, const std::string& tree,
+                             const std::vector<std::string>& searched) const;
 
   std::map<std::string, std::unique_ptr<Tree>> trees_;
   LooseFiles loose_;

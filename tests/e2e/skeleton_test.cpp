@@ -48,6 +48,10 @@ constexpr const char* kSaveOk = "458 390";        // "SaveDialog"'s OK
 constexpr const char* kLoadFirstRow = "260 128";  // the first save of "LoadList"
 constexpr const char* kLoadOk = "458 390";        // "LoadDialog"'s OK
 constexpr const char* kExitYes = "290 270";       // "ExitQueryDialog"'s Yes
+constexpr const char* kOpenNotes = "384 514";     // "JournalBar"'s buttons (UI_Journal)
+constexpr const char* kOpenTasks = "520 514";
+constexpr const char* kFirstTask = "300 132";     // the first check box of "TasklistDialog"
+constexpr const char* kTasksClose = "266 372";
 
 std::string Click(int frame, const char* at) { return std::to_string(frame) + " click " + at + "; "; }
 
@@ -73,6 +77,39 @@ TEST(Skeleton, PlayedThrough) {
                             "ExitInstance(), good exit..."}));
   for (const char* word : {"Error", "Warning", "Could not"}) EXPECT_EQ(log.find(word), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(userFolder / "My House.sav"));
+}
+
+// The journal and the task list: the locked door gives a note and a task,
+// whose function the manager scene keeps; ticking it too early asks the
+// function, which says no. The game is saved and, nothing having changed,
+// the load dialog opens without asking to save first; the loaded game runs
+// the manager again, which gives the task its function back, so that once
+// the door is open the tick asks it again and stays. The notes page shows
+// as the journal opens, and leaving asks to save (the key was taken since).
+TEST(Skeleton, TheJournalAndTheTaskOutliveASaveAndALoad) {
+  TempFolder home{"qv_skeleton_journal"};
+  std::string input;
+  int frame = 1;
+  for (const char* at : {kDoor, kOpenTasks, kFirstTask, kTasksClose, kMenuSave, kSaveOk, kMenuLoad, kLoadFirstRow,
+                         kLoadOk, kKey, kBackpackFirst, kDoor, kOpenTasks, kFirstTask, kOpenNotes, kMenuQuit,
+                         kSaveQueryNo}) {
+    input += Click(frame, at);
+    frame += 4;
+  }
+  GameProcess run(kSkeletonBuilt / "game", home.Path(), {{"QV_MAX_FRAMES", "200"}, {"QV_INPUT", input}});
+  ASSERT_TRUE(run.WaitForExit(kTimeout));
+  EXPECT_TRUE(EndedCleanly(run));
+  const std::string log = ReadFile(home / "data" / "Skeleton House" / "Debug.LOG");
+  EXPECT_TRUE(InOrder(log, {"ManagerMain_SC ran", "s0: the door is locked", "journal entry NOTE_DOOR_LOCKED",
+                            "asked whether the door is open: false", "Attempting to save game 'My House'",
+                            "ManagerMain_SC ran for the saved game My House", "journal entry NOTE_DOOR_LOCKED",
+                            "s0: the key is taken", "journal entry NOTE_KEY", "s0: the key opens the door",
+                            "asked whether the door is open: true", "the notes page is shown",
+                            "ExitInstance(), good exit..."}))
+      << log;
+  EXPECT_EQ(log.find("asked whether the door is open", log.find("is open: true") + 1), std::string::npos)
+      << "a done task is not asked again";
+  for (const char* word : {"Error", "Warning", "Could not"}) EXPECT_EQ(log.find(word), std::string::npos) << log;
 }
 
 // A maker without CMake packs the game by hand, as the guide shows.
