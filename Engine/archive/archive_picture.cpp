@@ -12,7 +12,7 @@ std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string
   std::optional<std::string> data = archive.ExtractFile(treeName, name, &header);
   if (!data) {
     ReportWarning(Format("Initialization error - could not extract file %s from tree %s: %s", name.c_str(),
-                         treeName.c_str(), archive.LastError().c_str()) +
+                         treeName.c_str(), (archive.LastError() + archive.LastSearch()).c_str()) +
                   (askedBy.empty() ? "" : "; asked for by " + askedBy));
     return std::nullopt;
   }

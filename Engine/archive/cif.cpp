@@ -182,6 +182,7 @@ FILE* Cif::OpenLooseFile(const std::string& fileName, const std::string& treeNam
 
 std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const std::string& fileName,
                                             FileHeader* header) {
+  lastSearch_.clear();
   if (IsTree(treeName, kSaveTree)) return ExtractSavedFile(fileName, header);
 
   const std::string tree = MakeUpperCopy(treeName);
@@ -212,7 +213,8 @@ std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const s
       ok = FindFile(name, kMainTree, &file, found);
     }
     if (!ok) {
-      lastError_ = Format("Could not find file %s", name.c_str()) + DescribeSearch(name, tree, searched);
+      lastError_ = Format("Could not find file %s", name.c_str());
+      lastSearch_ = DescribeSearch(name, tree, searched);
       return std::nullopt;
     }
   }

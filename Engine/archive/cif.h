@@ -76,6 +76,9 @@ class Cif {
   void SetChunkSource(ChunkSource* source);
 
   const std::string& LastError() const { return lastError_; }
+  // After ExtractFile found no file: where it looked, " (looked in the tree
+  // CIFTREE (/game/Ciftree/CIFTREE.DAT))"; empty after any other outcome.
+  const std::string& LastSearch() const { return lastSearch_; }
 
   // Lower-level steps of ExtractFile, public as the engine's other readers use them.
   // Names are upper-cased here too.
@@ -102,4 +105,5 @@ class Cif {
   std::string playerName_;
   ChunkSource* chunks_ = nullptr;
   std::string lastError_;
+  std::string lastSearch_;
 };

@@ -154,7 +154,7 @@ TEST_F(SceneScriptTest, AChangeToAMissingSceneNamesTheLineThatAskedForIt) {
   Frame();
   EXPECT_EQ(Current().GetScriptName(), "s1");
   const std::string all = warnings.All();
-  EXPECT_NE(all.find("Scene s9 was not loaded on stream MainStream, asked for by scene s1 at [string \""),
+  EXPECT_NE(all.find("Scene s9 was not loaded on stream MainStream, asked for by scene s1 at test:1"),
             std::string::npos)
       << all;
   std::ifstream file(temp / "Debug.LOG", std::ios::binary);

@@ -291,7 +291,9 @@ void NavLogicAR::EngLoad(lua_State* L) {
 
 void NavLogicAR::ReportIfOutOfReach(lua_State* L) const {
   // Only a rectangle can be placed out of reach: a picture without one covers the view.
-  if (!(hitMode_ & (kHitRect | kHitMapped)) || !invertible_ || context_.GetStream().IsUI()) return;
+  if (!(hitMode_ & (kHitRect | kHitMapped)) || IsRectEmpty(onScreen_) || !invertible_ ||
+      context_.GetStream().IsUI())
+    return;
   const auto& reachOf = context_.GetHost().screenInViewport;
   if (!reachOf) return;
   const IntRect reach = reachOf();
@@ -300,8 +302,9 @@ void NavLogicAR::ReportIfOutOfReach(lua_State* L) const {
   const platform::Matrix& transform = GetTransform();
   float left = 0, top = 0, right = 0, bottom = 0;
   bool first = true;
-  for (const auto& [x, y] : {std::pair{onScreen_.left, onScreen_.top}, std::pair{onScreen_.right, onScreen_.top},
-                             std::pair{onScreen_.left, onScreen_.bottom}, std::pair{onScreen_.right, onScreen_.bottom}}) {
+  const IntRect& r = onScreen_;
+  for (const auto& [x, y] : {std::pair{r.left, r.top}, std::pair{r.right, r.top}, std::pair{r.left, r.bottom},
+                             std::pair{r.right, r.bottom}}) {
     const platform::Vec3 at =
         platform::Vec3TransformCoord({static_cast<float>(x), static_cast<float>(y), 0.0f}, transform);
     left = first ? at.x : std::min(left, at.x);

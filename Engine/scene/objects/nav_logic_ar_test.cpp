@@ -387,10 +387,12 @@ TEST_F(NavLogicTest, AMissingSceneNamesTheHotSpotThatAskedForIt) {
   Move(2, 2);
   ASSERT_TRUE(LeftClick(2, 2));
   Frame();
-  EXPECT_NE(warnings.All().find("Scene s12 was not loaded on stream MainStream, asked for by a hot spot of scene s1 at"),
-            std::string::npos)
+  EXPECT_NE(
+      warnings.All().find("Scene s12 was not loaded on stream MainStream, asked for by a hot spot of scene s1 at"),
+      std::string::npos)
       << warnings.All();
-  EXPECT_NE(warnings.All().find("s1.lua:5"), std::string::npos) << "the line that gave it its scene: " << warnings.All();
+  EXPECT_NE(warnings.All().find("s1.lua:5"), std::string::npos)
+      << "the line that gave it its scene: " << warnings.All();
 
   std::ifstream file(temp / "Debug.LOG", std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -11,8 +11,8 @@
 #include "render/surface.h"
 #include "qvui/lua/live_registry.h"
 #include "scene/particles/particle_stages.h"
-#include "scene/step_guard.h"
 #include "scene/scripted_context.h"
+#include "scene/step_guard.h"
 #include "scene/values/matrix.h"
 
 namespace {
