@@ -202,7 +202,8 @@ std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const s
     file = loose.get();
   } else {
     const std::string player = MakeUpperCopy(playerName_);
-    std::vector<std::string> searched = {tree};
+    std::vector<std::string> searched;  // for the message: the trees looked in, in order
+    if (!tree.empty()) searched.push_back(tree);
     bool ok = FindFile(name, tree, &file, found);
     if (!ok && tree != player && !player.empty()) {
       searched.push_back(player);
