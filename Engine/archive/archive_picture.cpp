@@ -5,7 +5,8 @@
 #include "archive/cif.h"
 #include "base/errors.h"
 
-std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string& name, const std::string& tree) {
+std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string& name, const std::string& tree,
+                                                 const std::string& askedBy) {
   const std::string treeName = tree.empty() ? "CIFTREE" : tree;
   Cif::FileHeader header;
   std::optional<std::string> data = archive.ExtractFile(treeName, name, &header, Cif::Content::kPicture);
@@ -16,8 +17,9 @@ std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string
     return std::nullopt;
   }
   if (!data) {
-    ReportWarning(Format("Initialization error - could not extract file %s from tree %s", name.c_str(),
-                         treeName.c_str()));
+    ReportWarning(Format("Initialization error - could not extract file %s from tree %s: %s", name.c_str(),
+                         treeName.c_str(), (archive.LastError() + archive.LastSearch()).c_str()) +
+                  (askedBy.empty() ? "" : "; asked for by " + askedBy));
     return std::nullopt;
   }
   ArchivePicture result;

@@ -17,4 +17,7 @@ struct ArchivePicture {
 // An empty tree name means the main tree "CIFTREE". Failures (missing file,
 // undecodable data, a size that disagrees with the header) are warnings
 // naming the picture and the tree, and answer nothing.
-std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string& name, const std::string& tree);
+// A missing file's warning says where it was looked for and ends with
+// `askedBy`, who wanted it ("scene s1 at [string \"s1\"]:6"), when given.
+std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string& name, const std::string& tree,
+                                                 const std::string& askedBy = {});

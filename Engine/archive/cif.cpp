@@ -179,26 +179,36 @@ bool Cif::FindIn(const std::string& fileName, const std::string& treeName, FILE*
   return true;
 }
 
-FILE* Cif::OpenLooseFile(const std::string& fileName, const std::string& treeName, std::string* path) {
+std::vector<std::string> Cif::LooseFilePaths(const std::string& fileName, const std::string& treeName) const {
   // Only plain names are looked for on disk; the trees are searched by key.
-  if (!loose_.enabled || !IsPlainPathName(fileName) || !IsPlainPathName(treeName)) return nullptr;
-  auto open = [&](const std::string& tree) -> FILE* {
+  if (!loose_.enabled || !IsPlainPathName(fileName) || !IsPlainPathName(treeName)) return {};
+  auto path = [&](const std::string& tree) {
     std::string folder = loose_.drive + loose_.archiveFolder;
     if (!IsTree(tree, kMainTree) && !tree.empty()) folder = JoinPath(folder, tree);
-    const std::string resolved = platform::ResolvePath(JoinPath(folder, fileName + ".CIF"));
-    FILE* file = platform::IsRegularFile(resolved) ? std::fopen(resolved.c_str(), "rb") : nullptr;
-    if (file && path) *path = resolved;
-    return file;
+    return JoinPath(folder, fileName + ".CIF");
   };
-  FILE* file = open(treeName);
-  if (!file && !IsTree(treeName, kMainTree) && !platform::EqualsIgnoringAsciiCase(treeName, playerName_))
-    file = open(playerName_);
-  return file;
+  std::vector<std::string> paths = {path(treeName)};
+  if (!IsTree(treeName, kMainTree) && !platform::EqualsIgnoringAsciiCase(treeName, playerName_))
+    paths.push_back(path(playerName_));
+  return paths;
+}
+
+FILE* Cif::OpenLooseFile(const std::string& fileName, const std::string& treeName, std::string* path) {
+  for (const std::string& candidate : LooseFilePaths(fileName, treeName)) {
+    const std::string resolved = platform::ResolvePath(candidate);
+    if (platform::IsRegularFile(resolved))
+      if (FILE* file = std::fopen(resolved.c_str(), "rb")) {
+        if (path) *path = resolved;
+        return file;
+      }
+  }
+  return nullptr;
 }
 
 std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const std::string& fileName,
                                             FileHeader* header, Content content) {
   lastFileMissing_ = false;
+  lastSearch_.clear();
   if (IsTree(treeName, kSaveTree)) return ExtractSavedFile(fileName, header);
 
   const std::string tree = MakeUpperCopy(treeName);
@@ -233,12 +243,21 @@ std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const s
       return false;
     };
     const std::string player = MakeUpperCopy(playerName_);
+    std::vector<std::string> searched;  // for the message: the trees looked in, in order
+    if (!tree.empty()) searched.push_back(tree);
     bool ok = look(tree);
-    if (!ok && tree != player && !player.empty()) ok = look(player);
-    if (!ok && tree != kMainTree) ok = look(kMainTree);
+    if (!ok && tree != player && !player.empty()) {
+      searched.push_back(player);
+      ok = look(player);
+    }
+    if (!ok && tree != kMainTree) {
+      searched.push_back(kMainTree);
+      ok = look(kMainTree);
+    }
     if (!ok) {
       lastFileMissing_ = brokenEntry.empty();
       lastError_ = lastFileMissing_ ? Format("Could not find file %s", name.c_str()) : brokenEntry;
+      if (lastFileMissing_) lastSearch_ = DescribeSearch(name, tree, searched);
       return std::nullopt;
     }
   }
@@ -263,6 +282,19 @@ std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const s
     return std::nullopt;
   }
   return data;
+}
+
+std::string Cif::DescribeSearch(const std::string& name, const std::string& tree,
+                                const std::vector<std::string>& searched) const {
+  std::string where;
+  for (const std::string& treeName : searched) {
+    auto opened = trees_.find(treeName);
+    where += (where.empty() ? "" : ", ") + treeName +
+             (opened == trees_.end() ? " (not open)" : " (" + opened->second->path + ")");
+  }
+  std::string text = " (looked in the tree" + std::string(searched.size() > 1 ? "s " : " ") + where;
+  for (const std::string& path : LooseFilePaths(name, tree)) text += ", and for the loose file " + path;
+  return text + ")";
 }
 
 std::optional<std::string> Cif::ExtractSavedFile(const std::string& fileName, FileHeader* header) {

@@ -91,6 +91,9 @@ class Cif {
   // holds the file; otherwise the file is there and LastError() says what is
   // wrong with it.
   bool LastFileMissing() const { return lastFileMissing_; }
+  // After ExtractFile found no file: where it looked, " (looked in the tree
+  // CIFTREE (/game/Ciftree/CIFTREE.DAT))"; empty after any other outcome.
+  const std::string& LastSearch() const { return lastSearch_; }
 
   // Lower-level steps of ExtractFile, public as the engine's other readers use them.
   // Names are upper-cased here too.
@@ -110,6 +113,13 @@ class Cif {
   // `where` is set as soon as the tree holds the entry, even a broken one.
   bool FindIn(const std::string& fileName, const std::string& treeName, FILE** file, FileHeader& header,
               std::string* where);
+  // Where the loose file of a name is looked for, in order; none while loose
+  // files are off or a name is not plain.
+  std::vector<std::string> LooseFilePaths(const std::string& fileName, const std::string& treeName) const;
+  // " (looked in the trees CIFTREE (/game/Ciftree/CIFTREE.DAT), ...)": where
+  // ExtractFile looked for `name` of `tree`, for its message.
+  std::string DescribeSearch(const std::string& name, const std::string& tree,
+                             const std::vector<std::string>& searched) const;
 
   std::map<std::string, std::unique_ptr<Tree>> trees_;
   LooseFiles loose_;
@@ -117,4 +127,5 @@ class Cif {
   ChunkSource* chunks_ = nullptr;
   std::string lastError_;
   bool lastFileMissing_ = false;
+  std::string lastSearch_;
 };

@@ -131,6 +131,43 @@ TEST_F(CifTest, LookupOrderOverLooseFilesAndTrees) {
   }
 }
 
+// A file found nowhere: where it was looked for, in the order looked, for
+// the message of whoever wanted it.
+TEST_F(CifTest, AMissingFileSaysWhereItWasLookedFor) {
+  Write("CIFTREE.DAT", TreeOf({Packed("A", "main-a")}));
+  Write("room.dat", TreeOf({Packed("C", "room-c")}));
+  Cif cif;
+  for (const char* tree : {"CIFTREE.DAT", "room.dat"}) ASSERT_TRUE(cif.LoadTree((dir / tree).string(), true));
+  const std::string main = (dir / "CIFTREE.DAT").string(), room = (dir / "room.dat").string();
+  const std::string loose = (dir / "archive").string() + "/";
+
+  struct Case {
+    bool loose;
+    const char* player;
+    const char* tree;
+    std::string search;
+  } cases[] = {
+      {false, "", "", " (looked in the tree CIFTREE (" + main + "))"},
+      {false, "", "ROOM", " (looked in the trees ROOM (" + room + "), CIFTREE (" + main + "))"},
+      {false, "Bob", "ROOM",
+       " (looked in the trees ROOM (" + room + "), BOB (not open), CIFTREE (" + main + "))"},
+      {true, "", "CIFTREE", " (looked in the tree CIFTREE (" + main + "), and for the loose file " + loose + "ZZ.CIF)"},
+      {true, "Bob", "ROOM",
+       " (looked in the trees ROOM (" + room + "), BOB (not open), CIFTREE (" + main + "), and for the loose file " +
+           loose + "ROOM/ZZ.CIF, and for the loose file " + loose + "Bob/ZZ.CIF)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tree) + (c.loose ? " loose" : "") + " player " + c.player);
+    cif.SetPlayerName(c.player);
+    cif.SetLooseFiles({c.loose, "", loose});
+    EXPECT_FALSE(cif.ExtractFile(c.tree, "zz"));
+    EXPECT_EQ(cif.LastError(), "Could not find file ZZ");
+    EXPECT_EQ(cif.LastSearch(), c.search);
+    ASSERT_TRUE(cif.ExtractFile(c.tree, "a"));
+    EXPECT_EQ(cif.LastSearch(), "") << "a file found leaves no search behind";
+  }
+}
+
 TEST_F(CifTest, ExtractAnswersTheFileHeader) {
   Write("CIFTREE.DAT", TreeOf({Packed("PIC", "12345", {Cif::kPictureKind, 640, 480, 1, 0})}));
   Cif cif;

@@ -38,7 +38,7 @@ Surface::Surface(const SurfaceContextPtr& context, std::string name, Pool pool)
 Surface::~Surface() = default;
 
 Surface* Surface::Get(const SurfaceContextPtr& context, Cif& archive, const std::string& file,
-                      const std::string& tree) {
+                      const std::string& tree, const std::string& askedBy) {
   Cache* cache = context ? context->cache : nullptr;
   if (!cache) return nullptr;
   const std::string name = MakeUpperCopy(file);
@@ -48,7 +48,7 @@ Surface* Surface::Get(const SurfaceContextPtr& context, Cif& archive, const std:
     return cached;
   }
   std::unique_ptr<Surface> surface(new Surface(context, name, Pool::Managed));
-  surface->LoadFromTree(archive, file, tree);  // a failed load is cached as an empty surface all the same
+  surface->LoadFromTree(archive, file, tree, askedBy);  // a failed load is cached as an empty surface all the same
   surface->shared_ = true;
   Surface* entered = surface.get();
   return cache->Insert(surface) ? entered : nullptr;
@@ -100,9 +100,10 @@ bool Surface::ReportUnreleased(const SurfaceContext& context) {
   return true;
 }
 
-bool Surface::LoadFromTree(Cif& archive, const std::string& file, const std::string& tree) {
+bool Surface::LoadFromTree(Cif& archive, const std::string& file, const std::string& tree,
+                           const std::string& askedBy) {
   Clear();
-  std::optional<ArchivePicture> loaded = LoadArchivePicture(archive, file, tree);
+  std::optional<ArchivePicture> loaded = LoadArchivePicture(archive, file, tree, askedBy);
   if (!loaded) return false;
   const platform::image::Picture& picture = loaded->picture;
   width_ = picture.width;

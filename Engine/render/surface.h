@@ -59,8 +59,9 @@ class Surface : public DeviceObject {
   // tree is not compared), else loaded from the tree ("CIFTREE" when empty)
   // into the managed pool and cached with count 1, also when loading failed.
   // Null only without a cache.
+  // A picture that cannot be loaded is a warning ending with `askedBy`.
   static Surface* Get(const SurfaceContextPtr& context, Cif& archive, const std::string& file,
-                      const std::string& tree);
+                      const std::string& tree, const std::string& askedBy = {});
   // Gives back a surface: a shared one's count falls (deleted at 0), any
   // other is deleted. Null does nothing.
   static void Release(Surface* surface);
@@ -118,7 +119,7 @@ class Surface : public DeviceObject {
  private:
   Surface(const SurfaceContextPtr& context, std::string name, platform::gfx::Pool pool);
 
-  bool LoadFromTree(Cif& archive, const std::string& file, const std::string& tree);
+  bool LoadFromTree(Cif& archive, const std::string& file, const std::string& tree, const std::string& askedBy = {});
   // One texture of the surface's pool; a default-pool texture that cannot be
   // made is tried in the managed pool, which the surface then keeps.
   std::unique_ptr<platform::gfx::Texture> CreateTexture(platform::gfx::Size size, std::string& error);

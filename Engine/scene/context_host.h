@@ -73,6 +73,9 @@ struct ContextHost {
   // rectangle in its own pixels, (0, 0, width, height).
   std::function<void(const std::string& name, bool value)> setFlag;
   std::function<platform::IntRect()> viewportRect;
+  // The screen (the design space) in the viewport's pixels: where the mouse
+  // points that scene objects of a viewport stream get can lie.
+  std::function<platform::IntRect()> screenInViewport;
 };
 
 }  // namespace Scene

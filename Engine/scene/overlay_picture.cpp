@@ -5,10 +5,10 @@
 
 OverlayPicture::~OverlayPicture() { Surface::Release(surface_); }
 
-void OverlayPicture::Change(const std::string& name, const std::string& tree) {
+void OverlayPicture::Change(const std::string& name, const std::string& tree, const std::string& askedBy) {
   Surface* previous = surface_;
   Cif* archive = Lua::State::GetConfig().archive;
-  surface_ = archive && surfaces_ ? Surface::Get(surfaces_(), *archive, name, tree) : nullptr;
+  surface_ = archive && surfaces_ ? Surface::Get(surfaces_(), *archive, name, tree, askedBy) : nullptr;
   name_ = name;
   Surface::Release(previous);
 }

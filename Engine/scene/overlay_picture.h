@@ -24,8 +24,9 @@ class OverlayPicture {
 
   // Fetches `name` from `tree` (empty: the main tree), then gives back the
   // picture held before, so that naming the same picture never reloads it.
-  // Without an archive there is no picture.
-  void Change(const std::string& name, const std::string& tree);
+  // Without an archive there is no picture. `askedBy` ends the warning of a
+  // picture that cannot be loaded.
+  void Change(const std::string& name, const std::string& tree, const std::string& askedBy = {});
   // `source` of the picture at `dest`, which must be of the same size (a
   // fatal error otherwise). Nothing without a picture.
   void Draw(const platform::IntRect& source, const platform::IntRect& dest, const platform::Matrix& transform,

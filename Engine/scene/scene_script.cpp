@@ -134,7 +134,7 @@ int Scene::ChangeScene(lua_State* L) {
   CatchExcept(L, [&] {
     Stack& stack = Self(L).context_.GetStream().GetStack();
     const std::string name = StreamName(L);
-    auto request = std::make_unique<SceneRequest>(CheckString(L, 3), 0);
+    auto request = std::make_unique<SceneRequest>(CheckString(L, 3), 0, ::Scene::ScriptedContext::DescribeCaller(L));
     Stream* stream = stack.FindStream(name);
     if (!stream) {
       stack.ChangeScene(name, std::move(request));  // fatal: no such stream runs

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "probe_ar.h"
 #include "scene_fixture.h"
 
@@ -141,6 +145,21 @@ TEST_F(SceneScriptTest, TheFirstSceneChangeOfAFrameWins) {
   Frame();
   EXPECT_EQ(Current().GetScriptName(), "s2");
   EXPECT_EQ(Current().GetFrame(), 0);
+}
+
+// A change to a scene that is not there keeps the scene, and the warning
+// names the scene line that asked; no banner says the scene is loading.
+TEST_F(SceneScriptTest, AChangeToAMissingSceneNamesTheLineThatAskedForIt) {
+  EXPECT_EQ(Value("Scene:ChangeScene('MainStream', 's9')"), "true");
+  Frame();
+  EXPECT_EQ(Current().GetScriptName(), "s1");
+  const std::string all = warnings.All();
+  EXPECT_NE(all.find("Scene s9 was not loaded on stream MainStream, asked for by scene s1 at test:1"),
+            std::string::npos)
+      << all;
+  std::ifstream file(temp / "Debug.LOG", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log.find("LOADING SCENE s9"), std::string::npos) << log;
 }
 
 TEST_F(SceneScriptTest, AttachHangsAnObjectBelowTheScene) {

@@ -324,7 +324,8 @@ void Stack::LoadPendingScenes() {
   for (size_t i = 0; i < streams_.size(); ++i) {
     Stream& stream = *streams_[i];
     const SceneRequest* request = stream.GetPendingRequest();
-    if (request && !stream.GetLoadingContext()) stream.BeginLoadingScene(request->SceneName(), request->Frame());
+    if (request && !stream.GetLoadingContext())
+      stream.BeginLoadingScene(request->SceneName(), request->Frame(), request->AskedBy());
   }
 }
 

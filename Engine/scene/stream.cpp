@@ -45,7 +45,7 @@ bool Stream::Update() {
   if (ended_) return true;
   if (!request_ || !MayChangeScene()) return false;
 
-  if (!loading_ && !BeginLoadingScene(request_->SceneName(), request_->Frame())) {
+  if (!loading_ && !BeginLoadingScene(request_->SceneName(), request_->Frame(), request_->AskedBy())) {
     if (!request_->IsNoScene()) failedScene_ = request_->SceneName();
     request_.reset();
     if (current_) return false;
@@ -74,21 +74,24 @@ bool Stream::RequestScene(std::unique_ptr<SceneRequest> request) {
   return true;
 }
 
-bool Stream::BeginLoadingScene(const std::string& scene, int32_t frame) {
+bool Stream::BeginLoadingScene(const std::string& scene, int32_t frame, const std::string& askedBy) {
   if (scene == SceneRequest::kNoScene) return false;
   loading_ = stack_.Factory().Create(*this, scene, frame);
-  if (!loading_) return false;
-  UI::EventHandler::CreateLink(this, loading_.get());
+  if (loading_) UI::EventHandler::CreateLink(this, loading_.get());
+  if (!loading_ || loading_->LoadFailed()) {
+    loading_.reset();
+    // Why the file did not load was said as it was looked for; this says who wanted it.
+    ReportWarning("Stream::BeginLoadingScene",
+                  Format("Scene %s was not loaded on stream %s", scene.c_str(), name_.c_str()) +
+                      (askedBy.empty() ? "" : ", asked for by " + askedBy));
+    return false;
+  }
   WriteDebugLog(" ");
   WriteDebugLog(" ");
   WriteDebugLog("******************************************\\");
   WriteDebugLog("** LOADING SCENE " + scene);
   WriteDebugLog(Format("** BACKGROUND FILE: %s", loading_->GetBackgroundFile().c_str()));
   WriteDebugLog("******************************************/");
-  if (loading_->LoadFailed()) {
-    loading_.reset();
-    return false;
-  }
   return true;
 }
 

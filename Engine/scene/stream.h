@@ -40,8 +40,9 @@ class Stream final : public UI::EventHandler, public Writable, public Readable {
   // answers true; while another request waits, the new one is dropped (the
   // first request of a frame wins) and the answer is false.
   bool RequestScene(std::unique_ptr<SceneRequest> request);
-  // Makes the loading context; false for "s32767" or a scene that does not load.
-  bool BeginLoadingScene(const std::string& scene, int32_t frame);
+  // Makes the loading context; false for "s32767" or a scene that does not
+  // load, which is a warning naming the scene, the stream and `askedBy`.
+  bool BeginLoadingScene(const std::string& scene, int32_t frame, const std::string& askedBy = {});
   // The loaded scene becomes the current one; true when that ended the stream.
   bool SwitchScene();
   // Remembers a child stream with the options it was begun with (a child

@@ -1,5 +1,6 @@
 #include "shell/app_context_host.h"
 
+#include "base/design_size.h"
 #include "shell/engine_app.h"
 
 Scene::ContextHost MakeAppContextHost(CEngineApp& app) {
@@ -53,6 +54,12 @@ Scene::ContextHost MakeAppContextHost(CEngineApp& app) {
     return app.autotext ? app.autotext->Lookup(key) : std::nullopt;
   };
   host.viewportRect = [&app] { return app.viewport ? app.viewport->LocalRect() : platform::IntRect{}; };
+  host.screenInViewport = [&app] {
+    if (!app.viewport) return platform::IntRect{};
+    const platform::IntRect& location = app.viewport->Location();
+    return platform::IntRect{-location.left, -location.top, kDesignSize.width - location.left,
+                             kDesignSize.height - location.top};
+  };
   return host;
 }
 

@@ -99,6 +99,7 @@ class SceneFixture : public ::testing::Test {
     host.topMessageSender = [this] { return topMessageSender; };
     host.setFlag = [this](const std::string& name, bool value) { flagsSet.emplace_back(name, value); };
     host.viewportRect = [this] { return viewportRect; };
+    host.screenInViewport = [this] { return screenInViewport; };
     host.refCache = [this] { return refFiles; };
     host.surfaces = [this] { return surfaceContext; };
     host.summaryShared = [this] { return &summaries; };
@@ -187,6 +188,8 @@ class SceneFixture : public ::testing::Test {
   // The flags that scene objects set, in order, and the viewport they see.
   std::vector<std::pair<std::string, bool>> flagsSet;
   platform::IntRect viewportRect{0, 0, 800, 600};
+  // Where the mouse's points can lie, in the viewport's pixels.
+  platform::IntRect screenInViewport{0, 0, 800, 600};
   // The reference-picture cache the scenes see; null: none.
   RefFile::Cache* refFiles = nullptr;
   // What scene objects make their pictures in; null: no device.

@@ -48,6 +48,10 @@ constexpr const char* kSaveOk = "458 390";        // "SaveDialog"'s OK
 constexpr const char* kLoadFirstRow = "260 128";  // the first save of "LoadList"
 constexpr const char* kLoadOk = "458 390";        // "LoadDialog"'s OK
 constexpr const char* kExitYes = "290 270";       // "ExitQueryDialog"'s Yes
+constexpr const char* kOpenNotes = "384 514";     // "JournalBar"'s buttons (UI_Journal)
+constexpr const char* kOpenTasks = "520 514";
+constexpr const char* kFirstTask = "300 132";     // the first check box of "TasklistDialog"
+constexpr const char* kTasksClose = "266 372";
 
 std::string Click(int frame, const char* at) { return std::to_string(frame) + " click " + at + "; "; }
 
@@ -73,6 +77,39 @@ TEST(Skeleton, PlayedThrough) {
                             "ExitInstance(), good exit..."}));
   for (const char* word : {"Error", "Warning", "Could not"}) EXPECT_EQ(log.find(word), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(userFolder / "My House.sav"));
+}
+
+// The journal and the task list: the locked door gives a note and a task,
+// whose function the manager scene keeps; ticked too early, the function
+// says no. With the door open the game is saved; nothing having changed
+// since, the load dialog opens without asking to save first, and the
+// autosave (written as the hall started again) is loaded. The loaded game
+// runs the manager again, which gives the task its function back: the tick
+// asks it and stays. The notes are made again with the UI, and the page
+// shows as the journal opens.
+TEST(Skeleton, TheJournalAndTheTaskOutliveASaveAndALoad) {
+  TempFolder home{"qv_skeleton_journal"};
+  std::string input;
+  int frame = 1;
+  for (const char* at : {kDoor, kOpenTasks, kFirstTask, kTasksClose, kKey, kBackpackFirst, kDoor, kDoor, kStudyBack,
+                         kMenuSave, kSaveOk, kMenuLoad, kLoadFirstRow, kLoadOk, kOpenTasks, kFirstTask, kOpenNotes,
+                         kMenuQuit, kSaveQueryNo}) {
+    input += Click(frame, at);
+    frame += 4;
+  }
+  GameProcess run(kSkeletonBuilt / "game", home.Path(), {{"QV_MAX_FRAMES", "200"}, {"QV_INPUT", input}});
+  ASSERT_TRUE(run.WaitForExit(kTimeout));
+  EXPECT_TRUE(EndedCleanly(run));
+  const std::string log = ReadFile(home / "data" / "Skeleton House" / "Debug.LOG");
+  EXPECT_TRUE(InOrder(log, {"ManagerMain_SC ran", "journal entry NOTE_DOOR_LOCKED", "s0: the door is locked",
+                            "asked whether the door is open: false", "journal entry NOTE_KEY", "s0: the key is taken",
+                            "s0: the key opens the door", "s1 ran", "s0 ran", "Attempting to save game 'My House'",
+                            "Attempting to load game 'Autosave'", "journal entry NOTE_DOOR_LOCKED",
+                            "journal entry NOTE_KEY", "ManagerMain_SC ran for the saved game Autosave",
+                            "asked whether the door is open: true", "the notes page is shown",
+                            "ExitInstance(), good exit..."}))
+      << log;
+  for (const char* word : {"Error", "Warning", "Could not"}) EXPECT_EQ(log.find(word), std::string::npos) << log;
 }
 
 // A maker without CMake packs the game by hand, as the guide shows.

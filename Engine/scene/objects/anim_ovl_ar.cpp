@@ -11,6 +11,7 @@
 #include "qvui/values/lua_color.h"
 #include "qvui/values/lua_rect.h"
 #include "scene/objects/loop_field.h"
+#include "scene/scripted_context.h"
 #include "scene/values/matrix.h"
 
 namespace {
@@ -75,7 +76,7 @@ void AnimOvlAR::EngLoad(lua_State* L) {
 
   lua_getfield(L, 1, "ovl");
   if (lua_type(L, -1) != LUA_TSTRING) Missing(L, "ovl");
-  picture_.Change(Lua::ToString(L, -1), "");
+  picture_.Change(Lua::ToString(L, -1), "", Scene::ScriptedContext::DescribeCaller(L));
   lua_pop(L, 1);
 
   SetFrame(EffectiveFirst());
@@ -214,7 +215,7 @@ int AnimOvlAR::EngSetField(lua_State* L, const char* key) {
     source_ = Lua::CheckDrawnRectValue(L, 3, "source");
     UpdateSource();
   } else if (name == "ovl") {
-    picture_.Change(Lua::CheckString(L, 3), "");
+    picture_.Change(Lua::CheckString(L, 3), "", Scene::ScriptedContext::DescribeCaller(L));
   } else if (name == "pauseOnLastFrame") {
     pauseOnLastFrame_ = Lua::CheckBool(L, 3);
   } else if (name == "visible") {

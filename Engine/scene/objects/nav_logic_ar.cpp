@@ -1,5 +1,6 @@
 #include "scene/objects/nav_logic_ar.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -60,7 +61,7 @@ void NavLogicAR::Trigger() {
   for (const auto& [flag, value] : flags_)
     if (host.setFlag) host.setFlag(flag, value);
   if (!scene_.empty()) {
-    auto request = std::make_unique<SceneRequest>(scene_, frame_);
+    auto request = std::make_unique<SceneRequest>(scene_, frame_, "a hot spot of " + madeBy_);
     if (!stream_.empty()) context_.GetStream().GetStack().ChangeScene(stream_, std::move(request));
     else context_.GetStream().RequestScene(std::move(request));
   }
@@ -221,6 +222,7 @@ int NavLogicAR::EngSetField(lua_State* L, const char* key) {
   const std::string_view name = key;
   if (name == "scene") {
     scene_ = lua_isnil(L, 3) ? std::string() : Lua::CheckString(L, 3);
+    madeBy_ = Scene::ScriptedContext::DescribeCaller(L);
   } else if (name == "stream") {
     stream_ = Lua::CheckString(L, 3);
   } else if (name == "cursor") {
@@ -234,6 +236,7 @@ int NavLogicAR::EngSetField(lua_State* L, const char* key) {
   } else if (name == "onScreen" || name == "source") {
     (name == "onScreen" ? onScreen_ : source_) = Lua::Rect::Check(L, 3);
     AreaChanged();
+    ReportIfOutOfReach(L);
   } else if (name == "ref") {
     SetPicture(lua_isnil(L, 3) ? std::string() : Lua::CheckString(L, 3));
     AreaChanged();
@@ -248,6 +251,7 @@ int NavLogicAR::EngSetField(lua_State* L, const char* key) {
 }
 
 void NavLogicAR::EngLoad(lua_State* L) {
+  madeBy_ = Scene::ScriptedContext::DescribeCaller(L);
   Lua::GetStringField(L, "scene", scene_, 1);
   lua_getfield(L, 1, "cursor");
   if (!lua_isnil(L, -1)) cursor_ = Lua::CursorIndexValue::Check(L, lua_gettop(L));
@@ -282,6 +286,42 @@ void NavLogicAR::EngLoad(lua_State* L) {
 
   ReadFlags(L);
   AreaChanged();
+  ReportIfOutOfReach(L);
+}
+
+void NavLogicAR::ReportIfOutOfReach(lua_State* L) const {
+  // Only a rectangle can be placed out of reach: a picture without one covers the view.
+  if (!(hitMode_ & (kHitRect | kHitMapped)) || IsRectEmpty(onScreen_) || !invertible_ ||
+      context_.GetStream().IsUI())
+    return;
+  const auto& reachOf = context_.GetHost().screenInViewport;
+  if (!reachOf) return;
+  const IntRect reach = reachOf();
+  if (IsRectEmpty(reach)) return;
+  // The area as the mouse's points see it: onScreen through the object's transform.
+  const platform::Matrix& transform = GetTransform();
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool first = true;
+  const IntRect& r = onScreen_;
+  for (const auto& [x, y] : {std::pair{r.left, r.top}, std::pair{r.right, r.top}, std::pair{r.left, r.bottom},
+                             std::pair{r.right, r.bottom}}) {
+    const platform::Vec3 at =
+        platform::Vec3TransformCoord({static_cast<float>(x), static_cast<float>(y), 0.0f}, transform);
+    left = first ? at.x : std::min(left, at.x);
+    top = first ? at.y : std::min(top, at.y);
+    right = first ? at.x : std::max(right, at.x);
+    bottom = first ? at.y : std::max(bottom, at.y);
+    first = false;
+  }
+  if (right > static_cast<float>(reach.left) && left < static_cast<float>(reach.right) &&
+      bottom > static_cast<float>(reach.top) && top < static_cast<float>(reach.bottom))
+    return;
+  const std::string place = Lua::CallerPlace(L);
+  ReportScriptMistake("AR", Format("AR:NavLogic%s%s at (%i, %i, %i, %i) lies wholly outside the screen, which "
+                                   "runs from (%i, %i) to (%i, %i) in the view's points: no click reaches it",
+                                   place.empty() ? "" : " at ", place.c_str(), onScreen_.left, onScreen_.top,
+                                   onScreen_.right, onScreen_.bottom, reach.left, reach.top, reach.right,
+                                   reach.bottom));
 }
 
 void NavLogicAR::ReadFlags(lua_State* L) {

@@ -81,6 +81,9 @@ class NavLogicAR final : public AR {
   void Release();
   void SetPicture(const std::string& name);
   void ReadFlags(lua_State* L);
+  // With "DebugOutput": a warning, with the script line, when the area lies
+  // wholly where no mouse point of its stream can be.
+  void ReportIfOutOfReach(lua_State* L) const;
   void CallHook(const char* name);
 
   Scene::ScriptedContext& context_;
@@ -91,6 +94,8 @@ class NavLogicAR final : public AR {
   bool invertible_ = true;
   Lua::CursorIndex cursor_;
   std::string scene_;
+  // The scene and line that made the hot spot or last gave it its scene.
+  std::string madeBy_;
   int32_t frame_ = 0;
   std::string stream_;
   RefFile* ref_ = nullptr;

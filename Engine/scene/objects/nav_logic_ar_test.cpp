@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -310,6 +312,92 @@ TEST_F(NavLogicTest, AMissingPictureIsNeverHit) {
   Move(5, 5);
   EXPECT_EQ(Value("hot.mouseOver"), "false");
   EXPECT_EQ(Hot().HitMode(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A hot spot's area where no mouse point of its stream can be never takes a
+// click; the maker hears of it, with the line that placed it.
+TEST_F(NavLogicTest, AnAreaWhollyOutOfReachIsNamedWithItsLine) {
+  screenInViewport = {0, -60, 800, 540};  // a view 60 below the screen's top
+  struct Case {
+    const char* keys;
+    bool named;
+  } cases[] = {
+      {"onScreen = Rect:New(900, 0, 1000, 100)", true},      // right of the screen
+      {"onScreen = Rect:New(0, -100, 50, -60)", true},       // above, its bottom edge on the screen's top
+      {"onScreen = Rect:New(0, -100, 50, -59)", false},      // one row on the screen
+      {"onScreen = Rect:New(0, 500, 800, 560)", false},      // below the view, still on the screen
+      {"onScreen = Rect:New(-80, 0, -10, 50)", true},        // left of it
+      {"onScreen = Rect:New(100, 0, 200, 50), transform = Matrix:Translation(800, 0, 0)", true},
+      {"onScreen = Rect:New(900, 0, 1000, 50), transform = Matrix:Translation(-400, 0, 0)", false},
+      {"ref = 'map', onScreen = Rect:New(820, 0, 830, 10), source = Rect:New(0, 0, 10, 10)", true},
+      {"ref = 'map'", false},  // a picture without a rectangle covers the view
+  };
+  Start("");
+  // The warnings since `from`.
+  auto since = [&](size_t from) {
+    std::string all;
+    for (size_t i = from; i < warnings.Warnings().size(); ++i) all += warnings.Warnings()[i] + "\n";
+    return all;
+  };
+  int line = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const size_t before = warnings.Warnings().size();
+    // Each on a line of its own, so that each warning is new.
+    const std::string lines(static_cast<size_t>(++line), '\n');
+    ASSERT_EQ(Do("if hot then hot.active = false end" + lines + "hot = AR:NavLogic{ " + c.keys + " }"), "");
+    const std::string all = since(before);
+    const bool named = all.find("lies wholly outside the screen") != std::string::npos;
+    EXPECT_EQ(named, c.named) << all;
+    if (c.named) {
+      EXPECT_NE(all.find("AR:NavLogic at "), std::string::npos) << all;
+      EXPECT_NE(all.find(":" + std::to_string(line + 1) + " at ("), std::string::npos) << "the line: " << all;
+      EXPECT_NE(all.find("runs from (0, -60) to (800, 540)"), std::string::npos) << all;
+    }
+  }
+  // Moved out of reach later: the line that moved it.
+  const size_t before = warnings.Warnings().size();
+  ASSERT_EQ(Do("hot.active = false hot = AR:NavLogic{ onScreen = Rect:New(0, 0, 10, 10) }\n"
+               "hot.onScreen = Rect:New(0, 900, 10, 910)"),
+            "");
+  EXPECT_NE(since(before).find(":2 at (0, 900, 10, 910) lies wholly outside"), std::string::npos)
+      << warnings.All();
+}
+
+// A click that asks for a scene that does not exist leaves the player where
+// they are, and the warning says which hot spot, on which line, asked.
+TEST_F(NavLogicTest, AMissingSceneNamesTheHotSpotThatAskedForIt) {
+  Start("hot = AR:NavLogic{ onScreen = Rect:New(10, 10, 20, 20), scene = 's11' }\n"
+        "other = AR:NavLogic{ onScreen = Rect:New(0, 0, 5, 5) }\n"
+        "other.scene = 's12'");
+  Move(15, 15);
+  ASSERT_TRUE(LeftClick(15, 15));
+  Frame();
+  EXPECT_EQ(Scene(), "s1");
+  const std::string all = warnings.All();
+  EXPECT_NE(all.find("Scene s11 was not loaded on stream MainStream, asked for by a hot spot of scene s1 at "),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find("s1.lua:3"), std::string::npos) << "the line that made it: " << all;
+
+  Move(2, 2);
+  ASSERT_TRUE(LeftClick(2, 2));
+  Frame();
+  EXPECT_NE(
+      warnings.All().find("Scene s12 was not loaded on stream MainStream, asked for by a hot spot of scene s1 at"),
+      std::string::npos)
+      << warnings.All();
+  EXPECT_NE(warnings.All().find("s1.lua:5"), std::string::npos)
+      << "the line that gave it its scene: " << warnings.All();
+
+  std::ifstream file(temp / "Debug.LOG", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("LOADING SCENE s1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("LOADING SCENE s11"), std::string::npos) << "no banner for a scene that never loads: " << log;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "qvui/values/lua_color.h"
 #include "qvui/values/lua_rect.h"
 #include "render/surface.h"
+#include "scene/scripted_context.h"
 #include "scene/values/matrix.h"
 #include "script/script_state.h"
 
@@ -86,7 +87,7 @@ int OverlayAR::EngSetField(lua_State* L, const char* key) {
   const std::string_view name = key;
   if (name == "onScreen") SetOnScreen(L, 3);
   else if (name == "source") source_ = Lua::CheckDrawnRectValue(L, 3, "source");
-  else if (name == "ovl") picture_.Change(Lua::CheckString(L, 3), tree_);
+  else if (name == "ovl") picture_.Change(Lua::CheckString(L, 3), tree_, Scene::ScriptedContext::DescribeCaller(L));
   else if (name == "tree") tree_ = Lua::CheckString(L, 3);  // used by the next change of picture
   else if (name == "transform") SetTransform(Lua::Matrix::Check(L, 3));
   else if (name == "modColor") modColor_ = Lua::CheckColorValue(L, 3);
@@ -109,7 +110,7 @@ void OverlayAR::EngLoad(lua_State* L) {
   const std::string picture = Lua::ToString(L, -1);
   lua_pop(L, 1);
   Lua::GetStringField(L, "tree", tree_, 1);
-  picture_.Change(picture, tree_);
+  picture_.Change(picture, tree_, Scene::ScriptedContext::DescribeCaller(L));
 
   lua_getfield(L, 1, "transform");
   if (!lua_isnil(L, -1)) SetTransform(Lua::Matrix::Check(L, lua_gettop(L)));

@@ -364,4 +364,33 @@ TEST_F(OverlayTest, OthersDrawAnOverlaysPictureWithTheirOwnPlacements) {
   }
 }
 
+// A picture that is not there: the warning says where it was looked for and
+// which scene line asked for it, whichever kind of object and way asked.
+TEST_F(OverlayTest, AMissingPictureNamesWhereItWasLookedForAndTheLineThatAskedForIt) {
+  Start("a = AR:Overlay{ ovl = 'ShopFront', source = Rect:New(0, 0, 4, 4), onScreen = Rect:New(0, 0, 4, 4) }\n"
+        "b = AR:Overlay{ ovl = 'wide', source = Rect:New(0, 0, 4, 4), onScreen = Rect:New(0, 0, 4, 4) }\n"
+        "b.ovl = 'ShopBack'\n"
+        "c = AR:AnimOverlay{ ovl = 'ShopSign', onScreen = Rect:New(0, 0, 4, 4),\n"
+        "                    sources = { Rect:New(0, 0, 4, 4) } }\n");
+  struct Case {
+    const char* picture;  // as the script names it
+    const char* key;      // as the archive is searched for it
+    int line;             // of s1, whose first line is the Summary
+  } cases[] = {{"ShopFront", "SHOPFRONT", 2}, {"ShopBack", "SHOPBACK", 4}, {"ShopSign", "SHOPSIGN", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    const std::string name = c.picture, key = c.key;
+    const auto& all = warnings.Warnings();
+    auto found = std::find_if(all.begin(), all.end(), [&](const std::string& text) {
+      return text.find("could not extract file " + name) != std::string::npos;
+    });
+    ASSERT_NE(found, all.end()) << warnings.All();
+    EXPECT_NE(found->find("Could not find file " + key + " (looked in the tree CIFTREE ("), std::string::npos)
+        << *found;
+    EXPECT_NE(found->find("CIFTREE.DAT)"), std::string::npos) << "the tree's file: " << *found;
+    EXPECT_NE(found->find("; asked for by scene s1 at "), std::string::npos) << *found;
+    EXPECT_NE(found->find("s1.lua:" + std::to_string(c.line)), std::string::npos) << *found;
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "render/surface.h"
 #include "qvui/lua/live_registry.h"
 #include "scene/particles/particle_stages.h"
+#include "scene/scripted_context.h"
 #include "scene/step_guard.h"
 #include "scene/values/matrix.h"
 
@@ -164,7 +165,7 @@ void ParticleAR::EngLoad(lua_State* L) {
   if (!(std::isfinite(life) && life > 0))
     Lua::RaiseError(L, Format("Particle AR needs a positive life time, not %g", life));
 
-  picture_.Change(picture, "");
+  picture_.Change(picture, "", Scene::ScriptedContext::DescribeCaller(L));
   const Surface* surface = picture_.GetSurface();
   // One draw samples one texture: a picture split into tiles has none.
   if (surface && surface->IsDivided())

@@ -4,7 +4,7 @@ AutotextInit:Create{
   DOOR_LOCKED = "The door is locked.",
   DOOR_OPENS = "The key turns; the door creaks open.",
   SAVE = "Save", LOAD = "Load", QUIT = "Quit", OK = "OK", CANCEL = "Cancel", CLOSE = "Close",
-  YES = "Yes", NO = "No",
+  YES = "Yes", NO = "No", NOTES = "Notes", TASKS = "Tasks",
   SAVE_QUERY = "Save the game first?", EXIT_QUERY = "Leave the game?",
   OVERWRITE_QUERY = "A save of that name exists. Replace it?",
 }

@@ -56,6 +56,10 @@ backpack = Panel:Regular{ color = Color:New(0xA0203040),
   end }
 backpack:AddBg{ name = "InvDialog", onScreen = Rect:New(8, 488, 304, 540) }
 
+-- The notes and the tasks. Panels draw in the order they are made: these
+-- come before the dialogs below, which then draw over them.
+Scene:Include("UI_Journal")
+
 -- The menu: save, load and quit; the engine answers with its dialogs.
 local menu = Panel:Regular{ color = Color:New(0xA0203040), save = false }
 menu:AddBg{ name = "Menu", onScreen = Rect:New(600, 488, 792, 596) }

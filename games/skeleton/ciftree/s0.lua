@@ -15,6 +15,7 @@ if not Flags.KEY_TAKEN_FL then
       Player:AddInventoryItem(Inventory.Key, false)   -- sets KEY_TAKEN_FL, the item's pickupFlag
       key.active = false                               -- the picture goes
       Autotext:ShowCC("KEY_FOUND")
+      Player:AddJournalEntry("PAGE_NOTES", "NOTE_KEY")  -- the page first, then the entry
       Log:Write("s0: the key is taken")
     end,
   }
@@ -36,6 +37,8 @@ AR:NavLogic{
       Log:Write("s0: the key opens the door")
     else
       Autotext:ShowCC("DOOR_LOCKED")
+      Player:AddJournalEntry("PAGE_NOTES", "NOTE_DOOR_LOCKED")       -- once, however often it is clicked
+      Message:Send("addText", "ManagerMain_SC", 0, "TASK_OPEN_DOOR", false)  -- the manager keeps the task
       Log:Write("s0: the door is locked")
     end
   end,
