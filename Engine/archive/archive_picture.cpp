@@ -10,16 +10,18 @@ std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string
   const std::string treeName = tree.empty() ? "CIFTREE" : tree;
   Cif::FileHeader header;
   std::optional<std::string> data = archive.ExtractFile(treeName, name, &header, Cif::Content::kPicture);
+  const std::string caller = askedBy.empty() ? "" : "; asked for by " + askedBy;
   // A picture that is there but broken is named with what is wrong with it.
   if (!data && !archive.LastFileMissing()) {
     ReportWarning(Format("Could not load picture %s from tree %s: %s", name.c_str(), treeName.c_str(),
-                         archive.LastError().c_str()));
+                         archive.LastError().c_str()) +
+                  caller);
     return std::nullopt;
   }
   if (!data) {
     ReportWarning(Format("Initialization error - could not extract file %s from tree %s: %s", name.c_str(),
                          treeName.c_str(), (archive.LastError() + archive.LastSearch()).c_str()) +
-                  (askedBy.empty() ? "" : "; asked for by " + askedBy));
+                  caller);
     return std::nullopt;
   }
   ArchivePicture result;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <utility>
 
@@ -75,9 +77,18 @@ std::string WhereLookedFor(const std::string& treeName, const std::string& fileN
 // Loads a loose script file as a chunk named "@path"; LUA_ERRFILE when it
 // cannot be read.
 int LoadLooseFile(lua_State* L, const std::string& path) {
+  // Bounded as a script entry of an archive is, before anything is read.
+  std::error_code sizeError;
+  const uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > Cif::kMaxScriptBytes) {
+    lua_pushstring(L, Format("%s holds %ju bytes, more than a script may hold (%u MB)", path.c_str(), size,
+                             Cif::kMaxScriptBytes >> 20)
+                          .c_str());
+    return LUA_ERRFILE;
+  }
   std::string bytes;
   if (!platform::ReadWholeFile(path, bytes)) {
-    lua_pushfstring(L, "cannot read %s", path.c_str());
+    lua_pushfstring(L, "cannot read %s", path.c_str());  // the message names the file
     return LUA_ERRFILE;
   }
   return LoadTextFile(L, bytes, path);
@@ -143,7 +154,8 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
   if (*status == 0) return true;
 
   std::string message;
-  if (*status == LUA_ERRFILE) message = Format("Cannot find or read file '%s'", lastPath.c_str());
+  if (*status == LUA_ERRFILE)
+    message = Format("Could not load script '%s': %s", fileName.c_str(), Lua::ErrorText(L).c_str());
   else if (*status == LUA_ERRSYNTAX) message = "Syntax error: " + Lua::ErrorText(L);
   else message = Format("Unknown error in file '%s'", lastPath.c_str());
   lua_pop(L, 1);

@@ -103,6 +103,23 @@ TEST_F(ScriptStateTest, AScriptEntryClaimingGigabytesIsRefusedWithTheArchiveName
   EXPECT_FALSE(Lua::State::FileExists("", "Boot_SC"));
 }
 
+// A loose script file is bounded as an archive's script entry is: a file
+// with a hole that claims more is refused unread, named with its path.
+TEST_F(ScriptStateTest, ALooseScriptLargerThanAScriptMayBeIsRefusedUnread) {
+  Write("Archive/Huge.lua", "");
+  const fs::path path = dir / "Archive/Huge.lua";
+  fs::resize_file(path, uintmax_t{Cif::kMaxScriptBytes} + 1);
+  ScopedLuaState state(Lua::State::CreateAndInit(false, "Loose"));
+  std::string loadError;
+  EXPECT_FALSE(Lua::State::AddFile(state.L, "", "Huge", &loadError));
+  EXPECT_NE(loadError.find("Could not load script 'Huge': " + path.string() + " holds 67108865 bytes, more than a "
+                           "script may hold (64 MB)"),
+            std::string::npos)
+      << loadError;
+  EXPECT_EQ(lua_gettop(state.L), 0);
+  ASSERT_EQ(warnings.Warnings().size(), 1u) << warnings.All();
+}
+
 // The question a load asks before it tears the running game down: the same
 // folders and archive as AddFile, nothing loaded, nothing reported.
 TEST_F(ScriptStateTest, FileExistsAnswersWhatAddFileWouldFind) {
