@@ -68,14 +68,17 @@ bool UIManager::TakeAction(const UI::ActionContext& context) {
   }
   bool taken = false;
   {
-    // Counted down also when a script error unwinds through the call.
+    // Counted down also when a script error unwinds through the call; an
+    // error that unwinds the outermost call takes the dropped actions'
+    // warning with it.
     struct Nesting {
       Nesting(int& counter, int64_t& dropped) : count(counter), dropped(dropped) { ++count; }
       ~Nesting() {
-        if (--count == 0 && std::uncaught_exceptions() > 0) dropped = 0;
+        if (--count == 0 && std::uncaught_exceptions() > unwinding) dropped = 0;
       }
       int& count;
       int64_t& dropped;
+      const int unwinding = std::uncaught_exceptions();
     } nesting(nestedActions_, droppedActions_);
     // The receiver's script may end streams, its own scene's too: they go once
     // the action has been taken, not under the script that is running.
