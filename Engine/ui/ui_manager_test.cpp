@@ -198,11 +198,16 @@ TEST_F(EngineUIManager, ARunawayOfActionsGivesOneWarningThatTheErrorDialogShows)
     };
     std::vector<std::string> warnings;
     WarningLog debugOutput;  // "DebugOutput" on
-    // As the game presents a warning: its text, then the dialog.
+    // As the game presents a warning: its text, then the dialog; a warning
+    // raised meanwhile is only noted.
+    bool presenting = false;
     ErrorReporting::SetWarningPresenter([&](const std::string& text) {
       warnings.push_back(text);
+      if (presenting) return;
+      presenting = true;
       manager->TakeAction(Action::SetText, "ErrMessage", text.c_str());
       manager->TakeAction(Action::Show, "ErrorDialog", 0.0);
+      presenting = false;
     });
     SelfSender scene(*manager, c.sends, c.answer);
     manager->RegisterHandler("s0", &scene);
