@@ -53,6 +53,15 @@ class Context : public UI::EventHandler {
   // Manager name -> the text its function gives.
   virtual std::map<std::string, std::string> GetManagerText() = 0;
 
+  // The scene's name as the receiver of actions sent to it (see
+  // Stack::AssignSceneName). Whether the scene is switched in and may take
+  // that name; whether it holds it; take it when it is free (true when held
+  // afterwards); give it up.
+  virtual bool MayTakeSceneName() const { return false; }
+  virtual bool HoldsSceneName() const { return false; }
+  virtual bool TakeSceneName() { return false; }
+  virtual void GiveUpSceneName() {}
+
  protected:
   void SetFrame(int32_t frame) { frame_ = frame; }
   void SetLoadState(int32_t state) { loadState_ = state; }

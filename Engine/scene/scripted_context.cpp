@@ -106,8 +106,7 @@ ScriptedContext::ScriptedContext(Stream& stream, const std::string& scene, int32
 ScriptedContext::~ScriptedContext() { Release(); }
 
 void ScriptedContext::Release() {
-  if (registered_ && host_.unregisterReceiver) host_.unregisterReceiver(GetScriptName(), this);
-  registered_ = false;
+  GiveUpSceneName();
   for (int32_t id : watches_)
     if (host_.deleteWatch) host_.deleteWatch(id);
   watches_.clear();
@@ -170,18 +169,30 @@ bool ScriptedContext::Activate() {
   }
   if (!summary_) FatalError("Scene::Context::Activate", "No summary AR specified");
   summary_->SetView(GetFrame());
-  if (host_.registerReceiver) host_.registerReceiver(GetScriptName(), this);
-  registered_ = true;
   active_ = true;
+  if (!TakeSceneName()) GetStream().GetStack().AssignSceneName(GetScriptName());
   return true;
+}
+
+bool ScriptedContext::TakeSceneName() {
+  if (active_ && !registered_ && host_.registerReceiver) registered_ = host_.registerReceiver(GetScriptName(), this);
+  return registered_;
+}
+
+void ScriptedContext::GiveUpSceneName() {
+  if (registered_ && host_.unregisterReceiver) host_.unregisterReceiver(GetScriptName(), this);
+  registered_ = false;
 }
 
 bool ScriptedContext::Deactivate() {
   if (!active_) return false;
   active_ = false;
   objects_->DieAll();
-  if (registered_ && host_.unregisterReceiver) host_.unregisterReceiver(GetScriptName(), this);
-  registered_ = false;
+  if (registered_) {
+    GiveUpSceneName();
+    // Another stream's run of the scene takes the name now.
+    GetStream().GetStack().AssignSceneName(GetScriptName());
+  }
   for (int32_t id : watches_)
     if (host_.deleteWatch) host_.deleteWatch(id);
   watches_.clear();

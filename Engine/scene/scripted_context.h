@@ -79,6 +79,12 @@ class ScriptedContext final : public Context, public UI::CanTakeAction, public S
   // without a hook. A result other than nil or a boolean is fatal.
   bool ReceiveMessage(const UI::ActionContext& action);
   bool TakeAction(const UI::ActionContext& action) override { return ReceiveMessage(action); }
+  // The scene's name as a receiver: taken when the scene switches in, unless
+  // another stream's run of the scene holds it (see Stack::AssignSceneName).
+  bool MayTakeSceneName() const override { return active_; }
+  bool HoldsSceneName() const override { return registered_; }
+  bool TakeSceneName() override;
+  void GiveUpSceneName() override;
 
   // The save hooks of the scene's stepped objects.
   void OnSave(const std::string& saveName) override;

@@ -170,6 +170,67 @@ TEST_F(ScriptedContextTest, ASceneCopyRunsInAStateOfItsOwnAndLeavesTheScenesName
   EXPECT_EQ(receivers.at("s1"), first) << "the copy's end takes nothing from the first";
 }
 
+// Actions sent to a scene's name reach the copy of the scene once the
+// stream that ran it first has left it, however it leaves; they go back to
+// a stream that is no copy when one runs the scene again.
+TEST_F(ScriptedContextTest, ASceneCopyTakesTheScenesNameOnceTheFirstLeavesIt) {
+  const char* const kAnswering = R"(
+    AR:Summary{ env = 'x' }
+    Scene.ReceiveMessage = function(a) heard = a.text return true end
+  )";
+  WriteScene("s1", kAnswering);
+  WriteScene("s2", "AR:Summary{ env = 'y' }");
+  struct Case {
+    const char* name;
+    const char* first;  // the stream that runs s1 first
+    bool endIt;         // it ends; else it changes to s2
+  } cases[] = {
+      {"the first stream changes its scene", "MainStream", false},
+      {"the first stream ends", "Side", true},
+  };
+  const auto send = [this](const char* text) {
+    auto found = receivers.find("s1");
+    return found != receivers.end() &&
+           found->second->TakeAction(
+               UI::ActionContext(UI::Action(UI::Event::EngineCommand, UI::Action::Show, "s1", "Bell"), 0.0, text));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!stack->FindStream("MainStream")) Begin("MainStream", "s2");
+    if (std::string(c.first) == "MainStream") {
+      stack->ChangeScene("MainStream", std::make_unique<SceneRequest>("s1", 0));
+      Frame();
+    } else {
+      Begin(c.first, "s1");
+    }
+    ASSERT_EQ(stack->GetSceneName(c.first), "s1");
+    ASSERT_TRUE(stack->BeginSceneCopy("Copy", c.first, "s1", 0));
+    ASSERT_TRUE(send("to the first"));
+    EXPECT_EQ(Eval(c.first, "heard"), "to the first");
+    EXPECT_EQ(Eval("Copy", "heard"), "nil");
+
+    if (c.endIt) stack->EndStream(c.first);
+    else stack->ChangeScene(c.first, std::make_unique<SceneRequest>("s2", 0));
+    Frame();
+    ASSERT_EQ(stack->GetSceneName("Copy"), "s1");
+    EXPECT_TRUE(send("to the copy")) << "a receiver holds the scene's name";
+    EXPECT_EQ(Eval("Copy", "heard"), "to the copy");
+
+    // A stream that is no copy takes the name back when it runs the scene.
+    stack->ChangeScene("MainStream", std::make_unique<SceneRequest>("s1", 0));
+    Frame();
+    ASSERT_EQ(stack->GetSceneName("MainStream"), "s1");
+    EXPECT_TRUE(send("to the main stream"));
+    EXPECT_EQ(Eval("MainStream", "heard"), "to the main stream");
+    EXPECT_EQ(Eval("Copy", "heard"), "to the copy");
+
+    stack->EndStream("Copy");
+    stack->ChangeScene("MainStream", std::make_unique<SceneRequest>("s2", 0));
+    Frame();
+    EXPECT_EQ(receivers.count("s1"), 0u) << "no stream runs s1: the name is free";
+  }
+}
+
 TEST_F(ScriptedContextTest, AnObjectTheScriptDropsDiesAndGoesTheNextFrame) {
   WriteScene("s1", R"(
     AR:Summary{ env = 'x' }

@@ -283,8 +283,10 @@ std::map<std::string, std::string> Stack::GetManagerTexts() const {
     const Stream* stream = streams_[i].get();
     Scene::Context* context = stream->GetLoadingContext() ? stream->GetLoadingContext() : stream->GetCurrentContext();
     if (!context) continue;
+    // A copy's texts name its stream: its scene's own run elsewhere under the same names.
+    const std::string copy = stream->IsSceneCopy() ? " (" + stream->GetName() + ")" : std::string();
     for (const auto& [manager, text] : context->GetManagerText())
-      texts[context->GetScriptName() + "." + manager] = manager + " = " + text;
+      texts[context->GetScriptName() + "." + manager + copy] = manager + copy + " = " + text;
   }
   return texts;
 }
@@ -346,6 +348,29 @@ void Stack::CheckSceneStart(Stream& stream, Scene::Context& context) {
   if (CLoadSave* loadSave = Manager()) loadSave->NoteSceneStarted();
   if (host_.sceneStarted) host_.sceneStarted(stream.GetName());
   if (stream.GetName() == kMainStream && host_.clearClosedCaption) host_.clearClosedCaption();
+}
+
+void Stack::AssignSceneName(const std::string& scene) {
+  Scene::Context* rightful = nullptr;
+  std::vector<Scene::Context*> others;
+  // A slot may be empty while the list erases a stream whose scene is
+  // switching out now.
+  for (const StreamPtr& stream : streams_) {
+    if (!stream || stream->IsEnded()) continue;
+    Scene::Context* context = stream->GetCurrentContext();
+    if (!context || context->GetScriptName() != scene || !context->MayTakeSceneName()) continue;
+    if (!rightful) {
+      rightful = context;
+    } else if (rightful->GetStream().IsSceneCopy() && !stream->IsSceneCopy()) {
+      others.push_back(rightful);
+      rightful = context;
+    } else {
+      others.push_back(context);
+    }
+  }
+  if (!rightful || rightful->HoldsSceneName()) return;
+  for (Scene::Context* other : others) other->GiveUpSceneName();
+  rightful->TakeSceneName();
 }
 
 void Stack::UpdateEnvStream(const std::string&, const std::string& newEnvironment) {

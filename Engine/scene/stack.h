@@ -153,6 +153,11 @@ class Stack final : public UI::EventHandler, public Savable {
   // Every stream's scene start comes through here: the same scene may not run
   // on two streams (scene copies aside), and the game has unsaved changes.
   void CheckSceneStart(Stream& stream, Scene::Context& context);
+  // Who takes the actions sent to a scene's name while more than one stream
+  // runs the scene (the cheat dialog's copies): the stream that is no copy,
+  // else the copy listed first. Asked whenever a scene that has not got its
+  // name switches in, and whenever one that had it switches out.
+  void AssignSceneName(const std::string& scene);
   // The environment stream follows the main stream's environment.
   void UpdateEnvStream(const std::string& oldEnvironment, const std::string& newEnvironment);
   // The main stream's scene named an environment "EnvInit" does not declare.

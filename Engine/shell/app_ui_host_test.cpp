@@ -210,6 +210,42 @@ TEST_F(AppUIManager, AWarningIsShownInTheErrorDialogOnce) {
   EXPECT_EQ(lines[1], "ErrorDialog 1 0.000000");
 }
 
+// A scene that answers each message with one to itself runs into the bound
+// on nested messages: that is said once, in the error dialog.
+TEST_F(AppUIManager, AMessageLoopOfASceneIsOneWarningShownInTheErrorDialog) {
+  auto errors = std::make_unique<TestPanel>("Errors", nullptr);
+  errors->controls = {{"ErrMessage"}, {"ErrorDialog"}};
+  errors->controls[1].visible = false;
+  std::vector<std::string> texts;  // set on "ErrMessage"
+  errors->onAction = [&texts](const ActionContext& c) {
+    if (std::string(c.GetVictim()) == "ErrMessage") texts.push_back(c.GetText());
+  };
+  auto& panel = static_cast<TestPanel&>(app.uiManager->AddPanel(std::move(errors), nullptr));
+  WriteScene("s0", R"(
+    AR:Summary{ env = 'x' }
+    Scene.ReceiveMessage = function(a)
+      Message:Send('show', 's0', 0, '', false)
+      return true
+    end
+  )");
+  ASSERT_TRUE(app.stack->BeginStream("MainStream", "", "s0", 0));
+  WarningLog debugOutput;  // "DebugOutput" on; the application presents again
+  ConnectAppUIReceivers(app);
+
+  ::testing::internal::CaptureStderr();
+  app.uiManager->TakeAction(Action::Show, "s0", 0.0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  size_t warnings = 0;
+  for (size_t at = err.find("Warning"); at != std::string::npos; at = err.find("Warning", at + 1)) ++warnings;
+  EXPECT_EQ(warnings, 1u) << err;
+  EXPECT_NE(err.find("Action sent to \"s0\" dropped"), std::string::npos) << err;
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("Action sent to \"s0\" dropped"), std::string::npos) << texts[0];
+  EXPECT_TRUE(panel.controls[1].visible) << "the error dialog is shown";
+  DisconnectAppUIReceivers(app);
+  app.stack->Clear(true);
+}
+
 TEST_F(AppUIManager, ClosingTheWindowOrHidingItFromAControlAsksBeforeTheGameEnds) {
   auto questions = std::make_unique<TestPanel>("Questions", nullptr);
   questions->controls = {{"SaveQueryDialog"}};

@@ -352,9 +352,14 @@ void CheatDialogController::StreamHandler::BeginNewStream() {
   const bool running = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
     return stack.FindStream(name) && platform::EqualsIgnoringAsciiCase(stack.GetSceneName(name), selectedScene_);
   });
-  if (running)
+  if (running) {
+    // The scene's name stays with the stream that runs it already; the copy
+    // takes it once that stream leaves the scene.
+    WriteDebugLog(Format("Stream %s runs a copy of scene %s: actions sent to %s reach it once no other stream runs "
+                         "the scene",
+                         newStreamName_.c_str(), selectedScene_.c_str(), selectedScene_.c_str()));
     stack.BeginSceneCopy(newStreamName_, selectedStream_, selectedScene_, 0, options);
-  else
+  } else
     stack.BeginStream(newStreamName_, selectedStream_, selectedScene_, 0, options);
   newStreamName_.clear();
 }

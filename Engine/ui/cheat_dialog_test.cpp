@@ -629,6 +629,32 @@ TEST_F(CheatDialogTest, ANewStreamRunsASecondCopyOfTheSelectedStreamsScene) {
   EXPECT_EQ(stack->GetSceneName("MainStream"), "s1");
 }
 
+// Each run of a scene has manager tabs of its own, named after the copy's
+// stream, so that none of them takes another's text.
+TEST_F(CheatDialogTest, ASceneCopyHasManagerTabsOfItsOwn) {
+  ToCheat(Action::Show);
+  From("StreamList", Action::SetText, "Engine_Stream", 1, "MainStream");
+  for (const char* copy : {"Side", "Aside"}) {
+    From("NewStreamName", Action::AddText, "Engine_Stream", 0, copy);
+    From("NewStream", Action::Show, "Engine_Stream");
+    ASSERT_NE(stack->FindStream(copy), nullptr);
+  }
+  ToCheat(Action::Hide);
+  panels->Forget();
+  ToCheat(Action::Show);
+  EXPECT_EQ(panels->objects, (std::vector<std::string>{"create ManagerMain_SC.Clock Manager",
+                                                       "create s1.Weather Manager",
+                                                       "create s1.Weather (Aside) Manager",
+                                                       "create s1.Weather (Side) Manager"}));
+  EXPECT_EQ(Take("s1.Weather"), std::vector<std::string>{"setText 0 \"Weather = rain\""});
+  EXPECT_EQ(Take("s1.Weather (Side)"), std::vector<std::string>{"setText 0 \"Weather (Side) = rain\""});
+  EXPECT_EQ(Take("s1.Weather (Aside)"), std::vector<std::string>{"setText 0 \"Weather (Aside) = rain\""});
+  panels->Forget();
+  ToCheat(Action::Hide);
+  EXPECT_EQ(panels->objects, (std::vector<std::string>{"destroy ManagerMain_SC.Clock", "destroy s1.Weather",
+                                                       "destroy s1.Weather (Aside)", "destroy s1.Weather (Side)"}));
+}
+
 TEST_F(CheatDialogTest, ANewStreamBeginsOnTheSelectedStreamsSceneOnceItIsFree) {
   ToCheat(Action::Show);
   From("StreamList", Action::SetText, "Engine_Stream", 1, "MainStream");

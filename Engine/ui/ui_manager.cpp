@@ -1,6 +1,8 @@
 #include "ui/ui_manager.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "base/errors.h"
 #include "base/mem_iterator.h"
@@ -57,26 +59,54 @@ std::shared_ptr<const platform::gfx::Texture> UIManager::ThumbnailTexture(CLoadS
 UIManager::~UIManager() { DeletePanels(); }
 
 bool UIManager::TakeAction(const UI::ActionContext& context) {
-  if (nestedActions_ >= kMaxNestedActions) {
-    ReportWarning("UI Manager", Format("Action sent to \"%s\" dropped: actions sent while taking actions nest more "
-                                       "than %d deep",
-                                       context.GetVictim(), kMaxNestedActions));
+  // Past the bound, every action is dropped until the outermost one has been
+  // taken: a receiver that sends twice for each action it takes would
+  // otherwise branch out without end below the bound.
+  if (nestedActions_ >= kMaxNestedActions || droppedActions_ > 0) {
+    if (droppedActions_++ == 0) firstDropped_ = context.GetVictim();
     return false;
   }
-  // Counted down also when a script error unwinds through the call.
-  struct Nesting {
-    explicit Nesting(int& counter) : count(counter) { ++count; }
-    ~Nesting() { --count; }
-    int& count;
-  } nesting(nestedActions_);
-  // The receiver's script may end streams, its own scene's too: they go once
-  // the action has been taken, not under the script that is running.
-  UI::DeletionHold hold;
-  auto found = receivers_.find(context.GetVictim());
-  if (found == receivers_.end()) return TakePanelAction(context);
-  const bool taken = found->second->TakeAction(context);
-  if (!taken && ErrorReporting::DebugOutput())
-    ReportWarning("UI Manager", Format("Tried to apply invalid action to object \"%s\"", context.GetVictim()));
+  bool taken = false;
+  {
+    // Counted down also when a script error unwinds through the call; an
+    // error that unwinds the outermost call takes the dropped actions'
+    // warning with it.
+    struct Nesting {
+      Nesting(int& counter, int64_t& dropped) : count(counter), dropped(dropped) { ++count; }
+      ~Nesting() {
+        if (--count == 0 && std::uncaught_exceptions() > unwinding) dropped = 0;
+      }
+      int& count;
+      int64_t& dropped;
+      const int unwinding = std::uncaught_exceptions();
+    } nesting(nestedActions_, droppedActions_);
+    // The receiver's script may end streams, its own scene's too: they go once
+    // the action has been taken, not under the script that is running.
+    UI::DeletionHold hold;
+    auto found = receivers_.find(context.GetVictim());
+    if (found == receivers_.end()) {
+      taken = TakePanelAction(context);
+    } else {
+      taken = found->second->TakeAction(context);
+      // A receiver whose own sending was dropped may refuse for that; the
+      // warning on the dropped actions says what went wrong.
+      if (!taken && droppedActions_ == 0 && ErrorReporting::DebugOutput())
+        ReportWarning("UI Manager", Format("Tried to apply invalid action to object \"%s\"", context.GetVictim()));
+    }
+  }
+  // Said once the nesting has unwound, so that the warning's own actions
+  // (the error dialog's text and its showing) are taken.
+  if (nestedActions_ == 0 && droppedActions_ > 0) {
+    const int64_t dropped = std::exchange(droppedActions_, 0);
+    const std::string victim = std::move(firstDropped_);
+    firstDropped_.clear();
+    std::string message = Format("Action sent to \"%s\" dropped: actions sent while taking actions nest more than "
+                                 "%d deep",
+                                 victim.c_str(), kMaxNestedActions);
+    if (dropped > 1)
+      message += Format(" (%lld actions dropped until the first had been taken)", static_cast<long long>(dropped));
+    ReportWarning("UI Manager", message);
+  }
   return taken;
 }
 

@@ -73,13 +73,16 @@ class UIManager final : public DeviceObject, public Savable, public UI::ManagerI
 
   // How deep actions sent while an action is being taken may nest: a
   // receiver's script that answers each action with another (a scene's
-  // "ReceiveMessage" sending to its own scene) stops there.
+  // "ReceiveMessage" sending to its own scene) stops there. Every action sent
+  // from then on until the outermost one has been taken is dropped, and one
+  // warning says so after that, when its own actions can be taken.
   static constexpr int kMaxNestedActions = 64;
 
   // --- Receivers by name (compared exactly) --------------------------------
   // A registered name's receiver takes the action and the panels are not
   // asked; other names go to the panels. An action nested deeper than
-  // kMaxNestedActions is dropped with a warning: false.
+  // kMaxNestedActions is dropped (false), and so is every one after it until
+  // the outermost action returns; then one warning names the first.
   bool TakeAction(const UI::ActionContext& context) override;
   using ManagerImpl::TakeAction;
   // False for a null receiver or a name registered already.
@@ -132,6 +135,9 @@ class UIManager final : public DeviceObject, public Savable, public UI::ManagerI
   std::map<std::string, UI::CanTakeAction*> receivers_;
   // The actions being taken now, each inside the one before.
   int nestedActions_ = 0;
+  // Actions dropped since the bound was reached, and the first one's victim.
+  int64_t droppedActions_ = 0;
+  std::string firstDropped_;
   EngineUIHandler engineHandler_;
   UITextureLoader textureLoader_;
   std::string playerDataName_;

@@ -158,6 +158,82 @@ TEST_F(EngineUIManager, ActionsSentWhileTakingActionsNestOnlySoDeep) {
   EXPECT_EQ(ping.taken + pong.taken, UIManager::kMaxNestedActions);
 }
 
+// A scene whose "ReceiveMessage" sends `sends` actions to itself for each it
+// takes, and answers `answer`. Past `runaway` calls it throws: the nesting
+// bound has not held.
+struct SelfSender final : UI::CanTakeAction {
+  SelfSender(UIManager& manager, int sends, bool answer) : manager(manager), sends(sends), answer(answer) {}
+  bool TakeAction(const ActionContext&) override {
+    if (++taken > runaway) throw std::runtime_error("runaway");
+    for (int i = 0; i < sends; ++i) manager.TakeAction(To("s0"));
+    return answer;
+  }
+  UIManager& manager;
+  int sends;
+  bool answer;
+  int taken = 0;
+  static constexpr int runaway = 100000;
+};
+
+// However the runaway sends and answers, it ends at the bound, is said in one
+// warning, and that warning's own actions reach the error dialog.
+TEST_F(EngineUIManager, ARunawayOfActionsGivesOneWarningThatTheErrorDialogShows) {
+  struct Case {
+    const char* name;
+    int sends;
+    bool answer;
+    bool countsTheDropped;  // more than one action dropped
+  } cases[] = {
+      {"sends one and takes", 1, true, false},
+      {"sends one and refuses", 1, false, false},
+      {"sends two and takes", 2, true, true},
+  };
+  TestPanel& errors = Add(*manager, "Errors", {"ErrMessage", "ErrorDialog"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.controls[1].visible = false;
+    std::vector<std::string> shown;  // the texts set on "ErrMessage"
+    errors.onAction = [&shown](const ActionContext& action) {
+      if (std::string(action.GetVictim()) == "ErrMessage") shown.push_back(action.GetText());
+    };
+    std::vector<std::string> warnings;
+    WarningLog debugOutput;  // "DebugOutput" on
+    // As the game presents a warning: its text, then the dialog; a warning
+    // raised meanwhile is only noted.
+    bool presenting = false;
+    ErrorReporting::SetWarningPresenter([&](const std::string& text) {
+      warnings.push_back(text);
+      if (presenting) return;
+      presenting = true;
+      manager->TakeAction(Action::SetText, "ErrMessage", text.c_str());
+      manager->TakeAction(Action::Show, "ErrorDialog", 0.0);
+      presenting = false;
+    });
+    SelfSender scene(*manager, c.sends, c.answer);
+    manager->RegisterHandler("s0", &scene);
+    EXPECT_NO_THROW(manager->TakeAction(To("s0")));
+    manager->UnregisterHandler("s0", &scene);
+
+    EXPECT_EQ(scene.taken, UIManager::kMaxNestedActions);
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find("Action sent to \"s0\" dropped: actions sent while taking actions nest more than 64 "
+                               "deep"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(warnings[0].find("actions dropped until") != std::string::npos, c.countsTheDropped) << warnings[0];
+    EXPECT_EQ(shown, warnings) << "the warning's text reached the dialog";
+    EXPECT_TRUE(errors.controls[1].visible) << "and the dialog was shown";
+
+    // The next action has the whole depth again and warns afresh.
+    warnings.clear();
+    Recorder plain;
+    manager->RegisterHandler("Plain", &plain);
+    EXPECT_TRUE(manager->TakeAction(To("Plain")));
+    manager->UnregisterHandler("Plain", &plain);
+    EXPECT_TRUE(warnings.empty());
+  }
+}
+
 TEST_F(EngineUIManager, TheRegistryKeepsOneReceiverPerName) {
   Recorder a, b;
   EXPECT_TRUE(manager->IsRegistered("Engine_Font")) << "the option panels' names come registered";
