@@ -1,7 +1,8 @@
 // The sample game's first step and the shore played in this process as a
 // first-time player plays them: the pointer wanders over the gallery and
 // finds the tower by its name and its "go" cursor, the game says the way on
-// if the player waits; an unfinished task answers a click on its box; on the
+// if the player waits, and the door it speaks of is there to click; an
+// unfinished task answers a click on its box; on the
 // shore a click on the left strip turns one view and the view stays while
 // the pointer rests there, the nest names itself, and a player who waits is
 // told where the nest is.
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "played_fixture.h"
 #include "played_steps.h"
+#include "scene/scene_request.h"
 #include "scene/stack.h"
 #include "shell/engine_app.h"
 #include "shore.h"
@@ -33,8 +36,10 @@ using played::Flag;
 using played::InMain;
 using played::MoveTo;
 
-// The gallery: the sea beside the lighthouse's picture, the tower in it.
-constexpr SDL_Point kSea{640, 400}, kTower{455, 320};
+// The gallery: the sea beside the lighthouse's picture, the tower in it, the
+// door at its foot, and the lamp at its top; the tower's hot spot (s0.lua).
+constexpr SDL_Point kSea{640, 400}, kTower{455, 320}, kTowerDoor{455, 355}, kLamp{455, 250};
+constexpr int kSpotLeft = 436, kSpotTop = 230, kSpotRight = 476, kSpotBottom = 385;
 // Inside the tower's name box, below the pointer on the tower (moved left
 // so that the longest name fits in the view).
 constexpr int kNameLeft = 320, kNameTop = 346, kNameRight = 600, kNameBottom = 364;
@@ -98,8 +103,9 @@ TEST_F(FirstTimePlayer, FindsTheWayOnByHoverAndHintsAndTurnsTheShoreOneViewAtATi
          replyPlayed = app.sound->IsChannelPlaying(kReplyChannel);
          ClickAt(kCloseTasks)();
        }},
-      // A player who waits is told the way on.
-      {"the way on, said", LogSays("s0: the way on, said"), ClickAt(kTower)},
+      // A player who waits is told the way on, and clicks where the words
+      // point: the door.
+      {"the way on, said", LogSays("s0: the way on, said"), ClickAt(kTowerDoor)},
       {"the lamp room", InMain(app, "s1"), [&] { ClickAt(ItemButton(keeper, "MAP"))(); }},
       // The map marks where the keeper stands: the lighthouse.
       {"the map open", LogSays("MapView: the keeper is at MAP_GALLERY"), ClickAt(kShoreMark)},
@@ -133,6 +139,16 @@ TEST_F(FirstTimePlayer, FindsTheWayOnByHoverAndHintsAndTurnsTheShoreOneViewAtATi
   EXPECT_GT(played::CountPixels(overTower, kNameLeft, kNameTop, kNameRight, kNameBottom, played::Bright), 100)
       << "the name's letters";
 
+  // The way on shows where the words point: a wooden door at the tower's
+  // foot, inside the tower's hot spot. The lamp above is dark, as the
+  // keeper says, not blazing.
+  const auto wood = [](uint32_t pixel) { return played::Near(pixel & 0xFFFFFF, 0x784420); };
+  EXPECT_GT(played::CountPixels(overSea, kSpotLeft, kSpotTop, kSpotRight, kSpotBottom, wood), 150) << "the door";
+  EXPECT_GT(played::CountPixels(overSea, kTowerDoor.x - 4, kTowerDoor.y - 4, kTowerDoor.x + 4, kTowerDoor.y + 4, wood),
+            30)
+      << "the door where the test clicks it";
+  EXPECT_FALSE(played::Bright(overSea.At(kLamp.x, kLamp.y))) << std::hex << overSea.At(kLamp.x, kLamp.y);
+
   EXPECT_FALSE(taskTicked) << "an unfinished task stays unticked";
   EXPECT_TRUE(replyPlayed) << "the keeper's answer plays";
 
@@ -151,6 +167,104 @@ TEST_F(FirstTimePlayer, FindsTheWayOnByHoverAndHintsAndTurnsTheShoreOneViewAtATi
     EXPECT_NE(text->find("left"), std::string::npos) << *text;
     EXPECT_NE(text->find("cliff"), std::string::npos) << *text;
   }
+}
+
+// The gallery of a new game, after the keeper's first words, has nothing
+// worth saving: the window's close ends the game at once, with no question
+// and no autosave. Once the keeper has gone down into the lamp room the game
+// saves itself, and the close asks first (the game runs on, waiting for the
+// answer).
+TEST_F(FirstTimePlayer, ANewGameAsksToBeSavedOnlyOnceTheKeeperHasMovedOn) {
+  struct Case {
+    const char* what;
+    bool climb;
+    bool asked;
+  };
+  for (const Case& c : {Case{"on the new game's gallery", false, false}, Case{"in the lamp room", true, true}}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(userFolder / "Autosave.sav");
+    bool runningAfterTheClose = false, autosaved = false;
+    std::string sceneAtTheClose;
+    {
+      CEngineApp app;
+      ASSERT_TRUE(played::StartGame(app));
+      Player& keeper = app.players->GetPlayer("Keeper");
+      const auto close = [&] {
+        sceneAtTheClose = app.stack->GetSceneName(Stack::kMainStream);
+        autosaved = std::filesystem::exists(userFolder / "Autosave.sav");
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&event);
+      };
+      std::vector<played::Step> steps = {
+          {"the keeper's first words", [&] { return InMain(app, "s0")() && !keeper.Tasks().empty(); },
+           c.climb ? ClickAt(kTowerDoor) : std::function<void()>(close)},
+      };
+      if (c.climb) steps.push_back({"the lamp room", played::Frames(10), close});
+      steps.push_back({"the close answered", played::Frames(20), [&] {
+                         runningAfterTheClose = true;
+                         app.PostQuit();
+                       }});
+      played::Steps play(std::move(steps));
+      EXPECT_EQ(played::Play(app, play, 600), 0);
+    }
+    EXPECT_EQ(sceneAtTheClose, c.climb ? "s1" : "s0");
+    EXPECT_EQ(runningAfterTheClose, c.asked) << Log();
+    EXPECT_EQ(autosaved, c.climb);
+  }
+}
+
+// The store room's door, clicked before the key is taken, with the key in
+// the backpack's bar and with the key in hand: three different captions,
+// so the second says more than "locked" and the opened door does not leave
+// the locked door's words on screen.
+TEST_F(FirstTimePlayer, TheStoreRoomDoorSaysHowToUseItsKeyAndOpenDoesNotStaySaidLocked) {
+  constexpr SDL_Point kHook{588, 196}, kStoreDoor{690, 220};
+  played::Shot noKey, keyInTheBar, opened;
+  {
+    CEngineApp app;
+    ASSERT_TRUE(played::StartGame(app));
+    Player& keeper = app.players->GetPlayer("Keeper");
+    const auto shoot = [](played::Shot& shot) { return [&shot] { shot = played::PresentedShot(); }; };
+    played::Steps play({
+        {"a new game", InMain(app, "s0"), [&] {
+           app.stack->ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s2", 0));
+         }},
+        {"the workshop", InMain(app, "s2"), ClickAt(kStoreDoor)},
+        {"locked, no key", LogSays("s2: the store room is locked"), [] {}},
+        {"its caption", played::Frames(3), shoot(noKey)},
+        {"shot", played::Frames(1), ClickAt(kHook)},
+        {"the key taken", Flag(app, "KEY_TAKEN_FL"), ClickAt(kStoreDoor)},
+        {"its caption", played::Frames(4), shoot(keyInTheBar)},
+        {"shot", played::Frames(1), [&] { ClickAt(ItemButton(keeper, "KEY"))(); }},
+        {"the key in hand", played::Holding(app, "KEY"), ClickAt(kStoreDoor)},
+        {"the door open", Flag(app, "STORE_OPEN_FL"), [] {}},
+        {"its caption", played::Frames(3), shoot(opened)},
+        {"shot", played::Frames(1), [&] { app.PostQuit(); }},
+    });
+    EXPECT_EQ(played::Play(app, play, 600), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck() << "\n" << Log();
+  }
+  // The captions' strip under the bars (UI_Main_SC.lua).
+  constexpr int kLeft = 104, kTop = 552, kRight = 592, kBottom = 600;
+  const auto differing = [&](const played::Shot& a, const played::Shot& b) {
+    int count = 0;
+    for (int y = kTop; y < kBottom; ++y)
+      for (int x = kLeft; x < kRight; ++x) count += !played::Near(a.At(x, y), b.At(x, y));
+    return count;
+  };
+  const struct {
+    const char* what;
+    const played::Shot& shot;
+  } shots[] = {{"no key", noKey}, {"the key in the bar", keyInTheBar}, {"open", opened}};
+  for (const auto& shot : shots) {
+    SCOPED_TRACE(shot.what);
+    ASSERT_FALSE(shot.shot.picture.IsEmpty());
+    EXPECT_GT(played::CountPixels(shot.shot, kLeft, kTop, kRight, kBottom, played::Bright), 50) << "a caption";
+  }
+  EXPECT_GT(differing(noKey, keyInTheBar), 100) << "the key in the bar gets words of its own";
+  EXPECT_GT(differing(keyInTheBar, opened), 100) << "the open door does not stay said locked";
 }
 
 }  // namespace

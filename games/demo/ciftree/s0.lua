@@ -13,10 +13,11 @@ Scene:Include("Panorama")
 OneViewAtATime(gallery)
 
 -- The lighthouse as a picture in the middle of the view, at its own size:
--- the sea turns all round it.
+-- the sea turns all round it. The picture's upper half shows the lamp dark,
+-- its lower half the lamp lit; both show the door at the tower's foot.
 view = AR:Overlay{
   ovl = "Lighthouse",
-  source = Rect:New(0, 0, 320, 240),
+  source = Flags.LAMP_LIT_FL and Rect:New(0, 240, 320, 480) or Rect:New(0, 0, 320, 240),
   onScreen = Rect:New(240, 180, 560, 420),
   z = Z:Closer(1),  -- in front of whatever else the gallery shows
 }
@@ -49,6 +50,10 @@ wind = AR:Sound{
 -- The first visit: the keeper says the lamp is dark (the line has its
 -- caption), and has the task of lighting it and a line in the log.
 if not Flags.LAMP_LIT_FL and not Load:Data("GALLERY") then
+  -- Nothing done yet: nothing to save, nor to ask about at the exit, until
+  -- the keeper leaves the gallery (the boot script names this flag as the one
+  -- that must be false for a save question or an autosave).
+  Flags.NOTHING_DONE_FL = true
   AR:Sound{ channel = SoundChannel.PLAYERVOICE, sounds = "KeeperDark" }
   Save:Data("Gallery", { dusk = true })
   Message:Send("addText", "ManagerMain_SC", 0, "TASK_LIGHT_LAMP", false)
@@ -60,14 +65,14 @@ if not Flags.LAMP_LIT_FL and not Load:Data("GALLERY") then
   end }
 end
 
--- The tower in the picture, from its lamp to its foot (the rock it stands
--- on is not the way in): down to the lamp room.
+-- The tower in the picture, from its lamp to the door at its foot (the rock
+-- it stands on is not the way in): down to the lamp room.
 tower = NamedSpot{
   name = "SPOT_TOWER",
   onScreen = Rect:New(436, 230, 476, 385),
   cursor = Cursor.go.Hot,
   scene = "s1",
-  flags = { MET_THE_KEEPER_FL = true },
+  flags = { MET_THE_KEEPER_FL = true, NOTHING_DONE_FL = false },
   OnDone = function(self) Log:Write("s0: climbing to the lamp room") end,
 }
 
