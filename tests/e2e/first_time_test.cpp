@@ -267,4 +267,57 @@ TEST_F(FirstTimePlayer, TheStoreRoomDoorSaysHowToUseItsKeyAndOpenDoesNotStaySaid
   EXPECT_GT(differing(keyInTheBar, opened), 100) << "the open door does not stay said locked";
 }
 
+// The workshop door swings on the hinges down its left side: over six
+// seconds of its swing its left edge stays in the doorway's left side from
+// top to bottom, and none of it leaves the doorway, while it opens and
+// closes (its width changes).
+TEST_F(FirstTimePlayer, TheWorkshopDoorSwingsOnItsSideHingesInsideItsDoorway) {
+  // The doorway's opening in the workshop's picture. The door's wood and
+  // its dark edge (Door.png) are brown, the wall, the doorway's frame and
+  // the dark beyond it grey.
+  constexpr int kLeft = 340, kTop = 300, kRight = 400, kBottom = 446;
+  const auto wood = [](uint32_t pixel) { return played::Near(pixel & 0xFFFFFF, 0x7E4824); };
+  const auto door = [](uint32_t pixel) {
+    const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+    return red >= green + 25 && green >= blue + 10 && red <= 160;
+  };
+  std::vector<played::Shot> shots;
+  {
+    CEngineApp app;
+    ASSERT_TRUE(played::StartGame(app));
+    std::vector<played::Step> steps = {
+        {"a new game", InMain(app, "s0"), [&] {
+           app.stack->ChangeScene(Stack::kMainStream, std::make_unique<SceneRequest>("s2", 0));
+         }},
+        {"the workshop", InMain(app, "s2"), MoveTo(kSea)},  // the pointer away from the door
+    };
+    for (int shot = 0; shot < 13; ++shot)
+      steps.push_back({"half a second more", played::Frames(10), [&] { shots.push_back(played::PresentedShot()); }});
+    steps.push_back({"done", played::Frames(1), [&] { app.PostQuit(); }});
+    played::Steps play(std::move(steps));
+    EXPECT_EQ(played::Play(app, play, 600), 0);
+    ASSERT_TRUE(play.Finished()) << "stuck waiting for " << play.Stuck() << "\n" << Log();
+  }
+  ASSERT_EQ(shots.size(), 13u);
+  int narrowest = kRight - kLeft, widest = 0;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    SCOPED_TRACE("shot " + std::to_string(i));
+    const played::Shot& shot = shots[i];
+    ASSERT_FALSE(shot.picture.IsEmpty());
+    EXPECT_GT(played::CountPixels(shot, kLeft, kTop + 4, kLeft + 2, kBottom - 10, door), (kBottom - kTop - 14) * 2 - 10)
+        << "the hinged edge in place";
+    // Above the doorway and beside it, between the hearth's fire and the
+    // store room's door.
+    int outside = 0;
+    for (int y = kTop - 120; y < kBottom; ++y)
+      for (int x = kLeft - 40; x < kRight + 100; ++x)
+        if (x < kLeft - 6 || x >= kRight + 6 || y < kTop - 6 || y >= kBottom + 6) outside += door(shot.At(x, y));
+    EXPECT_EQ(outside, 0) << "the door out of its doorway";
+    const int width = played::CountPixels(shot, kLeft, 370, kRight, 371, wood);
+    narrowest = std::min(narrowest, width);
+    widest = std::max(widest, width);
+  }
+  EXPECT_GT(widest - narrowest, 15) << "the door swings";
+}
+
 }  // namespace
