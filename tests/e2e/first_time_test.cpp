@@ -77,6 +77,7 @@ TEST_F(FirstTimePlayer, FindsTheWayOnByHoverAndHintsAndTurnsTheShoreOneViewAtATi
   Stack& stack = *app.stack;
   Player& keeper = app.players->GetPlayer("Keeper");
   played::Shot overSea, overTower;
+  std::vector<played::Shot> afterTheWords;
   Lua::CursorIndex cursorOverTower;
   bool taskTicked = true, replyPlayed = false;
   int restFrames = 0;
@@ -103,9 +104,15 @@ TEST_F(FirstTimePlayer, FindsTheWayOnByHoverAndHintsAndTurnsTheShoreOneViewAtATi
          replyPlayed = app.sound->IsChannelPlaying(kReplyChannel);
          ClickAt(kCloseTasks)();
        }},
-      // A player who waits is told the way on, and clicks where the words
-      // point: the door.
-      {"the way on, said", LogSays("s0: the way on, said"), ClickAt(kTowerDoor)},
+      // A player who waits is told the way on, and the door glows; the
+      // player clicks where the words point: the door.
+      {"the way on, said", LogSays("s0: the way on, said"), [] {}},
+      {"a moment later", played::Frames(2), [&] { afterTheWords.push_back(played::PresentedShot()); }},
+      {"a moment later", played::Frames(4), [&] { afterTheWords.push_back(played::PresentedShot()); }},
+      {"a moment later", played::Frames(4), [&] { afterTheWords.push_back(played::PresentedShot()); }},
+      {"a moment later", played::Frames(4), [&] { afterTheWords.push_back(played::PresentedShot()); }},
+      {"a moment later", played::Frames(4), [&] { afterTheWords.push_back(played::PresentedShot()); }},
+      {"the door clicked", played::Frames(2), ClickAt(kTowerDoor)},
       {"the lamp room", InMain(app, "s1"), [&] { ClickAt(ItemButton(keeper, "MAP"))(); }},
       // The map marks where the keeper stands: the lighthouse.
       {"the map open", LogSays("MapView: the keeper is at MAP_GALLERY"), ClickAt(kShoreMark)},
@@ -148,6 +155,21 @@ TEST_F(FirstTimePlayer, FindsTheWayOnByHoverAndHintsAndTurnsTheShoreOneViewAtATi
             30)
       << "the door where the test clicks it";
   EXPECT_FALSE(played::Bright(overSea.At(kLamp.x, kLamp.y))) << std::hex << overSea.At(kLamp.x, kLamp.y);
+  // Once the words are said, a glow comes and goes over the door: round it,
+  // the picture is lighter than before in one of the moments after, and as
+  // it was in another.
+  ASSERT_EQ(afterTheWords.size(), 5u);
+  std::vector<int> lighter;
+  for (const played::Shot& shot : afterTheWords) {
+    ASSERT_FALSE(shot.picture.IsEmpty());
+    int count = 0;
+    for (int y = kTowerDoor.y - 25; y < kTowerDoor.y + 25; ++y)
+      for (int x = kTowerDoor.x - 25; x < kTowerDoor.x + 25; ++x)
+        count += (shot.At(x, y) >> 16 & 0xFF) > (overSea.At(x, y) >> 16 & 0xFF) + 40;
+    lighter.push_back(count);
+  }
+  EXPECT_GT(*std::max_element(lighter.begin(), lighter.end()), 400) << "the glow";
+  EXPECT_LT(*std::min_element(lighter.begin(), lighter.end()), 20) << "the glow goes";
 
   EXPECT_FALSE(taskTicked) << "an unfinished task stays unticked";
   EXPECT_TRUE(replyPlayed) << "the keeper's answer plays";

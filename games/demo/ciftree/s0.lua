@@ -58,10 +58,30 @@ if not Flags.LAMP_LIT_FL and not Load:Data("GALLERY") then
   Save:Data("Gallery", { dusk = true })
   Message:Send("addText", "ManagerMain_SC", 0, "TASK_LIGHT_LAMP", false)
   Player:AddJournalEntry("PAGE_LOG", "ENTRY_LAMP_DARK")
-  -- Once the keeper has spoken, the way on, unless the player has found it.
+  -- Once the keeper has spoken, the way on, unless the player has found it:
+  -- the words, and a warm glow that comes and goes over the door they speak
+  -- of, at the tower's foot.
+  -- (The lamp room's glow, a quarter of its size: an overlay draws at its
+  -- own size, and the transformer shrinks it and centres it on the door.)
+  local doorGlow = AR:Overlay{ ovl = "LampGlow", source = Rect:New(0, 0, 240, 240),
+                               onScreen = Rect:New(0, 0, 240, 240), z = Z:Closer(1.2),
+                               modColor = Color:New(0x00FFFFFF) }
+  local glowPlace = AR:Transformer{}
+  glowPlace:PushScale("size", 0.25, 0.25)
+  glowPlace:PushTranslation("door", 455 - 30, 354 - 30)
+  glowPlace:Attach(doorGlow)
+  local hinted, glowing = false, false
   AR:Timer{ duration = 4, OnDone = function(self)
+    hinted = true
     Autotext:ShowCC("GALLERY_HINT")
     Log:Write("s0: the way on, said")
+  end }
+  AR:Timer{ duration = 0.6, OnDone = function(self)
+    if hinted then
+      glowing = not glowing
+      doorGlow.modColor = Color:New(glowing and 0xC0FFFFFF or 0x00FFFFFF)
+    end
+    self:Reset()
   end }
 end
 
