@@ -19,6 +19,8 @@
 
 #include "played_fixture.h"
 #include "played_steps.h"
+#include "qvui/actions/action_context.h"
+#include "save/load_save.h"
 #include "scene/scene_request.h"
 #include "scene/stack.h"
 #include "shell/engine_app.h"
@@ -192,28 +194,38 @@ TEST_F(FirstTimePlayer, FindsTheWayOnByHoverAndHintsAndTurnsTheShoreOneViewAtATi
 }
 
 // The gallery of a new game, after the keeper's first words, has nothing
-// worth saving: the window's close ends the game at once, with no question
-// and no autosave. Once the keeper has gone down into the lamp room the game
-// saves itself, and the close asks first (the game runs on, waiting for the
-// answer).
+// worth saving: the window's close ends the game at once, and the load
+// dialog opens, with no question first, and no autosave was written. Once
+// the keeper has gone down into the lamp room the game saves itself, and
+// both ask first (the close leaves the game running, the load is held,
+// waiting for the answer).
 TEST_F(FirstTimePlayer, ANewGameAsksToBeSavedOnlyOnceTheKeeperHasMovedOn) {
   struct Case {
     const char* what;
+    bool load;  // else the window's close
     bool climb;
-    bool asked;
   };
-  for (const Case& c : {Case{"on the new game's gallery", false, false}, Case{"in the lamp room", true, true}}) {
+  for (const Case& c : {Case{"closed on the new game's gallery", false, false},
+                        Case{"closed in the lamp room", false, true},
+                        Case{"loading on the new game's gallery", true, false},
+                        Case{"loading in the lamp room", true, true}}) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(userFolder / "Autosave.sav");
-    bool runningAfterTheClose = false, autosaved = false;
-    std::string sceneAtTheClose;
+    bool asked = false, autosaved = false;
+    std::string sceneWhenAsked;
     {
       CEngineApp app;
       ASSERT_TRUE(played::StartGame(app));
       Player& keeper = app.players->GetPlayer("Keeper");
-      const auto close = [&] {
-        sceneAtTheClose = app.stack->GetSceneName(Stack::kMainStream);
+      const auto ask = [&] {
+        sceneWhenAsked = app.stack->GetSceneName(Stack::kMainStream);
         autosaved = std::filesystem::exists(userFolder / "Autosave.sav");
+        if (c.load) {
+          // What the menu's Load sends.
+          app.loadSave->TakeAction(
+              UI::ActionContext(UI::Action(UI::Event::EngineCommand, UI::Action::Show, "Engine_Loader", ""), 0.0));
+          return;
+        }
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
         event.window.event = SDL_WINDOWEVENT_CLOSE;
@@ -221,18 +233,20 @@ TEST_F(FirstTimePlayer, ANewGameAsksToBeSavedOnlyOnceTheKeeperHasMovedOn) {
       };
       std::vector<played::Step> steps = {
           {"the keeper's first words", [&] { return InMain(app, "s0")() && !keeper.Tasks().empty(); },
-           c.climb ? ClickAt(kTowerDoor) : std::function<void()>(close)},
+           c.climb ? ClickAt(kTowerDoor) : std::function<void()>(ask)},
       };
-      if (c.climb) steps.push_back({"the lamp room", played::Frames(10), close});
-      steps.push_back({"the close answered", played::Frames(20), [&] {
-                         runningAfterTheClose = true;
+      if (c.climb) steps.push_back({"the lamp room", played::Frames(10), ask});
+      // Closed without a question, the game has ended by now; a load
+      // without one is no longer held.
+      steps.push_back({"the answer awaited", played::Frames(20), [&] {
+                         asked = !c.load || app.loadSave->HasPendingAction();
                          app.PostQuit();
                        }});
       played::Steps play(std::move(steps));
       EXPECT_EQ(played::Play(app, play, 600), 0);
     }
-    EXPECT_EQ(sceneAtTheClose, c.climb ? "s1" : "s0");
-    EXPECT_EQ(runningAfterTheClose, c.asked) << Log();
+    EXPECT_EQ(sceneWhenAsked, c.climb ? "s1" : "s0");
+    EXPECT_EQ(asked, c.climb) << Log();
     EXPECT_EQ(autosaved, c.climb);
   }
 }
