@@ -96,12 +96,11 @@ TEST(DemoWorkshop, ShowsTheCandleTheSwingingDoorTheSheetsLayersAndTheCutScene) {
     double x, y;
     uint32_t rgb;
   };
-  // The door's middle, (30, 70) of its picture, turned about half a radian
-  // back about the hinge at (340, 300): a plank there, the dark doorway of
-  // the room's picture where it would hang closed.
-  const double angle = -0.5;
-  const double doorX = 340 + 30 * std::cos(angle) - 70 * std::sin(angle);
-  const double doorY = 300 + 30 * std::sin(angle) + 70 * std::cos(angle);
+  // The door hangs on its left side at (340, 300) and starts four fifths
+  // open-faced, narrowing as it swings: a plank beside the hinged side, and
+  // the dark doorway of the room's picture where its swinging side would
+  // hang closed.
+  const double doorX = 350, doorY = 370;
   const Spot spots[] = {
       {"the candle's wax", 136, 430, 0xECE2C4},
       {"the wall around the candle", 123, 383, 0x281E1C},
@@ -109,7 +108,7 @@ TEST(DemoWorkshop, ShowsTheCandleTheSwingingDoorTheSheetsLayersAndTheCutScene) {
       {"the dark water behind the boat, in the waves' colour", 580, 304, 0x1C3A5E},
       {"the gulls' evening sky", 45, 150, 0xC56F30},
       {"the door half open", doorX, doorY, 0x784824},
-      {"no door where it would hang closed", 345, 430, 0x1A1412},
+      {"no door where it would hang closed", 394, 430, 0x1A1412},
   };
   for (const Spot& spot : spots) {
     SCOPED_TRACE(spot.what);

@@ -143,10 +143,14 @@ uint32_t ThumbnailPixel(const Thumbnail& thumb, double x, double y) {
 }
 
 TEST_F(DemoGame, TheFirstSceneShowsTheLighthouseInTheMiddleOfTheGallery) {
-  // Nobody climbs the tower: s0 stays, and the autosave of its first frame pictures it.
-  GameProcess run(kDemo / "game", home.Path(), {{"QV_MAX_FRAMES", "2"}});
+  // A new game's gallery is not saved before the keeper has done anything;
+  // the keeper goes down to the lamp room and back out (the lamp room's
+  // left edge), and the autosave of the gallery's first frame pictures it.
+  GameProcess run(kDemo / "game", home.Path(),
+                  {{"QV_MAX_FRAMES", "5"}, {"QV_INPUT", std::string(kClickOnTheTower) + "; 3 click 20 200"}});
   ASSERT_TRUE(run.WaitForExit(kTimeout));
   EXPECT_TRUE(EndedCleanly(run));
+  ASSERT_TRUE(InOrder(ReadFile(log), {"** LOADING SCENE s1", "** LOADING SCENE s0", "Quitting after 5 running frames"}));
   const Thumbnail thumb = ReadThumbnail(userFolder / "Autosave.sav");
   ASSERT_EQ(thumb.width, 256) << ReadFile(log);
   ASSERT_EQ(thumb.height, 153) << "the size the load dialog shows";

@@ -23,6 +23,7 @@
 #include "render/movie_processor.h"
 #include "scene/scene_request.h"
 #include "scene/stack.h"
+#include "sdl_keys.h"
 #include "ship.h"
 #include "shell/engine_app.h"
 #include "sound/sound.h"
@@ -419,6 +420,63 @@ TEST_F(DemoEnding, AGameLoadedFromTheTitleMenuHasTheCornerButtonAndNoTitleMenu) 
   EXPECT_TRUE(LooksLikePanel(loaded.At(kCornerBareX, kCornerBareY))) << "the corner button";
   EXPECT_FALSE(LooksLikePanel(loaded.At(kMenuBareX, kMenuBareY))) << "no title menu";
   EXPECT_FALSE(LooksLikePanel(loaded.At(kLoadBareX, kLoadBareY))) << "no load dialog";
+}
+
+// The passage skipped by a click, by Enter or by Space, and the player's
+// clicks go on in the moment after, where the title menu's options row will
+// be: they neither end the dawn nor reach the menu. The dawn stays, with no
+// menu over it.
+TEST_F(DemoEnding, ClicksRightAfterASkipDoNotRunOnThroughTheDawnToTheTitleMenu) {
+  constexpr int kSkipAt = 20;
+  struct Case {
+    const char* what;
+    SDL_Keycode key;  // none: a click
+    SDL_Scancode scancode;
+  };
+  for (const Case& c : {Case{"a click", SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN}, Case{"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN},
+                        Case{"Space", SDLK_SPACE, SDL_SCANCODE_SPACE}}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(userFolder / "Debug.LOG");
+    int passageAt = -1, dawnAt = -1;
+    std::string sceneAfter;
+    bool menuAfter = true;
+    {
+      CEngineApp app;
+      ASSERT_TRUE(StartGame(app));
+      EndingRun* self = nullptr;
+      EndingRun run(*app.stack, Timeline().Then(2, [&] { LampJustLit(app); }), [&](int frame) {
+        if (self->FirstSeen("s7") < 0) return;
+        const int step = frame - self->FirstSeen("s7");
+        for (int down : {0, 1}) {
+          if (step != kSkipAt + 1 - down) continue;
+          if (c.key == SDLK_UNKNOWN)
+            PushButtonAt(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, 600, 300);
+          else
+            PushKey(down ? SDL_KEYDOWN : SDL_KEYUP, c.key, c.scancode, KMOD_NONE);
+        }
+        // A click every three frames, the last one released about half a
+        // second into the dawn.
+        for (int at : {kSkipAt + 3, kSkipAt + 6, kSkipAt + 9, kSkipAt + 12}) ClickAt(step, at, kNewGameX, TitleRow(2));
+        if (step == kSkipAt + 20) {
+          sceneAfter = app.stack->GetSceneName(Stack::kMainStream);
+          menuAfter = LooksLikePanel(PresentedShot().At(kMenuBareX, kMenuBareY));
+          app.PostQuit();
+        }
+      });
+      self = &run;
+      EXPECT_EQ(Play(app, run, 200), 0);
+      passageAt = run.FirstSeen("s7");
+      dawnAt = run.FirstSeen("s8");
+    }
+    ASSERT_GT(passageAt, 0);
+    ASSERT_GT(dawnAt, 0) << "the skip brought the dawn";
+    EXPECT_LE(dawnAt - passageAt, kSkipAt + 2) << "the skip itself, not a later click, ended the passage";
+    EXPECT_EQ(sceneAfter, "s8");
+    EXPECT_FALSE(menuAfter) << "the title menu came over the dawn";
+    const std::string log = Log();
+    EXPECT_NE(log.find("s7: the passage skipped"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s8: THE END; back to the title menu"), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ PlayersInit:Create{
 }
 
 -- Saved games: "<name>.sav" and the attic "Lantern.att" in the player's folder.
+-- The autosave and the question "Save the game before you go?" (at the exit
+-- and before a load) wait while NOTHING_DONE_FL is set: a new game that the
+-- player has not yet played has nothing worth saving.
 LoadSaveInit:Create{
   cheatSavePrefix = "Cheat",
   saveExtension = "sav",
@@ -39,7 +42,7 @@ LoadSaveInit:Create{
   atticExtension = "att",
   atticSaveName = "Lantern",
   autoSaveName = "Autosave",
-  savePromptFlag = "SAVE_PROMPT_FL",
+  savePromptFlag = "NOTHING_DONE_FL",
   savePromptFlagState = false,
   alwaysPromptOnExit = false,
 }

@@ -1,6 +1,7 @@
--- Boot script: the game's flags. The lamp room lights the lamp; the autosave
--- runs while the save prompt flag is clear.
-FlagsInit:Create{ "LAMP_LIT_FL", "SAVE_PROMPT_FL", "met_the_keeper_fl" }
+-- Boot script: the game's flags. The lamp room lights the lamp; a new game
+-- sets NOTHING_DONE_FL on the gallery until the keeper leaves it, and while
+-- it is set the game neither saves itself nor asks to be saved.
+FlagsInit:Create{ "LAMP_LIT_FL", "NOTHING_DONE_FL", "met_the_keeper_fl" }
 -- The lamp's lens back in its holder (s2).
 FlagsInit:Create{ "LENS_SET_FL" }
 -- The keeper's notes switch of the UI's bar (UI_Main_SC); the panels ask

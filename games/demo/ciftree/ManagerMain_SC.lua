@@ -27,6 +27,18 @@ if not Game.loadName and Player.name == "Keeper" then
   Player:AddInventoryItem(Inventory.Map, false)
 end
 
+-- A new game's gallery sets NOTHING_DONE_FL until the keeper leaves it (by
+-- the tower, which clears it at once, or any other way): once the main
+-- stream shows another scene, the game is worth saving.
+AR:Override{
+  Run = function(self)
+    if Flags.NOTHING_DONE_FL and Scene:GetStreamScene("MainStream") ~= "s0" then
+      Flags.NOTHING_DONE_FL = false
+      Log:Write("ManagerMain_SC: the keeper has left the gallery")
+    end
+  end,
+}
+
 -- Esc closes the game's menu (UI_Menus), as its "Back to the game" does. (The
 -- UI scene sends only from its controls: the key is taken here.)
 AR:Override{

@@ -37,9 +37,11 @@ AutotextInit:Create{
               .. "Left edge: back.",
   LENS_SET = "The lens sits on its stand again.",
   KEY_TAKEN = "The store room's key.",
-  STORE_LOCKED = "The store room is locked.",
+  STORE_LOCKED = "The store room is locked. Its key hangs on the hook beside the door.",
+  STORE_LOCKED_HOLD_KEY = "Locked. Click the key in the bar below to hold it, then click the door.",
+  STORE_OPENED = "The key turns: the store room is open.",
   MATCHES_TAKEN = "My matches! The gull brought them back.",
-  GALLERY_HINT = "The door in the tower leads down to the lamp room.",
+  GALLERY_HINT = "The door at the foot of the tower leads down to the lamp room.",
   COIN_FOUND = "A coin by the candle: %d in the purse now.",
 }
 

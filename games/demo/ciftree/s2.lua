@@ -62,18 +62,19 @@ sparks:AddScale("size", { min = 0.006, max = 0.012 })
 sparks:AddColor("hot", { base = Color:New(255, 255, 220, 120) })
 sparks:AddFade("out", { start = 0.6, duration = 0.4, alpha1 = 255, alpha2 = 0 })
 
--- The door is drawn at its own origin; the transformer turns it about its
--- hinge and places the hinge in the wall: it swings in the draught, half
--- open and back.
+-- The door is drawn at its own origin, its hinges down its left edge; the
+-- transformer narrows it from that edge, as a door turning on its side
+-- hinges looks from in front, and places the hinged edge in the doorway's
+-- left side: it swings in the draught, half open and back.
 door = AR:Overlay{ ovl = "Door", source = Rect:New(0, 0, 60, 140), onScreen = Rect:New(0, 0, 60, 140) }
 hinge = AR:Transformer{}
-hinge:PushRotation("swing", -0.5)
+hinge:PushScale("swing", 0.8, 1)
 hinge:PushTranslation("wall", 340, 300)
 hinge:Attach(door)
-hinge:Blend("swing", 3, -1.2)
+hinge:Blend("swing", 3, 0.35, 1)
 function hinge:swingDone()
   -- Back the other way.
-  self:Blend("swing", 3, self.swing < -1 and -0.2 or -1.2)
+  self:Blend("swing", 3, self.swing.x < 0.5 and 0.95 or 0.35, 1)
 end
 
 -- The store room's key on its hook by the window, until the keeper takes it;
@@ -92,7 +93,8 @@ key = TakeableItem{
 
 -- The store room's door on the right stays shut until the keeper, holding
 -- the key from the inventory, clicks on it; open, it stands edge-on, and a
--- click goes through it into the store room.
+-- click goes through it into the store room. Clicked while the key is only
+-- in the backpack, the door says to take the key in hand first.
 storeDoor = AR:Overlay{ ovl = "Door", source = Rect:New(0, 0, 60, 140), onScreen = Rect:New(660, 150, 720, 290) }
 local function ShowStoreOpen()
   storeDoor.source = Rect:New(0, 0, 10, 140)
@@ -112,7 +114,12 @@ storeLock = NamedSpot{
       Cursor.currentInv = nil  -- the key goes back into the backpack
       ShowStoreOpen()
       Player:AddJournalEntry("PAGE_LOG", "ENTRY_STORE_OPENED")
+      Autotext:ShowCC("STORE_OPENED")  -- in place of what the locked door said
       Log:Write("s2: the key opens the store room")
+    elseif Player:HasInventoryItem(Inventory.Key) then
+      -- The key is in the backpack's bar, not in hand: say how to use it.
+      Autotext:ShowCC("STORE_LOCKED_HOLD_KEY")
+      Log:Write("s2: the store room is locked; the key is in the backpack")
     else
       Autotext:ShowCC("STORE_LOCKED")
       Log:Write("s2: the store room is locked")

@@ -59,7 +59,11 @@ AR:Override{
   end,
 }
 
--- A click in the view goes to the title menu at once.
-AR:NavLogic{ onScreen = Viewport.size, OnDone = function(self) BackToTitle() end }
+-- A click in the view goes to the title menu at once; not in the dawn's
+-- first moment, so that the clicks of a player hurrying through the passage
+-- do not go on through the dawn and on to the menu's buttons.
+local kSettle = 0.75  -- seconds
+AR:NavLogic{ onScreen = Viewport.size, active = function(self) return Scene.time >= kSettle end,
+             OnDone = function(self) BackToTitle() end }
 
 Log:Write("s8: dawn; the game has ended")
