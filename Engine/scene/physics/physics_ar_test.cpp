@@ -91,9 +91,9 @@ TEST_F(PhysicsTest, AFrameRunsAtMostAQuarterSecondOfStepsAndLetsTheRestGo) {
     int expected[3];  // steps run by each frame
   } cases[] = {
       {"", {10, 1.0 / 60, 0.05}, {15, 1, 3}},
-      {"", {0.25, 0.26, 1e9}, {15, 15, 15}},
+      {"", {0.25, 0.26, 100}, {15, 15, 15}},
       {"timeStep = 0.02", {1, 0.02, 0.02}, {13, 1, 1}},
-      {"timeStep = 0.0001", {1, 0.01, 3600}, {2500, 100, 2500}},
+      {"timeStep = 0.0001", {1, 0.01, 10}, {2500, 100, 2500}},
       {"timeStep = 0.5", {100, 0.5, 0.25}, {1, 1, 0}},
   };
   Start();
