@@ -25,9 +25,16 @@ void GAMEFLOW::Read(MemIterator& in) {
   NormaliseMinuteOfDay();
 }
 
-void GAMEFLOW::NormaliseMinuteOfDay() {
-  if (minuteOfDay >= 0 && minuteOfDay < kMinutesPerDay) return;
-  const int64_t total = std::max<int64_t>(0, int64_t(day) * kMinutesPerDay + minuteOfDay);
+void GAMEFLOW::NormaliseMinuteOfDay() { SetDayAndMinute(day, minuteOfDay); }
+
+void GAMEFLOW::SetDayAndMinute(int32_t newDay, int64_t minute) {
+  day = newDay;
+  if (minute >= 0 && minute < kMinutesPerDay) {
+    minuteOfDay = static_cast<int32_t>(minute);
+    return;
+  }
+  // Wide enough for any int32 day and a minute count far past INT32_MAX.
+  const int64_t total = std::max<int64_t>(0, int64_t(newDay) * kMinutesPerDay + minute);
   day = static_cast<int32_t>(std::min<int64_t>(total / kMinutesPerDay, INT32_MAX));
   minuteOfDay = static_cast<int32_t>(total % kMinutesPerDay);
 }

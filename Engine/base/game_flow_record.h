@@ -42,4 +42,9 @@ struct GAMEFLOW {
   // roll over to the next day: carry whole days into `day`. A time before
   // day 0, minute 0 becomes day 0, minute 0.
   void NormaliseMinuteOfDay();
+  // Sets the story clock to `newDay` and `minute`, a minute count of any
+  // size (hours * 60 + minutes from a script or the cheat dialog), carried
+  // into the days as NormaliseMinuteOfDay does; past the last day it stays
+  // the last day.
+  void SetDayAndMinute(int32_t newDay, int64_t minute);
 };

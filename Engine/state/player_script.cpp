@@ -1,8 +1,11 @@
 #include "state/player_script.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "base/errors.h"
 #include "qvui/lua/lua_errors.h"
 #include "qvui/lua/lua_glue.h"
 #include "scene/scripted_context.h"
@@ -34,10 +37,16 @@ void CheckCompletion(lua_State* L, int index) {
   if (!lua_isfunction(L, index)) luaL_argerror(L, index, "Completion argument must be a function");
 }
 
-int RequiredTimeField(lua_State* L, const char* field) {
-  int value = 0;
-  if (!GetIntegerField(L, field, value, 3)) luaL_error(L, "%s.time must have a field '%s'", kName, field);
-  return value;
+// A field of the table written to Player.time: a number that an int32 holds
+// once its fraction is dropped (a NaN, an infinity or 1e308 is refused).
+int32_t RequiredTimeField(lua_State* L, const char* field) {
+  double value = 0;
+  if (!GetNumberField(L, field, value, 3)) luaL_error(L, "%s.time must have a field '%s'", kName, field);
+  const double whole = std::trunc(value);
+  if (!(whole >= INT32_MIN && whole <= INT32_MAX))
+    RaiseError(L, Format("%s.time.%s must be a number from %d to %d, not %g", kName, field, INT32_MIN, INT32_MAX,
+                         value));
+  return static_cast<int32_t>(whole);
 }
 
 }  // namespace
@@ -91,13 +100,11 @@ int CurPlayer::NewIndex(lua_State* L) {
     if (!lua_istable(L, 3)) luaL_argerror(L, 3, "expected to be a table");
     if (lua_type(L, 2) != LUA_TSTRING || std::strcmp(lua_tostring(L, 2), "time") != 0)
       luaL_error(L, "%s does not have field %s", kName, ValueText(L, 2).c_str());
-    const int days = RequiredTimeField(L, "days");
-    const int hours = RequiredTimeField(L, "hours");
-    const int minutes = RequiredTimeField(L, "minutes");
-    self.flow_.day = days;
-    self.flow_.minuteOfDay = hours * 60 + minutes;
+    const int32_t days = RequiredTimeField(L, "days");
+    const int32_t hours = RequiredTimeField(L, "hours");
+    const int32_t minutes = RequiredTimeField(L, "minutes");
     // Minutes past the hour and hours past the day carry over.
-    self.flow_.NormaliseMinuteOfDay();
+    self.flow_.SetDayAndMinute(days, int64_t(hours) * 60 + minutes);
   });
   return 0;
 }

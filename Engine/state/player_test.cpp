@@ -455,12 +455,42 @@ TEST_F(PlayerScript, TheStoryClock) {
       {"Player.time = { hours = 1, minutes = 1 }", "Player.time must have a field 'days'"},
       {"Player.time = { days = 1, minutes = 1 }", "Player.time must have a field 'hours'"},
       {"Player.time = { days = 1, hours = 1 }", "Player.time must have a field 'minutes'"},
+      {"Player.time = { days = 1, hours = 0/0, minutes = 0 }",
+       "Player.time.hours must be a number from -2147483648 to 2147483647, not"},
+      {"Player.time = { days = 1, hours = 1/0, minutes = 0 }", "Player.time.hours must be a number from"},
+      {"Player.time = { days = 1, hours = 1e308, minutes = 0 }", "Player.time.hours must be a number from"},
+      {"Player.time = { days = -1/0, hours = 0, minutes = 0 }", "Player.time.days must be a number from"},
+      {"Player.time = { days = 1, hours = 0, minutes = 2147483648 }", "Player.time.minutes must be a number from"},
   };
   for (const Case& c : errors) {
     const std::string error = Run(c.code);
     EXPECT_NE(error.find(c.fragment), std::string::npos) << c.code << "\n  gave: " << error;
   }
   EXPECT_EQ(flow.day, 2);
+  EXPECT_EQ(flow.minuteOfDay, 130) << "a refused time changes nothing";
+}
+
+TEST_F(PlayerScript, TimesAtTheEdgesOfTheirFieldsCarryOverWithoutOverflowing) {
+  struct Case {
+    const char* time;
+    int32_t day, minuteOfDay;
+  } cases[] = {
+      // 2147483647 hours and a day: 128849020260 minutes, day 89478486 at 7:00.
+      {"{ days = 1, hours = 2147483647, minutes = 0 }", 89478486, 420},
+      {"{ days = 0, hours = 0, minutes = 2147483647 }", 1491308, 127},
+      {"{ days = 2147483647, hours = 23, minutes = 59 }", INT32_MAX, 1439},
+      {"{ days = 2147483647, hours = 2147483647, minutes = 2147483647 }", INT32_MAX, 547},
+      {"{ days = 0, hours = -2147483648, minutes = -2147483648 }", 0, 0},
+      {"{ days = 3, hours = 2147483647.9, minutes = -60.5 }", 89478488, 360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    flow.day = 5;
+    flow.minuteOfDay = 5;
+    ASSERT_EQ(Run(std::string("Player.time = ") + c.time), "");
+    EXPECT_EQ(flow.day, c.day);
+    EXPECT_EQ(flow.minuteOfDay, c.minuteOfDay);
+  }
 }
 
 TEST_F(PlayerScript, InventoriesTasksAndTheJournal) {

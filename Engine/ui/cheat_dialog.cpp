@@ -599,9 +599,7 @@ void CheatDialogController::TimeHandler::Apply() {
   GAMEFLOW& flow = owner_.flow_;
   if (timeEdited_) {
     // Hours and minutes past the day carry into the following days.
-    const int64_t total = int64_t(day_) * GAMEFLOW::kMinutesPerDay + int64_t(hour_) * 60 + minute_;
-    flow.day = static_cast<int32_t>(std::min<int64_t>(total / GAMEFLOW::kMinutesPerDay, INT32_MAX));
-    flow.minuteOfDay = static_cast<int32_t>(total % GAMEFLOW::kMinutesPerDay);
+    flow.SetDayAndMinute(day_, int64_t(hour_) * 60 + minute_);
   }
   if (difficultyEdited_) flow.difficulty = senior_ ? kSenior : kJunior;
 }

@@ -82,7 +82,9 @@ const Names kVictims = {"FuzzScene",    "FuzzPanel1",  "FuzzPanel2",   "FuzzCtl1
 // huge, negative, empty and nil.
 const Names kLiterals = {
     "nil", "true", "false", "0", "1", "-1", "2", "0.5", "30", "-30", "1000", "0/0", "1/0", "-1/0", "1e308", "-1e308",
-    "2147483648", "-2147483649", "4294967296", "1e-300", "''", "'x'", "'FX1'", "'s1'", "'s0'", "'MainStream'",
+    "2147483648", "-2147483649", "4294967296", "1e-300", "1e-9", "0.0001", "3600", "7200.5",
+    "{ days = 1, hours = 2147483647, minutes = 0 }", "{ days = 1, hours = 1e308, minutes = 0/0 }",
+    "{ days = 2147483647, hours = 24, minutes = -1/0 }", "''", "'x'", "'FX1'", "'s1'", "'s0'", "'MainStream'",
     "'FuzzStream'", "'FuzzScene'", "'Door'", "'Candle'", "'Sparks'", "'Items'", "'Gulls'", "'Gallery'", "'Waves'",
     "'DoorKnock'", "'SeaWind'", "'lighthouse'", "'Keeper'", "'Gull'", "'LAMP_LIT_FL'", "'COINS_VT'",
     "'KEEPER_NAME_ST'", "'TASK_LIGHT_LAMP'", "'PAGE_LOG'", "'OnDownAndUp'", "'center'", "'hidden'", "'NoSuchThing'",

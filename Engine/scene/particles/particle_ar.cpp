@@ -185,7 +185,11 @@ void ParticleAR::EngLoad(lua_State* L) {
   }
   lua_pop(L, 1);
   double fastForward = 0;
-  if (Lua::GetNumberField(L, "fastForward", fastForward, 1)) fastForward_ = std::isfinite(fastForward) ? fastForward : 0;
+  if (Lua::GetNumberField(L, "fastForward", fastForward, 1)) {
+    // NaN and times at or before 0 ask for nothing; a jump too far is refused as FastForward refuses it.
+    if (fastForward > 0) CheckFastForward(L, "Particle AR fastForward", fastForward, Particle::kStepsPerSecond);
+    fastForward_ = fastForward > 0 ? fastForward : 0;
+  }
   bool paused = false;
   if (Lua::GetBoolField(L, "paused", paused, 1)) SetPaused(paused);
 }
@@ -216,8 +220,7 @@ int ParticleAR::FastForward(lua_State* L) {
   Lua::CatchExcept(L, [&] {
     ParticleAR* self = Check(L, 1);
     const double seconds = luaL_checknumber(L, 2);
-    if (!(std::isfinite(seconds) && seconds >= 0))
-      Lua::RaiseError(L, Format("ParticleAR:FastForward(): %g is not a number of seconds", seconds));
+    CheckFastForward(L, "ParticleAR:FastForward()", seconds, Particle::kStepsPerSecond);
     if (!self->emitter_) return;
     // A script stage's callback would step the emitter inside its own step.
     RefuseWhileStepping(L, self->emitter_->IsStepping(), "ParticleAR:FastForward()", kParticleObject);

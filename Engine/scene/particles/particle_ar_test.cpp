@@ -129,6 +129,29 @@ TEST_F(ParticleARTest, FastForwardRunsOnTheFirstFrameThatIsNotPaused) {
   EXPECT_GE(std::stoi(Eval("held.count")), 9);
 }
 
+// FastForward, from a script or the creation table, runs at most 216000
+// steps (two hours at 30 a second); the last second allowed runs in full.
+TEST_F(ParticleARTest, FastForwardRunsAtMostTwoHoursOfSteps) {
+  Start("p = AR:Particle{ ovl = 'spark', frequency = 30, life = 2 }");
+  const ScriptCase refused[] = {
+      {"p:FastForward(7200.001)",
+       "ParticleAR:FastForward(): 7200.001 seconds are more than the 216000 steps it may run at once (7200 seconds "
+       "at 30 steps a second)"},
+      {"p:FastForward(1e308)", "ParticleAR:FastForward(): 1e+308 seconds are more than the 216000 steps"},
+      {"p:FastForward(1/0)", "ParticleAR:FastForward(): inf is not a number of seconds"},
+      {"AR:Particle{ ovl = 'spark', frequency = 30, life = 2, fastForward = 1e308 }",
+       "Particle AR fastForward: 1e+308 seconds are more than the 216000 steps"},
+      {"AR:Particle{ ovl = 'spark', frequency = 30, life = 2, fastForward = 1/0 }",
+       "Particle AR fastForward: inf is not a number of seconds"},
+  };
+  for (const ScriptCase& c : refused) EXPECT_TRUE(ErrorMatches(Run(c.code), c.fragment)) << c.code;
+  EXPECT_EQ(Eval("p.count"), "0");
+  // A life longer than the jump keeps every particle of it: one each 99 s.
+  ASSERT_EQ(Run("long = AR:Particle{ ovl = 'spark', frequency = 0.0101, life = 1e30, fastForward = 0/0 }"), "");
+  ASSERT_EQ(Run("long:FastForward(7200)"), "");
+  EXPECT_EQ(Eval("long.count"), "72");
+}
+
 TEST_F(ParticleARTest, AddersNameStagesOnce) {
   Start("p = AR:Particle{ ovl = 'spark', frequency = 30, life = 2 }\n"
         "p:AddDrag('slow', { factor = 0.5 })\n"

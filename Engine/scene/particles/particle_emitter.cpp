@@ -83,7 +83,7 @@ constexpr const char* kMatrixFields[] = {"angleMat", "scaleMat", "posMat", "size
 ParticleEmitter::ParticleEmitter(float life, int32_t textureWidth, int32_t textureHeight, double frequency,
                                  int32_t maxCapacity)
     : emissionClock_(FrameClock::kEndless, 0.0),
-      stepClock_(FrameClock::kEndless, 30.0),
+      stepClock_(FrameClock::kEndless, Particle::kStepsPerSecond),
       life_(life),
       textureWidth_(static_cast<float>(textureWidth)),
       textureHeight_(static_cast<float>(textureHeight)),

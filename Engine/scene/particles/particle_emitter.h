@@ -28,6 +28,8 @@
 
 namespace Particle {
 
+// Steps a second: the particles advance in fixed steps of 1/30 s.
+constexpr double kStepsPerSecond = 30.0;
 // The step in single precision, used wherever the step multiplies or divides.
 constexpr float kStep = 0.033333335f;
 // The step squared in single precision (per-second² to per-step²).

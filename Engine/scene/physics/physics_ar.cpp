@@ -44,20 +44,35 @@ void PhysicsAR::Goodbye(b2Joint* joint) { PhysicsCell::Free(CellOf(joint->GetUse
 
 // ---- stepping -----------------------------------------------------------------
 
-void PhysicsAR::Step(double seconds) {
+void PhysicsAR::Step(double seconds) { RunSteps(seconds, MaxStepsPerFrame()); }
+
+int32_t PhysicsAR::MaxStepsPerFrame() const {
+  // Rounded up, less a hair so that a rate a rounding error above 60 still
+  // gives 15; the rate is at most 1 / kMinTimeStep, so the count fits.
+  const double steps = std::ceil(kMaxSecondsPerFrame * stepClock_.GetRate() - 1e-6);
+  return std::max(1, static_cast<int32_t>(steps));
+}
+
+void PhysicsAR::RunSteps(double seconds, int32_t maxSteps) {
   if (stepping_ || !world_) return;
   StepGuard guard(stepping_);
-  int32_t frame = stepClock_.GetFrame();
+  // Time beyond a step more than `maxSteps` cover is let go before the clock
+  // sees it. Afterwards the clock keeps only the part of a step gathered (none
+  // when steps were let go), so its frame count stays small however long the
+  // game runs.
+  const double rate = stepClock_.GetRate();
+  if (rate > 0) seconds = std::min(seconds, (maxSteps + 1.0) / rate);
   stepClock_.Advance(seconds);
-  const float dt = static_cast<float>(1.0 / stepClock_.GetRate());
-  while (frame < stepClock_.GetFrame()) {
+  const int32_t due = stepClock_.GetFrame();
+  stepClock_.Seek(due > maxSteps ? 0.0 : stepClock_.GetPosition() - due);
+  const float dt = static_cast<float>(1.0 / rate);
+  for (int32_t step = 0; step < std::min(due, maxSteps); ++step) {
     world_->Step(dt, iterationCount_, *this);
     RunContactHooks();
     if (lua_State* L = GetScriptState()) {
       lua_pushnumber(L, dt);
       CallOverride("OnStep", 1, 0);
     }
-    ++frame;
   }
 }
 
@@ -105,8 +120,10 @@ void PhysicsAR::RunContactHooks() {
 // ---- fields -------------------------------------------------------------------
 
 void PhysicsAR::SetTimeStep(lua_State* L, double seconds) {
-  if (!(std::isfinite(seconds) && seconds > 0 && std::isfinite(1.0 / seconds)))
-    Lua::RaiseError(L, Format("PhysicsAR: timeStep must be a positive number of seconds, not %g", seconds));
+  if (!(std::isfinite(seconds) && seconds >= kMinTimeStep))
+    Lua::RaiseError(L, Format("PhysicsAR: timeStep must be a positive number of seconds, at least %g (%g steps a "
+                              "second), not %g",
+                              kMinTimeStep, 1 / kMinTimeStep, seconds));
   stepClock_.SetRate(1.0 / seconds);
 }
 
@@ -253,10 +270,10 @@ int PhysicsAR::DestroyJoint(lua_State* L) {
 int PhysicsAR::FastForward(lua_State* L) {
   PhysicsAR* self = Check(L, 1);
   const double seconds = luaL_checknumber(L, 2);
-  if (!(std::isfinite(seconds) && seconds >= 0))
-    Lua::RaiseError(L, Format("PhysicsAR:FastForward(): %g is not a number of seconds", seconds));
+  CheckFastForward(L, "PhysicsAR:FastForward()", seconds, self->stepClock_.GetRate());
   // A hook would step the world inside its own step.
   RefuseWhileStepping(L, self->stepping_, "PhysicsAR:FastForward()", "physics object");
-  self->Step(seconds);
+  // Every step the seconds make due runs; the check above bounds them.
+  self->RunSteps(seconds, static_cast<int32_t>(kMaxFastForwardSteps) + 1);
   return 0;
 }

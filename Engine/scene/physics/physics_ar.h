@@ -34,6 +34,13 @@ class PhysicsAR final : public AR, public Physics::GoodbyeListener, public Physi
   static constexpr const char* kMetatable = "QV.PhysicsAR";
   static constexpr double kDefaultRate = 60.0;
   static constexpr int kMaxIterations = 1000;
+  // The shortest step a script may ask for: 10000 steps a second.
+  static constexpr double kMinTimeStep = 0.0001;
+  // One frame runs at most the steps of this much time (15 at 60 steps a
+  // second); a slower frame lets the time beyond go, so a game that falls
+  // behind (hooks that take longer than the steps they run) does not owe
+  // more steps each frame than the last.
+  static constexpr double kMaxSecondsPerFrame = 0.25;
 
   explicit PhysicsAR(UI::EventHandler& context);
   // Destroys every body (with its shapes and joints) and frees their cells.
@@ -43,9 +50,12 @@ class PhysicsAR final : public AR, public Physics::GoodbyeListener, public Physi
   // argument error naming "QV.PhysicsAR".
   static PhysicsAR* Check(lua_State* L, int index);
 
-  // Runs the steps that `seconds` more make due, each followed by its
-  // contact hooks and "OnStep". Refused while a step runs.
+  // One frame: runs the steps that `seconds` more make due, each followed by
+  // its contact hooks and "OnStep", at most MaxStepsPerFrame of them (the
+  // time beyond is let go). Nothing while a step runs.
   void Step(double seconds);
+  // The steps of kMaxSecondsPerFrame at the current rate, at least 1.
+  int32_t MaxStepsPerFrame() const;
   // Null until loaded.
   Physics::World* GetWorld() { return world_.get(); }
   double GetTimeStep() const { return 1.0 / stepClock_.GetRate(); }
@@ -74,7 +84,9 @@ class PhysicsAR final : public AR, public Physics::GoodbyeListener, public Physi
   void ContactResolved(b2Fixture* a, b2Fixture* b, const b2Vec2& point, float impulse) override;
   void Queue(bool resolved, b2Fixture* a, b2Fixture* b, const b2Vec2& point, float impulse);
   void RunContactHooks();
-  // A step length from a script: a positive, finite number of seconds.
+  // Runs the steps due after `seconds` more, up to `maxSteps`.
+  void RunSteps(double seconds, int32_t maxSteps);
+  // A step length from a script: a finite number of seconds, at least kMinTimeStep.
   void SetTimeStep(lua_State* L, double seconds);
   void SetIterationCount(lua_Integer count);
   // Destroys the body and frees its cell and those of its shapes and joints.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,86 @@ TEST_F(PhysicsTest, StepsRunAtTheirRateWithTheRemainderCarriedOver) {
       EXPECT_EQ(Value("n"), std::to_string(c.expected[i])) << "after frame " << i;
     }
   }
+}
+
+// A frame runs at most the steps of a quarter second and lets the rest go,
+// so a frame far too long is followed by frames that run only their own
+// steps, at every rate down to the shortest step.
+TEST_F(PhysicsTest, AFrameRunsAtMostAQuarterSecondOfStepsAndLetsTheRestGo) {
+  struct Case {
+    const char* keys;
+    double frames[3];
+    int expected[3];  // steps run by each frame
+  } cases[] = {
+      {"", {10, 1.0 / 60, 0.05}, {15, 1, 3}},
+      {"", {0.25, 0.26, 100}, {15, 15, 15}},
+      {"timeStep = 0.02", {1, 0.02, 0.02}, {13, 1, 1}},
+      {"timeStep = 0.0001", {1, 0.01, 10}, {2500, 100, 2500}},
+      {"timeStep = 0.5", {100, 0.5, 0.25}, {1, 1, 0}},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_EQ(Do(std::string("n = 0 w = AR:Physics{ bounds = Vector:New(0, 1, 1, 0), "
+                             "OnStep = function() n = n + 1 end, ") +
+                 c.keys + " }"),
+              "");
+    int before = 0;
+    for (int i = 0; i < 3; ++i) {
+      World("w").Step(c.frames[i]);
+      const int now = std::stoi(Value("n"));
+      EXPECT_EQ(now - before, c.expected[i]) << "frame " << i << " of " << c.frames[i] << " s";
+      before = now;
+    }
+  }
+}
+
+// Hooks that take longer than the steps they run (a save from "OnStep"):
+// each frame then lasts as long as its steps took. The steps of a frame
+// stay within the cap instead of growing each frame, and once the hooks are
+// quick again the next frame runs only its own step.
+TEST_F(PhysicsTest, HooksSlowerThanTheirStepsDoNotMakeEachFrameOweMore) {
+  Start("n = 0 w = AR:Physics{ bounds = Vector:New(0, 1, 1, 0), OnStep = function() n = n + 1 end }");
+  PhysicsAR& w = World("w");
+  const int cap = w.MaxStepsPerFrame();
+  ASSERT_EQ(cap, 15);
+  constexpr double kSecondsPerHook = 0.05;  // three steps' worth
+  double elapsed = 1.0 / 60;
+  int before = 0;
+  for (int frame = 0; frame < 10; ++frame) {
+    w.Step(elapsed);
+    const int steps = std::stoi(Value("n")) - before;
+    before += steps;
+    ASSERT_LE(steps, cap) << "frame " << frame;
+    elapsed = std::max(1.0 / 60, steps * kSecondsPerHook);
+  }
+  EXPECT_EQ(before, 1 + 3 + 9 + 15 * 7) << "the frames reach the cap and stay there";
+  w.Step(1.0 / 60);
+  EXPECT_EQ(std::stoi(Value("n")) - before, 1) << "nothing owed once the hooks are quick again";
+}
+
+// FastForward runs at most an hour of steps at 60 a second; the bound
+// follows the step length.
+TEST_F(PhysicsTest, FastForwardRunsAtMostAnHourOfStepsAtSixtyASecond) {
+  Start("n = 0 w = AR:Physics{ bounds = Vector:New(0, 1, 1, 0), OnStep = function() n = n + 1 end }");
+  struct Case {
+    const char* code;
+    const char* fragment;
+  } refused[] = {
+      {"w:FastForward(3600.001)",
+       "PhysicsAR:FastForward(): 3600.001 seconds are more than the 216000 steps it may run at once (3600 seconds at 60 "
+       "steps a second)"},
+      {"w.timeStep = 0.0001 w:FastForward(21.61)", "(21.6 seconds at 10000 steps a second)"},
+      {"w.timeStep = 0.5 w:FastForward(108001)", "(108000 seconds at 2 steps a second)"},
+      {"w.timeStep = 1 / 60 w:FastForward(1e308)", "1e+308 seconds are more than the 216000 steps"},
+      {"w:FastForward(1/0)", "PhysicsAR:FastForward(): inf is not a number of seconds"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_TRUE(ErrorMatches(Do(c.code), c.fragment)) << c.code;
+    EXPECT_EQ(Value("n"), "0") << c.code;
+  }
+  ASSERT_EQ(Do("w.timeStep = 0.5 w:FastForward(108000)"), "");
+  EXPECT_EQ(Value("n"), "216000");
 }
 
 TEST_F(PhysicsTest, FramesStepTheWorldOnlyWhileTheObjectRuns) {
@@ -277,6 +358,9 @@ TEST_F(PhysicsTest, DefinitionsBox2DCannotTakeAreScriptErrorsAndMakeNothing) {
       {"world:CreateJoint{ target = Vector:New(0, 0), bodies = { nil, 'ball' } }", "QV.PhysicsBody expected"},
       {"world.timeStep = 0", "timeStep must be a positive number of seconds"},
       {"world.timeStep = -0.1", "timeStep must be a positive number of seconds"},
+      {"world.timeStep = 1e-9", "timeStep must be a positive number of seconds, at least 0.0001 (10000 steps a second)"},
+      {"world.timeStep = 0.0000999", "at least 0.0001"},
+      {"world.timeStep = 1/0", "timeStep must be a positive number of seconds"},
       {"world:FastForward(-1)", "is not a number of seconds"},
       {"ball.velocity = Vector:New(1/0, 0)", "A velocity must be finite"},
       {"ball.mass = 3", "PhysicsBody does not have assignable field: mass."},
@@ -307,6 +391,7 @@ TEST_F(PhysicsTest, CreationTableErrors) {
       {"{ bounds = Vector:New(0, 0, 10, 10) }", "lower corner below and left of its upper corner"},
       {"{ bounds = Vector:New(0, 10, 10, 0), gravity = {} }", "does not have metatable QV.Vector"},
       {"{ bounds = Vector:New(0, 10, 10, 0), timeStep = 0 }", "timeStep must be a positive number of seconds"},
+      {"{ bounds = Vector:New(0, 10, 10, 0), timeStep = 1e-9 }", "timeStep must be a positive number of seconds, at least 0.0001"},
       {"{ bounds = Vector:New(0, 10, 10, 0), transform = 3 }", "QV.Matrix"},
   };
   for (const Case& c : cases) EXPECT_TRUE(ErrorMatches(Do(std::string("AR:Physics") + c.table), c.fragment)) << c.table;
