@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "base/errors.h"
@@ -162,8 +163,11 @@ void ParticleAR::EngLoad(lua_State* L) {
   if (!Lua::GetNumberField(L, "frequency", frequency, 1))
     Lua::RaiseError(L, "Particle AR requires field 'frequency to be a number");
   if (!Lua::GetNumberField(L, "life", life, 1)) Lua::RaiseError(L, "Particle AR requires field 'life to be a number");
-  if (!(std::isfinite(life) && life > 0))
-    Lua::RaiseError(L, Format("Particle AR needs a positive life time, not %g", life));
+  // The emitter keeps the life as a float: a longer one has no float to be.
+  constexpr double kLongestLife = std::numeric_limits<float>::max();
+  if (!(std::isfinite(life) && life > 0 && life <= kLongestLife))
+    Lua::RaiseError(L,
+                    Format("Particle AR needs a positive life time of at most %g seconds, not %g", kLongestLife, life));
 
   picture_.Change(picture, "", Scene::ScriptedContext::DescribeCaller(L));
   const Surface* surface = picture_.GetSurface();

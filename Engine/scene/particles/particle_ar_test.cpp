@@ -89,6 +89,7 @@ TEST_F(ParticleARTest, CreationNeedsAPictureAFrequencyAndALife) {
       {"AR:Particle{ ovl = 'spark', life = 1 }", "Particle AR requires field 'frequency to be a number"},
       {"AR:Particle{ ovl = 'spark', frequency = 1, life = 'long' }", "Particle AR requires field 'life to be a number"},
       {"AR:Particle{ ovl = 'spark', frequency = 1, life = 0 }", "positive life time"},
+      {"AR:Particle{ ovl = 'spark', frequency = 1, life = 1e300 }", "positive life time of at most 3.40282e+38"},
       {"AR:Particle{ ovl = 'spark', frequency = 1, life = 1, transform = 3 }", "QV.Matrix"},
       {"AR:Particle{ ovl = 'banner', frequency = 1, life = 1 }",
        "Particle AR cannot use the picture 'banner': it is larger than one texture"},
