@@ -37,6 +37,9 @@ local function BackToTitle()
   ended = true
   theEnd.active = true
   credits.active = false
+  -- The menu stands alone over the dawn: at the larger text sizes the
+  -- entry's box is larger than the menu and would show round it.
+  entry.active = false
   Message:Send("show", "TitleMenu")
   Log:Write("s8: THE END; back to the title menu")
 end
