@@ -42,6 +42,10 @@ class PhysicsTest : public SceneFixture {
   }
   std::string Do(const std::string& code) { return Run("MainStream", code); }
   std::string Value(const std::string& expression) { return Eval("MainStream", expression); }
+  // A world "w" whose every step adds one to "n", with further creation keys.
+  static std::string StepCounter(const std::string& keys) {
+    return "n = 0 w = AR:Physics{ bounds = Vector:New(0, 1, 1, 0), OnStep = function() n = n + 1 end, " + keys + " }";
+  }
 
   PhysicsAR& World(const std::string& name = "world") { return ObjectOf<PhysicsAR>(name); }
   int32_t Bodies() { return World().GetWorld()->Box2D().GetBodyCount(); }
@@ -70,10 +74,7 @@ TEST_F(PhysicsTest, StepsRunAtTheirRateWithTheRemainderCarriedOver) {
   Start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    ASSERT_EQ(Do(std::string("n = 0 w = AR:Physics{ bounds = Vector:New(0, 1, 1, 0), "
-                             "OnStep = function() n = n + 1 end, ") +
-                 c.keys + " }"),
-              "");
+    ASSERT_EQ(Do(StepCounter(c.keys)), "");
     for (int i = 0; i < 3; ++i) {
       World("w").Step(c.frames[i]);
       EXPECT_EQ(Value("n"), std::to_string(c.expected[i])) << "after frame " << i;
@@ -99,10 +100,7 @@ TEST_F(PhysicsTest, AFrameRunsAtMostAQuarterSecondOfStepsAndLetsTheRestGo) {
   Start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    ASSERT_EQ(Do(std::string("n = 0 w = AR:Physics{ bounds = Vector:New(0, 1, 1, 0), "
-                             "OnStep = function() n = n + 1 end, ") +
-                 c.keys + " }"),
-              "");
+    ASSERT_EQ(Do(StepCounter(c.keys)), "");
     int before = 0;
     for (int i = 0; i < 3; ++i) {
       World("w").Step(c.frames[i]);
@@ -118,7 +116,7 @@ TEST_F(PhysicsTest, AFrameRunsAtMostAQuarterSecondOfStepsAndLetsTheRestGo) {
 // stay within the cap instead of growing each frame, and once the hooks are
 // quick again the next frame runs only its own step.
 TEST_F(PhysicsTest, HooksSlowerThanTheirStepsDoNotMakeEachFrameOweMore) {
-  Start("n = 0 w = AR:Physics{ bounds = Vector:New(0, 1, 1, 0), OnStep = function() n = n + 1 end }");
+  Start(StepCounter(""));
   PhysicsAR& w = World("w");
   const int cap = w.MaxStepsPerFrame();
   ASSERT_EQ(cap, 15);
@@ -140,7 +138,7 @@ TEST_F(PhysicsTest, HooksSlowerThanTheirStepsDoNotMakeEachFrameOweMore) {
 // FastForward runs at most an hour of steps at 60 a second; the bound
 // follows the step length.
 TEST_F(PhysicsTest, FastForwardRunsAtMostAnHourOfStepsAtSixtyASecond) {
-  Start("n = 0 w = AR:Physics{ bounds = Vector:New(0, 1, 1, 0), OnStep = function() n = n + 1 end }");
+  Start(StepCounter(""));
   struct Case {
     const char* code;
     const char* fragment;
@@ -162,7 +160,7 @@ TEST_F(PhysicsTest, FastForwardRunsAtMostAnHourOfStepsAtSixtyASecond) {
 }
 
 TEST_F(PhysicsTest, FramesStepTheWorldOnlyWhileTheObjectRuns) {
-  Start("n = 0 w = AR:Physics{ bounds = Vector:New(0, 1, 1, 0), OnStep = function() n = n + 1 end }");
+  Start(StepCounter(""));
   Frame();  // a new handler's first frame is short: 0.96 of a step
   ASSERT_EQ(Value("n"), "0");
   Frame(0.1);
