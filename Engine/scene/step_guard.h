@@ -4,8 +4,9 @@
 // not step the object again or change what the step walks. The step holds a
 // StepGuard on the object's flag; the script calls that would re-enter test
 // the flag through RefuseWhileStepping and fail with a script error.
-// The bound on the steps a script may ask for at once (CheckFastForward)
-// lives here too: the objects that step in fixed steps share it.
+// The bounds on the steps a script may ask for at once (CheckFastForward) and
+// on the time one frame steps (kMaxSecondsPerFrame) live here too: the
+// objects that step in fixed steps share them.
 
 #include <lua.hpp>
 
@@ -36,6 +37,12 @@ class StepGuard {
 inline void RefuseWhileStepping(lua_State* L, bool stepping, const std::string& call, const char* object) {
   if (stepping) Lua::RaiseError(L, call + " cannot run while the " + object + " steps");
 }
+
+// One frame steps at most this much time (15 steps at 60 a second, 8 at 30);
+// a slower frame lets the time beyond go, so a game that falls behind (hooks
+// that take longer than the steps they run) does not owe more steps each
+// frame than the last.
+constexpr double kMaxSecondsPerFrame = 0.25;
 
 // The most steps one FastForward may run: an hour of game time at 60 steps a
 // second (two hours of particles at their 30). No game jumps further ahead at

@@ -99,7 +99,11 @@ platform::Matrix ParticleAR::ViewTransform() const {
 
 void ParticleAR::EngRun() {
   // Script stages call into the scene's script state: none once it closed.
-  if (emitter_ && !GetPaused() && GetScriptState()) emitter_->Simulate(GetElapsedTime());
+  // A frame longer than kMaxSecondsPerFrame steps only that much and lets the
+  // rest go, so slow stages (or a burst of particles) cannot make each frame
+  // owe more steps than the last.
+  if (emitter_ && !GetPaused() && GetScriptState())
+    emitter_->Simulate(std::min(GetElapsedTime(), kMaxSecondsPerFrame));
 }
 
 void ParticleAR::EngRunOnce() {

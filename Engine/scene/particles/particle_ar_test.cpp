@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,28 @@ TEST_F(ParticleARTest, FastForwardRunsAtMostTwoHoursOfSteps) {
   ASSERT_EQ(Run("long = AR:Particle{ ovl = 'spark', frequency = 0.0101, life = 1e30, fastForward = 0/0 }"), "");
   ASSERT_EQ(Run("long:FastForward(7200)"), "");
   EXPECT_EQ(Eval("long.count"), "72");
+}
+
+// A frame steps at most a quarter second (8 steps at 30 a second) and lets
+// the rest go. Here each frame lasts as long as its steps took at 0.1 s a
+// step (a slow Script stage): the steps of a frame stay within the cap
+// instead of growing each frame, and a quick frame afterwards owes nothing.
+TEST_F(ParticleARTest, SlowStepsDoNotMakeEachFrameOweMore) {
+  Start("p = AR:Particle{ ovl = 'spark', frequency = 30, life = 1e6 }");  // one particle a step, none retired
+  constexpr double kSecondsPerStep = 0.1;
+  int before = std::stoi(Eval("p.count"));
+  std::vector<int> steps;
+  double elapsed = 0.05;
+  for (int frame = 0; frame < 8; ++frame) {
+    Frame(elapsed);
+    const int now = std::stoi(Eval("p.count"));
+    steps.push_back(now - before);
+    before = now;
+    elapsed = std::max(0.02, steps.back() * kSecondsPerStep);
+  }
+  EXPECT_EQ(steps, (std::vector<int>{1, 3, 8, 7, 8, 7, 8, 7}));
+  Frame(0.02);
+  EXPECT_EQ(std::stoi(Eval("p.count")) - before, 1) << "nothing owed once the steps are quick again";
 }
 
 TEST_F(ParticleARTest, AddersNameStagesOnce) {

@@ -26,6 +26,7 @@
 #include "platform/math/matrix.h"
 #include "scene/ar.h"
 #include "scene/physics/physics_world.h"
+#include "scene/step_guard.h"
 
 struct PhysicsCell;
 
@@ -36,11 +37,8 @@ class PhysicsAR final : public AR, public Physics::GoodbyeListener, public Physi
   static constexpr int kMaxIterations = 1000;
   // The shortest step a script may ask for: 10000 steps a second.
   static constexpr double kMinTimeStep = 0.0001;
-  // One frame runs at most the steps of this much time (15 at 60 steps a
-  // second); a slower frame lets the time beyond go, so a game that falls
-  // behind (hooks that take longer than the steps they run) does not owe
-  // more steps each frame than the last.
-  static constexpr double kMaxSecondsPerFrame = 0.25;
+  // One frame runs at most the steps of ::kMaxSecondsPerFrame (step_guard.h).
+  static constexpr double kMaxSecondsPerFrame = ::kMaxSecondsPerFrame;
 
   explicit PhysicsAR(UI::EventHandler& context);
   // Destroys every body (with its shapes and joints) and frees their cells.
