@@ -273,7 +273,7 @@ class ColorStage final : public SetupStage {
     uint32_t* color = emitter_.Colors("color");
     for (int32_t i = first; i < first + n; ++i) {
       const float v = Lerp(min_, max_, Random());
-      const auto m = static_cast<uint32_t>(static_cast<int32_t>(v * 255.0f));
+      const auto m = static_cast<uint32_t>(Lua::NumberToInt(v * 255.0f));
       uint32_t out = base_ & 0xFF000000u;
       for (int shift : {16, 8, 0}) out |= ((((base_ >> shift) & 0xFFu) * m >> 8) & 0xFFu) << shift;
       color[i] = out;
@@ -452,7 +452,7 @@ class FadeStage final : public StepStage {
       // A duration of 0 fades at once: the particle is at the end of it.
       const float x = duration_ != 0 ? (life[i] - start_) / duration_ : (life[i] < start_ ? -1.0f : 1.0f);
       if (x < 0) break;  // younger particles follow
-      if (x > 1) continue;
+      if (!(x <= 1)) continue;  // also a NaN of settings that are no numbers
       const auto alpha = static_cast<uint32_t>(static_cast<int64_t>(x * static_cast<float>(alpha2_ - alpha1_) + alpha1_)) & 0xFFu;
       color[i] = (color[i] & 0x00FFFFFFu) | (alpha << 24);
     }
@@ -508,8 +508,10 @@ class PathStage final : public ParticleStage {
     Matrix* scaleMat = emitter_.Matrices("scaleMat");
     Matrix* posMat = emitter_.Matrices("posMat");
     const float step = 1.0f / static_cast<float>(std::max(n, 1));
-    const auto a0 = static_cast<int32_t>(fromAlpha_ * 255.0f);
-    const auto a1 = static_cast<int32_t>(toAlpha_ * 255.0f);
+    // Alphas far outside 0 .. 1 are held to the int range, and the spread is
+    // worked out wide, so that any number a script gives stays defined.
+    const int64_t a0 = Lua::NumberToInt(fromAlpha_ * 255.0f);
+    const int64_t a1 = Lua::NumberToInt(toAlpha_ * 255.0f);
     float t = 0;
     for (int32_t i = first; i < first + n; ++i) {
       t += step;

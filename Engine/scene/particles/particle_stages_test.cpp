@@ -417,6 +417,34 @@ TEST_F(StageTest, ColorScalesTheChannelsAndKeepsTheBaseAlpha) {
   }
 }
 
+// Brightnesses and alphas far beyond 0 .. 1, and settings that are no
+// numbers, give defined colours: a brightness or alpha beyond the int range
+// counts as the int's end (so a huge one is as full as 1), a fade whose
+// position is no number leaves the colour as it was.
+TEST_F(StageTest, SettingsFarOutsideTheirRangeGiveDefinedColours) {
+  struct Case {
+    const char* kind;
+    const char* settings;
+    uint32_t expected;  // the first particle's colour after its emission and one step
+  };
+  const Case cases[] = {
+      {"Color", "{ base = Color:New(255, 200, 100, 0), min = 1e30, max = 1e30 }", 0xFFFFFF00u},
+      {"Color", "{ base = Color:New(255, 200, 100, 0), min = -1e30, max = 0/0 }", 0xFF000000u},
+      {"Path", "{ alpha = 1e30 }", 0xFFFFFFFFu},
+      {"Path", "{ alpha = -1e30 }", 0x00FFFFFFu},
+      {"Fade", "{ duration = 0/0 }", 0xFFFFFFFFu},
+      {"Fade", "{ start = 0/0 }", 0xFFFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.settings);
+    Renew();
+    ASSERT_EQ(Add(c.kind, c.settings), "");
+    emitter->Emit(1);
+    emitter->Simulate(kOneStep);
+    EXPECT_EQ(emitter->Colors("color")[0], c.expected);
+  }
+}
+
 TEST_F(StageTest, FadeLeavesYoungParticlesAndFadesTheSecondHalf) {
   ASSERT_EQ(Add("Fade", "{ start = 0.5, duration = 0.5, alpha1 = 255, alpha2 = 0 }"), "");
   emitter->Emit(1);
