@@ -149,7 +149,7 @@ int PhysicsAR::EngSetField(lua_State* L, const char* key) {
   const std::string_view name = key;
   if (name == "transform") transform_ = Lua::Matrix::Check(L, 3);
   else if (name == "timeStep") SetTimeStep(L, luaL_checknumber(L, 3));
-  else if (name == "iterationCount") SetIterationCount(lua_tointeger(L, 3));
+  else if (name == "iterationCount") SetIterationCount(Lua::ToInteger(L, 3));
   else return -1;
   return 0;
 }
@@ -179,7 +179,7 @@ void PhysicsAR::EngLoad(lua_State* L) {
   if (lua_type(L, -1) == LUA_TNUMBER) SetTimeStep(L, lua_tonumber(L, -1));
   lua_pop(L, 1);
   lua_getfield(L, 1, "iterationCount");
-  if (lua_type(L, -1) == LUA_TNUMBER) SetIterationCount(lua_tointeger(L, -1));
+  if (lua_type(L, -1) == LUA_TNUMBER) SetIterationCount(Lua::ToInteger(L, -1));
   lua_pop(L, 1);
   lua_getfield(L, 1, "transform");
   if (!lua_isnil(L, -1)) transform_ = Lua::Matrix::Check(L, lua_gettop(L));

@@ -398,6 +398,25 @@ TEST_F(PhysicsTest, CreationTableErrors) {
   EXPECT_NEAR(std::stod(Value("w.timeStep")), 1.0 / 60, 1e-9) << "a timeStep that is no number is ignored";
 }
 
+// The solver's iterations are a whole count from 0 to 1000, at creation and
+// when written; a number beyond an int's range is held to the nearest end.
+TEST_F(PhysicsTest, IterationCountsAreHeldToTheirRange) {
+  Start();
+  struct Case {
+    const char* value;
+    const char* expected;
+  } cases[] = {{"12.9", "12"}, {"5000", "1000"}, {"1e308", "1000"}, {"1/0", "1000"},
+               {"-7", "0"},    {"-1e308", "0"},  {"0/0", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_EQ(Do(std::string("w = AR:Physics{ bounds = Vector:New(0, 10, 10, 0), iterationCount = ") + c.value + " }"),
+              "");
+    EXPECT_EQ(Value("w.iterationCount"), c.expected) << "at creation";
+    ASSERT_EQ(Do("w.iterationCount = 3 w.iterationCount = " + std::string(c.value)), "");
+    EXPECT_EQ(Value("w.iterationCount"), c.expected) << "written";
+  }
+}
+
 TEST_F(PhysicsTest, ShapesReadBackAsDefined) {
   Start(R"(
     body = world:CreateBody{ position = Vector:New(1, 1), angle = math.pi / 2 }
