@@ -44,7 +44,7 @@ int32_t RequiredTimeField(lua_State* L, const char* field) {
   if (!GetNumberField(L, field, value, 3)) luaL_error(L, "%s.time must have a field '%s'", kName, field);
   const double whole = std::trunc(value);
   if (!(whole >= INT32_MIN && whole <= INT32_MAX))
-    RaiseError(L, Format("%s.time.%s must be a number from %d to %d, not %g", kName, field, INT32_MIN, INT32_MAX,
+    RaiseError(L, Format("%s.time.%s must be a number from %d to %d, not %.14g", kName, field, INT32_MIN, INT32_MAX,
                          value));
   return static_cast<int32_t>(whole);
 }

@@ -460,7 +460,8 @@ TEST_F(PlayerScript, TheStoryClock) {
       {"Player.time = { days = 1, hours = 1/0, minutes = 0 }", "Player.time.hours must be a number from"},
       {"Player.time = { days = 1, hours = 1e308, minutes = 0 }", "Player.time.hours must be a number from"},
       {"Player.time = { days = -1/0, hours = 0, minutes = 0 }", "Player.time.days must be a number from"},
-      {"Player.time = { days = 1, hours = 0, minutes = 2147483648 }", "Player.time.minutes must be a number from"},
+      {"Player.time = { days = 1, hours = 0, minutes = 2147483648 }",
+       "Player.time.minutes must be a number from -2147483648 to 2147483647, not 2147483648"},
   };
   for (const Case& c : errors) {
     const std::string error = Run(c.code);
