@@ -120,10 +120,10 @@ void PhysicsAR::RunContactHooks() {
 // ---- fields -------------------------------------------------------------------
 
 void PhysicsAR::SetTimeStep(lua_State* L, double seconds) {
-  if (!(std::isfinite(seconds) && seconds >= kMinTimeStep))
+  if (!(seconds >= kMinTimeStep && seconds <= kMaxTimeStep))
     Lua::RaiseError(L, Format("PhysicsAR: timeStep must be a positive number of seconds, at least %g (%g steps a "
-                              "second), not %g",
-                              kMinTimeStep, 1 / kMinTimeStep, seconds));
+                              "second) and at most %g (one step an hour), not %g",
+                              kMinTimeStep, 1 / kMinTimeStep, kMaxTimeStep, seconds));
   stepClock_.SetRate(1.0 / seconds);
 }
 

@@ -37,6 +37,9 @@ class PhysicsAR final : public AR, public Physics::GoodbyeListener, public Physi
   static constexpr int kMaxIterations = 1000;
   // The shortest step a script may ask for: 10000 steps a second.
   static constexpr double kMinTimeStep = 0.0001;
+  // The longest: one step an hour. A step beyond a float's range would turn
+  // every moving body's position into no number.
+  static constexpr double kMaxTimeStep = 3600;
   // One frame runs at most the steps of ::kMaxSecondsPerFrame (step_guard.h).
   static constexpr double kMaxSecondsPerFrame = ::kMaxSecondsPerFrame;
 
@@ -84,7 +87,7 @@ class PhysicsAR final : public AR, public Physics::GoodbyeListener, public Physi
   void RunContactHooks();
   // Runs the steps due after `seconds` more, up to `maxSteps`.
   void RunSteps(double seconds, int32_t maxSteps);
-  // A step length from a script: a finite number of seconds, at least kMinTimeStep.
+  // A step length from a script: seconds from kMinTimeStep to kMaxTimeStep.
   void SetTimeStep(lua_State* L, double seconds);
   void SetIterationCount(lua_Integer count);
   // Destroys the body and frees its cell and those of its shapes and joints.

@@ -358,6 +358,7 @@ TEST_F(PhysicsTest, DefinitionsBox2DCannotTakeAreScriptErrorsAndMakeNothing) {
       {"world.timeStep = -0.1", "timeStep must be a positive number of seconds"},
       {"world.timeStep = 1e-9", "timeStep must be a positive number of seconds, at least 0.0001 (10000 steps a second)"},
       {"world.timeStep = 0.0000999", "at least 0.0001"},
+      {"world.timeStep = 3600.5", "and at most 3600 (one step an hour), not 3600.5"},
       {"world.timeStep = 1/0", "timeStep must be a positive number of seconds"},
       {"world:FastForward(-1)", "is not a number of seconds"},
       {"ball.velocity = Vector:New(1/0, 0)", "A velocity must be finite"},
@@ -390,6 +391,7 @@ TEST_F(PhysicsTest, CreationTableErrors) {
       {"{ bounds = Vector:New(0, 10, 10, 0), gravity = {} }", "does not have metatable QV.Vector"},
       {"{ bounds = Vector:New(0, 10, 10, 0), timeStep = 0 }", "timeStep must be a positive number of seconds"},
       {"{ bounds = Vector:New(0, 10, 10, 0), timeStep = 1e-9 }", "timeStep must be a positive number of seconds, at least 0.0001"},
+      {"{ bounds = Vector:New(0, 10, 10, 0), timeStep = 1e39 }", "and at most 3600 (one step an hour), not 1e+39"},
       {"{ bounds = Vector:New(0, 10, 10, 0), transform = 3 }", "QV.Matrix"},
   };
   for (const Case& c : cases) EXPECT_TRUE(ErrorMatches(Do(std::string("AR:Physics") + c.table), c.fragment)) << c.table;
