@@ -231,6 +231,42 @@ TEST_F(ScriptedContextTest, ASceneCopyTakesTheScenesNameOnceTheFirstLeavesIt) {
   }
 }
 
+// With two copies beside the first run, the scene's name passes from the
+// first to a copy, from that copy to the other when it ends, back to a
+// stream that is no copy when one runs the scene again, and is free once
+// every run has ended in the same frame: the receiver under the name is
+// always a run of the scene still going.
+TEST_F(ScriptedContextTest, TwoCopiesPassTheScenesNameOnAndNoneIsLeftUnderItOnceAllEnd) {
+  WriteScene("s1", "AR:Summary{ env = 'x' }");
+  WriteScene("s2", "AR:Summary{ env = 'y' }");
+  Begin("MainStream", "s1");
+  ASSERT_TRUE(stack->BeginSceneCopy("CopyA", "MainStream", "s1", 0));
+  ASSERT_TRUE(stack->BeginSceneCopy("CopyB", "MainStream", "s1", 0));
+  const auto holder = [this]() -> UI::CanTakeAction* {
+    auto found = receivers.find("s1");
+    return found == receivers.end() ? nullptr : found->second;
+  };
+  EXPECT_EQ(holder(), &Current("MainStream"));
+
+  stack->ChangeScene("MainStream", std::make_unique<SceneRequest>("s2", 0));
+  Frame();
+  EXPECT_EQ(holder(), &Current("CopyA")) << "the copy listed first";
+  stack->EndStream("CopyA");
+  Frame();
+  ASSERT_EQ(stack->FindStream("CopyA"), nullptr);
+  EXPECT_EQ(holder(), &Current("CopyB"));
+
+  Begin("Side", "s1");
+  EXPECT_EQ(holder(), &Current("Side")) << "a stream that is no copy takes it back";
+  stack->EndStream("Side");
+  stack->EndStream("CopyB");
+  Frame();
+  EXPECT_EQ(holder(), nullptr);
+  stack->ChangeScene("MainStream", std::make_unique<SceneRequest>("s1", 0));
+  Frame();
+  EXPECT_EQ(holder(), &Current("MainStream"));
+}
+
 TEST_F(ScriptedContextTest, AnObjectTheScriptDropsDiesAndGoesTheNextFrame) {
   WriteScene("s1", R"(
     AR:Summary{ env = 'x' }

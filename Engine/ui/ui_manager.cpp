@@ -63,7 +63,16 @@ bool UIManager::TakeAction(const UI::ActionContext& context) {
   // taken: a receiver that sends twice for each action it takes would
   // otherwise branch out without end below the bound.
   if (nestedActions_ >= kMaxNestedActions || droppedActions_ > 0) {
-    if (droppedActions_++ == 0) firstDropped_ = context.GetVictim();
+    const std::string victim = context.GetVictim();
+    if (droppedActions_++ == 0) {
+      firstDropped_ = victim;
+      otherDropped_.clear();
+      moreDropped_ = false;
+    } else if (victim != firstDropped_ &&
+               std::find(otherDropped_.begin(), otherDropped_.end(), victim) == otherDropped_.end()) {
+      if (otherDropped_.size() < kOtherDroppedNamed) otherDropped_.push_back(victim);
+      else moreDropped_ = true;
+    }
     return false;
   }
   bool taken = false;
@@ -103,8 +112,16 @@ bool UIManager::TakeAction(const UI::ActionContext& context) {
     std::string message = Format("Action sent to \"%s\" dropped: actions sent while taking actions nest more than "
                                  "%d deep",
                                  victim.c_str(), kMaxNestedActions);
-    if (dropped > 1)
-      message += Format(" (%lld actions dropped until the first had been taken)", static_cast<long long>(dropped));
+    if (dropped > 1) {
+      message += Format(" (%lld actions dropped until the first had been taken", static_cast<long long>(dropped));
+      // Actions to other receivers sent meanwhile went too: each is named.
+      for (size_t i = 0; i < otherDropped_.size(); ++i)
+        message += (i == 0 ? ", among them actions sent to \"" : ", \"") + otherDropped_[i] + "\"";
+      if (moreDropped_) message += " and to other receivers";
+      message += ")";
+    }
+    otherDropped_.clear();
+    moreDropped_ = false;
     ReportWarning("UI Manager", message);
   }
   return taken;

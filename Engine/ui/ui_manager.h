@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qvui/manager/manager_impl.h"
 #include "render/device_object.h"
@@ -75,7 +76,8 @@ class UIManager final : public DeviceObject, public Savable, public UI::ManagerI
   // receiver's script that answers each action with another (a scene's
   // "ReceiveMessage" sending to its own scene) stops there. Every action sent
   // from then on until the outermost one has been taken is dropped, and one
-  // warning says so after that, when its own actions can be taken.
+  // warning says so after that, when its own actions can be taken; it names
+  // the first few receivers of dropped actions besides the first's.
   static constexpr int kMaxNestedActions = 64;
 
   // --- Receivers by name (compared exactly) --------------------------------
@@ -135,9 +137,13 @@ class UIManager final : public DeviceObject, public Savable, public UI::ManagerI
   std::map<std::string, UI::CanTakeAction*> receivers_;
   // The actions being taken now, each inside the one before.
   int nestedActions_ = 0;
-  // Actions dropped since the bound was reached, and the first one's victim.
+  // Actions dropped since the bound was reached, the first one's victim, and
+  // the first few other victims (any action sent meanwhile is dropped too).
+  static constexpr size_t kOtherDroppedNamed = 4;
   int64_t droppedActions_ = 0;
   std::string firstDropped_;
+  std::vector<std::string> otherDropped_;
+  bool moreDropped_ = false;
   EngineUIHandler engineHandler_;
   UITextureLoader textureLoader_;
   std::string playerDataName_;

@@ -159,18 +159,27 @@ TEST_F(EngineUIManager, ActionsSentWhileTakingActionsNestOnlySoDeep) {
 }
 
 // A scene whose "ReceiveMessage" sends `sends` actions to itself for each it
-// takes, and answers `answer`. Past `runaway` calls it throws: the nesting
-// bound has not held.
+// takes, then one to `alsoTo` (when given; numbered by the depth when it
+// holds "%d"), and answers `answer`. Past `runaway` calls it throws: the
+// nesting bound has not held.
 struct SelfSender final : UI::CanTakeAction {
-  SelfSender(UIManager& manager, int sends, bool answer) : manager(manager), sends(sends), answer(answer) {}
+  SelfSender(UIManager& manager, int sends, bool answer, const char* alsoTo)
+      : manager(manager), sends(sends), answer(answer), alsoTo(alsoTo) {}
   bool TakeAction(const ActionContext&) override {
     if (++taken > runaway) throw std::runtime_error("runaway");
+    const int depth = taken;
     for (int i = 0; i < sends; ++i) manager.TakeAction(To("s0"));
+    if (*alsoTo) {
+      std::string name = alsoTo;
+      if (const size_t at = name.find("%d"); at != std::string::npos) name.replace(at, 2, std::to_string(depth));
+      manager.TakeAction(To(name.c_str()));
+    }
     return answer;
   }
   UIManager& manager;
   int sends;
   bool answer;
+  const char* alsoTo;
   int taken = 0;
   static constexpr int runaway = 100000;
 };
@@ -183,10 +192,17 @@ TEST_F(EngineUIManager, ARunawayOfActionsGivesOneWarningThatTheErrorDialogShows)
     int sends;
     bool answer;
     bool countsTheDropped;  // more than one action dropped
+    const char* alsoTo;     // see SelfSender
+    const char* alsoNamed;  // how the warning names the actions sent there ("": not at all)
   } cases[] = {
-      {"sends one and takes", 1, true, false},
-      {"sends one and refuses", 1, false, false},
-      {"sends two and takes", 2, true, true},
+      {"sends one and takes", 1, true, false, "", ""},
+      {"sends one and refuses", 1, false, false, "", ""},
+      {"sends two and takes", 2, true, true, "", ""},
+      // Actions to others are dropped while the runaway unwinds, and said.
+      {"sends one and another elsewhere", 1, true, true, "Journal", ", among them actions sent to \"Journal\")"},
+      {"sends one and another to a new receiver each time", 1, true, true, "Journal%d",
+       ", among them actions sent to \"Journal64\", \"Journal63\", \"Journal62\", \"Journal61\" and to other "
+       "receivers)"},
   };
   TestPanel& errors = Add(*manager, "Errors", {"ErrMessage", "ErrorDialog"});
   for (const Case& c : cases) {
@@ -209,7 +225,7 @@ TEST_F(EngineUIManager, ARunawayOfActionsGivesOneWarningThatTheErrorDialogShows)
       manager->TakeAction(Action::Show, "ErrorDialog", 0.0);
       presenting = false;
     });
-    SelfSender scene(*manager, c.sends, c.answer);
+    SelfSender scene(*manager, c.sends, c.answer, c.alsoTo);
     manager->RegisterHandler("s0", &scene);
     EXPECT_NO_THROW(manager->TakeAction(To("s0")));
     manager->UnregisterHandler("s0", &scene);
@@ -221,6 +237,8 @@ TEST_F(EngineUIManager, ARunawayOfActionsGivesOneWarningThatTheErrorDialogShows)
               std::string::npos)
         << warnings[0];
     EXPECT_EQ(warnings[0].find("actions dropped until") != std::string::npos, c.countsTheDropped) << warnings[0];
+    if (*c.alsoNamed) EXPECT_NE(warnings[0].find(c.alsoNamed), std::string::npos) << warnings[0];
+    else EXPECT_EQ(warnings[0].find("among them"), std::string::npos) << warnings[0];
     EXPECT_EQ(shown, warnings) << "the warning's text reached the dialog";
     EXPECT_TRUE(errors.controls[1].visible) << "and the dialog was shown";
 
