@@ -288,12 +288,23 @@ double CSound::GetSoundDuration(const std::string& name) {
   }
   std::array<uint8_t, kBwsHeaderSize> bytes{};
   size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
   if (got != bytes.size()) {
+    std::fclose(file);
     WriteDebugLog(Format("Sound %s at path %s failed to read the BWS header appropriately", name.c_str(), path.c_str()));
     return 0.0;
   }
-  double seconds = ParseBwsHeader(bytes).Duration();
+  BwsHeader header = ParseBwsHeader(bytes);
+  // A sound is heard as far as its file goes: a file cut short lasts what it
+  // holds, and one that cannot be played lasts nothing, so that a script
+  // waiting on it does not wait on what the header claims.
+  std::unique_ptr<SoundSource> source;
+  if (header.Unplayable().empty())
+    source = OpenSoundSource(file, header, nullptr);  // it closes the file
+  else
+    std::fclose(file);
+  const int64_t held = source ? source->HeldBytes() : 0;
+  if (held >= 0 && held < header.WholeFrameLength()) header.dataLength = static_cast<int32_t>(held);
+  double seconds = header.Duration();
   durations_[key] = seconds;
   return seconds;
 }

@@ -85,6 +85,7 @@ class OggSource final : public SoundSource {
     // for the last page finds no length and it decodes nothing: such a stream
     // is read through from its start instead, as far as it goes.
     const ogg_int64_t frames = ov_pcm_total(&vf_, -1);
+    pagedFrames_ = frames;
     if (frames >= 0 && frames * blockAlign_ < length_ / blockAlign_ * blockAlign_ && !OpenDecoder(false))
       return SourceOpenError::CannotDecode;
     vorbis_info* info = ov_info(&vf_, -1);
@@ -122,6 +123,12 @@ class OggSource final : public SoundSource {
     return std::min<int64_t>(length_ / blockAlign_ * blockAlign_, int64_t{frames} * blockAlign_);
   }
 
+  int64_t HeldBytes() const override {
+    if (seekable_) return StoredBytes();
+    if (pagedFrames_ < 0) return -1;
+    return std::min<int64_t>(length_ / blockAlign_ * blockAlign_, int64_t{pagedFrames_} * blockAlign_);
+  }
+
   std::string Corruption(const std::string& path) const override {
     return "Sound file " + path + " is corrupted: error # " + std::to_string(error_) +
            ".  Try re-creating the Bws file.";
@@ -145,6 +152,7 @@ class OggSource final : public SoundSource {
   OggVorbis_File vf_{};
   bool open_ = false;
   bool seekable_ = true;
+  ogg_int64_t pagedFrames_ = -1;  // the length the stream's last whole page gives
   uint32_t length_;
   uint32_t blockAlign_;
   int word_ = 2;

@@ -21,6 +21,10 @@ class SoundSource {
   // The bytes of sound the file holds, at most what one pass gives: fewer
   // when the file is cut short. -1 when it cannot tell.
   virtual int64_t StoredBytes() const = 0;
+  // StoredBytes(), or when that cannot tell, the bytes the file gives as far
+  // as it shows without decoding them (the length an Ogg stream cut short
+  // gives at its last whole page). -1 when it cannot tell.
+  virtual int64_t HeldBytes() const { return StoredBytes(); }
   // What the log says after Read answered -1, naming the file at `path`.
   virtual std::string Corruption(const std::string& path) const = 0;
   int ErrorNumber() const { return error_; }

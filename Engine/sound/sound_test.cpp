@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lua_script.h"
+#include "sound/sound_source.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -140,6 +145,61 @@ TEST_F(SoundTest, DurationsComeFromTheHeader) {
   WriteFile("none.bws", PcmBws(1, 8000, 8, std::string(4000, '\x80')));
   EXPECT_DOUBLE_EQ(sound.GetSoundDuration("hum"), 1.0);
   EXPECT_DOUBLE_EQ(sound.GetSoundDuration("none"), 0.5);
+}
+
+// A sound lasts as far as its file goes: a script or a sound object that
+// waits on the duration of a file cut short waits for what it holds, not
+// for what its header claims, and one that cannot be played lasts nothing.
+TEST_F(SoundTest, TheDurationOfADamagedFileIsWhatItHolds) {
+  std::vector<int16_t> noise;
+  uint32_t state = 99;
+  for (int i = 0; i < 2 * 22050; ++i) {
+    state = state * 1664525u + 1013904223u;
+    noise.push_back(static_cast<int16_t>((static_cast<int32_t>(state >> 16) - 32768) / 4));
+  }
+  std::string ogg, oggBws, error;
+  ASSERT_TRUE(EncodeOggVorbis(noise, 1, 22050, 0.4f, ogg) && MakeBws(ogg, oggBws, error)) << error;
+  const std::string cutOgg = oggBws.substr(0, oggBws.size() / 2);
+  // What the cut stream decodes to, read to its end.
+  WriteFile("probe.bws", cutOgg);
+  std::array<uint8_t, kBwsHeaderSize> header{};
+  std::copy(cutOgg.begin(), cutOgg.begin() + kBwsHeaderSize, header.begin());
+  std::unique_ptr<SoundSource> probe =
+      OpenSoundSource(std::fopen(PathOf("probe.bws").c_str(), "rb"), ParseBwsHeader(header), nullptr);
+  ASSERT_TRUE(probe);
+  std::vector<uint8_t> buffer(65536);
+  int64_t decoded = 0;
+  for (int64_t n; (n = probe->Read(buffer.data(), static_cast<uint32_t>(buffer.size()))) > 0;) decoded += n;
+  ASSERT_GT(decoded, 0);
+  ASSERT_LT(decoded, 2 * 2 * 22050);
+
+  const std::string second = PcmBws(1, 8000, 8, PatternBytes(8000));
+  BwsHeader huge = MakeBwsHeader(1, 1000, 8, 0x7FFFFFFF, kBwsCodecPcm);
+  BwsHeader badMagic = MakeBwsHeader(1, 8000, 8, 8000, kBwsCodecPcm);
+  badMagic.magic = {'W', 'A', 'V', 'E'};
+  const auto bytesOf = [](const BwsHeader& h) {
+    const auto b = SerializeBwsHeader(h);
+    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    double seconds;
+  } cases[] = {
+      {"whole", second, 1.0},
+      {"cut to a quarter", second.substr(0, kBwsHeaderSize + 2000), 0.25},
+      {"claims two gigabytes, holds four thousand bytes", bytesOf(huge) + PatternBytes(4000), 4.0},
+      {"header only", second.substr(0, kBwsHeaderSize), 0.0},
+      {"Ogg Vorbis cut in half", cutOgg, decoded / (2.0 * 22050)},
+      {"Ogg Vorbis of garbage", bytesOf(MakeBwsHeader(1, 22050, 16, 88200, kBwsCodecOgg)) + PatternBytes(8000), 0.0},
+      {"not a sound file", bytesOf(badMagic) + PatternBytes(8000), 0.0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "damaged" + std::to_string(n++);
+    WriteFile(name + ".bws", c.bytes);
+    EXPECT_DOUBLE_EQ(sound.GetSoundDuration(name), c.seconds) << c.name;
+  }
 }
 
 TEST_F(SoundTest, ChannelListShowsPlayingChannelsInItsOrder) {

@@ -1,12 +1,18 @@
 // A ".bws" sound file loaded onto a channel, played once through and then
 // looping, with the mixer run over it and the frame loop's polls between
-// blocks: long enough for a streamed sound to need refills.
+// blocks: long enough for a streamed sound to need refills. Its duration,
+// as a script asks for it, is never longer than its header claims.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "platform/audio/null/null_output.h"
 #include "sound/direct_sound.h"
+#include "sound/sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Setup();
@@ -31,5 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   device.Close();
+
+  Settings settings;
+  settings.hdSoundPath = std::filesystem::path(path).parent_path().string() + "/";
+  CDirectSound idle(std::make_unique<platform::audio::NullOutput>());
+  CSound sound(idle, settings);
+  const double seconds = sound.GetSoundDuration("fuzz");
+  BwsHeader header;
+  if (size >= kBwsHeaderSize) {
+    std::array<uint8_t, kBwsHeaderSize> bytes{};
+    std::copy(data, data + kBwsHeaderSize, bytes.begin());
+    header = ParseBwsHeader(bytes);
+  }
+  if (!std::isfinite(seconds) || seconds < 0 || seconds > header.Duration())
+    fuzz::Finding("a duration beyond what the header claims");
   return 0;
 }

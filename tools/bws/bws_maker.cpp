@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+
+#include "sound/sound_source.h"
 
 namespace {
 
@@ -191,6 +194,28 @@ std::string DescribeBws(const BwsHeader& h) {
   if (!h.HasPlayableFormat()) out += "; the format cannot play";
   if (h.dataLength < 0) out += "; the length is negative";
   return out;
+}
+
+std::string CheckBwsFile(const std::string& path, const BwsHeader& header) {
+  const std::string unplayable = header.Unplayable();
+  if (!unplayable.empty()) return "cannot be played: " + unplayable;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return "cannot be played: it cannot be read";
+  SourceOpenError error = SourceOpenError::None;
+  const std::unique_ptr<SoundSource> source = OpenSoundSource(file, header, &error);
+  if (error == SourceOpenError::UnknownCodec)
+    return "cannot be played: codec " + std::to_string(header.codec) + ": only 1 (PCM) or 2 (Ogg Vorbis)";
+  if (error == SourceOpenError::FormatMismatch)
+    return "cannot be played: its Ogg Vorbis stream has other channels or another rate than its header";
+  if (!source) return "cannot be played: its Ogg Vorbis stream cannot be decoded";
+  const int64_t held = source->HeldBytes();
+  const uint32_t wanted = header.WholeFrameLength();
+  if (held == 0) return "cannot be played: cut short: the header says " + std::to_string(wanted) +
+                        " bytes of sound, the file holds none";
+  if (held > 0 && held < wanted)
+    return "is cut short: the header says " + std::to_string(wanted) + " bytes of sound, the file holds " +
+           std::to_string(held) + "; the last " + std::to_string(wanted - held) + " are missing";
+  return {};
 }
 
 bool EncodeOggVorbis(const std::vector<int16_t>& samples, int channels, long rate, float quality, std::string& ogg) {

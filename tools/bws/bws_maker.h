@@ -33,6 +33,9 @@ bool MakeBws(std::string_view input, std::string& bws, std::string& error);
 // "codec ..., channels ..., ... Hz, ... bits, ... bytes of PCM (... s)"
 // for a header; the problems it has, when it has any.
 std::string DescribeBws(const BwsHeader& header);
+// What the engine says of the file at `path` with that header when it loads
+// it ("cannot be played: ...", "is cut short: ..."); empty when it plays whole.
+std::string CheckBwsFile(const std::string& path, const BwsHeader& header);
 
 // Ogg Vorbis of 16-bit interleaved samples at a quality of -0.1 .. 1.
 bool EncodeOggVorbis(const std::vector<int16_t>& samples, int channels, long rate, float quality, std::string& ogg);

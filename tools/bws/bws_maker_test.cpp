@@ -160,4 +160,50 @@ TEST(BwsTool, CommandLineFailuresExitNonZero) {
   for (const Case& c : cases) EXPECT_EQ(RunTool(c.arguments), c.code) << c.arguments;
 }
 
+// `--print` fails, in the engine's words, for every file the engine refuses
+// or finds cut short, and passes a whole one.
+TEST(BwsTool, PrintFailsForWhatTheEngineRefusesOrFindsCutShort) {
+  TempFolder folder("bws");
+  std::string pcm, ogg, oggBws, error;
+  ASSERT_TRUE(MakeBws(WriteWav(PcmSound{1, 22050, 16, std::string(44100, '\x11')}), pcm, error)) << error;
+  ASSERT_TRUE(EncodeOggVorbis(Tone(8 * 22050, 2), 2, 22050, 0.4f, ogg) && MakeBws(ogg, oggBws, error)) << error;
+  auto patched = [&](size_t at, std::string bytes) {
+    std::string b = pcm;
+    b.replace(at, bytes.size(), bytes);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* said;  // after the path; empty for a file that plays whole
+  } cases[] = {
+      {"whole PCM", pcm, ""},
+      {"whole Ogg Vorbis", oggBws, ""},
+      {"garbage", std::string(64, 'x'), "cannot be played: not a sound file: bad magic"},
+      {"header of 0xFF", std::string(32, '\xFF') + pcm.substr(32), "cannot be played: not a sound file: bad magic"},
+      {"1 Hz", patched(12, std::string("\x01\x00\x00\x00", 4)), "cannot be played: sample rate 1 Hz is outside"},
+      {"4294967295 Hz", patched(12, std::string(4, '\xFF')), "cannot be played: sample rate 4294967295 Hz"},
+      {"65535 channels", patched(10, std::string(2, '\xFF')), "cannot be played: 65535 channels: only 1 or 2"},
+      {"header only", pcm.substr(0, 32), "cannot be played: cut short: the header says 44100 bytes of sound, the file holds none"},
+      {"PCM cut in half", pcm.substr(0, 32 + 22050),
+       "is cut short: the header says 44100 bytes of sound, the file holds 22050; the last 22050 are missing"},
+      {"Ogg Vorbis cut in half", oggBws.substr(0, oggBws.size() / 2), "is cut short: the header says 705600 bytes"},
+      {"Ogg codec over garbage", patched(28, std::string("\x02\x00", 2)), "cannot be played: its Ogg Vorbis stream"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (folder / "sound.bws").string();
+    WriteAll(path, c.bytes);
+    std::string printed;
+    const int code = RunTool("--print " + path, &printed);
+    if (*c.said == '\0') {
+      EXPECT_EQ(code, 0) << printed;
+      EXPECT_EQ(printed.find("\nbws: "), std::string::npos) << printed;
+    } else {
+      EXPECT_EQ(code, 1) << printed;
+      EXPECT_NE(printed.find("\nbws: " + path + " " + c.said), std::string::npos) << printed;
+    }
+  }
+}
+
 }  // namespace

@@ -42,7 +42,14 @@ int main(int argc, char** argv) {
     }
     std::array<uint8_t, kBwsHeaderSize> bytes{};
     std::copy(input.begin(), input.begin() + kBwsHeaderSize, bytes.begin());
-    std::cout << second << ": " << DescribeBws(ParseBwsHeader(bytes)) << "\n";
+    const BwsHeader header = ParseBwsHeader(bytes);
+    std::cout << second << ": " << DescribeBws(header) << "\n";
+    // What the engine refuses, or finds cut short, fails here too, in its words.
+    const std::string fault = CheckBwsFile(second, header);
+    if (!fault.empty()) {
+      std::cerr << "bws: " << second << " " << fault << "\n";
+      return 1;
+    }
     return 0;
   }
   if (!ReadFile(first, input)) {
