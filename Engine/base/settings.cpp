@@ -82,7 +82,8 @@ bool ReadIniSettings(Settings& settings) {
   platform::ProfileFile file;
   if (!file.Load(settings.iniPath)) {
     platform::ShowMessageBox(settings.program.name,
-                             Format("ERROR - incorrect path to INI file - %s", settings.iniPath.c_str()),
+                             Format("ERROR - incorrect path to INI file - %s", settings.iniPath.c_str()) +
+                                 (file.LoadError().empty() ? "" : ": " + file.LoadError()),
                              platform::MessageBoxIcon::Error);
     return false;
   }

@@ -371,6 +371,20 @@ TEST_F(SettingsFileTest, UnreadableFileStopsStartUpWithTheMessage) {
   // Nothing is written back for a file that was never read.
   EXPECT_FALSE(WriteIniSettings(s, LiveSettingsFrom(s)));
   EXPECT_FALSE(fs::exists(s.iniPath));
+
+  // A file longer than a settings file may be (sparse: long, yet almost
+  // nothing on disk) is refused by its length before it is read.
+  const uintmax_t tooLong = uintmax_t{platform::ProfileFile::kMaxFileBytes} + 1;
+  std::ofstream(s.iniPath) << "[Velmira Data]\r\n";
+  fs::resize_file(s.iniPath, tooLong);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(ReadIniSettings(s));
+  shown = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(shown.find("game: ERROR - incorrect path to INI file - " + s.iniPath + ": the file holds " +
+                       std::to_string(tooLong) + " bytes, more than a settings file may hold (256 MB)"),
+            std::string::npos)
+      << shown;
+  fs::remove(s.iniPath);
 }
 
 std::string g_warning;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "base/engine_clock.h"
 #include "base/errors.h"
@@ -38,6 +39,21 @@ bool PathExists(const std::string& path) { return platform::IsRegularFile(path) 
 // The last state that a loaded game records, as saves have always had it.
 constexpr int32_t kLastStateAfterLoad = 2;
 
+// Reads a save or attic file whole. Its length is checked first: a sparse
+// file claims gigabytes while it takes almost nothing on disk.
+bool ReadSaveOrAtticFile(const std::string& path, std::string& bytes, std::string& problem) {
+  std::error_code sizeError;
+  const uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > CLoadSave::kMaxFileBytes) {
+    problem = Format("the file holds %ju bytes, more than a saved game may hold (%u MB)", size,
+                     CLoadSave::kMaxFileBytes >> 20);
+    return false;
+  }
+  if (platform::ReadWholeFile(path, bytes)) return true;
+  problem = "the file cannot be read";
+  return false;
+}
+
 }  // namespace
 
 CLoadSave::CLoadSave(LoadSaveHost host) : host_(std::move(host)) {}
@@ -65,11 +81,13 @@ void CLoadSave::Configure(const LoadSaveConfig& config) {
 
 void CLoadSave::MakeSavedGamesFolder() {
   const std::string folder = host_.savedGamesFolder ? host_.savedGamesFolder() : std::string();
+  errno = 0;
   if (folder.empty() || platform::IsFolder(folder) || platform::MakeFolders(folder)) return;
+  const int reason = errno ? errno : EIO;
   if (savesOffReported_) return;
   savesOffReported_ = true;
-  ReportWarning("CLoadSave::Configure",
-                Format("Games cannot be saved: the saved-games folder '%s' cannot be made", folder.c_str()));
+  ReportWarning("CLoadSave::Configure", Format("Games cannot be saved: the saved-games folder '%s' cannot be made: %s",
+                                               folder.c_str(), std::strerror(reason)));
 }
 
 void CLoadSave::RemoveLeftoverTemporaries() const {
@@ -212,8 +230,8 @@ bool CLoadSave::LoadGame(const std::string& name, bool* wasAutosave) {
   }
   std::string bytes;
   SaveFile file;
-  std::string problem = "the file cannot be read";
-  if (!platform::ReadWholeFile(path, bytes) || !ReadSaveFile(bytes, GameTitle(), file, problem))
+  std::string problem;
+  if (!ReadSaveOrAtticFile(path, bytes, problem) || !ReadSaveFile(bytes, GameTitle(), file, problem))
     return Fail(Format("Saved game is corrupted: %s: %s", path.c_str(), problem.c_str()));
 
   // Every savable's chunk is read once without changing anything: a load
@@ -449,8 +467,8 @@ void CLoadSave::LoadAtticFile() {
   const std::string path = platform::ResolvePath(AtticPath());
   if (!PathExists(path)) return;  // no attic yet
   std::string bytes;
-  std::string problem = "the file cannot be read";
-  if (platform::ReadWholeFile(path, bytes) && attic_.ReadChunkList(bytes, problem)) return;
+  std::string problem;
+  if (ReadSaveOrAtticFile(path, bytes, problem) && attic_.ReadChunkList(bytes, problem)) return;
   // Still fatal, but only once: the damaged file is put aside, where the
   // player can find it, so that the next start begins with an empty attic.
   const std::string aside = path + kDamagedSuffix;

@@ -53,6 +53,9 @@ class CLoadSave final : public UI::CanTakeAction {
   static constexpr char kPictureSuffix[] = "_SSPIC";
   // Added to the name of a damaged attic file when it is put aside.
   static constexpr char kDamagedSuffix[] = ".damaged";
+  // The most bytes a save or attic file may hold (a game's saves take well
+  // under a megabyte); a longer file is refused before it is read.
+  static constexpr uint32_t kMaxFileBytes = 256u << 20;
 
   explicit CLoadSave(LoadSaveHost host);
   // Writes the attic file first when the attic store changed, then forgets

@@ -84,6 +84,29 @@ TEST_F(CorruptFileTest, BrokenSavesAreRefusedBeforeTheGameChanges) {
   EXPECT_EQ(m.GameStore().Keys(), (std::vector<std::string>{"A", "B"}));
 }
 
+// A save or attic file longer than either may be (a sparse file: long, yet
+// almost nothing on disk) is refused by its size before a byte of it is read.
+TEST_F(CorruptFileTest, FilesLongerThanASaveMayBeAreRefusedUnread) {
+  const uintmax_t tooLong = uintmax_t{CLoadSave::kMaxFileBytes} + 1;
+  const std::string limit = " bytes, more than a saved game may hold (256 MB)";
+  {
+    CLoadSave& m = Make();
+    ASSERT_TRUE(m.SaveGame("Huge", false));
+    std::filesystem::resize_file(SavePath("Huge"), tooLong);
+    EXPECT_FALSE(m.LoadGame("Huge"));
+    EXPECT_EQ(m.LastError(), "Saved game is corrupted: " + SavePath("Huge") + ": the file holds " +
+                                 std::to_string(tooLong) + limit);
+    manager.reset();
+  }
+  const std::string attic = (folder / "Attic.att").string();
+  WriteBytes(attic, Int(0));
+  std::filesystem::resize_file(attic, tooLong);
+  EXPECT_FATAL(Make(), "CLoadSave::LoadAtticFile",
+               "Attic file is corrupted: " + attic + ": the file holds " + std::to_string(tooLong) + limit);
+  manager.reset();
+  std::filesystem::remove(attic + ".damaged");
+}
+
 // A save of another game names that game's title in its refusal: a title
 // made of escape sequences is written out in the log, not played on a
 // terminal that shows it.

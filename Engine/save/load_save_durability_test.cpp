@@ -103,7 +103,8 @@ TEST_F(SaveDurability, AMissingSavedGamesFolderIsMadeOrSavingIsSaidToBeOffOnce) 
       EXPECT_EQ(warnings.Warnings().size(), warned);
     } else {
       ASSERT_EQ(warnings.Warnings().size(), warned + 1) << warnings.All();
-      EXPECT_NE(warnings.Warnings().back().find("Games cannot be saved: the saved-games folder '" + c.saves.string()),
+      EXPECT_NE(warnings.Warnings().back().find("Games cannot be saved: the saved-games folder '" + c.saves.string() +
+                                                "' cannot be made: Not a directory"),
                 std::string::npos)
           << warnings.Warnings().back();
       EXPECT_NE(m.LastError().find("could not be written"), std::string::npos) << m.LastError();

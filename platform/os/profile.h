@@ -25,6 +25,11 @@ class ProfileFile {
   // Reads the file. False when it cannot be read; the object is then empty
   // but keeps the path, so that Save can still be asked (and fail or create).
   bool Load(const std::string& path);
+  // Why the last Load failed when the file is there but may not be read
+  // (longer than kMaxFileBytes, refused before a byte is read); else empty.
+  const std::string& LoadError() const { return loadError_; }
+  // Settings files are a few kilobytes; a sparse file may claim gigabytes.
+  static constexpr uint32_t kMaxFileBytes = 256u << 20;
   // Replaces the contents with `text`, as if read from the current path.
   void SetText(std::string_view text);
 
@@ -84,6 +89,7 @@ class ProfileFile {
   std::string LineEnding() const;
 
   std::string path_;
+  std::string loadError_;
   std::vector<Line> lines_;
   mutable std::optional<Index> index_;  // empty until asked for
   mutable size_t linesParsed_ = 0;
