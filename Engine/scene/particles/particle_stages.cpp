@@ -508,8 +508,10 @@ class PathStage final : public ParticleStage {
     Matrix* scaleMat = emitter_.Matrices("scaleMat");
     Matrix* posMat = emitter_.Matrices("posMat");
     const float step = 1.0f / static_cast<float>(std::max(n, 1));
-    const auto a0 = static_cast<int32_t>(fromAlpha_ * 255.0f);
-    const auto a1 = static_cast<int32_t>(toAlpha_ * 255.0f);
+    // Ends far beyond 0 .. 1 are held within ±1e9 by ToAlpha, and the sum
+    // below is worked out in 64 bits: its low byte is the alpha.
+    const int64_t a0 = ToAlpha(fromAlpha_ * 255.0f);
+    const int64_t a1 = ToAlpha(toAlpha_ * 255.0f);
     float t = 0;
     for (int32_t i = first; i < first + n; ++i) {
       t += step;
@@ -518,7 +520,7 @@ class PathStage final : public ParticleStage {
       p[2][i] = Lerp(from_.z, to_.z, t);
       scale[i] = Lerp(fromScale_, toScale_, t);
       scaleMat[i] = platform::MatrixScaling(scale[i], scale[i], 1.0f);
-      const auto m = static_cast<int32_t>(t * 255.0f);
+      const int64_t m = static_cast<int32_t>(t * 255.0f);
       const auto alpha = static_cast<uint32_t>(((255 - m) * a0 + m * a1) >> 8) & 0xFFu;
       color[i] = (color[i] & 0x00FFFFFFu) | (alpha << 24);
       posMat[i] = platform::MatrixTranslation(p[0][i], p[1][i], p[2][i]);
