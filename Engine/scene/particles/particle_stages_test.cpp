@@ -489,6 +489,10 @@ TEST_F(StageTest, PathWritesSpreadTheNextEmissionFromTheOldValue) {
       {"{ scale = 2 }", "s.scale = 4; s.scale = 6", "scale", {5, 6}},
       {"{ alpha = 0 }", "s.alpha = 1", "alpha", {126, 254}},
       {"{ alpha = 0.5 }", "", "alpha", {126, 126}},
+      // Ends far beyond 1: the low byte of the sum worked out in full.
+      {"{ alpha = 1e6 }", "", "alpha", {194, 194}},
+      {"{ alpha = -1e6 }", "", "alpha", {61, 61}},
+      {"{ alpha = 0 }", "s.alpha = 1e6", "alpha", {226, 194}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.settings) + " " + c.write);
