@@ -17,9 +17,11 @@ Log& Self(lua_State* L) { return *CheckApiObject<Log>(L, 1, Log::kMetatable); }
 
 // With "DebugOutput" on, scripts' lines go to the standard output as well,
 // one line each: control bytes in a script's text (a line break, an escape
-// sequence a terminal would act on) are written out, as in the log.
+// sequence a terminal would act on) are written out, as in the log, and the
+// rest goes out in UTF-8 as on stderr (a code-page byte such as 0x9B is an
+// escape to a terminal that takes bytes as Latin-1).
 void Print(const std::string& line) {
-  const std::string text = platform::PrintableText(line);
+  const std::string text = platform::Cp1252ToUtf8(platform::PrintableText(line));
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

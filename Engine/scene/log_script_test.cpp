@@ -51,6 +51,10 @@ TEST_F(LogScriptTest, ControlBytesInAScriptsTextAreWrittenOut) {
        "X\\x0D\\x0A00099 0019:00:00.000:  FORGED\\x1B[2J\n"},
       {"Log:WriteAll('a\\nb')", "a\\x0Ab\n"},
       {"Log:Assert(false, 'a\\27]0;title\\7')", "a\\x1B]0;title\\x07\n"},
+      // Text is code page 1252 and the terminal speaks UTF-8: 0x9B is a
+      // quotation mark there, never the one-byte escape a Latin-1 terminal
+      // would take it for.
+      {"Log:Write('caf\\233 \\155[2J')", "caf\xC3\xA9 \xE2\x80\xBA[2J\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -59,6 +63,7 @@ TEST_F(LogScriptTest, ControlBytesInAScriptsTextAreWrittenOut) {
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(printed.ends_with(c.printed)) << printed;
     EXPECT_EQ(printed.find('\x1B'), std::string::npos);
+    EXPECT_EQ(printed.find("\x9B["), std::string::npos);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
   }
   const std::string log = DebugLog();
