@@ -27,14 +27,18 @@ std::optional<ArchivePicture> LoadArchivePicture(Cif& archive, const std::string
   ArchivePicture result;
   std::string error;
   if (!platform::image::DecodePicture(*data, result.picture, &error)) {
-    ReportWarning(Format("Could not load picture %s from tree %s: %s", name.c_str(), treeName.c_str(), error.c_str()));
+    ReportWarning(Format("Could not load picture %s from tree %s: %s - file %s", name.c_str(), treeName.c_str(),
+                         error.c_str(), archive.LastPlace().c_str()) +
+                  caller);
     return std::nullopt;
   }
   // The pixels decide how much is read; a header that disagrees marks a broken file.
   const platform::image::Picture& picture = result.picture;
   if (static_cast<int64_t>(header.width) != picture.width || static_cast<int64_t>(header.height) != picture.height) {
-    ReportWarning(Format("Picture %s in tree %s is %dx%d but its header says %ux%u", name.c_str(), treeName.c_str(),
-                         picture.width, picture.height, header.width, header.height));
+    ReportWarning(Format("Picture %s in tree %s is %dx%d but its header says %ux%u - file %s", name.c_str(),
+                         treeName.c_str(), picture.width, picture.height, header.width, header.height,
+                         archive.LastPlace().c_str()) +
+                  caller);
     return std::nullopt;
   }
   result.hasAlpha = header.flag != 0;

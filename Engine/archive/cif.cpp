@@ -209,6 +209,7 @@ std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const s
                                             FileHeader* header, Content content) {
   lastFileMissing_ = false;
   lastSearch_.clear();
+  lastPlace_.clear();
   if (IsTree(treeName, kSaveTree)) return ExtractSavedFile(fileName, header);
 
   const std::string tree = MakeUpperCopy(treeName);
@@ -281,6 +282,7 @@ std::optional<std::string> Cif::ExtractFile(const std::string& treeName, const s
     lastError_ = "Unable to read Cif data - file " + where;
     return std::nullopt;
   }
+  lastPlace_ = where;
   return data;
 }
 
@@ -313,5 +315,6 @@ std::optional<std::string> Cif::ExtractSavedFile(const std::string& fileName, Fi
     return std::nullopt;
   }
   if (header) *header = found;
+  lastPlace_ = fileName + " amongst the load/save data";
   return std::string(reinterpret_cast<const char*>(in.Data() + in.Position()), in.Remaining());
 }

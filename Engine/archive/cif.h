@@ -94,6 +94,10 @@ class Cif {
   // After ExtractFile found no file: where it looked, " (looked in the tree
   // CIFTREE (/game/Ciftree/CIFTREE.DAT))"; empty after any other outcome.
   const std::string& LastSearch() const { return lastSearch_; }
+  // After ExtractFile gave bytes: the entry and the file they came from
+  // ("HALL in /game/Ciftree/CIFTREE.DAT"), for messages about what the bytes
+  // hold; empty after a failure.
+  const std::string& LastPlace() const { return lastPlace_; }
 
   // Lower-level steps of ExtractFile, public as the engine's other readers use them.
   // Names are upper-cased here too.
@@ -128,4 +132,5 @@ class Cif {
   std::string lastError_;
   bool lastFileMissing_ = false;
   std::string lastSearch_;
+  std::string lastPlace_;
 };

@@ -186,12 +186,13 @@ TEST_F(SurfaceTest, BrokenPicturesGiveAWarningAndAnEmptySurface) {
   Start({liar, notPicture});
   WarningLog warnings;
 
+  const std::string tree = (temp / "CIFTREE.DAT").string();
   struct Case {
     const char* name;
-    const char* warning;
+    std::string warning;
   } cases[] = {
-      {"LIAR", "Picture LIAR in tree CIFTREE is 600x300 but its header says 700x300"},
-      {"TEXT", "Could not load picture TEXT from tree CIFTREE"},
+      {"LIAR", "Picture LIAR in tree CIFTREE is 600x300 but its header says 700x300 - file LIAR in " + tree},
+      {"TEXT", "Could not load picture TEXT from tree CIFTREE: "},
       {"MISSING", "Initialization error - could not extract file MISSING from tree CIFTREE"},
   };
   for (const Case& c : cases) {
@@ -203,6 +204,8 @@ TEST_F(SurfaceTest, BrokenPicturesGiveAWarningAndAnEmptySurface) {
     EXPECT_NE(warnings.All().find(c.warning), std::string::npos) << warnings.All();
     EXPECT_FALSE(surface->Render({0, 0, 4, 4}, {0, 0, 4, 4}, kIdentity, 0xFFFFFFFF));
   }
+  // What the decoder says is followed by the archive the bytes came from.
+  EXPECT_NE(warnings.All().find(" - file TEXT in " + tree), std::string::npos) << warnings.All();
 }
 
 TEST_F(SurfaceTest, OpaquePicturesSampleWithFullAlpha) {

@@ -132,6 +132,7 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
     return false;
   }
   std::string lastPath;
+  std::string archivePlace;  // "S0 in /game/Ciftree/CIFTREE.DAT" when read from an archive
   std::optional<int> status;
   if (FindLooseFile(treeName, fileName, lastPath)) status = LoadLooseFile(L, lastPath);
   if (!status) {
@@ -148,15 +149,18 @@ bool AddFile(lua_State* L, const std::string& treeName, const std::string& fileN
       if (loadError) *loadError = message;
       return false;
     }
-    // An archive chunk is named by the file name.
+    // An archive chunk is named by the file name; a syntax error also names
+    // the archive it came from.
     status = LoadTextChunk(L, *bytes, fileName.c_str());
+    archivePlace = g_config.archive->LastPlace();
   }
   if (*status == 0) return true;
 
   std::string message;
   if (*status == LUA_ERRFILE)
     message = Format("Could not load script '%s': %s", fileName.c_str(), Lua::ErrorText(L).c_str());
-  else if (*status == LUA_ERRSYNTAX) message = "Syntax error: " + Lua::ErrorText(L);
+  else if (*status == LUA_ERRSYNTAX)
+    message = "Syntax error: " + Lua::ErrorText(L) + (archivePlace.empty() ? "" : " - file " + archivePlace);
   else message = Format("Unknown error in file '%s'", lastPath.c_str());
   lua_pop(L, 1);
   ReportWarning(kAddFile, message);

@@ -192,9 +192,13 @@ TEST_F(ScriptStateTest, SyntaxErrorsAreWarnings) {
   ASSERT_EQ(warnings.Warnings().size(), 2u) << warnings.All();
   EXPECT_NE(warnings.Warnings()[0].find("Syntax error: "), std::string::npos);
   EXPECT_NE(warnings.Warnings()[0].find("bad.lua:1:"), std::string::npos) << warnings.Warnings()[0];
-  // An archive chunk is named by the file name.
+  // An archive chunk is named by the file name, and the archive it came from follows.
   EXPECT_NE(warnings.Warnings()[1].find("Syntax error: [string \"BadPacked\"]:1:"), std::string::npos)
       << warnings.Warnings()[1];
+  EXPECT_NE(warnings.Warnings()[1].find("near '=' - file BADPACKED in " + (dir / "CIFTREE.DAT").string()),
+            std::string::npos)
+      << warnings.Warnings()[1];
+  EXPECT_EQ(warnings.Warnings()[0].find(" - file "), std::string::npos) << warnings.Warnings()[0];
 }
 
 // Script files are source text: a precompiled chunk is refused wherever it

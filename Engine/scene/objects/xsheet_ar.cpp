@@ -60,7 +60,7 @@ void XsheetAR::LoadSheet() {
   if (!bytes) fail(archive->LastError());
   std::string reason;
   std::optional<Xsheet> sheet = ParseXsheet(*bytes, reason);
-  if (!sheet) fail(reason);
+  if (!sheet) fail(reason + " - file " + archive->LastPlace());
   if (!movies_) fail("there are no movies here");
 
   clock_.SetRate(sheet->rate);

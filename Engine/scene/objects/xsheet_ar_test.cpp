@@ -139,13 +139,15 @@ TEST_F(XsheetTest, BytesAfterTheLastFrameAreLeftUnread) {
 
 TEST_F(XsheetTest, ASheetThatCannotBeReadStopsTheProgramWithTheReason) {
   Start("");
+  const std::string tree = (temp / "CIFTREE.DAT").string();
   struct Case {
     const char* code;
-    const char* message;
+    std::string message;
     bool fatal;  // else a script error
   };
   const Case cases[] = {
-      {"AR:Xsheet{ xsheet = 'bad.xsh' }", "Could not open Xsheet file bad.xsh: its frame rate is 0", true},
+      {"AR:Xsheet{ xsheet = 'bad.xsh' }",
+       "Could not open Xsheet file bad.xsh: its frame rate is 0 - file BAD.XSH in " + tree, true},
       {"AR:Xsheet{ xsheet = 'short.xsh' }", "Could not open Xsheet file short.xsh: the file is 250 bytes", true},
       {"AR:Xsheet{ xsheet = 'missing.xsh' }", "Could not open Xsheet file missing.xsh: ", true},
       {"AR:Xsheet{}", "Field xsheet must be a string", false},
