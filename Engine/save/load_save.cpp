@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "base/engine_clock.h"
 #include "base/errors.h"
@@ -42,10 +41,9 @@ constexpr int32_t kLastStateAfterLoad = 2;
 // Reads a save or attic file whole. Its length is checked first: a sparse
 // file claims gigabytes while it takes almost nothing on disk.
 bool ReadSaveOrAtticFile(const std::string& path, std::string& bytes, std::string& problem) {
-  std::error_code sizeError;
-  const uintmax_t size = std::filesystem::file_size(path, sizeError);
-  if (!sizeError && size > CLoadSave::kMaxFileBytes) {
-    problem = Format("the file holds %ju bytes, more than a saved game may hold (%u MB)", size,
+  const int64_t size = platform::RegularFileLength(path);
+  if (size > int64_t{CLoadSave::kMaxFileBytes}) {
+    problem = Format("the file holds %lld bytes, more than a saved game may hold (%u MB)", static_cast<long long>(size),
                      CLoadSave::kMaxFileBytes >> 20);
     return false;
   }

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <optional>
 #include <utility>
 
@@ -78,10 +76,10 @@ std::string WhereLookedFor(const std::string& treeName, const std::string& fileN
 // cannot be read.
 int LoadLooseFile(lua_State* L, const std::string& path) {
   // Bounded as a script entry of an archive is, before anything is read.
-  std::error_code sizeError;
-  const uintmax_t size = std::filesystem::file_size(path, sizeError);
-  if (!sizeError && size > Cif::kMaxScriptBytes) {
-    lua_pushstring(L, Format("%s holds %ju bytes, more than a script may hold (%u MB)", path.c_str(), size,
+  const int64_t size = platform::RegularFileLength(path);
+  if (size > int64_t{Cif::kMaxScriptBytes}) {
+    lua_pushstring(L, Format("%s holds %lld bytes, more than a script may hold (%u MB)", path.c_str(),
+                             static_cast<long long>(size),
                              Cif::kMaxScriptBytes >> 20)
                           .c_str());
     return LUA_ERRFILE;

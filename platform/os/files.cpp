@@ -123,6 +123,11 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return ok;
 }
 
+int64_t RegularFileLength(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+}
+
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -46,6 +46,9 @@ bool RenameWithoutReplace(const std::string& from, const std::string& to);
 
 // Reads a whole regular file. False when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
+// The length of the regular file at `path`, -1 when there is none. Readers
+// bound it before ReadWholeFile: a sparse file claims gigabytes on little disk.
+int64_t RegularFileLength(const std::string& path);
 
 bool IsRegularFile(const std::string& path);
 // A regular file that can be opened for reading now.

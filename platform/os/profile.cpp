@@ -92,9 +92,9 @@ bool ProfileFile::Load(const std::string& path) {
   path_ = path;
   loadError_.clear();
   std::string text;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
-    loadError_ = "the file holds " + std::to_string(st.st_size) + " bytes, more than a settings file may hold (" +
+  const int64_t length = RegularFileLength(path);
+  if (length > int64_t{kMaxFileBytes})
+    loadError_ = "the file holds " + std::to_string(length) + " bytes, more than a settings file may hold (" +
                  std::to_string(kMaxFileBytes >> 20) + " MB)";
   if (!loadError_.empty() || !ReadWholeFile(path, text)) {
     lines_.clear();
